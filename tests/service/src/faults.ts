@@ -1,0 +1,124 @@
+import { errorReply, type Reply } from "./http.ts";
+
+/**
+ * Fault injection. A fault is picked per request, either from the request's own
+ * "x-test-fault" header ("mode" or "mode=arg") or from the queue of rules that
+ * the control endpoint fills (each rule answers `times` matching requests).
+ */
+export const faultModes = [
+  "unauthorized", // 401 with an error body (arg: none)
+  "server-error", // 5xx with an error body (arg: status, default 500)
+  "server-error-empty", // 5xx without a body (arg: status, default 503)
+  "retry-after", // 429 with "retry-after" and an error body (arg: seconds, default 30)
+  "wrong-shape", // 200 with JSON no endpoint's contract accepts
+  "not-json", // 200 with an HTML body
+  "slow", // the normal answer after a delay (arg: ms, default 25000)
+  "drop", // the normal answer's headers and half its body, then the connection is cut
+  "no-content", // 204 without a body
+] as const;
+
+export type FaultMode = (typeof faultModes)[number];
+
+export interface Fault {
+  mode: FaultMode;
+  arg?: number;
+}
+
+export interface FaultRule extends Fault {
+  /** Only requests whose path starts with this (default: every path). */
+  path?: string;
+  /** Only requests of this method (default: every method). */
+  method?: string;
+  /** How many matching requests it answers (default 1). */
+  times?: number;
+}
+
+export const wrongShapeBody = [{ unexpected: true }];
+
+export function isFaultMode(value: unknown): value is FaultMode {
+  return typeof value === "string" && (faultModes as readonly string[]).includes(value);
+}
+
+/** "mode" or "mode=arg" → fault; anything else → null. */
+export function parseFaultHeader(value: string | undefined): Fault | null {
+  if (!value) return null;
+  const [mode, arg] = value.trim().split("=", 2);
+  if (!isFaultMode(mode)) return null;
+  const n = arg === undefined ? undefined : Number(arg);
+  return n === undefined || Number.isFinite(n) ? { mode, arg: n } : null;
+}
+
+/** Checks a rule posted to the control endpoint; a text names what is wrong. */
+export function parseFaultRule(value: unknown): FaultRule | string {
+  if (typeof value !== "object" || value === null) return "a fault rule must be an object";
+  const r = value as Record<string, unknown>;
+  if (!isFaultMode(r.mode)) return `mode must be one of ${faultModes.join(", ")}`;
+  const optional: [string, string][] = [["arg", "number"], ["times", "number"], ["path", "string"], ["method", "string"]];
+  for (const [key, type] of optional) {
+    if (r[key] !== undefined && typeof r[key] !== type) return `${key} must be a ${type}`;
+  }
+  if (r.times !== undefined && (!Number.isInteger(r.times) || (r.times as number) < 1)) return "times must be an integer ≥ 1";
+  return {
+    mode: r.mode,
+    arg: r.arg as number | undefined,
+    path: r.path as string | undefined,
+    method: typeof r.method === "string" ? r.method.toUpperCase() : undefined,
+    times: (r.times as number | undefined) ?? 1,
+  };
+}
+
+export class FaultQueue {
+  private rules: FaultRule[] = [];
+
+  add(rule: FaultRule): void {
+    this.rules.push({ ...rule, times: rule.times ?? 1 });
+  }
+
+  clear(): void {
+    this.rules = [];
+  }
+
+  list(): FaultRule[] {
+    return this.rules.map((r) => ({ ...r }));
+  }
+
+  /** Consumes one use of the first rule that matches the request. */
+  take(method: string, path: string): Fault | null {
+    const index = this.rules.findIndex(
+      (r) => (!r.method || r.method === method) && (!r.path || path.startsWith(r.path)),
+    );
+    if (index < 0) return null;
+    const rule = this.rules[index];
+    rule.times = (rule.times ?? 1) - 1;
+    if (rule.times <= 0) this.rules.splice(index, 1);
+    return { mode: rule.mode, arg: rule.arg };
+  }
+}
+
+/** A reply that stands in for the route's answer, or null when the route must answer. */
+export function faultReply(fault: Fault): Reply | null {
+  switch (fault.mode) {
+    case "unauthorized":
+      return errorReply(401, "unauthenticated", "Your session has expired.");
+    case "server-error":
+      return errorReply(fault.arg ?? 500, "internal_error", "Something went wrong on our side. Try again.");
+    case "server-error-empty":
+      return { status: fault.arg ?? 503 };
+    case "retry-after": {
+      const seconds = fault.arg ?? 30;
+      const reply = errorReply(429, "rate_limited", "Too many requests. Try again in a moment.");
+      return { ...reply, headers: { "retry-after": String(seconds) } };
+    }
+    case "wrong-shape":
+      return { status: 200, json: wrongShapeBody };
+    case "not-json":
+      return { status: 200, body: "<html><body>Bad gateway</body></html>", headers: { "content-type": "text/html" } };
+    case "no-content":
+      return { status: 204 };
+    case "slow":
+    case "drop":
+      return null;
+  }
+}
+
+export const defaultSlowMs = 25_000;

@@ -1,0 +1,95 @@
+import assert from "node:assert/strict";
+import { describe, it } from "node:test";
+import { rawGet, useService } from "./helpers.ts";
+
+const service = useService();
+const health = () => `${service().url}/api/v1/health`;
+
+function errorCode(body: Buffer): string | undefined {
+  try {
+    return (JSON.parse(body.toString()) as { error?: { code?: string } }).error?.code;
+  } catch {
+    return undefined;
+  }
+}
+
+describe("faults named by the request header", () => {
+  const cases: { fault: string; status: number; code?: string; check?: (a: Awaited<ReturnType<typeof rawGet>>) => void }[] = [
+    { fault: "unauthorized", status: 401, code: "unauthenticated" },
+    { fault: "server-error", status: 500, code: "internal_error" },
+    { fault: "server-error=502", status: 502, code: "internal_error" },
+    { fault: "server-error-empty", status: 503, check: (a) => assert.equal(a.body.length, 0) },
+    {
+      fault: "retry-after=7",
+      status: 429,
+      code: "rate_limited",
+      check: (a) => assert.equal(a.headers["retry-after"], "7"),
+    },
+    {
+      fault: "wrong-shape",
+      status: 200,
+      check: (a) => assert.deepEqual(JSON.parse(a.body.toString()), [{ unexpected: true }]),
+    },
+    {
+      fault: "not-json",
+      status: 200,
+      check: (a) => assert.throws(() => JSON.parse(a.body.toString())),
+    },
+    { fault: "no-content", status: 204, check: (a) => assert.equal(a.body.length, 0) },
+    {
+      fault: "drop",
+      status: 200,
+      check: (a) => {
+        assert.ok(a.error, "the connection should be cut");
+        assert.ok(a.body.length < Number(a.headers["content-length"]));
+      },
+    },
+  ];
+  for (const c of cases) {
+    it(c.fault, async () => {
+      const answer = await rawGet(health(), { "x-test-fault": c.fault });
+      assert.equal(answer.status, c.status);
+      if (c.code) assert.equal(errorCode(answer.body), c.code);
+      c.check?.(answer);
+    });
+  }
+
+  it("slow delays the normal answer", async () => {
+    const started = Date.now();
+    const answer = await rawGet(health(), { "x-test-fault": "slow=300" });
+    assert.equal(answer.status, 200);
+    assert.ok(Date.now() - started >= 290);
+  });
+
+  it("ignores an unknown fault name", async () => {
+    assert.equal((await rawGet(health(), { "x-test-fault": "bogus" })).status, 200);
+  });
+});
+
+describe("fault rules of the control endpoint", () => {
+  const post = (body: unknown) =>
+    fetch(`${service().url}/__test/faults`, { method: "POST", body: JSON.stringify(body), headers: { "content-type": "application/json" } });
+
+  it("answers a rule for as many matching requests as it names, then the normal answer", async () => {
+    assert.equal((await post({ mode: "unauthorized", path: "/api/v1/health", times: 2 })).status, 200);
+    const statuses = [];
+    for (let i = 0; i < 3; i++) statuses.push((await rawGet(health())).status);
+    assert.deepEqual(statuses, [401, 401, 200]);
+  });
+
+  it("leaves other paths and methods alone", async () => {
+    await post({ mode: "server-error", path: "/api/v1/other", method: "post" });
+    assert.equal((await rawGet(health())).status, 200);
+    const listed = (await (await fetch(`${service().url}/__test/faults`)).json()) as { rules: unknown[] };
+    assert.equal(listed.rules.length, 1);
+    await fetch(`${service().url}/__test/faults`, { method: "DELETE" });
+    const cleared = (await (await fetch(`${service().url}/__test/faults`)).json()) as { rules: unknown[] };
+    assert.equal(cleared.rules.length, 0);
+  });
+
+  it("refuses a malformed rule", async () => {
+    const res = await post({ mode: "explode" });
+    assert.equal(res.status, 400);
+    assert.equal(((await res.json()) as { error: { code: string } }).error.code, "bad_request");
+  });
+});
