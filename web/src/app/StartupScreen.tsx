@@ -1,28 +1,24 @@
 import { useEffect, useState } from "react";
+import type { StartupAnswer } from "./startup";
 
-type HostLine = { kind: "waiting" } | { kind: "answer"; version: string | null } | { kind: "failed"; message: string };
-
-function describe(line: HostLine): string {
-  switch (line.kind) {
-    case "waiting":
-      return "Starting…";
-    case "answer":
-      return line.version === null ? "Running without the desktop host" : `Desktop host ${line.version}`;
+function describe(answer: StartupAnswer | null): string {
+  if (answer === null) return "Starting…";
+  switch (answer.kind) {
+    case "version":
+      return `Desktop host ${answer.version}`;
+    case "no-host":
+      return "Running without the desktop host";
     case "failed":
-      return line.message;
+      return answer.message;
   }
 }
 
-export function StartupScreen({ hostCall }: { hostCall: Promise<string | null> }) {
-  const [line, setLine] = useState<HostLine>({ kind: "waiting" });
+export function StartupScreen({ hostCall }: { hostCall: Promise<StartupAnswer> }) {
+  const [answer, setAnswer] = useState<StartupAnswer | null>(null);
 
   useEffect(() => {
     let current = true;
-    hostCall.then(
-      (version) => current && setLine({ kind: "answer", version }),
-      (reason: unknown) =>
-        current && setLine({ kind: "failed", message: typeof reason === "string" ? reason : "The desktop host did not answer." }),
-    );
+    void hostCall.then((settled) => current && setAnswer(settled));
     return () => {
       current = false;
     };
@@ -33,7 +29,7 @@ export function StartupScreen({ hostCall }: { hostCall: Promise<string | null> }
       <img src="/marketing/tarvello-icon.png" alt="" width={72} height={72} />
       <h1 className="text-5xl font-bold tracking-tight">Tarvello</h1>
       <p className="text-sm text-textMuted" data-testid="host-status">
-        {describe(line)}
+        {describe(answer)}
       </p>
     </main>
   );

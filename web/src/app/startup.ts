@@ -7,13 +7,26 @@ declare global {
   }
 }
 
+export type StartupAnswer =
+  | { kind: "version"; version: string }
+  | { kind: "no-host" }
+  | { kind: "failed"; message: string };
+
 /**
  * The bootstrap's first host call. It asks for something harmless so that the host (and
  * the start-up benchmark, through the mark) can see when the page became able to talk to
- * it. Outside the desktop host there is no call and the answer is null.
+ * it. The answer never rejects: the screen subscribes to it only after its first render,
+ * and an early rejection would be reported as unhandled in the meantime.
  */
-export function callHostAtStartup(): Promise<string | null> {
+export function callHostAtStartup(): Promise<StartupAnswer> {
   window.__tarvelloStartupMark = Date.now();
-  if (!isDesktopHost()) return Promise.resolve(null);
-  return invoke("plugin:app|version").then((version) => (typeof version === "string" ? version : null));
+  if (!isDesktopHost()) return Promise.resolve({ kind: "no-host" });
+  return invoke("plugin:app|version").then(
+    (version): StartupAnswer =>
+      typeof version === "string" ? { kind: "version", version } : { kind: "failed", message: "The desktop host gave no version." },
+    (reason: unknown): StartupAnswer => ({
+      kind: "failed",
+      message: typeof reason === "string" ? reason : "The desktop host did not answer.",
+    }),
+  );
 }

@@ -1,0 +1,86 @@
+import { mkdtemp, rm } from "node:fs/promises";
+import os from "node:os";
+import path from "node:path";
+import { chromium, type BrowserContext, type Page } from "playwright-core";
+import { PNG } from "pngjs";
+import { fakeBridgeInitScript, type FakeReply } from "../../src/test/bridge";
+import { serveStatic, type StaticServer } from "./static-server";
+
+const chromiumArgs = [
+  "--no-sandbox",
+  "--disable-gpu",
+  "--disable-quic",
+  "--no-first-run",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
+];
+
+export interface PageSession {
+  url: string;
+  context: BrowserContext;
+  /** Opens the page; `replies` answers host commands, null runs the page without a host. */
+  open(route: string, replies: Record<string, FakeReply> | null): Promise<OpenedPage>;
+  close(): Promise<void>;
+}
+
+export interface OpenedPage {
+  page: Page;
+  /** Console errors and CSP refusals seen so far. */
+  problems: string[];
+}
+
+export async function startPageSession(pageDir: string): Promise<PageSession> {
+  const profile = await mkdtemp(path.join(os.tmpdir(), "tarvello-chromium-"));
+  let server: StaticServer | undefined;
+  let context: BrowserContext;
+  try {
+    server = await serveStatic(pageDir);
+    context = await chromium.launchPersistentContext(profile, {
+      executablePath: process.env.CHROMIUM_BIN ?? "/usr/bin/chromium",
+      headless: true,
+      args: chromiumArgs,
+      viewport: { width: 1280, height: 820 },
+    });
+  } catch (error) {
+    await server?.close();
+    await rm(profile, { recursive: true, force: true });
+    throw error;
+  }
+  const openedServer = server;
+  return {
+    url: server.url,
+    context,
+    async open(route, replies) {
+      const page = await context.newPage();
+      const problems: string[] = [];
+      page.on("console", (message) => {
+        if (message.type() === "error") problems.push(message.text());
+      });
+      page.on("pageerror", (error) => problems.push(error.message));
+      if (replies) await page.addInitScript({ content: fakeBridgeInitScript(replies) });
+      await page.goto(openedServer.url + route);
+      return { page, problems };
+    },
+    async close() {
+      await context.close();
+      await openedServer.close();
+      await rm(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+/** Variance of the luminance over all pixels: zero for a blank (single-colour) image. */
+export function luminanceVariance(png: Buffer): number {
+  const { data, width, height } = PNG.sync.read(png);
+  const count = width * height;
+  let sum = 0;
+  let sumOfSquares = 0;
+  for (let i = 0; i < data.length; i += 4) {
+    const luminance = 0.2126 * data[i] + 0.7152 * data[i + 1] + 0.0722 * data[i + 2];
+    sum += luminance;
+    sumOfSquares += luminance * luminance;
+  }
+  const mean = sum / count;
+  return sumOfSquares / count - mean * mean;
+}
