@@ -1,0 +1,332 @@
+import { z } from "zod";
+import { count, int, Mood, nullableText, ratio, StatsPeriod } from "./shared.ts";
+
+// Listening statistics, monthly capsules, archive, taste-profile evolution, time machine, playlist analysis.
+
+export const ListenerPersona = z.enum([
+  "explorer",
+  "nostalgic",
+  "loyalist",
+  "trendsetter",
+  "eclectic",
+  "specialist",
+  "night_owl",
+  "early_bird",
+  "replayer",
+  "completionist",
+]);
+export type ListenerPersona = z.infer<typeof ListenerPersona>;
+
+export const MusicDnaScores = z.object({
+  uniqueArtistRatio: z.number(),
+  uniqueGenreRatio: z.number(),
+  repeatRatio: z.number(),
+  completionRatio: z.number(),
+  explorationScore: z.number(),
+  nostalgiaScore: z.number(),
+  loyaltyScore: z.number(),
+  diversityIndex: z.number(),
+});
+export type MusicDnaScores = z.infer<typeof MusicDnaScores>;
+
+export const StatsTrack = z.object({
+  providerTrackId: z.string(),
+  title: z.string(),
+  artistNames: z.array(z.string()),
+  albumTitle: nullableText(),
+  artworkUrl: nullableText(),
+  durationMs: count().nullable(),
+  playCount: count(),
+  replayCount: count().nullable(),
+});
+export type StatsTrack = z.infer<typeof StatsTrack>;
+
+export const StatsArtist = z.object({
+  providerArtistId: nullableText(),
+  name: z.string(),
+  imageUrl: nullableText(),
+  msPlayed: count().nullable(),
+  shiftPercent: z.number().nullable(),
+  isNew: z.boolean(),
+});
+export type StatsArtist = z.infer<typeof StatsArtist>;
+
+const statsFields = {
+  selectedPeriod: StatsPeriod,
+  comparisonPeriod: StatsPeriod.nullable(),
+  generatedAt: z.string(),
+  dataThrough: z.string(),
+  overview: z.object({ totalMsPlayed: count(), plays: count(), uniqueTracks: count(), uniqueArtists: count() }),
+  heatmap: z.array(z.object({ date: z.string(), msPlayed: count(), plays: count() })),
+  topMusic: z.object({ tracks: z.array(StatsTrack), artists: z.array(StatsArtist) }),
+  timeAnalysis: z.object({ mostActiveHour: int(), mostActiveWeekday: int(), hours: z.array(count()) }),
+  sessions: z.object({ count: count(), averageMs: z.number().nonnegative(), longestMs: z.number().nonnegative() }),
+  listeningStyle: z.object({
+    newArtists: count(),
+    genresExplored: count(),
+    discoveryRate: z.number(),
+    repeatRate: z.number(),
+  }),
+  newDiscoveries: z.array(StatsArtist),
+  onRepeat: z.array(StatsTrack),
+  comparisons: z.object({ msPlayedDelta: z.number(), playsDelta: z.number() }),
+  tasteEvolution: z.object({ risingArtists: z.array(StatsArtist), decliningArtists: z.array(StatsArtist) }),
+  streak: z.object({
+    currentStreakDays: count(),
+    longestStreakDays: count(),
+    currentStreakStartedOn: nullableText(),
+    lastActiveLocalDate: nullableText(),
+    totalActiveDays: count(),
+    lifetimeMsPlayed: count(),
+  }),
+};
+
+const musicDna = <T extends z.ZodTypeAny>(scores: T) =>
+  z.object({
+    primaryArchetype: ListenerPersona,
+    secondaryArchetype: ListenerPersona.nullable(),
+    scores,
+    evidence: z.object({ completionRate: z.number(), skipRate: z.number() }),
+  });
+
+export const StatsResponse = z.object({ ...statsFields, musicDNA: musicDna(MusicDnaScores) });
+export type StatsResponse = z.infer<typeof StatsResponse>;
+
+/** The statistics query's check: four of the DNA ratios may be missing. */
+export const StatsQueryResponse = z.object({
+  ...statsFields,
+  musicDNA: musicDna(
+    MusicDnaScores.partial({
+      uniqueArtistRatio: true,
+      uniqueGenreRatio: true,
+      repeatRatio: true,
+      completionRatio: true,
+    }),
+  ),
+});
+export type StatsQueryResponse = z.infer<typeof StatsQueryResponse>;
+
+export const CapsuleTrack = z.object({
+  providerTrackId: z.string(),
+  title: z.string(),
+  artistNames: z.array(z.string()),
+  artworkUrl: nullableText(),
+  playCount: count(),
+  msPlayed: count(),
+});
+export type CapsuleTrack = z.infer<typeof CapsuleTrack>;
+
+export const CapsuleArtist = z.object({
+  providerArtistId: nullableText(),
+  name: z.string(),
+  imageUrl: nullableText(),
+  msPlayed: count(),
+});
+export type CapsuleArtist = z.infer<typeof CapsuleArtist>;
+
+export const CapsulePayload = z.object({
+  minutes: count(),
+  playCount: count(),
+  skipCount: count(),
+  topTrack: CapsuleTrack.nullable(),
+  topArtist: CapsuleArtist.nullable(),
+  topTracks: z.array(CapsuleTrack),
+  topArtists: z.array(CapsuleArtist),
+  rankDelta: z.object({ trend: z.enum(["new", "up", "down"]), positions: count() }).nullable(),
+  insights: z.array(z.string()),
+  totalUniqueArtists: count(),
+  totalUniqueTracks: count(),
+  dailyData: z.array(z.object({ date: z.string(), day: count(), minutes: count() })),
+  dailyAverage: count(),
+  baselineMinutes: count(),
+  percentMore: int(),
+  percentLess: int(),
+});
+export type CapsulePayload = z.infer<typeof CapsulePayload>;
+
+export const CapsuleResponse = z.object({
+  status: z.enum(["generating", "ready"]),
+  periodKey: z.string(),
+  totalMsPlayed: count().nullable(),
+  uniqueTrackCount: count().nullable(),
+  uniqueArtistCount: count().nullable(),
+  payload: CapsulePayload.nullable(),
+});
+export type CapsuleResponse = z.infer<typeof CapsuleResponse>;
+
+export const CapsuleMonth = z.object({
+  periodKey: z.string(),
+  minutes: count(),
+  status: z.enum(["ready", "pending"]),
+  topArtistName: nullableText(),
+  topArtistImageUrl: nullableText(),
+  topTrackTitle: nullableText(),
+  topTrackArtworkUrl: nullableText(),
+});
+export type CapsuleMonth = z.infer<typeof CapsuleMonth>;
+
+export const CapsuleMonthsResponse = z.object({ currentPeriodKey: z.string(), months: z.array(CapsuleMonth) });
+export type CapsuleMonthsResponse = z.infer<typeof CapsuleMonthsResponse>;
+
+export const ArchiveMonth = z.object({
+  periodKey: z.string(),
+  firstPeriodKey: nullableText(),
+  days: z.array(
+    z.object({
+      date: z.string(),
+      minutes: count(),
+      plays: count(),
+      artworkUrls: z.array(z.string()),
+      topTrackTitle: nullableText(),
+    }),
+  ),
+  events: z.array(
+    z.object({
+      type: z.enum(["liked", "playlist_created", "playlist_updated"]),
+      at: z.string(),
+      title: z.string(),
+      subtitle: nullableText(),
+      artworkUrl: nullableText(),
+      href: nullableText(),
+    }),
+  ),
+  totals: z.object({ minutes: count(), plays: count(), activeDays: count(), likedCount: count() }),
+});
+export type ArchiveMonth = z.infer<typeof ArchiveMonth>;
+
+export const ArchiveDay = z.object({
+  date: z.string(),
+  tracks: z.array(
+    z.object({
+      providerTrackId: z.string(),
+      title: z.string(),
+      artistNames: z.string(),
+      artworkUrl: nullableText(),
+      playedAt: z.string(),
+      msPlayed: count(),
+    }),
+  ),
+});
+export type ArchiveDay = z.infer<typeof ArchiveDay>;
+
+const GenreShare = z.object({ slug: z.string(), name: z.string(), share: ratio() });
+const MoodShare = z.object({ mood: Mood, share: ratio() });
+
+export const DnaMonth = z.object({
+  periodKey: z.string(),
+  minutes: count(),
+  plays: count(),
+  uniqueTracks: count(),
+  uniqueArtists: count(),
+  genres: z.array(GenreShare),
+  genreCoverage: ratio(),
+  artists: z.array(
+    z.object({ name: z.string(), share: ratio(), plays: count(), imageUrl: z.string().nullish() }),
+  ),
+  newArtists: z.array(z.string()),
+  traits: z.object({
+    energy: ratio().nullable(),
+    valence: ratio().nullable(),
+    popularity: ratio(),
+    exploration: ratio(),
+    diversity: ratio(),
+    repeat: ratio(),
+    completion: ratio(),
+    skipRate: ratio(),
+  }),
+  moods: z.array(MoodShare),
+  hours: z.array(count()),
+  weekdays: z.array(count()),
+  archetype: nullableText(),
+  computedAt: z.string(),
+});
+export type DnaMonth = z.infer<typeof DnaMonth>;
+
+export const DnaEvolutionResponse = z.object({ months: z.array(DnaMonth), pendingMonths: count() });
+export type DnaEvolutionResponse = z.infer<typeof DnaEvolutionResponse>;
+
+export const TimeMachineGranularity = z.enum(["day", "week", "month", "year"]);
+export type TimeMachineGranularity = z.infer<typeof TimeMachineGranularity>;
+
+export const TimeMachineResponse = z.object({
+  granularity: TimeMachineGranularity,
+  start: z.string(),
+  end: z.string(),
+  previousDate: nullableText(),
+  nextDate: nullableText(),
+  firstDate: nullableText(),
+  totals: z.object({
+    minutes: count(),
+    plays: count(),
+    uniqueTracks: count(),
+    uniqueArtists: count(),
+    activeDays: count(),
+    skipRate: ratio(),
+  }),
+  topTracks: z.array(
+    z.object({
+      providerTrackId: z.string(),
+      title: z.string(),
+      artistNames: z.array(z.string()),
+      artworkUrl: nullableText(),
+      durationMs: count(),
+      plays: count(),
+      msPlayed: count(),
+      lastPlayedAt: z.string(),
+    }),
+  ),
+  topArtists: z.array(
+    z.object({ name: z.string(), plays: count(), minutes: count(), imageUrl: z.string().nullish() }),
+  ),
+  topGenres: z.array(GenreShare),
+  timeline: z.array(z.object({ key: z.string(), label: z.string(), minutes: count() })),
+  days: z.array(z.object({ date: z.string(), minutes: count() })),
+  history: z.array(
+    z.object({
+      providerTrackId: z.string(),
+      title: z.string(),
+      artistNames: z.array(z.string()),
+      artworkUrl: nullableText(),
+      durationMs: count(),
+      playedAt: z.string(),
+      msPlayed: count(),
+      skipped: z.boolean(),
+    }),
+  ),
+});
+export type TimeMachineResponse = z.infer<typeof TimeMachineResponse>;
+
+export const PlaylistDnaTrack = z.object({
+  id: z.string(),
+  title: z.string(),
+  artistNames: z.array(z.string()),
+  artworkUrl: nullableText(),
+  durationMs: count(),
+  genres: z.array(z.string()),
+  primaryGenre: nullableText(),
+  mood: Mood,
+  energy: ratio(),
+  valence: ratio(),
+  popularity: ratio(),
+  listeners: count(),
+  plays: count(),
+  language: nullableText(),
+  releaseYear: int().nullable(),
+  isExplicit: z.boolean(),
+  estimated: z.boolean(),
+  similar: z.array(count()).max(5),
+});
+export type PlaylistDnaTrack = z.infer<typeof PlaylistDnaTrack>;
+
+export const PlaylistDnaResponse = z.object({
+  playlist: z.object({ id: z.string(), title: z.string(), trackCount: count(), artworkUrl: nullableText() }),
+  tracks: z.array(PlaylistDnaTrack),
+  genres: z.array(GenreShare.extend({ count: int() })),
+  artists: z.array(z.object({ name: z.string(), count: int(), share: ratio(), imageUrl: nullableText() })),
+  moods: z.array(MoodShare),
+  averages: z.object({ energy: ratio(), valence: ratio(), popularity: ratio() }),
+  diversity: ratio(),
+  cohesion: ratio(),
+  insights: z.array(z.string()),
+});
+export type PlaylistDnaResponse = z.infer<typeof PlaylistDnaResponse>;
