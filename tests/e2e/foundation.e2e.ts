@@ -1,0 +1,82 @@
+import assert from "node:assert/strict";
+import { mkdtemp, rm } from "node:fs/promises";
+import os from "node:os";
+import path from "node:path";
+import { after, before, describe, it } from "node:test";
+import { imageStats, startE2eEnvironment, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
+
+describe("the client's foundation", () => {
+  let environment: E2eEnvironment;
+  let client: TarvelloClient;
+  let shots: string;
+
+  before(async () => {
+    environment = await startE2eEnvironment();
+    client = await environment.launchClient();
+    shots = await mkdtemp(path.join(os.tmpdir(), "tarvello-shots-"));
+  });
+
+  after(async () => {
+    await environment?.stop();
+    if (shots) await rm(shots, { recursive: true, force: true });
+  });
+
+  it("lets the page call a host command through the bridge", async () => {
+    const version = await client.evalInPage('return await window.__TARVELLO_IPC__.invoke("plugin:app|version")');
+    assert.equal(typeof version, "string");
+    assert.notEqual(version, "");
+  });
+
+  it("rejects an unknown command instead of leaving the page waiting", async () => {
+    const outcome = await client.evalInPage(`
+      try {
+        await window.__TARVELLO_IPC__.invoke("no_such_command", {});
+        return { settled: "resolved" };
+      } catch (reason) {
+        return { settled: "rejected", type: typeof reason };
+      }`);
+    assert.deepEqual(outcome, { settled: "rejected", type: "string" });
+  });
+
+  it("shows the start-up screen with the host's answer", async () => {
+    const status = await client.evalInPage(`
+      for (let i = 0; i < 100; i++) {
+        const text = document.querySelector('[data-testid="host-status"]')?.textContent ?? "";
+        if (text.startsWith("Desktop host ")) return text;
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+      return document.body.innerText;`);
+    assert.match(String(status), /^Desktop host \S+/);
+  });
+
+  it("paints a screenshot that is not blank", async () => {
+    const file = path.join(shots, "startup.png");
+    const size = await client.screenshot(file);
+    const stats = imageStats(file);
+    assert.deepEqual({ width: stats.width, height: stats.height }, size);
+    assert.ok(stats.luminanceVariance > 5, `the screenshot looks blank (variance ${stats.luminanceVariance})`);
+  });
+
+  it("opens a visible 1280 x 820 window in the middle of the 1920 x 1080 screen", async () => {
+    const state = await client.windowState();
+    assert.equal(state.visible, true);
+    assert.deepEqual(
+      { width: state.width, height: state.height, x: state.x, y: state.y },
+      { width: 1280, height: 820, x: 320, y: 130 },
+    );
+  });
+
+  it("hands a second start's link to the running instance and lets the second start exit 0", async () => {
+    const status = await client.secondStart(["tarvello://track/abc"]);
+    assert.equal(status, 0);
+    const handed = await client.secondInstances();
+    assert.ok(
+      handed.some((args) => args.includes("tarvello://track/abc")),
+      `second_instances was ${JSON.stringify(handed)}`,
+    );
+  });
+
+  it("quits with status 0 when asked", async () => {
+    assert.equal(await client.quit(), 0);
+  });
+});

@@ -1,0 +1,133 @@
+// One running Tarvello client under test: its own home and XDG folders, its own session
+// bus, the shared display and test service, and the control socket to drive it.
+import { existsSync } from "node:fs";
+import { chmod, mkdir, mkdtemp, rm, writeFile } from "node:fs/promises";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { startSessionBus, type SessionBus } from "./bus.ts";
+import { ControlClient } from "./control.ts";
+import { startProcess, withTimeout, type Managed } from "./processes.ts";
+
+const repoRoot = fileURLToPath(new URL("../../..", import.meta.url));
+
+/** The executable under test: $TARVELLO_BIN (relative to the repository), else the test build. */
+export function clientBinary(): string {
+  return path.resolve(repoRoot, process.env.TARVELLO_BIN ?? "build/test/tarvello-desktop");
+}
+
+export function requireClientBinary(): string {
+  const bin = clientBinary();
+  if (!existsSync(bin)) {
+    throw new Error(
+      `the client executable ${bin} does not exist. Build the test configuration ` +
+        "(cmake -S . -B build/test -DTARVELLO_TEST_HOOKS=ON -DTARVELLO_SERVICE_ORIGIN=http://127.0.0.1:47831 " +
+        "... && cmake --build build/test) or point TARVELLO_BIN at it.",
+    );
+  }
+  return bin;
+}
+
+export interface WindowState {
+  visible: boolean;
+  minimized: boolean;
+  maximized: boolean;
+  fullscreen: boolean;
+  focused: boolean;
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+export interface TarvelloClient {
+  /** The client's private folders: home/, data/, config/, cache/, runtime/. */
+  root: string;
+  env: NodeJS.ProcessEnv;
+  /** Runs `script` as the body of an async function in the page; resolves with its result. */
+  evalInPage(script: string): Promise<unknown>;
+  screenshot(file: string): Promise<{ width: number; height: number }>;
+  windowState(): Promise<WindowState>;
+  secondInstances(): Promise<string[][]>;
+  /** Starts the executable again in the same session; resolves with its exit status. */
+  secondStart(args: string[], ms?: number): Promise<number | null>;
+  /** Asks the client to quit and resolves with its exit status. */
+  quit(ms?: number): Promise<number | null>;
+  /** Ends the client and its bus, whatever their state, and removes its folders. */
+  stop(): Promise<void>;
+  output(): string;
+}
+
+const inheritedOut = ["WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP"];
+
+async function privateEnvironment(root: string, display: string): Promise<NodeJS.ProcessEnv> {
+  const dirs = {
+    HOME: path.join(root, "home"),
+    XDG_DATA_HOME: path.join(root, "data"),
+    XDG_CONFIG_HOME: path.join(root, "config"),
+    XDG_CACHE_HOME: path.join(root, "cache"),
+    XDG_RUNTIME_DIR: path.join(root, "runtime"),
+  };
+  for (const dir of Object.values(dirs)) await mkdir(dir, { recursive: true });
+  await chmod(dirs.XDG_RUNTIME_DIR, 0o700);
+  // Without a sound card the web view's audio output must go somewhere harmless.
+  await writeFile(path.join(dirs.HOME, ".asoundrc"), "pcm.!default { type null }\nctl.!default { type null }\n");
+  const env: NodeJS.ProcessEnv = { ...process.env };
+  for (const name of inheritedOut) delete env[name];
+  return { ...env, ...dirs, DISPLAY: display, GDK_BACKEND: "x11", NO_AT_BRIDGE: "1" };
+}
+
+export async function launchClient(display: string, args: string[] = []): Promise<TarvelloClient> {
+  const bin = requireClientBinary();
+  const root = await mkdtemp(path.join(os.tmpdir(), "tarvello-e2e-"));
+  let bus: SessionBus | undefined;
+  let client: Managed | undefined;
+  let control: ControlClient | undefined;
+  const stop = async () => {
+    control?.close();
+    await client?.stop();
+    await bus?.stop();
+    await rm(root, { recursive: true, force: true });
+  };
+  try {
+    const base = await privateEnvironment(root, display);
+    bus = await startSessionBus(base);
+    const env = { ...base, DBUS_SESSION_BUS_ADDRESS: bus.address };
+    const socketPath = path.join(root, "runtime", "control.sock");
+    const running = startProcess("tarvello-desktop", bin, args, { env: { ...env, TARVELLO_TEST_CONTROL: socketPath } });
+    client = running;
+    let ended = false;
+    void running.exited.then(() => (ended = true));
+    const connected = await ControlClient.connect(socketPath, 60_000, () => !ended).catch((error: Error) => {
+      throw new Error(`${error.message}\nclient output:\n${running.output()}`);
+    });
+    control = connected;
+    return {
+      root,
+      env,
+      evalInPage: (script) => connected.request("eval", { script }),
+      screenshot: async (file) => (await connected.request("screenshot", { path: file })) as { width: number; height: number },
+      windowState: async () => (await connected.request("window")) as WindowState,
+      secondInstances: async () => (await connected.request("second_instances")) as string[][],
+      async secondStart(secondArgs, ms = 30_000) {
+        // A second start that fails to hand over must not take the first one's socket.
+        const secondEnv = { ...env, TARVELLO_TEST_CONTROL: path.join(root, "runtime", "second.sock") };
+        const second = startProcess("second start", bin, secondArgs, { env: secondEnv });
+        try {
+          return await withTimeout(second.exited, ms, "the second start to exit");
+        } finally {
+          await second.stop();
+        }
+      },
+      async quit(ms = 15_000) {
+        await connected.request("quit");
+        return withTimeout(running.exited, ms, "the client to exit after quit");
+      },
+      stop,
+      output: () => running.output(),
+    };
+  } catch (error) {
+    await stop();
+    throw error;
+  }
+}
