@@ -2,6 +2,7 @@ import { createServer, type IncomingMessage, type ServerResponse } from "node:ht
 import type { AddressInfo } from "node:net";
 import { defaultSlowMs, FaultQueue, faultReply, parseFaultHeader, type Fault } from "./faults.ts";
 import { errorReply, header, type Reply } from "./http.ts";
+import { ReplyError } from "./request.ts";
 import { Router, type RouteContext } from "./router.ts";
 import { allRoutes } from "./routes/index.ts";
 import { createWorld, type World } from "./world.ts";
@@ -200,6 +201,10 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
     try {
       reply = await answer(req, url, raw);
     } catch (error) {
+      if (error instanceof ReplyError) {
+        send(req, res, error.reply, extra, fault?.mode === "drop");
+        return;
+      }
       process.stderr.write(`test service: ${method} ${url.pathname} failed: ${String(error)}\n`);
       reply = errorReply(500, "internal_error", "Something went wrong on our side. Try again.");
     }
@@ -222,6 +227,7 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
   });
   const port = (server.address() as AddressInfo).port;
   origin = `http://${host}:${port}`;
+  world.origin = origin;
 
   return {
     url: origin,
