@@ -1,0 +1,60 @@
+#include "lib/app.hpp"
+
+#include "api/api_scheme.hpp"
+#include "auth/auth_state.hpp"
+#include "config/context.hpp"
+#include "deep_link/deep_link.hpp"
+#include "lib/commands.hpp"
+#include "lib/setup.hpp"
+#include "lib/window.hpp"
+#include "media/media.hpp"
+#include "shell/gtk_shell.hpp"
+
+#include <cstdio>
+#include <exception>
+
+namespace tarvello {
+
+void register_application(shell::AppBuilder& builder)
+{
+    builder.plugin(shell::single_instance_plugin(deep_link::on_second_instance))
+        .plugin(shell::deep_link_plugin())
+        .plugin(shell::own_plugin("navigation-guard", navigation_guard))
+        .plugin(shell::opener_plugin())
+        .plugin(shell::notification_plugin())
+        .plugin(shell::os_info_plugin())
+        .plugin(shell::process_plugin())
+        .register_asynchronous_uri_scheme_protocol("api", api::api_scheme_handler)
+        .manage("AuthState", std::make_shared<auth::AuthState>())
+        .manage("MediaState", std::make_shared<media::MediaState>())
+        .manage("DeepLinkState", std::make_shared<deep_link::DeepLinkState>())
+        .invoke_handler(invoke_handler)
+        .setup(setup_hook)
+        .on_window_event(hide_on_close);
+}
+
+int run(int argc, char** argv)
+{
+    // The configuration is constant data, so it needs no thread of its own to be built.
+    auto context = config::build_context();
+    shell::GtkShell shell(std::move(context));
+    register_application(shell);
+    auto status = shell.run(argc, argv);
+    if (!status) {
+        std::fprintf(stderr, "error while running Tarvello: %s\n", status.error().message.c_str());
+        return 101;
+    }
+    return *status;
+}
+
+int app_main(int argc, char** argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "error while running Tarvello: %s\n", error.what());
+        return 101;
+    }
+}
+
+}

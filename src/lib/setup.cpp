@@ -1,0 +1,21 @@
+#include "lib/setup.hpp"
+
+#include "media/media.hpp"
+#include "shell/log.hpp"
+#include "thumbbar/thumbbar.hpp"
+#include "tray/tray.hpp"
+
+namespace tarvello {
+
+Result<void> setup_hook(shell::AppHandle& app)
+{
+    if (auto media = media::init_media_controls(app); !media)
+        log::warn(log::kLibTarget, "media controls unavailable: " + media.error().message);
+    if (auto tray = tray::build_tray(app); !tray)
+        return tray.error();
+    if (auto thumbbar = thumbbar::install_thumbbar(app); !thumbbar)
+        log::warn(log::kLibTarget, "taskbar thumbnail buttons unavailable: " + thumbbar.error().message);
+    return {};
+}
+
+}

@@ -1,0 +1,6 @@
+#include "lib/app.hpp"
+
+int main(int argc, char** argv)
+{
+    return tarvello::app_main(argc, argv);
+}

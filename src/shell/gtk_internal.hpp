@@ -1,0 +1,125 @@
+#pragma once
+
+// Shared by the GTK backend's source files only.
+
+#include "shell/shell.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tarvello::shell {
+
+// Adopts the reference it is given (it does not add one) and drops it when destroyed.
+struct GObjectUnref {
+    void operator()(gpointer object) const
+    {
+        if (object)
+            g_object_unref(object);
+    }
+};
+template<typename T>
+using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
+
+// Runs `task` on the main thread: now when called there, else from the main loop. The task
+// travels with its own destroy notify, so nothing leaks when the loop ends first.
+void invoke_on_main(std::function<void()> task);
+
+class GtkWindowImpl;
+
+struct WindowHooks {
+    std::function<void(GtkWindowImpl&, WindowEvent&)> on_event;
+    std::function<bool(GtkWindowImpl&, const std::string& url)> on_navigation;
+    std::function<void(GtkWindowImpl&, Json message, Resolver resolver)> on_message;
+};
+
+// One GTK window holding one web view. Lives on the main thread; `emit` may be called anywhere.
+class GtkWindowImpl final : public Window, public std::enable_shared_from_this<GtkWindowImpl> {
+public:
+    struct Options {
+        std::string label;
+        std::string title;
+        Size inner_size;
+        std::optional<Size> min_inner_size;
+        bool center { true };
+        bool decorated { false };
+        Theme theme { Theme::Dark };
+        Rgba background;
+        bool devtools { false };
+        std::string bridge_script;
+        std::string start_url;
+    };
+
+    static std::shared_ptr<GtkWindowImpl> create(GtkApplication* application, WebKitWebContext* context, Options options, WindowHooks hooks);
+    ~GtkWindowImpl() override;
+
+    const std::string& label() const override { return m_label; }
+
+    bool show() override;
+    bool hide() override;
+    bool minimize() override;
+    bool unminimize() override;
+    bool maximize() override;
+    bool unmaximize() override;
+    bool set_focus() override;
+    bool close() override;
+    bool center() override;
+    bool set_fullscreen(bool fullscreen) override;
+    bool set_size(Size size) override;
+    bool set_min_size(std::optional<Size> size) override;
+    bool set_position(Position position) override;
+    bool set_resizable(bool resizable) override;
+    bool set_always_on_top(bool on_top) override;
+    bool start_dragging() override;
+    bool start_resize_dragging(ResizeEdge edge) override;
+    bool set_theme(Theme theme) override;
+    bool set_background_color(Rgba color) override;
+
+    std::optional<bool> is_visible() const override;
+    std::optional<bool> is_minimized() const override;
+    std::optional<bool> is_maximized() const override;
+    std::optional<bool> is_fullscreen() const override;
+    std::optional<bool> is_focused() const override;
+    std::optional<Position> outer_position() const override;
+    std::optional<Size> outer_size() const override;
+    std::optional<Size> inner_size() const override;
+    std::optional<Monitor> current_monitor() const override;
+
+    bool emit(std::string_view event, const Json& payload) override;
+
+    WebKitWebView* web_view() const { return m_view; }
+    GtkWindow* gtk_window() const { return m_window; }
+    // Any thread.
+    bool alive() const { return m_alive.load(); }
+
+    // Destroys the GTK window and its web view without asking the window-event handler.
+    void destroy();
+
+private:
+    GtkWindowImpl(std::string label, WindowHooks hooks);
+
+    static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+    static void on_destroy(GtkWidget*, gpointer self);
+    static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
+    static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
+    static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
+    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer self);
+    static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer);
+    static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self);
+
+    void dispatch_event(WindowEventKind kind, bool* prevent_close = nullptr);
+
+    std::string m_label;
+    WindowHooks m_hooks;
+    GtkWindow* m_window { nullptr };
+    WebKitWebView* m_view { nullptr };
+    GdkWindowState m_state { static_cast<GdkWindowState>(0) };
+    std::atomic<bool> m_alive { false };
+};
+
+}

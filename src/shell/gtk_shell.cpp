@@ -1,0 +1,480 @@
+#include "shell/gtk_shell.hpp"
+
+#include "config/build_settings.hpp"
+#include "shell/bridge.hpp"
+#include "shell/gtk_internal.hpp"
+#include "shell/protocols.hpp"
+#include "shell/runtime.hpp"
+#include "shell/shell_commands.hpp"
+#include "shell/test_control.hpp"
+
+#include <gio/gio.h>
+#include <libsoup/soup.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <unordered_map>
+
+namespace tarvello::shell {
+
+namespace {
+
+struct SchemeEntry {
+    GtkShell::Impl* shell;
+    SchemeHandler handler;
+};
+
+// Reads what WebKit hands over of a scheme request. The body, when there is one, is already in
+// memory in the UI process, so reading it here does not wait on the network.
+SchemeRequest read_scheme_request(WebKitURISchemeRequest* request)
+{
+    SchemeRequest out;
+    const char* method = webkit_uri_scheme_request_get_http_method(request);
+    out.method = method ? method : "GET";
+    out.uri = webkit_uri_scheme_request_get_uri(request);
+    if (SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request)) {
+        SoupMessageHeadersIter iter;
+        soup_message_headers_iter_init(&iter, headers);
+        const char* name = nullptr;
+        const char* value = nullptr;
+        while (soup_message_headers_iter_next(&iter, &name, &value))
+            out.headers.push_back({ name, value });
+    }
+    if (GInputStream* body = webkit_uri_scheme_request_get_http_body(request)) {
+        char buffer[16384];
+        gssize read = 0;
+        while ((read = g_input_stream_read(body, buffer, sizeof buffer, nullptr, nullptr)) > 0)
+            out.body.append(buffer, static_cast<size_t>(read));
+        g_object_unref(body);
+    }
+    return out;
+}
+
+// The body stream of a response, and its length (-1 when unknown).
+std::pair<GInputStream*, gint64> body_stream(const SchemeResponse& response)
+{
+    if (!response.file) {
+        GBytes* bytes = g_bytes_new(response.body.data(), response.body.size());
+        GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+        g_bytes_unref(bytes);
+        return { stream, static_cast<gint64>(response.body.size()) };
+    }
+    const auto& file = *response.file;
+    GObjectPtr<GFile> handle(g_file_new_for_path(file.path.c_str()));
+    GFileInputStream* input = g_file_read(handle.get(), nullptr, nullptr);
+    if (!input)
+        return { g_memory_input_stream_new(), 0 };
+    if (file.offset > 0)
+        g_seekable_seek(G_SEEKABLE(input), static_cast<goffset>(file.offset), G_SEEK_SET, nullptr, nullptr);
+    std::error_code error;
+    auto size = std::filesystem::file_size(file.path, error);
+    if (!error && file.offset + file.length == size)
+        return { G_INPUT_STREAM(input), static_cast<gint64>(file.length) };
+    // A range that stops short of the end: read just that much.
+    GBytes* bytes = g_input_stream_read_bytes(G_INPUT_STREAM(input), file.length, nullptr, nullptr);
+    g_object_unref(input);
+    if (!bytes)
+        return { g_memory_input_stream_new(), 0 };
+    gint64 length = static_cast<gint64>(g_bytes_get_size(bytes));
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+    g_bytes_unref(bytes);
+    return { stream, length };
+}
+
+void finish_scheme_request(WebKitURISchemeRequest* request, const SchemeResponse& response)
+{
+    auto [stream, length] = body_stream(response);
+    WebKitURISchemeResponse* answer = webkit_uri_scheme_response_new(stream, length);
+    g_object_unref(stream);
+    webkit_uri_scheme_response_set_status(answer, static_cast<guint>(response.status), nullptr);
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    for (const auto& field : response.headers) {
+        if (g_ascii_strcasecmp(field.name.c_str(), "content-type") == 0)
+            webkit_uri_scheme_response_set_content_type(answer, field.value.c_str());
+        soup_message_headers_append(headers, field.name.c_str(), field.value.c_str());
+    }
+    webkit_uri_scheme_response_set_http_headers(answer, headers);
+    webkit_uri_scheme_request_finish_with_response(request, answer);
+    g_object_unref(answer);
+}
+
+std::filesystem::path data_dir_for(const std::string& identifier)
+{
+    const char* base = g_get_user_data_dir();
+    if (!base || !*base || identifier.empty())
+        return {};
+    return std::filesystem::path(base) / identifier;
+}
+
+class LinkPlugin final : public DeepLinks {
+public:
+    void set_schemes(std::vector<std::string> schemes) { m_schemes = std::move(schemes); }
+    void set_start_arguments(std::vector<std::string> args) { m_start_arguments = std::move(args); }
+
+    std::vector<std::string> current() const override
+    {
+        std::vector<std::string> links;
+        for (size_t i = 1; i < m_start_arguments.size(); ++i) {
+            if (is_link(m_start_arguments[i]))
+                links.push_back(m_start_arguments[i]);
+        }
+        return links;
+    }
+
+    void on_open_urls(std::function<void(std::vector<std::string>)> handler) override { m_handlers.push_back(std::move(handler)); }
+
+    void handle_cli_arguments(const std::vector<std::string>& args) override
+    {
+        // The program path comes first; a link is announced when it is the only argument after it.
+        if (args.size() != 2 || !is_link(args[1]))
+            return;
+        for (const auto& handler : m_handlers)
+            handler({ args[1] });
+    }
+
+private:
+    bool is_link(const std::string& argument) const
+    {
+        for (const auto& scheme : m_schemes) {
+            if (argument.size() > scheme.size() + 1 && g_ascii_strncasecmp(argument.c_str(), scheme.c_str(), scheme.size()) == 0
+                && argument[scheme.size()] == ':')
+                return true;
+        }
+        return false;
+    }
+
+    std::vector<std::string> m_schemes;
+    std::vector<std::string> m_start_arguments;
+    std::vector<std::function<void(std::vector<std::string>)>> m_handlers;
+};
+
+class GioOpener final : public Opener {
+public:
+    Result<void> open_url(const std::string& url) override
+    {
+        g_autoptr(GError) error = nullptr;
+        if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error))
+            return make_error("opener", error ? error->message : "no application opens this address");
+        return {};
+    }
+};
+
+}
+
+class GtkShell::Impl final : public AppHandle {
+public:
+    explicit Impl(config::Context context)
+        : m_context(std::move(context))
+        , m_data_dir(data_dir_for(m_context.identifier))
+    {
+        m_links.set_schemes(m_context.deep_link_schemes);
+    }
+
+    ~Impl() override
+    {
+        for (auto& [label, window] : m_windows)
+            window->destroy();
+        m_windows.clear();
+        if (m_runtime)
+            m_runtime->stop();
+        g_clear_object(&m_web_context);
+        g_clear_object(&m_application);
+    }
+
+    // AppHandle
+    std::shared_ptr<Window> get_window(std::string_view label) override
+    {
+        auto found = m_windows.find(std::string(label));
+        if (found == m_windows.end() || !found->second->alive())
+            return nullptr;
+        return found->second;
+    }
+    Runtime& runtime() override { return *m_runtime; }
+    const config::Context& context() const override { return m_context; }
+    AssetScope& asset_scope() override { return m_asset_scope; }
+    DeepLinks& deep_links() override { return m_links; }
+    Opener& opener() override { return m_opener; }
+    std::filesystem::path app_local_data_dir() const override { return m_data_dir; }
+    void run_on_main(std::function<void()> task) override { invoke_on_main(std::move(task)); }
+
+    void exit(int code) override
+    {
+        run_on_main([this, code] {
+            m_exit_code = code;
+            for (auto& [label, window] : m_windows)
+                window->destroy();
+            if (m_application) {
+                g_application_release(G_APPLICATION(m_application));
+                g_application_quit(G_APPLICATION(m_application));
+            }
+        });
+    }
+
+    void* state_ptr(std::type_index type) override
+    {
+        auto found = m_states.find(type);
+        if (found == m_states.end()) {
+            std::fprintf(stderr, "managed state %s was never registered\n", type.name());
+            std::abort();
+        }
+        return found->second.get();
+    }
+
+    // Registrations
+    std::vector<Plugin> plugins;
+    std::vector<std::pair<std::string, SchemeHandler>> schemes;
+    std::map<std::type_index, std::shared_ptr<void>> m_states;
+    InvokeHandler invoke_handler;
+    SetupHook setup_hook;
+    WindowEventHandler window_event_handler;
+
+    Result<int> run(int argc, char** argv);
+
+    const std::vector<std::vector<std::string>>& second_instance_log() const { return m_second_instances; }
+    std::shared_ptr<GtkWindowImpl> main_window() const
+    {
+        auto found = m_windows.find(m_context.main_window.label);
+        return found == m_windows.end() ? nullptr : found->second;
+    }
+
+private:
+    static void on_startup(GApplication*, gpointer self);
+    static int on_command_line(GApplication*, GApplicationCommandLine* command_line, gpointer self);
+    static void on_scheme_request(WebKitURISchemeRequest* request, gpointer entry);
+
+    void startup();
+    void create_web_context();
+    void create_main_window();
+    void handle_message(GtkWindowImpl& window, Json message, Resolver resolver);
+    bool allow_navigation(GtkWindowImpl& window, const std::string& url);
+
+    config::Context m_context;
+    std::filesystem::path m_data_dir;
+    std::unique_ptr<Runtime> m_runtime;
+    AssetScope m_asset_scope;
+    LinkPlugin m_links;
+    GioOpener m_opener;
+    GtkApplication* m_application { nullptr };
+    WebKitWebContext* m_web_context { nullptr };
+    std::vector<std::unique_ptr<SchemeEntry>> m_scheme_entries;
+    std::map<std::string, std::shared_ptr<GtkWindowImpl>> m_windows;
+    std::string m_nonce { make_bridge_nonce() };
+    std::vector<std::vector<std::string>> m_second_instances;
+    std::unique_ptr<TestControl> m_test_control;
+    std::optional<Error> m_startup_error;
+    int m_exit_code { 0 };
+};
+
+Result<int> GtkShell::Impl::run(int argc, char** argv)
+{
+    m_links.set_start_arguments(std::vector<std::string>(argv, argv + argc));
+    const char* id = g_application_id_is_valid(m_context.identifier.c_str()) ? m_context.identifier.c_str() : nullptr;
+    m_application = gtk_application_new(id, G_APPLICATION_HANDLES_COMMAND_LINE);
+    g_signal_connect(m_application, "startup", G_CALLBACK(on_startup), this);
+    g_signal_connect(m_application, "command-line", G_CALLBACK(on_command_line), this);
+    int status = g_application_run(G_APPLICATION(m_application), argc, argv);
+    if (m_startup_error)
+        return *m_startup_error;
+    return status != 0 ? status : m_exit_code;
+}
+
+void GtkShell::Impl::on_startup(GApplication* application, gpointer self)
+{
+    // Only the first instance gets here; a second start is answered in on_command_line.
+    g_application_hold(application);
+    static_cast<Impl*>(self)->startup();
+}
+
+int GtkShell::Impl::on_command_line(GApplication*, GApplicationCommandLine* command_line, gpointer self)
+{
+    auto* shell = static_cast<Impl*>(self);
+    if (!g_application_command_line_get_is_remote(command_line))
+        return 0;
+    int argc = 0;
+    g_auto(GStrv) argv = g_application_command_line_get_arguments(command_line, &argc);
+    std::vector<std::string> args(argv, argv + argc);
+    const char* cwd = g_application_command_line_get_cwd(command_line);
+    shell->m_second_instances.push_back(args);
+    for (const auto& plugin : shell->plugins) {
+        if (plugin.on_second_instance)
+            plugin.on_second_instance(*shell, args, cwd ? cwd : "");
+    }
+    return 0;
+}
+
+void GtkShell::Impl::startup()
+{
+    m_runtime = std::make_unique<Runtime>();
+    create_web_context();
+    create_main_window();
+    if (setup_hook) {
+        if (auto result = setup_hook(*this); !result) {
+            m_startup_error = result.error();
+            g_application_quit(G_APPLICATION(m_application));
+            return;
+        }
+    }
+    if constexpr (config::build::kTestHooks) {
+        if (const char* path = g_getenv("TARVELLO_TEST_CONTROL"))
+            m_test_control = TestControl::start(path, *this, [this] { return main_window(); }, [this] { return m_second_instances; });
+    }
+}
+
+void GtkShell::Impl::create_web_context()
+{
+    auto data = m_data_dir.empty() ? std::filesystem::path() : m_data_dir / "webview";
+    auto cache = std::filesystem::path(g_get_user_cache_dir()) / m_context.identifier / "webview";
+    GObjectPtr<WebKitWebsiteDataManager> manager(data.empty()
+            ? webkit_website_data_manager_new_ephemeral()
+            : webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+    m_web_context = webkit_web_context_new_with_website_data_manager(manager.get());
+
+    WebKitSecurityManager* security = webkit_web_context_get_security_manager(m_web_context);
+    for (const char* scheme : { "app", "api", "asset" }) {
+        webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
+        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
+    }
+
+    auto add = [this](std::string scheme, SchemeHandler handler) {
+        auto& entry = m_scheme_entries.emplace_back(std::make_unique<SchemeEntry>(SchemeEntry { this, std::move(handler) }));
+        webkit_web_context_register_uri_scheme(m_web_context, scheme.c_str(), on_scheme_request, entry.get(), nullptr);
+    };
+    add("app", [](AppHandle& app, SchemeRequest request, SchemeResponder responder) {
+        responder.respond(serve_page_request(request, embedded_page_files(), app.context().content_security_policy));
+    });
+    add("asset", [](AppHandle& app, SchemeRequest request, SchemeResponder responder) {
+        responder.respond(serve_asset_request(request, app.asset_scope()));
+    });
+    for (auto& [scheme, handler] : schemes)
+        add(scheme, handler);
+}
+
+void GtkShell::Impl::on_scheme_request(WebKitURISchemeRequest* request, gpointer data)
+{
+    auto* entry = static_cast<SchemeEntry*>(data);
+    auto parsed = read_scheme_request(request);
+    g_object_ref(request);
+    SchemeResponder responder([request](SchemeResponse response) {
+        invoke_on_main([request, response = std::move(response)] {
+            finish_scheme_request(request, response);
+            g_object_unref(request);
+        });
+    });
+    entry->handler(*entry->shell, std::move(parsed), std::move(responder));
+}
+
+void GtkShell::Impl::create_main_window()
+{
+    const auto& config = m_context.main_window;
+    GtkWindowImpl::Options options;
+    options.label = config.label;
+    options.title = config.title;
+    options.inner_size = config.inner_size;
+    options.min_inner_size = config.min_inner_size;
+    options.center = config.center;
+    options.decorated = config.decorations;
+    options.theme = config.theme;
+    options.background = config.background;
+    options.devtools = m_context.devtools;
+    options.bridge_script = bridge_init_script(m_nonce);
+    options.start_url = std::string(kPageOrigin) + "/";
+
+    WindowHooks hooks;
+    hooks.on_event = [this](GtkWindowImpl& window, WindowEvent& event) {
+        if (window_event_handler)
+            window_event_handler(*this, window, event);
+    };
+    hooks.on_navigation = [this](GtkWindowImpl& window, const std::string& url) { return allow_navigation(window, url); };
+    hooks.on_message = [this](GtkWindowImpl& window, Json message, Resolver resolver) {
+        handle_message(window, std::move(message), std::move(resolver));
+    };
+    auto window = GtkWindowImpl::create(m_application, m_web_context, std::move(options), std::move(hooks));
+    if (auto icon = embedded_app_icon_png(); !icon.empty()) {
+        GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
+        if (gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(icon.data()), icon.size(), nullptr)
+            && gdk_pixbuf_loader_close(loader.get(), nullptr)) {
+            if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader.get()))
+                gtk_window_set_icon(window->gtk_window(), pixbuf);
+        }
+    }
+    m_windows[config.label] = std::move(window);
+}
+
+bool GtkShell::Impl::allow_navigation(GtkWindowImpl& window, const std::string& url)
+{
+    for (const auto& plugin : plugins) {
+        if (plugin.on_navigation && !plugin.on_navigation(*this, window, url))
+            return false;
+    }
+    return true;
+}
+
+void GtkShell::Impl::handle_message(GtkWindowImpl& window, Json message, Resolver resolver)
+{
+    const char* uri = window.web_view() ? webkit_web_view_get_uri(window.web_view()) : nullptr;
+    auto call = parse_bridge_message(message, m_nonce, uri ? uri : "");
+    if (!call) {
+        resolver.reject(call.error().message);
+        return;
+    }
+    if (is_shell_command(call->command)) {
+        run_shell_command(*this, window, *call, resolver);
+        return;
+    }
+    if (!invoke_handler) {
+        resolver.reject("command " + call->command + " not found");
+        return;
+    }
+    invoke_handler(*this, Invoke { std::move(call->command), std::move(call->args), window.label(), std::move(resolver) });
+}
+
+GtkShell::GtkShell(config::Context context)
+    : m_impl(std::make_unique<Impl>(std::move(context)))
+{
+}
+
+GtkShell::~GtkShell() = default;
+
+AppBuilder& GtkShell::plugin(Plugin plugin)
+{
+    m_impl->plugins.push_back(std::move(plugin));
+    return *this;
+}
+
+AppBuilder& GtkShell::register_asynchronous_uri_scheme_protocol(std::string scheme, SchemeHandler handler)
+{
+    m_impl->schemes.emplace_back(std::move(scheme), std::move(handler));
+    return *this;
+}
+
+AppBuilder& GtkShell::manage_state(std::type_index type, std::string, std::shared_ptr<void> value)
+{
+    m_impl->m_states[type] = std::move(value);
+    return *this;
+}
+
+AppBuilder& GtkShell::invoke_handler(InvokeHandler handler)
+{
+    m_impl->invoke_handler = std::move(handler);
+    return *this;
+}
+
+AppBuilder& GtkShell::setup(SetupHook hook)
+{
+    m_impl->setup_hook = std::move(hook);
+    return *this;
+}
+
+AppBuilder& GtkShell::on_window_event(WindowEventHandler handler)
+{
+    m_impl->window_event_handler = std::move(handler);
+    return *this;
+}
+
+Result<int> GtkShell::run(int argc, char** argv)
+{
+    return m_impl->run(argc, argv);
+}
+
+}

@@ -1,0 +1,503 @@
+#include "shell/gtk_internal.hpp"
+
+#include "shell/bridge.hpp"
+
+namespace tarvello::shell {
+
+namespace {
+
+struct MainTask {
+    std::function<void()> task;
+};
+
+gboolean run_main_task(gpointer data)
+{
+    static_cast<MainTask*>(data)->task();
+    return G_SOURCE_REMOVE;
+}
+
+void free_main_task(gpointer data)
+{
+    delete static_cast<MainTask*>(data);
+}
+
+GdkRGBA to_gdk(Rgba color)
+{
+    return GdkRGBA { color.red / 255.0, color.green / 255.0, color.blue / 255.0, color.alpha / 255.0 };
+}
+
+// Script-message replies are boxed, not GObjects, and must be released on the main thread.
+struct PendingReply {
+    WebKitScriptMessageReply* reply;
+    JSCContext* context;
+};
+
+void settle_reply(PendingReply pending, bool ok, const Json& value)
+{
+    auto text = bridge_reply(ok, value).dump(-1, ' ', false, Json::error_handler_t::replace);
+    JSCValue* answer = jsc_value_new_from_json(pending.context, text.c_str());
+    webkit_script_message_reply_return_value(pending.reply, answer);
+    g_object_unref(answer);
+    webkit_script_message_reply_unref(pending.reply);
+    g_object_unref(pending.context);
+}
+
+GdkWindowEdge to_gdk_edge(ResizeEdge edge)
+{
+    switch (edge) {
+    case ResizeEdge::North:
+        return GDK_WINDOW_EDGE_NORTH;
+    case ResizeEdge::South:
+        return GDK_WINDOW_EDGE_SOUTH;
+    case ResizeEdge::East:
+        return GDK_WINDOW_EDGE_EAST;
+    case ResizeEdge::West:
+        return GDK_WINDOW_EDGE_WEST;
+    case ResizeEdge::NorthEast:
+        return GDK_WINDOW_EDGE_NORTH_EAST;
+    case ResizeEdge::NorthWest:
+        return GDK_WINDOW_EDGE_NORTH_WEST;
+    case ResizeEdge::SouthEast:
+        return GDK_WINDOW_EDGE_SOUTH_EAST;
+    case ResizeEdge::SouthWest:
+        break;
+    }
+    return GDK_WINDOW_EDGE_SOUTH_WEST;
+}
+
+// The pointer's position on the screen, for drags the page starts on a button press.
+std::optional<std::pair<int, int>> pointer_root_position(GtkWindow* window)
+{
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+    GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (!pointer)
+        return std::nullopt;
+    int x = 0;
+    int y = 0;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    return std::pair { x, y };
+}
+
+}
+
+void invoke_on_main(std::function<void()> task)
+{
+    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_main_task, new MainTask { std::move(task) }, free_main_task);
+}
+
+GtkWindowImpl::GtkWindowImpl(std::string label, WindowHooks hooks)
+    : m_label(std::move(label))
+    , m_hooks(std::move(hooks))
+{
+}
+
+std::shared_ptr<GtkWindowImpl> GtkWindowImpl::create(GtkApplication* application, WebKitWebContext* context, Options options, WindowHooks hooks)
+{
+    std::shared_ptr<GtkWindowImpl> self(new GtkWindowImpl(options.label, std::move(hooks)));
+
+    self->m_window = GTK_WINDOW(gtk_application_window_new(application));
+    GtkWindow* window = self->m_window;
+    gtk_window_set_title(window, options.title.c_str());
+    gtk_window_set_default_size(window, options.inner_size.width, options.inner_size.height);
+    gtk_window_set_decorated(window, options.decorated);
+    if (options.center)
+        gtk_window_set_position(window, GTK_WIN_POS_CENTER);
+    self->set_min_size(options.min_inner_size);
+    self->set_theme(options.theme);
+
+    GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+    webkit_user_content_manager_register_script_message_handler_with_reply(content.get(), kBridgeHandlerName.data(), nullptr);
+    g_signal_connect(content.get(), "script-message-with-reply-received::tarvello", G_CALLBACK(on_script_message), self.get());
+    static const char* const kPageOnly[] = { "app://localhost/*", nullptr };
+    WebKitUserScript* script = webkit_user_script_new(options.bridge_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kPageOnly, nullptr);
+    webkit_user_content_manager_add_script(content.get(), script);
+    webkit_user_script_unref(script);
+
+    GObjectPtr<WebKitSettings> settings(webkit_settings_new());
+    webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
+    webkit_settings_set_media_playback_requires_user_gesture(settings.get(), FALSE);
+    webkit_settings_set_enable_developer_extras(settings.get(), options.devtools);
+    webkit_settings_set_enable_back_forward_navigation_gestures(settings.get(), FALSE);
+    GObjectPtr<WebKitWebsitePolicies> policies(webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
+
+    self->m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content.get(),
+        "settings", settings.get(), "website-policies", policies.get(), nullptr));
+    self->set_background_color(options.background);
+
+    g_signal_connect(self->m_view, "decide-policy", G_CALLBACK(on_decide_policy), self.get());
+    g_signal_connect(self->m_view, "create", G_CALLBACK(on_create), nullptr);
+    g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), self.get());
+    g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), self.get());
+    g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state), self.get());
+    g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_in), self.get());
+    g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus_out), self.get());
+
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(self->m_view));
+    gtk_widget_show_all(GTK_WIDGET(window));
+    webkit_web_view_load_uri(self->m_view, options.start_url.c_str());
+    self->m_alive = true;
+    return self;
+}
+
+GtkWindowImpl::~GtkWindowImpl()
+{
+    destroy();
+}
+
+void GtkWindowImpl::destroy()
+{
+    if (!m_window)
+        return;
+    // Disconnect first so that no callback reaches this object while GTK tears the window down.
+    g_signal_handlers_disconnect_by_data(m_window, this);
+    g_signal_handlers_disconnect_by_data(m_view, this);
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(m_view), this);
+    GtkWindow* window = m_window;
+    m_alive = false;
+    m_window = nullptr;
+    m_view = nullptr;
+    gtk_widget_destroy(GTK_WIDGET(window));
+}
+
+void GtkWindowImpl::dispatch_event(WindowEventKind kind, bool* prevent_close)
+{
+    if (!m_hooks.on_event)
+        return;
+    WindowEvent event { kind, prevent_close };
+    m_hooks.on_event(*this, event);
+}
+
+gboolean GtkWindowImpl::on_delete(GtkWidget*, GdkEvent*, gpointer self)
+{
+    bool prevent = false;
+    static_cast<GtkWindowImpl*>(self)->dispatch_event(WindowEventKind::CloseRequested, &prevent);
+    return prevent;
+}
+
+void GtkWindowImpl::on_destroy(GtkWidget*, gpointer self)
+{
+    auto* window = static_cast<GtkWindowImpl*>(self);
+    window->m_alive = false;
+    window->m_window = nullptr;
+    window->m_view = nullptr;
+    window->dispatch_event(WindowEventKind::Destroyed);
+}
+
+gboolean GtkWindowImpl::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self)
+{
+    static_cast<GtkWindowImpl*>(self)->m_state = event->new_window_state;
+    return FALSE;
+}
+
+gboolean GtkWindowImpl::on_focus_in(GtkWidget*, GdkEvent*, gpointer self)
+{
+    static_cast<GtkWindowImpl*>(self)->dispatch_event(WindowEventKind::Focused);
+    return FALSE;
+}
+
+gboolean GtkWindowImpl::on_focus_out(GtkWidget*, GdkEvent*, gpointer self)
+{
+    static_cast<GtkWindowImpl*>(self)->dispatch_event(WindowEventKind::Unfocused);
+    return FALSE;
+}
+
+gboolean GtkWindowImpl::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer self)
+{
+    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+        return FALSE;
+    auto* window = static_cast<GtkWindowImpl*>(self);
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    bool allowed = window->m_hooks.on_navigation && window->m_hooks.on_navigation(*window, uri ? uri : "");
+    // The page never gets a second window, whatever the guard says of the address.
+    if (allowed && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
+        webkit_policy_decision_use(decision);
+    else
+        webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+GtkWidget* GtkWindowImpl::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer)
+{
+    return nullptr;
+}
+
+gboolean GtkWindowImpl::on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self)
+{
+    auto* window = static_cast<GtkWindowImpl*>(self);
+    g_autofree char* text = jsc_value_to_json(value, 0);
+    Json message = Json::parse(text ? text : "null", nullptr, false);
+
+    PendingReply pending { webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))) };
+    Resolver resolver([pending](bool ok, Json answer) {
+        invoke_on_main([pending, ok, answer = std::move(answer)] { settle_reply(pending, ok, answer); });
+    });
+    if (window->m_hooks.on_message)
+        window->m_hooks.on_message(*window, std::move(message), resolver);
+    else
+        resolver.reject("The host does not accept commands.");
+    return TRUE;
+}
+
+bool GtkWindowImpl::show()
+{
+    if (!m_window)
+        return false;
+    gtk_widget_show(GTK_WIDGET(m_window));
+    return true;
+}
+
+bool GtkWindowImpl::hide()
+{
+    if (!m_window)
+        return false;
+    gtk_widget_hide(GTK_WIDGET(m_window));
+    return true;
+}
+
+bool GtkWindowImpl::minimize()
+{
+    if (!m_window)
+        return false;
+    gtk_window_iconify(m_window);
+    return true;
+}
+
+bool GtkWindowImpl::unminimize()
+{
+    if (!m_window)
+        return false;
+    gtk_window_deiconify(m_window);
+    return true;
+}
+
+bool GtkWindowImpl::maximize()
+{
+    if (!m_window)
+        return false;
+    gtk_window_maximize(m_window);
+    return true;
+}
+
+bool GtkWindowImpl::unmaximize()
+{
+    if (!m_window)
+        return false;
+    gtk_window_unmaximize(m_window);
+    return true;
+}
+
+bool GtkWindowImpl::set_focus()
+{
+    if (!m_window)
+        return false;
+    gtk_window_present(m_window);
+    gtk_widget_grab_focus(GTK_WIDGET(m_view));
+    return true;
+}
+
+bool GtkWindowImpl::close()
+{
+    if (!m_window)
+        return false;
+    gtk_window_close(m_window);
+    return true;
+}
+
+bool GtkWindowImpl::center()
+{
+    auto monitor = current_monitor();
+    auto size = outer_size();
+    if (!monitor || !size)
+        return false;
+    return set_position({ monitor->work_area_position.x + (monitor->work_area_size.width - size->width) / 2,
+        monitor->work_area_position.y + (monitor->work_area_size.height - size->height) / 2 });
+}
+
+bool GtkWindowImpl::set_fullscreen(bool fullscreen)
+{
+    if (!m_window)
+        return false;
+    if (fullscreen)
+        gtk_window_fullscreen(m_window);
+    else
+        gtk_window_unfullscreen(m_window);
+    return true;
+}
+
+bool GtkWindowImpl::set_size(Size size)
+{
+    if (!m_window || size.width <= 0 || size.height <= 0)
+        return false;
+    gtk_window_resize(m_window, size.width, size.height);
+    return true;
+}
+
+bool GtkWindowImpl::set_min_size(std::optional<Size> size)
+{
+    if (!m_window)
+        return false;
+    GdkGeometry geometry {};
+    if (size) {
+        geometry.min_width = size->width;
+        geometry.min_height = size->height;
+    }
+    gtk_window_set_geometry_hints(m_window, nullptr, &geometry, size ? GDK_HINT_MIN_SIZE : static_cast<GdkWindowHints>(0));
+    return true;
+}
+
+bool GtkWindowImpl::set_position(Position position)
+{
+    if (!m_window)
+        return false;
+    gtk_window_move(m_window, position.x, position.y);
+    return true;
+}
+
+bool GtkWindowImpl::set_resizable(bool resizable)
+{
+    if (!m_window)
+        return false;
+    gtk_window_set_resizable(m_window, resizable);
+    return true;
+}
+
+bool GtkWindowImpl::set_always_on_top(bool on_top)
+{
+    if (!m_window)
+        return false;
+    gtk_window_set_keep_above(m_window, on_top);
+    return true;
+}
+
+bool GtkWindowImpl::start_dragging()
+{
+    auto pointer = m_window ? pointer_root_position(m_window) : std::nullopt;
+    if (!pointer)
+        return false;
+    gtk_window_begin_move_drag(m_window, 1, pointer->first, pointer->second, GDK_CURRENT_TIME);
+    return true;
+}
+
+bool GtkWindowImpl::start_resize_dragging(ResizeEdge edge)
+{
+    auto pointer = m_window ? pointer_root_position(m_window) : std::nullopt;
+    if (!pointer)
+        return false;
+    gtk_window_begin_resize_drag(m_window, to_gdk_edge(edge), 1, pointer->first, pointer->second, GDK_CURRENT_TIME);
+    return true;
+}
+
+bool GtkWindowImpl::set_theme(Theme theme)
+{
+    if (!m_window)
+        return false;
+    GtkSettings* settings = gtk_widget_get_settings(GTK_WIDGET(m_window));
+    g_object_set(settings, "gtk-application-prefer-dark-theme", theme == Theme::Dark, nullptr);
+    return true;
+}
+
+bool GtkWindowImpl::set_background_color(Rgba color)
+{
+    if (!m_view)
+        return false;
+    auto rgba = to_gdk(color);
+    webkit_web_view_set_background_color(m_view, &rgba);
+    return true;
+}
+
+std::optional<bool> GtkWindowImpl::is_visible() const
+{
+    if (!m_window)
+        return std::nullopt;
+    return gtk_widget_get_visible(GTK_WIDGET(m_window));
+}
+
+std::optional<bool> GtkWindowImpl::is_minimized() const
+{
+    if (!m_window)
+        return std::nullopt;
+    return (m_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+}
+
+std::optional<bool> GtkWindowImpl::is_maximized() const
+{
+    if (!m_window)
+        return std::nullopt;
+    return gtk_window_is_maximized(m_window) != FALSE;
+}
+
+std::optional<bool> GtkWindowImpl::is_fullscreen() const
+{
+    if (!m_window)
+        return std::nullopt;
+    return (m_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+}
+
+std::optional<bool> GtkWindowImpl::is_focused() const
+{
+    if (!m_window)
+        return std::nullopt;
+    return gtk_window_is_active(m_window) != FALSE;
+}
+
+std::optional<Position> GtkWindowImpl::outer_position() const
+{
+    if (!m_window)
+        return std::nullopt;
+    Position position;
+    gtk_window_get_position(m_window, &position.x, &position.y);
+    return position;
+}
+
+std::optional<Size> GtkWindowImpl::outer_size() const
+{
+    if (!m_window)
+        return std::nullopt;
+    Size size;
+    gtk_window_get_size(m_window, &size.width, &size.height);
+    return size;
+}
+
+std::optional<Size> GtkWindowImpl::inner_size() const
+{
+    if (!m_view)
+        return std::nullopt;
+    return Size { gtk_widget_get_allocated_width(GTK_WIDGET(m_view)), gtk_widget_get_allocated_height(GTK_WIDGET(m_view)) };
+}
+
+std::optional<Monitor> GtkWindowImpl::current_monitor() const
+{
+    if (!m_window)
+        return std::nullopt;
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(m_window));
+    GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(m_window));
+    GdkMonitor* monitor = surface ? gdk_display_get_monitor_at_window(display, surface) : gdk_display_get_primary_monitor(display);
+    if (!monitor)
+        return std::nullopt;
+    GdkRectangle geometry;
+    GdkRectangle work_area;
+    gdk_monitor_get_geometry(monitor, &geometry);
+    gdk_monitor_get_workarea(monitor, &work_area);
+    const char* model = gdk_monitor_get_model(monitor);
+    return Monitor { model ? model : "", { geometry.x, geometry.y }, { geometry.width, geometry.height }, { work_area.x, work_area.y },
+        { work_area.width, work_area.height }, static_cast<double>(gdk_monitor_get_scale_factor(monitor)) };
+}
+
+bool GtkWindowImpl::emit(std::string_view event, const Json& payload)
+{
+    if (!alive())
+        return false;
+    std::weak_ptr<GtkWindowImpl> weak = weak_from_this();
+    invoke_on_main([weak, script = event_dispatch_script(event, payload)] {
+        auto window = weak.lock();
+        if (!window || !window->m_view)
+            return;
+        webkit_web_view_evaluate_javascript(window->m_view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    });
+    return true;
+}
+
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+namespace tarvello {
+
+// Objects keep their keys in ascending order, so every reply the host writes is deterministic.
+using Json = nlohmann::json;
+
+}
+
+namespace tarvello::shell {
+using tarvello::Json;
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+// The shell's own commands that the page may call ("plugin:<plugin>|<command>").
+
+#include "shell/bridge.hpp"
+#include "shell/shell.hpp"
+
+namespace tarvello::shell {
+
+bool is_shell_command(std::string_view command);
+
+// Runs a shell command for `window`'s page and settles `resolver`.
+void run_shell_command(AppHandle& app, Window& window, const BridgeCall& call, const Resolver& resolver);
+
+}

@@ -1,0 +1,10 @@
+#include "tray/tray.hpp"
+
+namespace tarvello::tray {
+
+Result<void> build_tray(shell::AppHandle&)
+{
+    return {};
+}
+
+}
