@@ -1,6 +1,7 @@
 #include "lib/setup.hpp"
 
 #include "media/media.hpp"
+#include "offline/offline.hpp"
 #include "shell/log.hpp"
 #include "thumbbar/thumbbar.hpp"
 #include "tray/tray.hpp"
@@ -9,6 +10,7 @@ namespace tarvello {
 
 Result<void> setup_hook(shell::AppHandle& app)
 {
+    offline::allow_offline_dir_in_asset_scope(app);
     if (auto media = media::init_media_controls(app); !media)
         log::warn(log::kLibTarget, "media controls unavailable: " + media.error().message);
     if (auto tray = tray::build_tray(app); !tray)

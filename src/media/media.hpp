@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lib/result.hpp"
+#include "shell/json.hpp"
 
 #include <memory>
 #include <mutex>
@@ -35,6 +36,9 @@ struct MediaState {
     std::mutex mutex;
     std::unique_ptr<MediaControls> controls;
 };
+
+// Reads the `playing` argument of media_update; a missing or mistyped key is an error naming it.
+Result<NowPlaying> now_playing_from_json(const Json& value);
 
 Result<void> init_media_controls(shell::AppHandle& app);
 Result<void> media_update(shell::AppHandle& app, MediaState& state, const NowPlaying& playing);

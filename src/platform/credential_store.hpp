@@ -1,0 +1,24 @@
+#pragma once
+
+// The system's store of secrets, by service and account. The refresh token lives only here.
+
+#include "lib/result.hpp"
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace tarvello::platform {
+
+class CredentialStore {
+public:
+    virtual ~CredentialStore() = default;
+    // nullopt when there is no entry; an error when the store cannot be read.
+    virtual Result<std::optional<std::string>> read(const std::string& service, const std::string& account) = 0;
+    virtual Result<void> write(const std::string& service, const std::string& account, const std::string& secret) = 0;
+    // Deleting an entry that does not exist succeeds.
+    virtual Result<void> erase(const std::string& service, const std::string& account) = 0;
+};
+
+}
