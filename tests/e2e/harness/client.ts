@@ -41,6 +41,9 @@ export interface WindowState {
 }
 
 export interface TarvelloClient {
+  pid: number;
+  /** Date.now() right before the executable was started. */
+  startedAt: number;
   /** The client's private folders: home/, data/, config/, cache/, runtime/. */
   root: string;
   env: NodeJS.ProcessEnv;
@@ -59,6 +62,33 @@ export interface TarvelloClient {
 }
 
 const inheritedOut = ["WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS", "XDG_SESSION_TYPE", "XDG_CURRENT_DESKTOP"];
+
+export interface PrivateSession {
+  /** Holds home/, data/, config/, cache/ and runtime/. */
+  root: string;
+  /** The environment for processes of this session: its folders, the display and its bus. */
+  env: NodeJS.ProcessEnv;
+  /** Stops the bus and removes the folders. */
+  stop(): Promise<void>;
+}
+
+/** Private folders and a private session bus for one desktop program under test. */
+export async function startPrivateSession(display: string): Promise<PrivateSession> {
+  const root = await mkdtemp(path.join(os.tmpdir(), "tarvello-e2e-"));
+  let bus: SessionBus | undefined;
+  const stop = async () => {
+    await bus?.stop();
+    await rm(root, { recursive: true, force: true });
+  };
+  try {
+    const base = await privateEnvironment(root, display);
+    bus = await startSessionBus(base);
+    return { root, env: { ...base, DBUS_SESSION_BUS_ADDRESS: bus.address }, stop };
+  } catch (error) {
+    await stop();
+    throw error;
+  }
+}
 
 async function privateEnvironment(root: string, display: string): Promise<NodeJS.ProcessEnv> {
   const dirs = {
@@ -79,21 +109,18 @@ async function privateEnvironment(root: string, display: string): Promise<NodeJS
 
 export async function launchClient(display: string, args: string[] = []): Promise<TarvelloClient> {
   const bin = requireClientBinary();
-  const root = await mkdtemp(path.join(os.tmpdir(), "tarvello-e2e-"));
-  let bus: SessionBus | undefined;
+  const session = await startPrivateSession(display);
+  const { root, env } = session;
   let client: Managed | undefined;
   let control: ControlClient | undefined;
   const stop = async () => {
     control?.close();
     await client?.stop();
-    await bus?.stop();
-    await rm(root, { recursive: true, force: true });
+    await session.stop();
   };
   try {
-    const base = await privateEnvironment(root, display);
-    bus = await startSessionBus(base);
-    const env = { ...base, DBUS_SESSION_BUS_ADDRESS: bus.address };
     const socketPath = path.join(root, "runtime", "control.sock");
+    const startedAt = Date.now();
     const running = startProcess("tarvello-desktop", bin, args, { env: { ...env, TARVELLO_TEST_CONTROL: socketPath } });
     client = running;
     let ended = false;
@@ -103,6 +130,8 @@ export async function launchClient(display: string, args: string[] = []): Promis
     });
     control = connected;
     return {
+      pid: running.child.pid ?? 0,
+      startedAt,
       root,
       env,
       evalInPage: (script) => connected.request("eval", { script }),
