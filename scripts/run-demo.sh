@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Builds the demo configuration (the service is the test service on loopback), starts that
+# service and opens the client. Without a display the client runs under Xvfb, a screenshot is
+# saved and its path printed, and everything stops again.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+port=47831
+build=build/demo
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVELLO_BUILD_TESTS=OFF \
+  -DTARVELLO_SERVICE_ORIGIN="http://127.0.0.1:$port" -DTARVELLO_WS_ORIGIN="ws://127.0.0.1:$port" \
+  -DTARVELLO_MEDIA_HOST="http://127.0.0.1:$port" >/dev/null
+cmake --build "$build"
+
+pids=()
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  wait 2>/dev/null || true
+}
+trap cleanup EXIT INT TERM
+
+log=$(mktemp -t tarvello-service.XXXXXX)
+node --import "$root/tests/node_modules/tsx/dist/esm/index.mjs" tests/service/src/main.ts --port "$port" >"$log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+  grep -q "tarvello test service ready on" "$log" && break
+  kill -0 "${pids[-1]}" 2>/dev/null || { cat "$log" >&2; echo "The test service did not start (is port $port taken?)." >&2; exit 1; }
+  sleep 0.1
+done
+echo "Test service: http://127.0.0.1:$port (accounts in tests/service/README.md)"
+
+if [[ -n ${DISPLAY:-} ]]; then
+  if [[ -z ${DBUS_SESSION_BUS_ADDRESS:-} ]]; then
+    exec_client=(dbus-run-session -- "$build/tarvello-desktop")
+  else
+    exec_client=("$build/tarvello-desktop")
+  fi
+  "${exec_client[@]}"
+  exit $?
+fi
+
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+sleep 1
+DISPLAY=$display openbox >/dev/null 2>&1 &
+pids+=($!)
+data=$(mktemp -d -t tarvello-demo.XXXXXX)
+printf 'pcm.!default { type null }\nctl.!default { type null }\n' >"$data/.asoundrc"
+DISPLAY=$display HOME=$data XDG_DATA_HOME=$data/data XDG_CACHE_HOME=$data/cache XDG_CONFIG_HOME=$data/config \
+  dbus-run-session -- "$build/tarvello-desktop" >"$data/client.log" 2>&1 &
+pids+=($!)
+sleep 8
+shot=$root/build/demo-screenshot.png
+DISPLAY=$display import -window root "$shot"
+echo "No display: the client ran under Xvfb ($display). Screenshot: $shot"

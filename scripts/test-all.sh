@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Builds and runs every test: host tests (plain, ASan+UBSan, TSan), fuzzers for a bounded time,
+# the page's unit and browser tests, the test service's own tests and the end-to-end tests in the
+# real client under Xvfb. Each suite runs even when an earlier one failed; the exit status says
+# whether all passed.
+set -uo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+jobs=$(nproc)
+fuzz_seconds=${TARVELLO_FUZZ_SECONDS:-20}
+loopback=(-DTARVELLO_SERVICE_ORIGIN=http://127.0.0.1:47831 -DTARVELLO_WS_ORIGIN=ws://127.0.0.1:47831
+  -DTARVELLO_MEDIA_HOST=http://127.0.0.1:47831)
+
+passed=()
+failed=()
+suite() {
+  local name=$1
+  shift
+  echo
+  echo "=== $name"
+  local start=$SECONDS
+  if "$@"; then
+    passed+=("$name")
+    echo "=== $name: passed ($((SECONDS - start)) s)"
+  else
+    failed+=("$name")
+    echo "=== $name: FAILED ($((SECONDS - start)) s)"
+  fi
+}
+
+configure_and_build() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -G Ninja "$@" >"$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; return 1; }
+  cmake --build "$dir" -j "$jobs"
+}
+
+host_tests() {
+  configure_and_build build/ci-test -DCMAKE_BUILD_TYPE=Debug -DTARVELLO_TEST_HOOKS=ON "${loopback[@]}" &&
+    (cd build/ci-test && ctest --output-on-failure -j "$jobs" -LE integration)
+}
+
+sanitized_tests() {
+  local dir=$1 sanitizers=$2
+  configure_and_build "$dir" -DCMAKE_BUILD_TYPE=Debug -DTARVELLO_BUILD_PAGE=OFF -DTARVELLO_BUILD_APP=OFF \
+    -DTARVELLO_SANITIZE="$sanitizers" "${loopback[@]}" &&
+    (cd "$dir" && ctest --output-on-failure -j "$jobs" -LE integration)
+}
+
+integration_tests() {
+  [[ -d build/ci-test ]] || return 1
+  (cd build/ci-test && dbus-run-session -- ctest --output-on-failure -L integration --no-tests=ignore)
+}
+
+fuzzers() {
+  configure_and_build build/ci-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DTARVELLO_FUZZ=ON -DTARVELLO_BUILD_PAGE=OFF -DTARVELLO_BUILD_APP=OFF -DTARVELLO_BUILD_TESTS=ON "${loopback[@]}" || return 1
+  local ok=0 fuzzer
+  for fuzzer in build/ci-fuzz/tests/host/*_fuzz; do
+    [[ -x $fuzzer ]] || continue
+    local corpus
+    corpus=$(mktemp -d)
+    echo "--- $(basename "$fuzzer") for ${fuzz_seconds} s"
+    "$fuzzer" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$corpus" 2>&1 | tail -3 || ok=1
+    rm -rf "$corpus"
+  done
+  return $ok
+}
+
+page_unit_tests() { (cd web && npx vitest run); }
+page_browser_tests() { (cd web && npm run --silent test:browser); }
+service_tests() { (cd tests && npm test --silent); }
+end_to_end_tests() { TARVELLO_BIN=$root/build/ci-test/tarvello-desktop node --test tests/e2e/; }
+
+scripts/deps.sh || exit 1
+suite "host tests" host_tests
+suite "host integration tests" integration_tests
+suite "host tests under ASan+UBSan" sanitized_tests build/ci-asan address,undefined
+suite "host tests under TSan" sanitized_tests build/ci-tsan thread
+suite "fuzzers" fuzzers
+suite "page unit tests" page_unit_tests
+suite "page browser tests" page_browser_tests
+suite "test service tests" service_tests
+suite "end-to-end tests" end_to_end_tests
+
+echo
+for name in "${failed[@]}"; do echo "failed: $name"; done
+echo "suites: ${#passed[@]} passed, ${#failed[@]} failed"
+((${#failed[@]} == 0))
