@@ -1,5 +1,5 @@
 import type * as C from "../../../web/src/api/contracts/index.ts";
-import type { Playlist, UserState, World } from "./world.ts";
+import type { Playlist, PlaylistRow, UserState, World } from "./world.ts";
 import { albums, artists, genres, languageNames, tracks, type AlbumSeed, type ArtistSeed, type TrackSeed } from "./world/seed.ts";
 
 // Converters from the world's records to the shapes of the service's answers.
@@ -112,6 +112,24 @@ export function songSources(world: World, t: TrackSeed, offline: boolean): C.Son
   };
 }
 
+/** The track of a playlist row; a song outside the catalogue is built from what the client sent. */
+export function rowTrack(world: World, row: PlaylistRow): C.Track {
+  const t = world.track(row.trackId);
+  if (t) return trackView(world, t);
+  const input = row.input ?? { title: row.trackId, artistNames: "", durationMs: 0, artworkUrl: null };
+  const names = input.artistNames.split(",").map((n) => n.trim()).filter(Boolean);
+  return {
+    id: row.trackId,
+    title: input.title,
+    artists: names.map((name) => ({ id: `tarvello:artist:${name}`, name })),
+    albumId: null,
+    albumTitle: null,
+    artworkUrl: input.artworkUrl,
+    durationMs: input.durationMs,
+    isExplicit: false,
+  };
+}
+
 export function userRef(u: UserState): C.UserRef {
   return { userId: u.seed.id, handle: u.handle, displayName: u.displayName, avatarUrl: u.avatarUrl };
 }
@@ -134,7 +152,7 @@ export function first4Artworks(world: World, p: Playlist): string[] {
 }
 
 export function playlistDuration(world: World, p: Playlist): number {
-  return p.rows.reduce((s, r) => s + (world.track(r.trackId)?.durationMs ?? 0), 0);
+  return p.rows.reduce((s, r) => s + rowTrack(world, r).durationMs, 0);
 }
 
 export function canView(world: World, p: Playlist, viewerId: string): boolean {
@@ -168,11 +186,9 @@ export function playlistAccess(world: World, p: Playlist, viewerId: string): C.P
 export function playlistDetail(world: World, p: Playlist, viewerId: string): C.PlaylistDetailResponse {
   const access = playlistAccess(world, p, viewerId);
   const owner = world.user(p.ownerId);
-  const entries = p.rows.flatMap((row, position) => {
-    const t = world.track(row.trackId);
-    if (!t) return [];
-    const album = albumOf(t);
-    return [{ playlistTrackId: row.playlistTrackId, position, addedAt: iso(row.addedAtMs), track: trackView(world, t), albumTitle: album.title, albumId: album.id }];
+  const entries = p.rows.map((row, position) => {
+    const track = rowTrack(world, row);
+    return { playlistTrackId: row.playlistTrackId, position, addedAt: iso(row.addedAtMs), track, albumTitle: track.albumTitle, albumId: track.albumId };
   });
   return {
     access,

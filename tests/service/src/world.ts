@@ -1,4 +1,5 @@
 import { randomBytes } from "node:crypto";
+import type { RadioTune } from "../../../web/src/api/contracts/index.ts";
 import { fixedUuid, seededRandom } from "./world/random.ts";
 import {
   albums,
@@ -40,6 +41,8 @@ export interface PlaylistRow {
   trackId: string;
   addedAtMs: number;
   addedBy: string;
+  /** What the client sent for a song outside the catalogue (such rows are unavailable). */
+  input?: { title: string; artistNames: string; durationMs: number; artworkUrl: string | null };
 }
 
 export interface Snapshot {
@@ -87,12 +90,6 @@ export interface Folder {
   name: string;
   isPinned: boolean;
   playlistIds: string[];
-}
-
-export interface RadioTune {
-  variety: "low" | "medium" | "high";
-  selection: "familiar" | "blend" | "discover";
-  filters: string[];
 }
 
 export interface RadioStation {
@@ -150,6 +147,8 @@ export interface UserState {
   spotify: { connected: boolean; label: string | null; kind: "account" | "profile" | null };
   imports: ImportJob[];
   pendingConnect: Map<string, string>;
+  /** Remote-control devices the service remembers for the user. */
+  devices: Set<string>;
 }
 
 export interface JamMember {
@@ -398,6 +397,7 @@ export class World {
       spotify: { connected: false, label: null, kind: null },
       imports: [],
       pendingConnect: new Map(),
+      devices: new Set([fixedUuid(0xd0, Number.parseInt(seed.id.slice(-6), 16))]),
     };
   }
 
@@ -486,6 +486,25 @@ export class World {
     listener.following = new Set([ada.seed.id, ben.seed.id]);
     ada.following = new Set([listener.seed.id]);
     ben.following = new Set([listener.seed.id, ada.seed.id]);
+    this.jams.push({
+      sessionId: fixedUuid(0x80, 1),
+      publicId: "jam-ada",
+      joinCode: "ADA123",
+      name: "Sunday session",
+      hostUserId: ada.seed.id,
+      status: "active",
+      guestsCanControlPlayback: true,
+      guestsCanAddToQueue: true,
+      members: [
+        { userId: ada.seed.id, role: "host", playbackMode: "local", joinedAtMs: this.today },
+        { userId: ben.seed.id, role: "guest", playbackMode: "local", joinedAtMs: this.today },
+      ],
+      queue: ids(14, 15, 16, 17),
+      queueIndex: 1,
+      isPlaying: true,
+      positionMs: 2000,
+      sequence: 7,
+    });
     ada.presence = { trackId: "trk-15", positionMs: 2000, durationMs: this.track("trk-15")!.durationMs, isPlaying: true, reportedAtMs: this.now() };
     ben.presence = { trackId: "trk-20", positionMs: 5000, durationMs: this.track("trk-20")!.durationMs, isPlaying: false, reportedAtMs: this.now() - 600_000 };
   }

@@ -340,3 +340,24 @@ export type SpotifyAuthorizeResponse = z.infer<typeof SpotifyAuthorizeResponse>;
 
 export const SpotifyConnected = z.object({ connected: z.literal(true) });
 export type SpotifyConnected = z.infer<typeof SpotifyConnected>;
+
+// Bodies of the account requests (sent by the host and the password screens).
+
+export const LoginBody = z.object({ email: z.string().min(1), password: z.string().min(1) });
+export type LoginBody = z.infer<typeof LoginBody>;
+
+export const RegisterBody = z.object({
+  displayName: z.string().trim().min(1).max(80),
+  email: z.string().trim().toLowerCase().email(),
+  password: passwordRule,
+});
+export type RegisterBody = z.infer<typeof RegisterBody>;
+
+export const RefreshBody = z.object({ refreshToken: z.string().min(1) });
+export type RefreshBody = z.infer<typeof RefreshBody>;
+
+export const ForgotPasswordBody = z.object({ email: z.string().trim().min(1) });
+export type ForgotPasswordBody = z.infer<typeof ForgotPasswordBody>;
+
+export const ResetPasswordBody = z.object({ token: z.string().min(1), password: passwordRule });
+export type ResetPasswordBody = z.infer<typeof ResetPasswordBody>;
