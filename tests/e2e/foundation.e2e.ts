@@ -27,6 +27,15 @@ describe("the client's foundation", () => {
     assert.notEqual(version, "");
   });
 
+  it("keeps the bridge out of reach of page scripts", async () => {
+    const outcome = await client.evalInPage(`
+      const original = window.__TARVELLO_IPC__;
+      try { window.__TARVELLO_IPC__ = { invoke: () => Promise.resolve("forged") }; } catch {}
+      try { original.invoke = () => Promise.resolve("forged"); } catch {}
+      return { same: window.__TARVELLO_IPC__ === original, frozen: Object.isFrozen(original) };`);
+    assert.deepEqual(outcome, { same: true, frozen: true });
+  });
+
   it("rejects an unknown command instead of leaving the page waiting", async () => {
     const outcome = await client.evalInPage(`
       try {

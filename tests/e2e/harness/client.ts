@@ -7,7 +7,7 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { startSessionBus, type SessionBus } from "./bus.ts";
 import { ControlClient } from "./control.ts";
-import { startProcess, withTimeout, type Managed } from "./processes.ts";
+import { delay, startProcess, withTimeout, type Managed } from "./processes.ts";
 
 const repoRoot = fileURLToPath(new URL("../../..", import.meta.url));
 
@@ -107,6 +107,19 @@ async function privateEnvironment(root: string, display: string): Promise<NodeJS
   return { ...env, ...dirs, DISPLAY: display, GDK_BACKEND: "x11", NO_AT_BRIDGE: "1" };
 }
 
+const pageOrigin = "app://localhost/";
+
+async function waitForPage(control: ControlClient, ms: number): Promise<void> {
+  const deadline = Date.now() + ms;
+  let seen: unknown;
+  while (Date.now() < deadline) {
+    seen = await control.request("eval", { script: "return [location.href, document.readyState]" });
+    if (Array.isArray(seen) && String(seen[0]).startsWith(pageOrigin) && seen[1] === "complete") return;
+    await delay(50);
+  }
+  throw new Error(`the page did not finish loading from ${pageOrigin} within ${ms} ms (last seen ${JSON.stringify(seen)})`);
+}
+
 export async function launchClient(display: string, args: string[] = []): Promise<TarvelloClient> {
   const bin = requireClientBinary();
   const session = await startPrivateSession(display);
@@ -129,6 +142,8 @@ export async function launchClient(display: string, args: string[] = []): Promis
       throw new Error(`${error.message}\nclient output:\n${running.output()}`);
     });
     control = connected;
+    // The socket is up as soon as the window exists, possibly before the page is loaded.
+    await waitForPage(connected, 30_000);
     return {
       pid: running.child.pid ?? 0,
       startedAt,
