@@ -145,8 +145,6 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
     const found = router.find(method, url.pathname);
     if (found === null) return errorReply(404, "not_found", "Not found.");
     if (found === "method") return errorReply(405, "method_not_allowed", "Method not allowed.");
-    const parsed = parseJson(raw);
-    if (!parsed.ok) return errorReply(400, "bad_request", "The request body is not valid JSON.");
     let userId = "";
     if (found.route.auth !== false) {
       const token = bearer(req);
@@ -154,6 +152,9 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
       if (!user) return errorReply(401, "unauthenticated", "Sign in to continue.");
       userId = user;
     }
+    const type = header(req.headers, "content-type") ?? "";
+    const parsed = type === "" || type.includes("json") ? parseJson(raw) : { ok: true as const, value: undefined };
+    if (!parsed.ok) return errorReply(400, "bad_request", "The request body is not valid JSON.");
     const ctx: RouteContext = {
       method,
       path: url.pathname,
