@@ -22,6 +22,8 @@ export async function startTestService(): Promise<TestService> {
     return { url: line.slice(line.indexOf("http")), stop: () => service.stop() };
   } catch (error) {
     await service.stop();
-    throw error;
+    if (!service.output().includes("EADDRINUSE")) throw error;
+    // Runs of these tests queue on a lock; anything else on the port (a demo run) does not.
+    throw new Error(`port ${servicePort} is taken by another program (a demo run?); stop it and run again`);
   }
 }
