@@ -1,0 +1,89 @@
+import assert from "node:assert/strict";
+import { describe, it } from "node:test";
+import { PNG } from "pngjs";
+import { parseRange } from "../src/media.ts";
+import { rawGet, useService } from "./helpers.ts";
+
+const service = useService();
+
+/** Dominant frequency of a mono 16-bit WAV, from its zero crossings. */
+function frequencyOf(wav: Buffer): number {
+  const rate = wav.readUInt32LE(24);
+  const samples = (wav.length - 44) / 2;
+  let crossings = 0;
+  for (let i = 1; i < samples; i++) {
+    const a = wav.readInt16LE(44 + (i - 1) * 2);
+    const b = wav.readInt16LE(44 + i * 2);
+    if (a < 0 && b >= 0) crossings += 1;
+  }
+  return crossings / (samples / rate);
+}
+
+describe("audio streams", () => {
+  it("serves a WAV tone per track whose pitch and length tell tracks apart", async () => {
+    const one = await rawGet(`${service().url}/media/audio/trk-01.wav`, { origin: "app://localhost" });
+    const two = await rawGet(`${service().url}/media/audio/trk-13.wav`);
+    assert.equal(one.status, 200);
+    assert.equal(one.headers["content-type"], "audio/wav");
+    assert.equal(one.headers["accept-ranges"], "bytes");
+    assert.equal(one.headers["access-control-allow-origin"], "app://localhost");
+    assert.equal(one.body.subarray(0, 4).toString(), "RIFF");
+    assert.equal((one.body.length - 44) / 2 / one.body.readUInt32LE(24), 6); // trk-01 lasts 6 s
+    assert.ok(Math.abs(frequencyOf(one.body) - 220) < 3);
+    assert.ok(Math.abs(frequencyOf(two.body) - 440) < 5); // twelve semitones up
+  });
+
+  it("answers byte ranges", async () => {
+    const whole = await rawGet(`${service().url}/media/audio/trk-02.wav`);
+    const size = whole.body.length;
+    // [range header, first byte, last byte]; null bytes mean the range lies outside the body.
+    const cases: [string, number | null, number | null][] = [
+      ["bytes=0-99", 0, 99],
+      ["bytes=100-", 100, size - 1],
+      ["bytes=-10", size - 10, size - 1],
+      [`bytes=${size}-`, null, null],
+    ];
+    for (const [range, first, last] of cases) {
+      const part = await rawGet(`${service().url}/media/audio/trk-02.wav`, { range });
+      if (first === null || last === null) {
+        assert.equal(part.status, 416, range);
+        assert.equal(part.headers["content-range"], `bytes */${size}`, range);
+        continue;
+      }
+      assert.equal(part.status, 206, range);
+      assert.equal(part.headers["content-range"], `bytes ${first}-${last}/${size}`, range);
+      assert.deepEqual(part.body, whole.body.subarray(first, last + 1), range);
+    }
+  });
+
+  it("treats a multi-range or malformed header as a whole-body request", () => {
+    assert.equal(parseRange("bytes=0-1,5-6", 10), null);
+    assert.equal(parseRange("items=0-1", 10), null);
+    assert.deepEqual(parseRange("bytes=5-100", 10), { start: 5, end: 9 });
+  });
+
+  it("refuses an unknown track", async () => {
+    assert.equal((await rawGet(`${service().url}/media/audio/trk-99.wav`)).status, 404);
+  });
+});
+
+describe("images", () => {
+  it("draws PNG artwork of the asked width, its colour fixed by the key", async () => {
+    const a = await rawGet(`${service().url}/media/art/album-alb-01.png?w=64`);
+    const again = await rawGet(`${service().url}/media/art/album-alb-01.png?w=64`);
+    const other = await rawGet(`${service().url}/media/art/album-alb-02.png?w=64`);
+    const png = PNG.sync.read(a.body);
+    assert.equal(png.width, 64);
+    assert.deepEqual(a.body, again.body);
+    assert.notDeepEqual(a.body, other.body);
+  });
+
+  it("answers the image proxy for a base64url image URL", async () => {
+    const url = Buffer.from("https://images.example/cover/150x150.jpg").toString("base64url");
+    const res = await rawGet(`${service().url}/api/image/${url}.webp?w=32`, { origin: "app://localhost" });
+    assert.equal(res.status, 200);
+    assert.equal(res.headers["access-control-allow-origin"], "app://localhost");
+    assert.equal(PNG.sync.read(res.body).width, 32);
+    assert.equal((await rawGet(`${service().url}/api/image/not base64!.webp`)).status, 404);
+  });
+});
