@@ -13,15 +13,27 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVELLO_BUI
   -DTARVELLO_MEDIA_HOST="http://127.0.0.1:$port" >/dev/null
 cmake --build "$build"
 
+# The end-to-end tests use the same port; queue behind them on their lock (a dead owner's lock
+# is taken over).
+lock=/tmp/tarvello-e2e-$port.lock
+until mkdir "$lock" 2>/dev/null; do
+  owner=$(cat "$lock/pid" 2>/dev/null || true)
+  if [[ -n $owner ]] && ! kill -0 "$owner" 2>/dev/null; then rm -rf "$lock"; continue; fi
+  echo "Waiting for another run to free port $port ..."
+  sleep 2
+done
+echo $$ >"$lock/pid"
+
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
+  rm -rf "$lock"
 }
 trap cleanup EXIT INT TERM
 
 log=$(mktemp -t tarvello-service.XXXXXX)
-node --import "$root/tests/node_modules/tsx/dist/esm/index.mjs" tests/service/src/main.ts --port "$port" >"$log" 2>&1 &
+node tests/service/start.mjs --port "$port" >"$log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do
   grep -q "tarvello test service ready on" "$log" && break
