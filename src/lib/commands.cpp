@@ -1,10 +1,410 @@
 #include "lib/commands.hpp"
 
+#include "auth/auth_state.hpp"
+#include "auth/commands.hpp"
+#include "deep_link/deep_link.hpp"
+#include "lib/command_args.hpp"
+#include "lib/window.hpp"
+#include "media/media.hpp"
+#include "offline/offline.hpp"
+#include "shell/runtime.hpp"
+
+#include <array>
+#include <exception>
+
 namespace tarvello {
 
-void invoke_handler(shell::AppHandle&, shell::Invoke invoke)
+namespace {
+
+using boost::asio::awaitable;
+using shell::AppHandle;
+using shell::Invoke;
+
+// The sentence a command answers with when its body fails in a way nobody planned for.
+constexpr std::string_view kUnexpectedFailure = "Something went wrong. Try again.";
+
+CommandReply resolved(Json value)
 {
-    invoke.resolver.reject("command " + invoke.command + " not found");
+    return { true, std::move(value) };
+}
+
+CommandReply rejected(Json value)
+{
+    return { false, std::move(value) };
+}
+
+// The shell's argument error: a text naming the key and the command.
+CommandReply argument_error(const Error& error)
+{
+    return rejected(error.message);
+}
+
+// Window and media commands: null, or their short text.
+CommandReply null_or_text(const Result<void>& result)
+{
+    return result ? resolved(nullptr) : rejected(result.error().message);
+}
+
+CommandReply null_or_record(const Result<void>& result)
+{
+    return result ? resolved(nullptr) : rejected(into_command_reply(result.error()));
+}
+
+CommandArgs args_of(const Invoke& invoke)
+{
+    return CommandArgs(invoke.command, invoke.args);
+}
+
+// Synchronous commands.
+
+CommandReply app_quit_wrapper(AppHandle& app, const Invoke&)
+{
+    app_quit(app);
+    return resolved(nullptr);
+}
+
+CommandReply window_set_fullscreen_wrapper(AppHandle& app, const Invoke& invoke)
+{
+    auto window = app.get_window(invoke.window_label);
+    if (!window)
+        return rejected("the window that called " + invoke.command + " is gone");
+    auto enter = args_of(invoke).boolean("enter");
+    if (!enter)
+        return argument_error(enter.error());
+    return null_or_text(window_set_fullscreen(*window, *enter));
+}
+
+CommandReply auth_has_session_wrapper(AppHandle& app, const Invoke&)
+{
+    return resolved(auth_has_session(app));
+}
+
+CommandReply offline_directory_wrapper(AppHandle& app, const Invoke&)
+{
+    auto directory = offline::offline_directory(app);
+    if (!directory)
+        return rejected(into_command_reply(directory.error()));
+    return resolved(*directory);
+}
+
+CommandReply offline_free_bytes_wrapper(AppHandle& app, const Invoke&)
+{
+    auto free = offline::offline_free_bytes(app);
+    return resolved(free ? Json(*free) : Json(nullptr));
+}
+
+CommandReply offline_cancel_wrapper(AppHandle&, const Invoke& invoke)
+{
+    auto track_id = args_of(invoke).string("trackId");
+    if (!track_id)
+        return argument_error(track_id.error());
+    offline::offline_cancel(*track_id);
+    return resolved(nullptr);
+}
+
+// Asynchronous commands. Each decodes its arguments inside its task.
+
+awaitable<CommandReply> auth_reply(awaitable<Result<Json>> body)
+{
+    auto result = co_await std::move(body);
+    if (!result)
+        co_return rejected(into_auth_reply(result.error()));
+    co_return resolved(std::move(*result));
+}
+
+auth::AuthState& auth_state(AppHandle& app)
+{
+    return app.state<auth::AuthState>();
+}
+
+awaitable<CommandReply> auth_status_task(AppHandle& app, const Invoke&)
+{
+    co_return co_await auth_reply(auth::auth_status(auth_state(app)));
+}
+
+awaitable<CommandReply> auth_login_task(AppHandle& app, const Invoke& invoke)
+{
+    auto& state = auth_state(app);
+    auto args = args_of(invoke);
+    auto email = args.string("email");
+    if (!email)
+        co_return argument_error(email.error());
+    auto password = args.string("password");
+    if (!password)
+        co_return argument_error(password.error());
+    co_return co_await auth_reply(auth::auth_login(state, std::move(*email), std::move(*password)));
+}
+
+awaitable<CommandReply> auth_register_task(AppHandle& app, const Invoke& invoke)
+{
+    auto& state = auth_state(app);
+    auto args = args_of(invoke);
+    auto email = args.string("email");
+    if (!email)
+        co_return argument_error(email.error());
+    auto password = args.string("password");
+    if (!password)
+        co_return argument_error(password.error());
+    auto display_name = args.string("displayName");
+    if (!display_name)
+        co_return argument_error(display_name.error());
+    co_return co_await auth_reply(auth::auth_register(state, std::move(*email), std::move(*password), std::move(*display_name)));
+}
+
+awaitable<CommandReply> auth_oauth_start_task(AppHandle& app, const Invoke& invoke)
+{
+    auto& state = auth_state(app);
+    auto provider = args_of(invoke).string("provider");
+    if (!provider)
+        co_return argument_error(provider.error());
+    co_return co_await auth_reply(auth::auth_oauth_start(app, state, std::move(*provider)));
+}
+
+awaitable<CommandReply> auth_access_token_task(AppHandle& app, const Invoke&)
+{
+    co_return co_await auth_reply(auth::auth_access_token(auth_state(app)));
+}
+
+awaitable<CommandReply> auth_refresh_task(AppHandle& app, const Invoke&)
+{
+    co_return co_await auth_reply(auth::auth_refresh(auth_state(app)));
+}
+
+awaitable<CommandReply> auth_logout_task(AppHandle& app, const Invoke&)
+{
+    co_await auth::auth_logout(auth_state(app));
+    co_return resolved(nullptr);
+}
+
+awaitable<CommandReply> auth_logout_all_task(AppHandle& app, const Invoke&)
+{
+    co_await auth::auth_logout_all(auth_state(app));
+    co_return resolved(nullptr);
+}
+
+awaitable<CommandReply> auth_forget_task(AppHandle& app, const Invoke&)
+{
+    co_await auth::auth_forget(auth_state(app));
+    co_return resolved(nullptr);
+}
+
+awaitable<CommandReply> offline_files_task(AppHandle& app, const Invoke&)
+{
+    auto files = co_await offline::offline_files(app);
+    if (!files)
+        co_return rejected(files.error().message);
+    co_return resolved(std::move(*files));
+}
+
+awaitable<CommandReply> offline_verify_task(AppHandle& app, const Invoke& invoke)
+{
+    auto args = args_of(invoke);
+    auto file_name = args.string("fileName");
+    if (!file_name)
+        co_return argument_error(file_name.error());
+    auto bytes = args.unsigned_integer("bytes");
+    if (!bytes)
+        co_return argument_error(bytes.error());
+    co_return resolved(co_await offline::offline_verify(app, std::move(*file_name), *bytes));
+}
+
+awaitable<CommandReply> offline_remove_task(AppHandle& app, const Invoke& invoke)
+{
+    auto file_name = args_of(invoke).string("fileName");
+    if (!file_name)
+        co_return argument_error(file_name.error());
+    co_return null_or_record(co_await offline::offline_remove(app, std::move(*file_name)));
+}
+
+// The two download commands share their arguments.
+struct TrackSource {
+    std::string track_id;
+    std::string url;
+};
+
+Result<TrackSource> track_source(const Invoke& invoke)
+{
+    auto args = args_of(invoke);
+    auto track_id = args.string("trackId");
+    if (!track_id)
+        return track_id.error();
+    auto url = args.string("url");
+    if (!url)
+        return url.error();
+    return TrackSource { std::move(*track_id), std::move(*url) };
+}
+
+awaitable<CommandReply> offline_download_task(AppHandle& app, const Invoke& invoke)
+{
+    auto source = track_source(invoke);
+    if (!source)
+        co_return argument_error(source.error());
+    auto file = co_await offline::offline_download(app, std::move(source->track_id), std::move(source->url));
+    if (!file)
+        co_return rejected(into_command_reply(file.error()));
+    co_return resolved(Json { { "fileName", std::move(file->file_name) }, { "bytes", file->bytes } });
+}
+
+awaitable<CommandReply> offline_save_artwork_task(AppHandle& app, const Invoke& invoke)
+{
+    auto source = track_source(invoke);
+    if (!source)
+        co_return argument_error(source.error());
+    auto file_name = co_await offline::offline_save_artwork(app, std::move(source->track_id), std::move(source->url));
+    if (!file_name)
+        co_return rejected(into_command_reply(file_name.error()));
+    co_return resolved(std::move(*file_name));
+}
+
+using SyncBody = CommandReply (*)(AppHandle&, const Invoke&);
+using AsyncBody = awaitable<CommandReply> (*)(AppHandle&, const Invoke&);
+
+// How a command rejects: a message string, or a {code, message} record.
+enum class Rejects {
+    WithText,
+    WithRecord,
+};
+
+struct OwnCommand {
+    std::string_view name;
+    SyncBody sync;
+    AsyncBody async;
+    Rejects rejects;
+};
+
+constexpr auto text = Rejects::WithText;
+constexpr auto record = Rejects::WithRecord;
+
+constexpr std::array<OwnCommand, 24> kOwnCommands { {
+    { "app_quit", app_quit_wrapper, nullptr, text },
+    { "window_chrome", window_chrome_wrapper, nullptr, text },
+    { "window_set_fullscreen", window_set_fullscreen_wrapper, nullptr, text },
+    { "deep_link_ready", deep_link_ready_wrapper, nullptr, text },
+    { "media_update", media_update_wrapper, nullptr, text },
+    { "media_clear", media_clear_wrapper, nullptr, text },
+    { "auth_has_session", auth_has_session_wrapper, nullptr, text },
+    { "offline_directory", offline_directory_wrapper, nullptr, record },
+    { "offline_free_bytes", offline_free_bytes_wrapper, nullptr, text },
+    { "offline_cancel", offline_cancel_wrapper, nullptr, text },
+    { "auth_status", nullptr, auth_status_task, text },
+    { "auth_login", nullptr, auth_login_task, text },
+    { "auth_register", nullptr, auth_register_task, text },
+    { "auth_oauth_start", nullptr, auth_oauth_start_task, text },
+    { "auth_access_token", nullptr, auth_access_token_task, text },
+    { "auth_refresh", nullptr, auth_refresh_task, text },
+    { "auth_logout", nullptr, auth_logout_task, text },
+    { "auth_logout_all", nullptr, auth_logout_all_task, text },
+    { "auth_forget", nullptr, auth_forget_task, text },
+    { "offline_files", nullptr, offline_files_task, text },
+    { "offline_verify", nullptr, offline_verify_task, text },
+    { "offline_remove", nullptr, offline_remove_task, record },
+    { "offline_download", nullptr, offline_download_task, record },
+    { "offline_save_artwork", nullptr, offline_save_artwork_task, record },
+} };
+
+const OwnCommand* find_own_command(std::string_view name)
+{
+    for (const auto& command : kOwnCommands) {
+        if (command.name == name)
+            return &command;
+    }
+    return nullptr;
+}
+
+CommandReply unexpected_failure(Rejects rejects)
+{
+    if (rejects == Rejects::WithRecord)
+        return rejected(into_command_reply(command_error("unavailable", kUnexpectedFailure)));
+    return rejected(std::string(kUnexpectedFailure));
+}
+
+// One call's task: it owns the call, so the body may read the arguments for as long as it runs.
+awaitable<void> run_task(AppHandle& app, Invoke invoke, AsyncBody body, Rejects rejects)
+{
+    co_await answer_from(body(app, invoke), invoke.resolver, unexpected_failure(rejects));
+}
+
+CommandReply run_sync(AppHandle& app, const Invoke& invoke, const OwnCommand& command)
+{
+    try {
+        return command.sync(app, invoke);
+    } catch (...) {
+        return unexpected_failure(command.rejects);
+    }
+}
+
+}
+
+bool is_own_command(std::string_view command)
+{
+    return find_own_command(command) != nullptr;
+}
+
+Json into_auth_reply(const Error& error)
+{
+    return error.message;
+}
+
+Json into_command_reply(CommandError error)
+{
+    return serialize_command_error(std::move(error));
+}
+
+CommandReply deep_link_ready_wrapper(AppHandle& app, const Invoke&)
+{
+    auto path = deep_link::deep_link_ready(app.state<deep_link::DeepLinkState>());
+    return resolved(path ? Json(std::move(*path)) : Json(nullptr));
+}
+
+CommandReply window_chrome_wrapper(AppHandle& app, const Invoke& invoke)
+{
+    auto args = args_of(invoke);
+    auto background = args.rgb("background");
+    if (!background)
+        return argument_error(background.error());
+    auto dark = args.boolean("dark");
+    if (!dark)
+        return argument_error(dark.error());
+    return null_or_text(window_chrome(app, *background, *dark));
+}
+
+CommandReply media_clear_wrapper(AppHandle& app, const Invoke&)
+{
+    return null_or_text(media::media_clear(app, app.state<media::MediaState>()));
+}
+
+CommandReply media_update_wrapper(AppHandle& app, const Invoke& invoke)
+{
+    auto& state = app.state<media::MediaState>();
+    auto args = args_of(invoke);
+    auto value = args.value("playing");
+    if (!value)
+        return argument_error(value.error());
+    auto playing = media::now_playing_from_json(*value);
+    if (!playing)
+        return argument_error(args.invalid("playing", playing.error().message));
+    return null_or_text(media::media_update(app, state, *playing));
+}
+
+bool auth_has_session(AppHandle& app)
+{
+    auto& state = app.state<auth::AuthState>();
+    auto stored = state.credentials().read(state.credential_service(), state.credential_account());
+    return stored.has_value() && stored->has_value();
+}
+
+void invoke_handler(AppHandle& app, Invoke invoke)
+{
+    const OwnCommand* command = find_own_command(invoke.command);
+    if (!command) {
+        settle_reply(invoke.resolver, rejected(unknown_command_text(invoke.command)));
+        return;
+    }
+    if (command->sync) {
+        settle_reply(invoke.resolver, run_sync(app, invoke, *command));
+        return;
+    }
+    app.runtime().spawn(run_task(app, std::move(invoke), command->async, command->rejects));
 }
 
 }
