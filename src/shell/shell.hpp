@@ -259,6 +259,10 @@ public:
     virtual Result<void> open_url(const std::string& url) = 0;
 };
 
+// Called on the main thread when a window's main frame starts loading a new document (the first
+// load, a reload or a navigation); whatever the previous document listened for is gone.
+using PageLoadHandler = std::function<void(Window&)>;
+
 // The running application as commands, hooks and tasks see it. Lives for the whole run.
 class AppHandle {
 public:
@@ -279,6 +283,10 @@ public:
 
     // Ends the process with `code` after closing the web views and leaving the event loop.
     virtual void exit(int code) = 0;
+
+    // Adds a listener for page loads of every window. Main thread. A shell without page loads
+    // (a test double) may ignore it.
+    virtual void on_page_load_started(PageLoadHandler handler) { (void)handler; }
 
     // Emits to the window labelled `label`; false when there is no such window or it is gone.
     bool emit_to(std::string_view label, std::string_view event, const Json& payload);

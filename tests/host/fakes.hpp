@@ -155,6 +155,14 @@ public:
     // The calling thread stands in for the main thread.
     void run_on_main(std::function<void()> task) override { task(); }
     void exit(int code) override { exit_codes.push_back(code); }
+    void on_page_load_started(shell::PageLoadHandler handler) override { page_load_handlers.push_back(std::move(handler)); }
+
+    // Tells the page-load listeners that `window` started loading a new document.
+    void start_page_load(shell::Window& window)
+    {
+        for (const auto& handler : page_load_handlers)
+            handler(window);
+    }
 
     std::shared_ptr<FakeWindow> add_window(std::string label = "main")
     {
@@ -174,6 +182,7 @@ public:
     FakeOpener opener_double;
     std::filesystem::path data_dir;
     std::vector<int> exit_codes;
+    std::vector<shell::PageLoadHandler> page_load_handlers;
 
 protected:
     void* state_ptr(std::type_index type) override
