@@ -1,0 +1,51 @@
+// A different account on this computer must not inherit the previous one's appearance,
+// audio effects or remembered queue. The id of the last account signed in here is kept
+// in local storage; when another one signs in, the previous account's keys are removed.
+
+export const localAccountKey = "tarvello:local-account";
+export const accountSettingsKeys = ["tarvello:appearance", "tarvello:audio-effects"] as const;
+export const accountStateKeys = [...accountSettingsKeys, "tarvello:queue", "tarvello:queueIndex", "tarvello:progress"] as const;
+
+// The account applied in this page load. A page load never switches accounts in place:
+// the stores have already read the old account's records, so a switch reloads the page.
+let appliedAccountId: string | null = null;
+
+function pageStorage(): Storage | null {
+  try {
+    return window.localStorage;
+  } catch {
+    return null;
+  }
+}
+
+function reloadPage(): void {
+  window.location.reload();
+}
+
+export function applyLocalAccount(userId: string, storage: Storage | null = pageStorage(), reload: () => void = reloadPage): void {
+  if (!storage || userId === appliedAccountId) return;
+  const switchedInThisLoad = appliedAccountId !== null;
+  appliedAccountId = userId;
+  try {
+    const recorded = storage.getItem(localAccountKey);
+    if (recorded !== userId) {
+      // Before anybody was recorded only the synced settings go: the first account starts
+      // from the service's copies, but a queue played while signed out may stay.
+      const stale = recorded ? accountStateKeys : accountSettingsKeys;
+      for (const key of stale) storage.removeItem(key);
+      storage.setItem(localAccountKey, userId);
+    }
+  } catch {
+    // Storage disabled or full: the reset is simply not recorded.
+  }
+  if (switchedInThisLoad) reload();
+}
+
+/**
+ * Applies the signed-in account while the signed-in shell renders, so the removal happens
+ * before any store below it reads its local record.
+ */
+export function LocalAccountGuard({ id }: { id: string | null | undefined }) {
+  if (typeof id === "string" && id !== "") applyLocalAccount(id);
+  return null;
+}
