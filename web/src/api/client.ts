@@ -1,0 +1,227 @@
+// The page's one API client. A call resolves to {ok: true, value} or {ok: false, failure}
+// and never rejects: cancellation, time-outs, a lost session, service refusals and answers
+// of the wrong shape all arrive as failure records whose message is a sentence for the user.
+import type { z } from "zod";
+import { ApiErrorBody } from "./contracts";
+
+export interface ApiFailure {
+  code: string;
+  message: string;
+  httpStatus: number | null;
+  retryAfterSeconds: number | null;
+  details?: Record<string, string | number>;
+}
+
+export type ApiResult<T> = { ok: true; value: T } | { ok: false; failure: ApiFailure };
+
+export type RefreshOutcome = { kind: "ok"; accessToken: string } | { kind: "invalid" } | { kind: "unavailable" };
+
+export interface TokenProvider {
+  getAccessToken(): Promise<string | null>;
+  refresh(): Promise<RefreshOutcome>;
+  onAuthLost(): void;
+}
+
+export interface ApiClientOptions {
+  baseUrl: string;
+  fetchImpl?: typeof fetch;
+  tokens?: TokenProvider;
+  clientVersion?: string;
+  defaultTimeoutMs?: number;
+}
+
+export type QueryValue = string | number | boolean | null | undefined | readonly (string | number)[];
+export type QueryRecord = Record<string, QueryValue>;
+
+export interface RequestOptions<S extends z.ZodTypeAny | undefined = undefined> {
+  method?: string;
+  path: string;
+  query?: QueryRecord;
+  body?: unknown;
+  schema?: S;
+  authenticated?: boolean;
+  timeoutMs?: number;
+  signal?: AbortSignal;
+}
+
+export type ResultOf<S> = S extends z.ZodTypeAny ? z.output<S> : undefined;
+
+export interface ApiClient {
+  request<S extends z.ZodTypeAny | undefined = undefined>(options: RequestOptions<S>): Promise<ApiResult<ResultOf<S>>>;
+}
+
+export const defaultTimeoutMs = 20_000;
+
+export function apiFailure(
+  code: string,
+  message: string,
+  httpStatus: number | null = null,
+  retryAfterSeconds: number | null = null,
+  details?: Record<string, string | number>,
+): ApiFailure {
+  const failure: ApiFailure = { code, message, httpStatus, retryAfterSeconds };
+  if (details !== undefined) failure.details = details;
+  return failure;
+}
+
+const fail = (failure: ApiFailure) => ({ ok: false, failure }) as const;
+
+const failures = {
+  aborted: () => apiFailure("aborted", "Request cancelled."),
+  timedOut: () => apiFailure("network", "Request timed out."),
+  connectionLost: () => apiFailure("network", "Connection lost. Check your network and try again."),
+  renewalUnavailable: () => apiFailure("network", "Could not reach Tarvello. Try again."),
+  retryFailed: () => apiFailure("network", "Connection lost. Try again."),
+  sessionExpired: () => apiFailure("unauthenticated", "Your session expired. Sign in again.", 401),
+  malformed: () => apiFailure("invalid_response", "Malformed response."),
+  mismatch: () => apiFailure("contract_mismatch", "The server returned an unexpected shape."),
+};
+
+export function buildApiUrl(base: string, path: string, query?: QueryRecord): string {
+  const prefix = base.replace(/\/+$/, "") + (path.startsWith("/") ? path : `/${path}`);
+  if (!query) return prefix;
+  const params = new URLSearchParams();
+  for (const [key, value] of Object.entries(query)) {
+    if (value !== undefined) params.append(key, String(value));
+  }
+  const text = params.toString();
+  return text === "" ? prefix : `${prefix}?${text}`;
+}
+
+/** A leading-integer reading of "retry-after"; an HTTP date or nothing gives null. */
+function retryAfterHeader(response: Response): number | null {
+  const value = Number.parseInt(response.headers.get("retry-after") ?? "", 10);
+  return Number.isNaN(value) ? null : value;
+}
+
+async function readJson(response: Response): Promise<{ ok: true; value: unknown } | { ok: false }> {
+  try {
+    return { ok: true, value: JSON.parse(await response.text()) };
+  } catch {
+    return { ok: false };
+  }
+}
+
+async function errorFailure(response: Response): Promise<ApiFailure> {
+  const headerValue = retryAfterHeader(response);
+  const json = await readJson(response);
+  const body = json.ok ? ApiErrorBody.safeParse(json.value) : null;
+  if (body?.success) {
+    const { code, message, retryAfterSeconds, details } = body.data.error;
+    return apiFailure(code, message, response.status, retryAfterSeconds ?? headerValue, details);
+  }
+  return apiFailure("http_error", `Request failed (${response.status})`, response.status, headerValue);
+}
+
+function isAbortError(error: unknown): boolean {
+  return typeof error === "object" && error !== null && "name" in error && error.name === "AbortError";
+}
+
+function abortError(): DOMException {
+  return new DOMException("The operation was aborted.", "AbortError");
+}
+
+export function createApiClient(options: ApiClientOptions): ApiClient {
+  const { baseUrl, tokens, clientVersion } = options;
+  const clientTimeoutMs = options.defaultTimeoutMs ?? defaultTimeoutMs;
+  let renewal: Promise<RefreshOutcome> | null = null;
+
+  function renew(provider: TokenProvider): Promise<RefreshOutcome> {
+    renewal ??= Promise.resolve()
+      .then(() => provider.refresh())
+      .catch((): RefreshOutcome => ({ kind: "unavailable" }))
+      .finally(() => {
+        renewal = null;
+      });
+    return renewal;
+  }
+
+  async function send(request: RequestOptions<z.ZodTypeAny | undefined>, token: string | null): Promise<Response> {
+    const { signal } = request;
+    if (signal?.aborted) throw abortError();
+    const controller = new AbortController();
+    const timer = setTimeout(() => controller.abort(), request.timeoutMs ?? clientTimeoutMs);
+    const forwardAbort = () => controller.abort();
+    signal?.addEventListener("abort", forwardAbort);
+
+    const { body } = request;
+    const headers: Record<string, string> = { accept: "application/json" };
+    // A form's multipart type, with its boundary, is set by the fetch that encodes it.
+    if (body !== undefined && !(body instanceof FormData)) headers["content-type"] = "application/json";
+    if (token !== null) headers.authorization = `Bearer ${token}`;
+    if (clientVersion !== undefined) headers["x-tarvello-client"] = clientVersion;
+    const init: RequestInit = { method: request.method ?? "GET", headers, signal: controller.signal };
+    if (body instanceof FormData) init.body = body;
+    else if (body !== undefined) init.body = JSON.stringify(body);
+
+    const fetchImpl = options.fetchImpl ?? fetch;
+    try {
+      return await fetchImpl(buildApiUrl(baseUrl, request.path, request.query), init);
+    } finally {
+      clearTimeout(timer);
+      signal?.removeEventListener("abort", forwardAbort);
+    }
+  }
+
+  function firstAttemptFailure(error: unknown, signal: AbortSignal | undefined): ApiFailure {
+    if (signal?.aborted) return failures.aborted();
+    if (isAbortError(error)) return failures.timedOut();
+    return failures.connectionLost();
+  }
+
+  async function answerAfterRenewal(
+    request: RequestOptions<z.ZodTypeAny | undefined>,
+    provider: TokenProvider,
+  ): Promise<Response | ApiFailure> {
+    const outcome = await renew(provider);
+    if (outcome.kind === "unavailable") return failures.renewalUnavailable();
+    if (outcome.kind === "invalid") {
+      provider.onAuthLost();
+      return failures.sessionExpired();
+    }
+    let response: Response;
+    try {
+      response = await send(request, outcome.accessToken);
+    } catch {
+      return failures.retryFailed();
+    }
+    if (response.status === 401) {
+      provider.onAuthLost();
+      return failures.sessionExpired();
+    }
+    return response;
+  }
+
+  async function request(
+    request: RequestOptions<z.ZodTypeAny | undefined>,
+  ): Promise<ApiResult<unknown>> {
+    // An already cancelled call is answered at once and never sent.
+    if (request.signal?.aborted) return fail(failures.aborted());
+    const authenticated = request.authenticated ?? true;
+    const provider = authenticated ? tokens : undefined;
+    const token = provider ? await provider.getAccessToken().catch(() => null) : null;
+
+    let response: Response;
+    try {
+      response = await send(request, token);
+    } catch (error) {
+      return fail(firstAttemptFailure(error, request.signal));
+    }
+
+    if (response.status === 401 && provider) {
+      const renewed = await answerAfterRenewal(request, provider);
+      if (!(renewed instanceof Response)) return fail(renewed);
+      response = renewed;
+    }
+
+    if (!response.ok) return fail(await errorFailure(response));
+    if (!request.schema) return { ok: true, value: undefined };
+    const json = await readJson(response);
+    if (!json.ok) return fail(failures.malformed());
+    const parsed = request.schema.safeParse(json.value);
+    return parsed.success ? { ok: true, value: parsed.data } : fail(failures.mismatch());
+  }
+
+  // The generic signature is the schema's promise: a value only ever comes from its parse.
+  return { request } as ApiClient;
+}

@@ -1,0 +1,143 @@
+// The shared reads of the query cache: one definition per key, used by hooks, prefetching
+// and invalidation alike.
+import { queryOptions, useQuery } from "@tanstack/react-query";
+import type { StatsPeriod } from "./contracts";
+import { fetchImportOverview, fetchMe, fetchOnboardingOptions, fetchAccountSecurity, fetchDiscordSettings } from "./endpoints/account";
+import { fetchAlbumDetail, fetchArtistDetail, fetchDiscover, fetchGenreFeed, fetchHome, fetchTrackDetail } from "./endpoints/catalog";
+import { fetchCapsule, fetchCapsuleMonths } from "./endpoints/insights";
+import { fetchLibrary, fetchLikedTracks } from "./endpoints/library";
+import { fetchPlaylistView, fetchStats } from "./endpoints/outside";
+import { fetchActiveJam, fetchBlends, fetchFriendsActivity, fetchJamRoom, fetchProfile } from "./endpoints/social";
+import { queryClient, unwrapResult } from "./queryClient";
+import { toTrackViews } from "./trackView";
+
+export const meStaleTimeMs = 300_000;
+
+export const meQuery = queryOptions({
+  queryKey: ["me"],
+  queryFn: async () => unwrapResult(await fetchMe()),
+  staleTime: meStaleTimeMs,
+});
+
+export const useMe = () => useQuery(meQuery);
+export const usePreferences = () => useQuery({ ...meQuery, select: (me) => me.preferences });
+
+export const homeQuery = queryOptions({
+  queryKey: ["home"],
+  queryFn: async () => {
+    const home = unwrapResult(await fetchHome());
+    return {
+      recentlyPlayed: toTrackViews(home.recentlyPlayed),
+      suggested: toTrackViews(home.suggested),
+      madeForYou: home.madeForYou,
+      shelves: home.shelves,
+    };
+  },
+});
+export const useHomeQuery = () => useQuery(homeQuery);
+
+export const discoverQuery = queryOptions({
+  queryKey: ["discover"],
+  queryFn: async () => unwrapResult(await fetchDiscover()),
+});
+export const useDiscoverQuery = () => useQuery(discoverQuery);
+
+export const useLibraryQuery = () =>
+  useQuery({ queryKey: ["library"], queryFn: async () => unwrapResult(await fetchLibrary()) });
+
+export const useLikedTracksQuery = () =>
+  useQuery({ queryKey: ["library", "liked"], queryFn: async () => unwrapResult(await fetchLikedTracks()) });
+
+export const usePlaylistQuery = (id: string) =>
+  useQuery({
+    queryKey: ["playlist", id],
+    queryFn: async () => unwrapResult(await fetchPlaylistView(id)),
+    enabled: id !== "",
+  });
+
+export const useAlbumQuery = (id: string) =>
+  useQuery({ queryKey: ["album", id], queryFn: async () => unwrapResult(await fetchAlbumDetail(id)), enabled: id !== "" });
+
+export const useGenreQuery = (slug: string) =>
+  useQuery({
+    queryKey: ["genre", slug],
+    queryFn: async () => unwrapResult(await fetchGenreFeed(slug, 1)),
+    enabled: slug !== "",
+  });
+
+export const useArtistQuery = (id: string) =>
+  useQuery({ queryKey: ["artist", id], queryFn: async () => unwrapResult(await fetchArtistDetail(id)), enabled: id !== "" });
+
+export const useTrackQuery = (id: string) =>
+  useQuery({ queryKey: ["track", id], queryFn: async () => unwrapResult(await fetchTrackDetail(id)), enabled: id !== "" });
+
+export const useStatsQuery = (period: StatsPeriod) =>
+  useQuery({ queryKey: ["stats", period], queryFn: async () => unwrapResult(await fetchStats(period)) });
+
+export const useCapsuleQuery = (periodKey: string) =>
+  useQuery({ queryKey: ["capsule", periodKey], queryFn: async () => unwrapResult(await fetchCapsule(periodKey)) });
+
+export const useCapsuleMonthsQuery = () =>
+  useQuery({ queryKey: ["capsule-months"], queryFn: async () => unwrapResult(await fetchCapsuleMonths()) });
+
+export const useImportOverviewQuery = () =>
+  useQuery({ queryKey: ["import"], queryFn: async () => unwrapResult(await fetchImportOverview()) });
+
+export const activeJamQuery = queryOptions({
+  queryKey: ["jam", "active"],
+  queryFn: async () => unwrapResult(await fetchActiveJam()),
+});
+
+async function activeJamSummary(userId: string) {
+  const active = await queryClient.fetchQuery(activeJamQuery);
+  if (active.jam === null) return null;
+  const room = unwrapResult(await fetchJamRoom());
+  return {
+    sessionId: room.sessionId,
+    publicId: room.publicId,
+    name: room.name,
+    joinCode: room.joinCode,
+    status: room.status,
+    role: room.viewerRole,
+    participantCount: room.members.length,
+    isPlaying: active.snapshot?.isPlaying ?? false,
+    guestsCanControlPlayback: room.guestsCanControlPlayback,
+    guestsCanAddToQueue: room.guestsCanAddToQueue,
+    hostUserId: room.hostUserId,
+    viewerId: userId,
+    members: room.members.map(({ userId: memberId, handle, displayName, avatarUrl, role, isConnected }) => ({
+      userId: memberId,
+      handle,
+      displayName,
+      avatarUrl,
+      role,
+      isConnected,
+    })),
+  };
+}
+
+export type ActiveJamSummary = NonNullable<Awaited<ReturnType<typeof activeJamSummary>>>;
+
+export const useActiveJamSummary = (userId: string) =>
+  useQuery({ queryKey: ["jam", "active", "summary", userId], queryFn: () => activeJamSummary(userId) });
+
+export const useBlendsQuery = () => useQuery({ queryKey: ["blends"], queryFn: async () => unwrapResult(await fetchBlends()) });
+
+export const useFriendsActivityQuery = () =>
+  useQuery({ queryKey: ["friends", "activity"], queryFn: async () => unwrapResult(await fetchFriendsActivity(30)) });
+
+export const useProfileQuery = (handle: string) =>
+  useQuery({
+    queryKey: ["profile", handle],
+    queryFn: async () => unwrapResult(await fetchProfile(handle)),
+    enabled: handle !== "",
+  });
+
+export const useAccountSecurityQuery = () =>
+  useQuery({ queryKey: ["account", "security"], queryFn: async () => unwrapResult(await fetchAccountSecurity()) });
+
+export const useDiscordSettingsQuery = () =>
+  useQuery({ queryKey: ["account", "discord"], queryFn: async () => unwrapResult(await fetchDiscordSettings()) });
+
+export const useOnboardingOptionsQuery = () =>
+  useQuery({ queryKey: ["onboarding", "options"], queryFn: async () => unwrapResult(await fetchOnboardingOptions()) });
