@@ -1,26 +1,23 @@
 #include "offline/offline.hpp"
 
+#include "offline/download.hpp"
+#include "offline/errors.hpp"
+#include "offline/names.hpp"
 #include "shell/protocols.hpp"
+#include "shell/runtime.hpp"
 #include "shell/shell.hpp"
 
+#include <cerrno>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 
 namespace tarvello::offline {
-
-namespace {
-
-CommandError not_yet()
-{
-    return command_error("unavailable", "Offline storage is not available yet.");
-}
-
-}
 
 Result<std::filesystem::path> offline_dir(shell::AppHandle& app)
 {
     auto data = app.app_local_data_dir();
     if (data.empty())
-        return command_error("unavailable", "The offline folder could not be found.");
+        return CommandError(errors::kNoDataFolder);
     return data / "offline";
 }
 
@@ -29,8 +26,9 @@ void allow_offline_dir_in_asset_scope(shell::AppHandle& app)
     auto dir = offline_dir(app);
     if (!dir)
         return;
-    std::error_code error;
-    std::filesystem::create_directories(*dir, error);
+    posix_file_system().create_directories(*dir);
+    // The scope compares folders by their canonical path, so this one entry also covers the
+    // folder under any other name (a symbolic link in the data folder's path).
     app.asset_scope().allow_directory(*dir);
 }
 
@@ -39,7 +37,7 @@ Result<std::string> offline_directory(shell::AppHandle& app)
     auto dir = offline_dir(app);
     if (!dir)
         return dir.error();
-    return dir->string();
+    return lossy_utf8(dir->native());
 }
 
 std::optional<uint64_t> offline_free_bytes(shell::AppHandle& app)
@@ -47,41 +45,81 @@ std::optional<uint64_t> offline_free_bytes(shell::AppHandle& app)
     auto dir = offline_dir(app);
     if (!dir)
         return std::nullopt;
-    std::error_code error;
-    std::filesystem::create_directories(*dir, error);
+    posix_file_system().create_directories(*dir);
+    // f_bavail leaves out the blocks reserved for the administrator: what this user may fill.
     struct statvfs info {};
     if (::statvfs(dir->c_str(), &info) != 0)
         return std::nullopt;
     return static_cast<uint64_t>(info.f_bavail) * info.f_frsize;
 }
 
-void offline_cancel(const std::string&)
+void offline_cancel(const std::string& track_id)
 {
+    cancel_downloads(track_id);
 }
 
-boost::asio::awaitable<Result<std::vector<std::string>>> offline_files(shell::AppHandle&)
+boost::asio::awaitable<Result<std::vector<std::string>>> offline_files(shell::AppHandle& app)
 {
-    co_return std::vector<std::string> {};
+    auto dir = offline_dir(app);
+    if (!dir)
+        co_return std::vector<std::string> {};
+    // The work captures by reference only: GCC 12 may destroy a coroutine's by-value callable
+    // twice, which is harmless only when it owns nothing.
+    const auto& folder = *dir;
+    auto list = [&folder] {
+        std::vector<std::string> names;
+        std::error_code error;
+        std::filesystem::directory_iterator entries(folder, error);
+        for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
+            auto name = entries->path().filename().native();
+            if (is_valid_utf8(name))
+                names.push_back(std::move(name));
+        }
+        return names;
+    };
+    auto names = co_await app.runtime().run_blocking(std::move(list));
+    co_return names;
 }
 
-boost::asio::awaitable<bool> offline_verify(shell::AppHandle&, std::string, uint64_t)
+boost::asio::awaitable<bool> offline_verify(shell::AppHandle& app, std::string file_name, uint64_t bytes)
 {
-    co_return false;
+    if (!is_stored_file_name(file_name))
+        co_return false;
+    auto dir = offline_dir(app);
+    if (!dir)
+        co_return false;
+    auto path = *dir / file_name;
+    auto check = [&path, bytes] {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) == bytes;
+    };
+    bool matches = co_await app.runtime().run_blocking(std::move(check));
+    co_return matches;
 }
 
-boost::asio::awaitable<Result<void>> offline_remove(shell::AppHandle&, std::string)
+boost::asio::awaitable<Result<void>> offline_remove(shell::AppHandle& app, std::string file_name)
 {
-    co_return not_yet();
+    if (!is_stored_file_name(file_name))
+        co_return CommandError(errors::kNotStoredFile);
+    auto dir = offline_dir(app);
+    if (!dir)
+        co_return dir.error();
+    auto path = *dir / file_name;
+    auto remove = [&path] { return posix_file_system().remove_file(path); };
+    int error = co_await app.runtime().run_blocking(std::move(remove));
+    if (error != 0 && error != ENOENT)
+        co_return CommandError(errors::kNotDeleted);
+    co_return Result<void> {};
 }
 
-boost::asio::awaitable<Result<DownloadedFile>> offline_download(shell::AppHandle&, std::string, std::string)
+boost::asio::awaitable<Result<DownloadedFile>> offline_download(shell::AppHandle& app, std::string track_id, std::string url)
 {
-    co_return not_yet();
+    return download_song(app, std::move(track_id), std::move(url), song_settings());
 }
 
-boost::asio::awaitable<Result<std::string>> offline_save_artwork(shell::AppHandle&, std::string, std::string)
+boost::asio::awaitable<Result<std::string>> offline_save_artwork(shell::AppHandle& app, std::string track_id, std::string url)
 {
-    co_return not_yet();
+    return save_artwork(app, std::move(track_id), std::move(url), artwork_settings());
 }
 
 }
