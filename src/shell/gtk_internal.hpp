@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tarvello::shell {
 
@@ -36,6 +37,7 @@ struct WindowHooks {
     std::function<void(GtkWindowImpl&, WindowEvent&)> on_event;
     std::function<bool(GtkWindowImpl&, const std::string& url)> on_navigation;
     std::function<void(GtkWindowImpl&, Json message, Resolver resolver)> on_message;
+    std::function<void(GtkWindowImpl&)> on_load_started;
 };
 
 // One GTK window holding one web view. Lives on the main thread; `emit` may be called anywhere.
@@ -111,13 +113,21 @@ private:
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer self);
     static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer);
     static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self);
+    static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+    static gboolean on_resize_motion(GtkWidget* strip, GdkEventMotion* event, gpointer self);
+    static gboolean on_resize_press(GtkWidget* strip, GdkEventButton* event, gpointer self);
 
     void dispatch_event(WindowEventKind kind, bool* prevent_close = nullptr);
+    // A frameless window gets thin strips along its edges that start a resize drag.
+    void add_resize_strips(GtkOverlay* overlay);
+    void update_resize_strips();
 
     std::string m_label;
     WindowHooks m_hooks;
     GtkWindow* m_window { nullptr };
     WebKitWebView* m_view { nullptr };
+    std::vector<GtkWidget*> m_resize_strips;
+    bool m_resizable { true };
     GdkWindowState m_state { static_cast<GdkWindowState>(0) };
     std::atomic<bool> m_alive { false };
 };

@@ -211,6 +211,8 @@ public:
         });
     }
 
+    void on_page_load_started(PageLoadHandler handler) override { m_page_load_handlers.push_back(std::move(handler)); }
+
     void* state_ptr(std::type_index type) override
     {
         auto found = m_states.find(type);
@@ -261,6 +263,7 @@ private:
     std::map<std::string, std::shared_ptr<GtkWindowImpl>> m_windows;
     std::string m_nonce { make_bridge_nonce() };
     std::vector<std::vector<std::string>> m_second_instances;
+    std::vector<PageLoadHandler> m_page_load_handlers;
     std::unique_ptr<TestControl> m_test_control;
     std::optional<Error> m_startup_error;
     int m_exit_code { 0 };
@@ -381,6 +384,10 @@ void GtkShell::Impl::create_main_window()
     options.start_url = std::string(kPageOrigin) + "/";
 
     WindowHooks hooks;
+    hooks.on_load_started = [this](GtkWindowImpl& window) {
+        for (const auto& handler : m_page_load_handlers)
+            handler(window);
+    };
     hooks.on_event = [this](GtkWindowImpl& window, WindowEvent& event) {
         if (window_event_handler)
             window_event_handler(*this, window, event);
