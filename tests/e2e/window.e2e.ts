@@ -1,0 +1,104 @@
+import assert from "node:assert/strict";
+import { randomUUID } from "node:crypto";
+import path from "node:path";
+import { after, before, describe, it } from "node:test";
+import { clientBinary } from "./harness/client.ts";
+import { ControlClient } from "./harness/control.ts";
+import { startE2eEnvironment, type E2eEnvironment, type TarvelloClient, type WindowState } from "./harness/index.ts";
+import { delay, startProcess, type Managed } from "./harness/processes.ts";
+
+async function waitForWindow(client: TarvelloClient, check: (state: WindowState) => boolean, ms = 10_000): Promise<WindowState> {
+  const deadline = Date.now() + ms;
+  let state = await client.windowState();
+  while (!check(state) && Date.now() < deadline) {
+    await delay(50);
+    state = await client.windowState();
+  }
+  return state;
+}
+
+// Starts the executable again in a client's folders and session, once the client has ended.
+async function restart(client: TarvelloClient): Promise<{ process: Managed; control: ControlClient }> {
+  const socket = path.join(client.root, "runtime", "restart.sock");
+  const process = startProcess("restarted client", clientBinary(), [], { env: { ...client.env, TARVELLO_TEST_CONTROL: socket } });
+  let ended = false;
+  void process.exited.then(() => (ended = true));
+  const control = await ControlClient.connect(socket, 60_000, () => !ended);
+  const deadline = Date.now() + 30_000;
+  while (Date.now() < deadline) {
+    const seen = await control.request("eval", { script: "return location.href.startsWith('app://localhost/') && document.readyState" });
+    if (seen === "complete") break;
+    await delay(50);
+  }
+  return { process, control };
+}
+
+describe("the main window", () => {
+  let environment: E2eEnvironment;
+  let restarted: { process: Managed; control: ControlClient } | undefined;
+
+  before(async () => {
+    environment = await startE2eEnvironment();
+  });
+
+  after(async () => {
+    restarted?.control.close();
+    await restarted?.process.stop();
+    await environment?.stop();
+  });
+
+  it("hides when closed and comes back with a second start", async () => {
+    const client = await environment.launchClient();
+    await client.evalInPage('return await window.__TARVELLO_IPC__.invoke("plugin:window|close")');
+    const hidden = await waitForWindow(client, (state) => !state.visible);
+    assert.equal(hidden.visible, false, "closing only hides the window");
+    assert.equal(await client.evalInPage("return 1 + 1"), 2, "the page lives on while hidden");
+
+    assert.equal(await client.secondStart([]), 0);
+    const shown = await waitForWindow(client, (state) => state.visible && state.focused);
+    assert.equal(shown.visible, true);
+    assert.equal(shown.focused, true);
+    await client.stop();
+  });
+
+  it("keeps what the page stored right before a quit", async () => {
+    const client = await environment.launchClient();
+    const value = randomUUID();
+    await client.evalInPage(`localStorage.setItem("e2e:before-quit", ${JSON.stringify(value)}); return null`);
+    assert.equal(await client.quit(), 0);
+
+    restarted = await restart(client);
+    const stored = await restarted.control.request("eval", { script: 'return localStorage.getItem("e2e:before-quit")' });
+    assert.equal(stored, value);
+    await restarted.control.request("quit").catch(() => undefined);
+    assert.equal(await restarted.process.exited, 0);
+    await client.stop();
+  });
+
+  it("comes back from full screen as it entered it", async () => {
+    const client = await environment.launchClient();
+    const invoke = (cmd: string, args: object = {}) =>
+      client.evalInPage(`return await window.__TARVELLO_IPC__.invoke(${JSON.stringify(cmd)}, ${JSON.stringify(args)})`);
+
+    await invoke("plugin:window|maximize");
+    assert.equal((await waitForWindow(client, (state) => state.maximized)).maximized, true);
+    await invoke("window_set_fullscreen", { enter: true });
+    assert.equal((await waitForWindow(client, (state) => state.fullscreen)).fullscreen, true);
+    await invoke("window_set_fullscreen", { enter: false });
+    const back = await waitForWindow(client, (state) => !state.fullscreen && state.maximized);
+    assert.deepEqual({ fullscreen: back.fullscreen, maximized: back.maximized }, { fullscreen: false, maximized: true });
+
+    await invoke("plugin:window|unmaximize");
+    const normal = await waitForWindow(client, (state) => !state.maximized && state.width === 1280);
+    assert.deepEqual({ maximized: normal.maximized, width: normal.width, height: normal.height }, { maximized: false, width: 1280, height: 820 });
+    await invoke("window_set_fullscreen", { enter: true });
+    await waitForWindow(client, (state) => state.fullscreen);
+    await invoke("window_set_fullscreen", { enter: false });
+    const again = await waitForWindow(client, (state) => !state.fullscreen && state.width === 1280);
+    assert.deepEqual(
+      { fullscreen: again.fullscreen, maximized: again.maximized, width: again.width, height: again.height },
+      { fullscreen: false, maximized: false, width: 1280, height: 820 },
+    );
+    await client.stop();
+  });
+});
