@@ -73,6 +73,7 @@ service_tests() { (cd tests && npm test --silent); }
 end_to_end_tests() { TARVELLO_BIN=$root/build/ci-test/tarvello-desktop node --test tests/e2e/; }
 
 scripts/deps.sh || exit 1
+mkdir -p build
 suite "host tests" host_tests
 suite "host integration tests" integration_tests
 suite "host tests under ASan+UBSan" sanitized_tests build/ci-asan address,undefined
