@@ -1,4 +1,5 @@
 import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
 import { randomUUID } from "node:crypto";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
@@ -15,6 +16,19 @@ async function waitForWindow(client: TarvelloClient, check: (state: WindowState)
     state = await client.windowState();
   }
   return state;
+}
+
+const hasXdotool = spawnSync("xdotool", ["version"]).error === undefined;
+
+// Drags with the first mouse button from one point of the screen to another.
+async function drag(display: string, from: [number, number], to: [number, number]): Promise<void> {
+  const steps = [["mousemove", ...from.map(String)], ["mousedown", "1"], ["mousemove", ...to.map(String)], ["mouseup", "1"]];
+  for (const step of steps) {
+    const run = startProcess("xdotool", "xdotool", step, { env: { ...process.env, DISPLAY: display } });
+    await run.exited;
+    await run.stop();
+    await delay(200);
+  }
 }
 
 // Starts the executable again in a client's folders and session, once the client has ended.
@@ -72,6 +86,19 @@ describe("the main window", () => {
     assert.equal(stored, value);
     await restarted.control.request("quit").catch(() => undefined);
     assert.equal(await restarted.process.exited, 0);
+    await client.stop();
+  });
+
+  it("resizes from its edges, no smaller than its minimum size", { skip: !hasXdotool && "xdotool is not installed" }, async () => {
+    const client = await environment.launchClient();
+    const start = await client.windowState();
+    const y = start.y + start.height / 2;
+    await drag(environment.display.name, [start.x + start.width - 2, y], [start.x + start.width + 98, y]);
+    const grown = await waitForWindow(client, (state) => state.width !== start.width);
+    assert.equal(grown.width, start.width + 100);
+    await drag(environment.display.name, [grown.x + grown.width - 2, y], [grown.x + 100, y]);
+    const shrunk = await waitForWindow(client, (state) => state.width !== grown.width);
+    assert.deepEqual({ width: shrunk.width, height: shrunk.height }, { width: 940, height: start.height });
     await client.stop();
   });
 
