@@ -47,15 +47,13 @@ describe("the client's foundation", () => {
     assert.deepEqual(outcome, { settled: "rejected", type: "string" });
   });
 
-  it("shows the start-up screen with the host's answer", async () => {
-    const status = await client.evalInPage(`
-      for (let i = 0; i < 100; i++) {
-        const text = document.querySelector('[data-testid="host-status"]')?.textContent ?? "";
-        if (text.startsWith("Desktop host ")) return text;
+  it("marks the page's first host call for the start-up benchmark", async () => {
+    const mark = await client.evalInPage(`
+      for (let i = 0; i < 100 && window.__tarvelloStartupMark === undefined; i++) {
         await new Promise((resolve) => setTimeout(resolve, 100));
       }
-      return document.body.innerText;`);
-    assert.match(String(status), /^Desktop host \S+/);
+      return window.__tarvelloStartupMark ?? null;`);
+    assert.equal(typeof mark, "number");
   });
 
   it("paints a screenshot that is not blank", async () => {

@@ -12,6 +12,8 @@ export interface TarvelloIpc {
 declare global {
   interface Window {
     __TARVELLO_IPC__?: TarvelloIpc;
+    /** Wall-clock time (ms since the epoch) of the page's first host call; read by the start-up benchmark. */
+    __tarvelloStartupMark?: number;
   }
 }
 
@@ -19,6 +21,12 @@ export const noHostMessage = "The Tarvello desktop host is not available.";
 
 function bridge(): TarvelloIpc | undefined {
   return typeof window === "undefined" ? undefined : window.__TARVELLO_IPC__;
+}
+
+// Marks when the page first became able to talk to its host. It is set also without a
+// host, so that a browser showing the page marks the same moment.
+function markFirstCall(): void {
+  if (typeof window !== "undefined") window.__tarvelloStartupMark ??= Date.now();
 }
 
 export function isDesktopHost(): boolean {
@@ -32,6 +40,7 @@ export function isDesktopHost(): boolean {
  * parse them.
  */
 export function invoke<T = unknown>(cmd: string, args?: Record<string, unknown>): Promise<T> {
+  markFirstCall();
   const ipc = bridge();
   if (!ipc) return Promise.reject(noHostMessage);
   return ipc.invoke(cmd, args) as Promise<T>;
@@ -71,6 +80,7 @@ function dropListener(ipc: TarvelloIpc, event: string): boolean {
  * remover; rejects (registering nothing) when the host refuses the subscription.
  */
 export async function listen<T = unknown>(event: string, handler: HostEventHandler<T>): Promise<() => void> {
+  markFirstCall();
   const ipc = bridge();
   if (!ipc) throw noHostMessage;
   const off = ipc.on(event, (payload) => handler(payload as T));

@@ -14,35 +14,51 @@ afterAll(async () => {
   await session?.close();
 });
 
-describe("start-up screen", () => {
-  it.each<{ name: string; replies: Record<string, FakeReply> | null; status: string; calls: string[] }>([
-    {
-      name: "the host answers its version",
-      replies: { "plugin:app|version": { value: "1.15.4" } },
-      status: "Desktop host 1.15.4",
-      calls: ["plugin:app|version"],
-    },
-    {
-      name: "the host refuses the call",
-      replies: { "plugin:app|version": { error: "command not allowed" } },
-      status: "command not allowed",
-      calls: ["plugin:app|version"],
-    },
-    { name: "there is no host", replies: null, status: "Running without the desktop host", calls: [] },
-  ])("shows the page when $name", async ({ replies, status, calls }) => {
-    const { page, problems } = await session.open("/", replies);
+const signedOut: Record<string, FakeReply> = {
+  auth_status: { value: { signedIn: false, user: null, me: null, accessToken: null } },
+  auth_has_session: { value: false },
+  deep_link_ready: { value: null },
+  window_chrome: { value: null },
+};
 
-    await expect.poll(() => page.getByTestId("host-status").textContent()).toBe(status);
-    await expect(page.getByRole("heading", { name: "Tarvello" }).isVisible()).resolves.toBe(true);
-    const made = await page.evaluate(() => window.__TARVELLO_TEST_BRIDGE__?.calls.map((c) => c.cmd) ?? []);
-    expect(made).toEqual(calls);
+describe("page start", () => {
+  it.each<{ name: string; replies: Record<string, FakeReply> | null; route: string; location: string }>([
+    { name: "the host holds no session", replies: signedOut, route: "/", location: "/login" },
+    { name: "the host holds no session, on a deeper path", replies: signedOut, route: "/album/a1", location: "/login?next=%2Falbum%2Fa1" },
+    { name: "the host refuses the status", replies: { ...signedOut, auth_status: { error: "Connection lost." } }, route: "/home", location: "/login" },
+    { name: "there is no host", replies: null, route: "/", location: "/login" },
+  ])("shows the sign-in screen when $name", async ({ replies, route, location }) => {
+    const { page, problems } = await session.open(route, replies);
+
+    await expect.poll(() => page.getByRole("heading", { name: "LoginScreen" }).isVisible()).toBe(true);
+    const state = await page.evaluate(() => ({
+      location: window.location.pathname + window.location.search,
+      sealed: Object.isSealed(Object.prototype),
+      device: localStorage.getItem("tarvello:desktop-device"),
+      presence: sessionStorage.getItem("tarvello:now-playing-device"),
+      mark: typeof (window as { __tarvelloStartupMark?: number }).__tarvelloStartupMark,
+    }));
+    expect(state).toMatchObject({ location, sealed: true, mark: "number" });
+    expect(state.device).toMatch(/^[0-9a-f-]{36}$/);
+    expect(state.presence).toBe(state.device);
     expect(problems).toEqual([]);
     await page.close();
   });
 
+  it("declares the page ready for links only after it listens for them", async () => {
+    const { page } = await session.open("/", signedOut);
+    await expect.poll(() => page.getByRole("heading", { name: "LoginScreen" }).isVisible()).toBe(true);
+    const calls = await page.evaluate(() => window.__TARVELLO_TEST_BRIDGE__?.calls ?? []);
+    const listenedAt = calls.findIndex((c) => c.cmd === "plugin:event|listen" && c.args?.event === "tarvello://navigate");
+    const readyAt = calls.findIndex((c) => c.cmd === "deep_link_ready");
+    expect(listenedAt).toBeGreaterThanOrEqual(0);
+    expect(readyAt).toBeGreaterThan(listenedAt);
+    await page.close();
+  });
+
   it("loads the Inter font and paints a screen that is not blank", async () => {
-    const { page, problems } = await session.open("/library", { "plugin:app|version": { value: "1.15.4" } });
-    await expect.poll(() => page.getByTestId("host-status").textContent()).toBe("Desktop host 1.15.4");
+    const { page, problems } = await session.open("/login", signedOut);
+    await expect.poll(() => page.getByRole("heading", { name: "LoginScreen" }).isVisible()).toBe(true);
     await page.evaluate(() => document.fonts.ready);
 
     const fontLoaded = await page.evaluate(() => document.fonts.check('48px "Inter Variable"'));

@@ -1,0 +1,5 @@
+import { ScreenPlaceholder } from "@/app/ScreenPlaceholder";
+
+export function AccountScreen() {
+  return <ScreenPlaceholder name="AccountScreen" />;
+}

@@ -1,0 +1,5 @@
+import { ScreenPlaceholder } from "@/app/ScreenPlaceholder";
+
+export function ImportScreen() {
+  return <ScreenPlaceholder name="ImportScreen" />;
+}

@@ -1,0 +1,253 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { z } from "zod";
+import { createFakeBridge } from "@/test/bridge";
+import { clearAccessTokenCache } from "@/auth/tokenCache";
+import { buildApiUrl, createApiClient, type TokenProvider } from "./client";
+import { transportErrorHeader } from "./nativeFetch";
+import { hangUntilAborted, jsonResponse, recordingFetch, type FetchAnswer } from "./testSupport";
+import { apiTokenProvider, setAuthLostHandler } from "./tokenProvider";
+
+const Thing = z.object({ name: z.string() });
+const base = "https://service.test";
+
+function staticTokens(token: string | null = "tok"): TokenProvider {
+  return {
+    getAccessToken: async () => token,
+    refresh: async () => ({ kind: "invalid" }),
+    onAuthLost: vi.fn(),
+  };
+}
+
+function clientWith(answer: FetchAnswer, tokens: TokenProvider = staticTokens()) {
+  const recorder = recordingFetch(answer);
+  const client = createApiClient({ baseUrl: base, fetchImpl: recorder.fetchImpl, tokens, clientVersion: "test/1" });
+  return { client, requests: recorder.requests };
+}
+
+describe("buildApiUrl", () => {
+  it.each([
+    ["https://s//", "x", { a: 1, b: undefined }, "https://s/x?a=1"],
+    ["https://s", "/x", { b: undefined }, "https://s/x"],
+    ["https://s", "/x", undefined, "https://s/x"],
+    ["https://s", "/x?y=1", undefined, "https://s/x?y=1"],
+    ["https://s", "/x", { q: "a b&c", n: null, ids: ["1", "2"] }, "https://s/x?q=a+b%26c&n=null&ids=1%2C2"],
+  ])("%s + %s + %j", (b, path, query, expected) => {
+    expect(buildApiUrl(b, path, query)).toBe(expected);
+  });
+});
+
+describe("request headers and bodies", () => {
+  it.each([
+    ["no body", undefined, undefined, undefined],
+    ["a JSON object", { a: 1 }, "application/json", '{"a":1}'],
+    ["a text", "hi", "application/json", '"hi"'],
+  ])("%s", async (_, body, contentType, sent) => {
+    const { client, requests } = clientWith(() => jsonResponse({ name: "n" }));
+    await client.request({ method: "POST", path: "/p", body, schema: Thing });
+    expect(requests[0]?.headers).toEqual({
+      accept: "application/json",
+      authorization: "Bearer tok",
+      "x-tarvello-client": "test/1",
+      ...(contentType ? { "content-type": contentType } : {}),
+    });
+    expect(requests[0]?.body ?? undefined).toBe(sent);
+  });
+
+  it("leaves a form's content type to the fetch and sends the form as it is", async () => {
+    const { client, requests } = clientWith(() => jsonResponse({}));
+    const form = new FormData();
+    await client.request({ method: "POST", path: "/p", body: form });
+    expect(requests[0]?.headers["content-type"]).toBeUndefined();
+    expect(requests[0]?.body).toBe(form);
+  });
+
+  it("sends no token for an unauthenticated call and reads its 401 as an ordinary error", async () => {
+    const tokens = { ...staticTokens(), refresh: vi.fn() };
+    const { client, requests } = clientWith(() => jsonResponse({ error: { code: "nope", message: "No." } }, 401), tokens);
+    const result = await client.request({ path: "/p", authenticated: false });
+    expect(requests[0]?.headers.authorization).toBeUndefined();
+    expect(tokens.refresh).not.toHaveBeenCalled();
+    expect(result).toEqual({ ok: false, failure: { code: "nope", message: "No.", httpStatus: 401, retryAfterSeconds: null } });
+  });
+});
+
+describe("answers", () => {
+  it.each([
+    ["a valid answer", () => jsonResponse({ name: "n", extra: 1 }), { ok: true, value: { name: "n" } }],
+    [
+      "a 2xx of the wrong shape",
+      () => jsonResponse([{ unexpected: true }]),
+      { ok: false, failure: { code: "contract_mismatch", message: "The server returned an unexpected shape.", httpStatus: null, retryAfterSeconds: null } },
+    ],
+    [
+      "a 2xx that is not JSON",
+      () => new Response("<html>", { status: 200 }),
+      { ok: false, failure: { code: "invalid_response", message: "Malformed response.", httpStatus: null, retryAfterSeconds: null } },
+    ],
+    [
+      "a 204 with a schema",
+      () => new Response(null, { status: 204 }),
+      { ok: false, failure: { code: "invalid_response", message: "Malformed response.", httpStatus: null, retryAfterSeconds: null } },
+    ],
+    [
+      "a service error with retry-after",
+      () => jsonResponse({ error: { code: "rate_limited", message: "Slow down." } }, 429, { "retry-after": "30" }),
+      { ok: false, failure: { code: "rate_limited", message: "Slow down.", httpStatus: 429, retryAfterSeconds: 30 } },
+    ],
+    [
+      "a service error whose body names its own wait and details",
+      () =>
+        jsonResponse({ error: { code: "rate_limited", message: "Slow down.", retryAfterSeconds: 5, details: { reason: "burst" } } }, 429, {
+          "retry-after": "30",
+        }),
+      { ok: false, failure: { code: "rate_limited", message: "Slow down.", httpStatus: 429, retryAfterSeconds: 5, details: { reason: "burst" } } },
+    ],
+    [
+      "a plain-text error with a leading-integer retry-after",
+      () => new Response("oops", { status: 503, headers: { "retry-after": " 120abc" } }),
+      { ok: false, failure: { code: "http_error", message: "Request failed (503)", httpStatus: 503, retryAfterSeconds: 120 } },
+    ],
+    [
+      "an error with an HTTP-date retry-after",
+      () => new Response("", { status: 500, headers: { "retry-after": "Wed, 21 Oct 2015 07:28:00 GMT" } }),
+      { ok: false, failure: { code: "http_error", message: "Request failed (500)", httpStatus: 500, retryAfterSeconds: null } },
+    ],
+  ])("%s", async (_, answer, expected) => {
+    const { client } = clientWith(answer);
+    expect(await client.request({ path: "/p", schema: Thing })).toEqual(expected);
+  });
+
+  it("does not read the body of a call without a schema", async () => {
+    const { client } = clientWith(() => new Response(null, { status: 204 }));
+    expect(await client.request({ path: "/p" })).toEqual({ ok: true, value: undefined });
+  });
+});
+
+describe("failures of the fetch", () => {
+  afterEach(() => vi.useRealTimers());
+
+  it("answers a call whose signal is already aborted at once, without sending it", async () => {
+    const { client, requests } = clientWith(() => jsonResponse({ name: "n" }));
+    const result = await client.request({ path: "/p", signal: AbortSignal.abort() });
+    expect(result).toMatchObject({ ok: false, failure: { code: "aborted", message: "Request cancelled." } });
+    expect(requests).toHaveLength(0);
+  });
+
+  it("tells a caller's abort from the time-out and from a lost connection", async () => {
+    const controller = new AbortController();
+    const { client } = clientWith((request) =>
+      request.url.endsWith("/down") ? Promise.reject(new TypeError("Failed to fetch")) : hangUntilAborted(request),
+    );
+    const aborted = client.request({ path: "/abort", signal: controller.signal });
+    controller.abort();
+    const outcomes = await Promise.all([aborted, client.request({ path: "/slow", timeoutMs: 5 }), client.request({ path: "/down" })]);
+    expect(outcomes.map((r) => !r.ok && [r.failure.code, r.failure.message])).toEqual([
+      ["aborted", "Request cancelled."],
+      ["network", "Request timed out."],
+      ["network", "Connection lost. Check your network and try again."],
+    ]);
+  });
+
+  it("gives up after 20 s by default", async () => {
+    vi.useFakeTimers();
+    const { client, requests } = clientWith(hangUntilAborted);
+    const pending = client.request({ path: "/slow" });
+    await vi.advanceTimersByTimeAsync(19_999);
+    expect(requests[0]?.signal?.aborted).toBe(false);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(await pending).toMatchObject({ ok: false, failure: { code: "network", message: "Request timed out." } });
+  });
+
+  it("turns the host's transport-error answer into a network failure", async () => {
+    const { nativeSchemeFetch } = await import("./nativeFetch");
+    const stub = vi.spyOn(globalThis, "fetch").mockResolvedValue(
+      new Response('{"error":{}}', { status: 502, headers: { [transportErrorHeader]: "1" } }),
+    );
+    const client = createApiClient({ baseUrl: base, fetchImpl: nativeSchemeFetch, tokens: staticTokens() });
+    const result = await client.request({ path: "/p", schema: Thing });
+    expect(stub).toHaveBeenCalledOnce();
+    expect(result).toEqual({
+      ok: false,
+      failure: { code: "network", message: "Connection lost. Check your network and try again.", httpStatus: null, retryAfterSeconds: null },
+    });
+  });
+});
+
+describe("session renewal on 401", () => {
+  let lost: ReturnType<typeof vi.fn<() => void>>;
+
+  beforeEach(() => {
+    clearAccessTokenCache();
+    lost = vi.fn<() => void>();
+    setAuthLostHandler(lost);
+  });
+  afterEach(() => setAuthLostHandler(null));
+
+  /** The service accepts only the token "new". */
+  function serviceAccepting(token: string): FetchAnswer {
+    return (request) =>
+      request.headers.authorization === `Bearer ${token}`
+        ? jsonResponse({ name: "ok" })
+        : jsonResponse({ error: { code: "unauthenticated", message: "Sign in to continue." } }, 401);
+  }
+
+  it("shares one refresh among ten concurrent 401s and retries each once with the new token", async () => {
+    const bridge = createFakeBridge({ auth_access_token: () => "old", auth_refresh: () => "new" });
+    const { client, requests } = clientWith(serviceAccepting("new"), apiTokenProvider);
+    const results = await Promise.all(Array.from({ length: 10 }, () => client.request({ path: "/p", schema: Thing })));
+    expect(results.every((r) => r.ok)).toBe(true);
+    expect(bridge.calls.filter((c) => c.cmd === "auth_refresh")).toHaveLength(1);
+    expect(requests.map((r) => r.headers.authorization).sort()).toEqual([
+      ...Array<string>(10).fill("Bearer new"),
+      ...Array<string>(10).fill("Bearer old"),
+    ]);
+    expect(lost).not.toHaveBeenCalled();
+  });
+
+  it("starts a new refresh for a 401 after the first one settled", async () => {
+    const issued = ["new", "newer"];
+    const bridge = createFakeBridge({ auth_access_token: () => "old", auth_refresh: () => issued.shift() });
+    let accepted = "new";
+    const { client } = clientWith((request) => serviceAccepting(accepted)(request), apiTokenProvider);
+    expect((await client.request({ path: "/p" })).ok).toBe(true);
+    accepted = "newer";
+    expect((await client.request({ path: "/p" })).ok).toBe(true);
+    expect(bridge.calls.filter((c) => c.cmd === "auth_refresh")).toHaveLength(2);
+  });
+
+  it.each([
+    ["a refresh that finds no session", () => null, "unauthenticated", "Your session expired. Sign in again.", 401, true],
+    [
+      "a refresh that cannot reach the service",
+      () => {
+        throw "Connection lost. Check your network and try again.";
+      },
+      "network",
+      "Could not reach Tarvello. Try again.",
+      null,
+      false,
+    ],
+    ["a second 401 after the refresh", () => "still-bad", "unauthenticated", "Your session expired. Sign in again.", 401, true],
+  ])("%s", async (_, refresh, code, message, httpStatus, signsOut) => {
+    const bridge = createFakeBridge({ auth_access_token: () => "old", auth_refresh: refresh, auth_forget: () => null });
+    const { client } = clientWith(serviceAccepting("new"), apiTokenProvider);
+    const result = await client.request({ path: "/p", schema: Thing });
+    expect(result).toEqual({ ok: false, failure: { code, message, httpStatus, retryAfterSeconds: null } });
+    expect(lost).toHaveBeenCalledTimes(signsOut ? 1 : 0);
+    expect(bridge.calls.some((c) => c.cmd === "auth_forget")).toBe(signsOut);
+  });
+
+  it("reports a failed retry as a lost connection", async () => {
+    createFakeBridge({ auth_access_token: () => "old", auth_refresh: () => "new" });
+    const { client } = clientWith((request) =>
+      request.headers.authorization === "Bearer new"
+        ? Promise.reject(new TypeError("Failed to fetch"))
+        : jsonResponse({}, 401),
+      apiTokenProvider,
+    );
+    expect(await client.request({ path: "/p" })).toMatchObject({
+      ok: false,
+      failure: { code: "network", message: "Connection lost. Try again." },
+    });
+  });
+});

@@ -1,0 +1,192 @@
+import { QueryClientProvider } from "@tanstack/react-query";
+import { act, render, screen } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { MemoryRouter, useLocation } from "react-router";
+import { createQueryClient, startupCacheKey } from "@/api";
+import type { MeResponse } from "@/api/contracts";
+import { AuthProvider, notifyAuthChanged, rememberNextPath } from "@/auth";
+import type { AuthStatus, SessionUser } from "@/auth";
+import { createFakeBridge, type FakeCommandHandler } from "@/test/bridge";
+import { useMiniPlayer } from "@/player";
+import { AppGate } from "./App";
+import { useUIStore } from "./uiStore";
+
+const listener: SessionUser = {
+  id: "user-listener",
+  email: "listener@tarvello.test",
+  displayName: "Test Listener",
+  handle: "test_listener",
+  avatarUrl: null,
+  role: "user",
+  tier: "premium",
+  onboardedAt: "2024-01-01T00:00:00.000Z",
+};
+
+function meOf(user: SessionUser): MeResponse {
+  const { onboardedAt, ...rest } = user;
+  return { user: rest, preferences: null, onboardedAt };
+}
+
+const signedIn = (user: SessionUser): AuthStatus => ({ signedIn: true, user, me: meOf(user), accessToken: "token" });
+const signedOut: AuthStatus = { signedIn: false, user: null, me: null, accessToken: null };
+const signedInWithoutUser: AuthStatus = { signedIn: true, user: null, me: null, accessToken: null };
+
+let location = "";
+function LocationProbe() {
+  const { pathname, search } = useLocation();
+  location = pathname + search;
+  return null;
+}
+
+function renderGate(path: string, commands: Record<string, FakeCommandHandler>) {
+  const bridge = createFakeBridge({ deep_link_ready: () => null, window_chrome: () => null, ...commands });
+  const view = render(
+    <QueryClientProvider client={createQueryClient()}>
+      <MemoryRouter initialEntries={[path]} useTransitions={false}>
+        <AuthProvider>
+          <AppGate />
+          <LocationProbe />
+        </AuthProvider>
+      </MemoryRouter>
+    </QueryClientProvider>,
+  );
+  return { bridge, view };
+}
+
+const statusCalls = (bridge: ReturnType<typeof createFakeBridge>) => bridge.calls.filter((c) => c.cmd === "auth_status").length;
+
+/** A command answer the test releases by hand. */
+function deferred<T>() {
+  let resolve!: (value: T) => void;
+  const promise = new Promise<T>((r) => (resolve = r));
+  return { promise, resolve };
+}
+
+beforeEach(() => {
+  // Nothing here may reach a network; API reads fail as if offline.
+  vi.stubGlobal("fetch", vi.fn(() => Promise.reject(new TypeError("offline"))));
+  localStorage.clear();
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+  vi.unstubAllGlobals();
+});
+
+describe("routes and redirects", () => {
+  it("sends a signed-in user on an unknown path to /home", async () => {
+    renderGate("/nothing", { auth_status: () => signedIn(listener) });
+    expect(await screen.findByRole("heading", { name: "HomeScreen" })).toBeInTheDocument();
+    expect(location).toBe("/home");
+  });
+
+  it("sends a signed-out visitor on an unknown path to the sign-in screen", async () => {
+    renderGate("/nothing", { auth_status: () => signedOut });
+    expect(await screen.findByRole("heading", { name: "LoginScreen" })).toBeInTheDocument();
+    expect(location).toBe("/login?next=%2Fnothing");
+  });
+
+  it("keeps the path but not its query in the sign-in screen's next", async () => {
+    renderGate("/library/x?y=1", { auth_status: () => signedOut });
+    expect(await screen.findByRole("heading", { name: "LoginScreen" })).toBeInTheDocument();
+    expect(location).toBe("/login?next=%2Flibrary%2Fx");
+  });
+
+  it("shows a route's screen for its path", async () => {
+    renderGate("/album/abc", { auth_status: () => signedIn(listener) });
+    expect(await screen.findByRole("heading", { name: "AlbumScreen" })).toBeInTheDocument();
+    expect(screen.getByText("id: abc")).toBeInTheDocument();
+  });
+});
+
+describe("authentication gate", () => {
+  it("shows the cached user at once and moves to sign-in with the path when the host says signed out", async () => {
+    localStorage.setItem(
+      startupCacheKey,
+      JSON.stringify({ userId: listener.id, entries: [{ key: ["me"], data: meOf(listener), updatedAt: Date.now() }] }),
+    );
+    const status = deferred<AuthStatus>();
+    renderGate("/album/x?y=1", { auth_has_session: () => true, auth_status: () => status.promise });
+
+    expect(await screen.findByRole("heading", { name: "AlbumScreen" })).toBeInTheDocument();
+    await act(async () => status.resolve(signedOut));
+
+    expect(await screen.findByRole("heading", { name: "LoginScreen" })).toBeInTheDocument();
+    expect(location).toBe("/login?next=%2Falbum%2Fx");
+    expect(localStorage.getItem(startupCacheKey)).toBeNull();
+  });
+
+  it("stays loading without a stored refresh token, even with a cached user", async () => {
+    localStorage.setItem(
+      startupCacheKey,
+      JSON.stringify({ userId: listener.id, entries: [{ key: ["me"], data: meOf(listener), updatedAt: Date.now() }] }),
+    );
+    const status = deferred<AuthStatus>();
+    const { bridge } = renderGate("/home", { auth_has_session: () => false, auth_status: () => status.promise });
+
+    await vi.waitFor(() => expect(statusCalls(bridge)).toBe(1));
+    expect(screen.getByRole("status", { name: "Loading" })).toBeInTheDocument();
+    expect(screen.queryByTestId("app-layout")).toBeNull();
+
+    await act(async () => status.resolve(signedIn(listener)));
+    expect(await screen.findByTestId("app-layout")).toBeInTheDocument();
+  });
+
+  it("sends a signed-in session without a user from /login to /home and asks again every 15 s", async () => {
+    vi.useFakeTimers({ toFake: ["setInterval", "clearInterval"] });
+    let answer = signedInWithoutUser;
+    const { bridge } = renderGate("/login", { auth_status: () => answer });
+
+    await vi.waitFor(() => expect(location).toBe("/home"));
+    expect(statusCalls(bridge)).toBe(1);
+
+    await act(() => vi.advanceTimersByTimeAsync(15_000));
+    expect(statusCalls(bridge)).toBe(2);
+
+    answer = signedIn(listener);
+    await act(() => vi.advanceTimersByTimeAsync(15_000));
+    expect(statusCalls(bridge)).toBe(3);
+    await act(() => vi.advanceTimersByTimeAsync(45_000));
+    expect(statusCalls(bridge)).toBe(3);
+  });
+
+  it("sends a user who has not finished onboarding to /onboarding", async () => {
+    renderGate("/search", { auth_status: () => signedIn({ ...listener, onboardedAt: null }) });
+    expect(await screen.findByRole("heading", { name: "OnboardingScreen" })).toBeInTheDocument();
+    expect(location).toBe("/onboarding");
+  });
+
+  it("after a sign-in, checks the session again and goes to the remembered path", async () => {
+    let answer = signedOut;
+    const { bridge } = renderGate("/login", { auth_status: () => answer });
+    expect(await screen.findByRole("heading", { name: "LoginScreen" })).toBeInTheDocument();
+
+    answer = signedIn(listener);
+    rememberNextPath("/library?sort=a");
+    act(() => notifyAuthChanged());
+
+    expect(await screen.findByRole("heading", { name: "LibraryScreen" })).toBeInTheDocument();
+    expect(location).toBe("/library?sort=a");
+    expect(statusCalls(bridge)).toBe(2);
+  });
+});
+
+describe("toasts of the signed-in application", () => {
+  it("draws each toast once, and outside the hidden layout while the mini player shows", async () => {
+    renderGate("/home", { auth_status: () => signedIn(listener) });
+    const layout = await screen.findByTestId("app-layout");
+
+    act(() => useUIStore.getState().showToast("Link copied to clipboard"));
+    expect(screen.getAllByText("Link copied to clipboard")).toHaveLength(1);
+
+    act(() => useMiniPlayer.setState({ active: true }));
+    const shown = screen.getAllByText("Link copied to clipboard").filter((node) => !layout.contains(node));
+    expect(shown).toHaveLength(1);
+    expect(layout.closest("[hidden]")).not.toBeNull();
+
+    act(() => {
+      useMiniPlayer.setState({ active: false });
+      useUIStore.getState().dismissToast();
+    });
+  });
+});

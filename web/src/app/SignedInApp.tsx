@@ -1,0 +1,91 @@
+import { Suspense, useEffect } from "react";
+import { Routes, useLocation } from "react-router";
+import { useActiveJamSummary, usePreferences, type ActiveJamSummary } from "@/api";
+import { isOnboardingPath, LocalAccountGuard, useAuth, type SessionUser } from "@/auth";
+import { ToastViewport } from "@/notify";
+import { startOfflineStore } from "@/offline";
+import { AudioProvider, MiniPlayerView, useMiniPlayer } from "@/player";
+import { useRealtimeConnections } from "@/social";
+import { AppLayout, type JamBannerProps } from "./layout/AppLayout";
+import { TitleBar, type TitleBarAccount } from "./layout/TitleBar";
+import { WindowDragRegion } from "./layout/WindowDragRegion";
+import { useIdleScreenPrefetch } from "./lazyScreen";
+import { LoadingScreen } from "./LoadingScreen";
+import { OnboardingScreen, signedInRouteElements } from "./routeElements";
+import { RouteSkeleton } from "./RouteSkeleton";
+
+// A component despite its hook-like name; JSX needs an upper-case name to render it.
+const RealtimeConnections = useRealtimeConnections;
+
+export function jamBannerFor(summary: ActiveJamSummary | null | undefined): JamBannerProps | null {
+  if (!summary) return null;
+  const host = summary.members.find((member) => member.userId === summary.hostUserId);
+  const hostName = host?.displayName || "Host";
+  return {
+    title: summary.name || (host ? `${hostName}'s Jam` : "Jam"),
+    hostName,
+    hostAvatarUrl: host?.avatarUrl ?? null,
+  };
+}
+
+function titleBarAccount(user: SessionUser | null): TitleBarAccount {
+  return {
+    displayName: user?.displayName || user?.handle || "Listener",
+    handle: user?.handle ?? null,
+    avatarUrl: user?.avatarUrl ?? null,
+  };
+}
+
+export function SignedInApp() {
+  const { user } = useAuth();
+  const preferences = usePreferences();
+  const { pathname } = useLocation();
+  const jamSummary = useActiveJamSummary(user?.id ?? "");
+  const miniPlayerActive = useMiniPlayer((s) => s.active);
+
+  useIdleScreenPrefetch();
+  useEffect(() => startOfflineStore(), []);
+
+  if (preferences.isPending) {
+    return (
+      <>
+        <WindowDragRegion />
+        <LoadingScreen />
+      </>
+    );
+  }
+
+  const initialPreferences = preferences.data ?? undefined;
+  if (isOnboardingPath(pathname)) {
+    return (
+      <AudioProvider initialPreferences={initialPreferences} playOnRestore={false}>
+        <LocalAccountGuard id={user?.id} />
+        <RealtimeConnections />
+        <WindowDragRegion />
+        <div className="h-screen overflow-y-auto px-4 pb-16 sm:px-6">
+          <Suspense fallback={<RouteSkeleton />}>
+            <OnboardingScreen />
+          </Suspense>
+        </div>
+      </AudioProvider>
+    );
+  }
+
+  return (
+    <AudioProvider initialPreferences={initialPreferences} playOnRestore={false}>
+      <LocalAccountGuard id={user?.id} />
+      <RealtimeConnections />
+      {miniPlayerActive && <MiniPlayerView />}
+      {/* Hidden, not unmounted, while the mini player shows: the routes keep their state. */}
+      <div hidden={miniPlayerActive}>
+        <AppLayout jam={jamBannerFor(jamSummary.data)} titleBar={<TitleBar account={titleBarAccount(user)} />}>
+          <Suspense fallback={<RouteSkeleton />}>
+            <Routes>{signedInRouteElements}</Routes>
+          </Suspense>
+        </AppLayout>
+      </div>
+      {/* The layout draws the toasts itself; while it is hidden they need a viewport of their own. */}
+      {miniPlayerActive && <ToastViewport />}
+    </AudioProvider>
+  );
+}

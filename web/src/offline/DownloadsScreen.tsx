@@ -1,0 +1,5 @@
+import { ScreenPlaceholder } from "@/app/ScreenPlaceholder";
+
+export function DownloadsScreen() {
+  return <ScreenPlaceholder name="DownloadsScreen" />;
+}

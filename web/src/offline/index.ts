@@ -1,0 +1,1 @@
+export { startOfflineStore } from "./offlineStore";

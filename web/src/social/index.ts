@@ -1,0 +1,1 @@
+export { useRealtimeConnections } from "./realtime";
