@@ -1,0 +1,59 @@
+#pragma once
+
+// The desktop's media controls (media keys, the system's now-playing overlay): what the host
+// shows there and what the user presses. The page owns the player; the controls only mirror it.
+
+#include "lib/result.hpp"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tarvello::platform {
+
+enum class PlaybackStatus {
+    Stopped,
+    Playing,
+    Paused,
+};
+
+struct MediaMetadata {
+    std::string title;
+    std::string artist;
+    std::optional<std::string> album;
+    // Already checked by the caller: an https URL or a file:// URL of an offline artwork file.
+    std::optional<std::string> art_url;
+    uint64_t duration_ms { 0 };
+};
+
+// Called on the main thread. `action` is one of the media-command actions ("play", "pause",
+// "stop", "toggle", "next", "previous"); a seek arrives with its target, never negative.
+struct MediaControlsEvents {
+    std::function<void(std::string_view action)> on_button;
+    std::function<void(uint64_t position_ms)> on_seek;
+};
+
+struct MediaControlsOptions {
+    // The name people see ("Tarvello") and the name the program is known by on the system.
+    std::string display_name;
+    std::string name;
+};
+
+class MediaControls {
+public:
+    virtual ~MediaControls() = default;
+    // Replaces everything shown of the track: what `metadata` leaves out is shown as absent.
+    virtual Result<void> set_metadata(const MediaMetadata& metadata) = 0;
+    virtual Result<void> set_playback(PlaybackStatus status, uint64_t position_ms) = 0;
+};
+
+using MediaControlsFactory
+    = std::function<Result<std::unique_ptr<MediaControls>>(const MediaControlsOptions&, MediaControlsEvents)>;
+
+// The desktop's own controls (MPRIS on Linux). Main thread only.
+Result<std::unique_ptr<MediaControls>> create_media_controls(const MediaControlsOptions& options, MediaControlsEvents events);
+
+}
