@@ -1,62 +1,276 @@
 #include "media/media.hpp"
 
 #include "shell/shell.hpp"
+#include "shell/uri.hpp"
+#include "thumbbar/thumbbar.hpp"
+#include "tray/tray.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+#include <set>
+#include <system_error>
+#include <vector>
 
 namespace tarvello::media {
+
+namespace {
+
+constexpr std::string_view kPoisoned = "media state poisoned";
+
+// URL schemes and host names compare without regard to ASCII case.
+bool has_prefix(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && shell::ascii_iequals(text.substr(0, prefix.size()), prefix);
+}
+
+Error field_error(std::string_view problem, std::string_view field)
+{
+    return make_error("invalid", std::string(problem) + " `" + std::string(field) + "`");
+}
+
+// The value under `key`: null when the key is missing and `required` is false.
+Result<const Json*> field(const Json& object, const char* key, bool required)
+{
+    auto found = object.find(key);
+    if (found == object.end()) {
+        if (required)
+            return field_error("missing field", key);
+        return static_cast<const Json*>(nullptr);
+    }
+    if (found->is_null())
+        return required ? Result<const Json*>(field_error("null for required field", key)) : static_cast<const Json*>(nullptr);
+    return &*found;
+}
+
+Result<std::string> required_text(const Json& object, const char* key)
+{
+    auto value = field(object, key, true);
+    if (!value)
+        return value.error();
+    if (!(*value)->is_string())
+        return field_error("expected a string for", key);
+    return (*value)->get<std::string>();
+}
+
+Result<std::optional<std::string>> optional_text(const Json& object, const char* key)
+{
+    auto value = field(object, key, false);
+    if (!value)
+        return value.error();
+    if (!*value)
+        return std::optional<std::string>();
+    if (!(*value)->is_string())
+        return field_error("expected a string or null for", key);
+    return std::optional((*value)->get<std::string>());
+}
+
+// A whole number of 0 or more that fits 64 bits; JSON numbers outside that range or with a
+// fraction part are parsed as floating point, so they land here as mistyped.
+Result<uint64_t> unsigned_number(const Json& object, const char* key)
+{
+    auto value = field(object, key, true);
+    if (!value)
+        return value.error();
+    if (!(*value)->is_number_unsigned())
+        return field_error("expected a whole number of 0 or more for", key);
+    return (*value)->get<uint64_t>();
+}
+
+// The controls, under the lock; `poisoned` is set when `use` throws half-way.
+template<typename Use>
+Result<void> with_controls(MediaState& state, Use use)
+{
+    std::lock_guard lock(state.mutex);
+    if (state.poisoned)
+        return make_error("media", std::string(kPoisoned));
+    if (!state.controls)
+        return {};
+    try {
+        return use(*state.controls);
+    } catch (...) {
+        state.poisoned = true;
+        return make_error("media", std::string(kPoisoned));
+    }
+}
+
+std::optional<std::filesystem::path> file_url_path(std::string_view url)
+{
+    constexpr std::string_view kFileScheme = "file://";
+    if (!has_prefix(url, kFileScheme))
+        return std::nullopt;
+    std::string_view rest = url.substr(kFileScheme.size());
+    // Only local files: "file:///path" or "file://localhost/path".
+    if (has_prefix(rest, "localhost/"))
+        rest.remove_prefix(std::string_view("localhost").size());
+    if (rest.empty() || rest.front() != '/' || rest.find_first_of("?#") != std::string_view::npos)
+        return std::nullopt;
+    auto decoded = shell::percent_decode(rest);
+    if (!decoded || decoded->find('\0') != std::string::npos)
+        return std::nullopt;
+    return std::filesystem::path(*decoded);
+}
+
+bool is_inside(const std::filesystem::path& path, const std::filesystem::path& folder)
+{
+    auto relative = path.lexically_relative(folder);
+    return !relative.empty() && *relative.begin() != ".." && relative != ".";
+}
+
+std::string file_url_for(const std::filesystem::path& path)
+{
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string url = "file://";
+    for (unsigned char byte : path.string()) {
+        if (std::isalnum(byte) || std::string_view("/-._~").find(static_cast<char>(byte)) != std::string_view::npos) {
+            url.push_back(static_cast<char>(byte));
+        } else {
+            url.push_back('%');
+            url.push_back(kHex[byte >> 4]);
+            url.push_back(kHex[byte & 0xF]);
+        }
+    }
+    return url;
+}
+
+}
 
 Result<NowPlaying> now_playing_from_json(const Json& value)
 {
     if (!value.is_object())
-        return make_error("invalid", "playing must be an object");
-    NowPlaying playing;
-    auto text = [&](const char* key, std::string& out) {
-        auto found = value.find(key);
-        if (found == value.end() || !found->is_string())
-            return false;
-        out = found->get<std::string>();
+        return make_error("invalid", "expected an object");
+    auto title = required_text(value, "title");
+    if (!title)
+        return title.error();
+    auto artist = required_text(value, "artist");
+    if (!artist)
+        return artist.error();
+    auto album = optional_text(value, "album");
+    if (!album)
+        return album.error();
+    auto artwork = optional_text(value, "artworkUrl");
+    if (!artwork)
+        return artwork.error();
+    auto is_playing = field(value, "isPlaying", true);
+    if (!is_playing)
+        return is_playing.error();
+    if (!(*is_playing)->is_boolean())
+        return field_error("expected a boolean for", "isPlaying");
+    auto position = unsigned_number(value, "positionMs");
+    if (!position)
+        return position.error();
+    auto duration = unsigned_number(value, "durationMs");
+    if (!duration)
+        return duration.error();
+    return NowPlaying { std::move(*title), std::move(*artist), std::move(*album), std::move(*artwork),
+        (*is_playing)->get<bool>(), *position, *duration };
+}
+
+Result<NowPlaying> now_playing_from_text(std::string_view text)
+{
+    // One set of keys per open object; the parser reports each key before its value.
+    std::vector<std::set<std::string>> open_objects;
+    std::optional<std::string> duplicate;
+    auto watch = [&](int, Json::parse_event_t event, Json& parsed) {
+        if (event == Json::parse_event_t::object_start) {
+            open_objects.emplace_back();
+        } else if (event == Json::parse_event_t::object_end) {
+            open_objects.pop_back();
+        } else if (event == Json::parse_event_t::key && !open_objects.empty()) {
+            if (!open_objects.back().insert(parsed.get<std::string>()).second && !duplicate)
+                duplicate = parsed.get<std::string>();
+        }
         return true;
     };
-    auto number = [&](const char* key, int64_t& out) {
-        auto found = value.find(key);
-        if (found == value.end() || !found->is_number_integer())
-            return false;
-        out = found->get<int64_t>();
-        return true;
-    };
-    for (auto [key, out] : { std::pair { "title", &playing.title }, { "artist", &playing.artist }, { "album", &playing.album } }) {
-        if (!text(key, *out))
-            return make_error("invalid", std::string("invalid key ") + key);
-    }
-    if (auto artwork = value.find("artworkUrl"); artwork != value.end() && artwork->is_string())
-        playing.artwork_url = artwork->get<std::string>();
-    else if (artwork == value.end() || !artwork->is_null())
-        return make_error("invalid", "invalid key artworkUrl");
-    if (auto playing_flag = value.find("isPlaying"); playing_flag != value.end() && playing_flag->is_boolean())
-        playing.is_playing = playing_flag->get<bool>();
-    else
-        return make_error("invalid", "invalid key isPlaying");
-    if (!number("positionMs", playing.position_ms))
-        return make_error("invalid", "invalid key positionMs");
-    if (!number("durationMs", playing.duration_ms))
-        return make_error("invalid", "invalid key durationMs");
-    return playing;
+    Json value = Json::parse(text, watch, false);
+    if (value.is_discarded())
+        return make_error("invalid", "not valid JSON");
+    if (duplicate)
+        return field_error("duplicate field", *duplicate);
+    return now_playing_from_json(value);
+}
+
+std::optional<std::string> artwork_for_controls(const std::string& url, const std::filesystem::path& offline_dir)
+{
+    if (has_prefix(url, "https://"))
+        return url;
+    auto path = file_url_path(url);
+    if (!path || offline_dir.empty())
+        return std::nullopt;
+    // Both sides canonical, so that neither "..", a symbolic link nor a second spelling of the
+    // folder can lead outside it. A file that does not exist shows no artwork.
+    std::error_code error;
+    auto file = std::filesystem::canonical(*path, error);
+    if (error)
+        return std::nullopt;
+    auto folder = std::filesystem::canonical(offline_dir, error);
+    if (error || !is_inside(file, folder) || !std::filesystem::is_regular_file(file, error))
+        return std::nullopt;
+    return file_url_for(file);
+}
+
+void emit_media_command(shell::AppHandle& app, std::string_view action)
+{
+    (void)app.emit_to("main", kMediaCommandEvent, Json { { "action", std::string(action) } });
+}
+
+void emit_media_seek(shell::AppHandle& app, int64_t position_ms)
+{
+    uint64_t position = position_ms < 0 ? 0 : static_cast<uint64_t>(position_ms);
+    (void)app.emit_to("main", kMediaCommandEvent, Json { { "action", "seek" }, { "positionMs", position } });
 }
 
 Result<void> init_media_controls(shell::AppHandle& app)
 {
+    return init_media_controls(app, platform::create_media_controls);
+}
+
+Result<void> init_media_controls(shell::AppHandle& app, const platform::MediaControlsFactory& create)
+{
     if (!app.get_window("main"))
         return make_error("media", "no main window");
-    return make_error("media", "system media controls are not connected yet");
-}
-
-Result<void> media_update(shell::AppHandle&, MediaState&, const NowPlaying&)
-{
+    platform::MediaControlsEvents events {
+        [&app](std::string_view action) { emit_media_command(app, action); },
+        [&app](uint64_t position_ms) {
+            emit_media_seek(app, static_cast<int64_t>(std::min<uint64_t>(position_ms, std::numeric_limits<int64_t>::max())));
+        },
+    };
+    auto controls = create({ "Tarvello", "tarvello" }, std::move(events));
+    if (!controls)
+        return controls.error();
+    auto& state = app.state<MediaState>();
+    std::lock_guard lock(state.mutex);
+    if (state.poisoned)
+        return make_error("media", std::string(kPoisoned));
+    state.controls = std::move(*controls);
     return {};
 }
 
-Result<void> media_clear(shell::AppHandle&, MediaState&)
+Result<void> media_update(shell::AppHandle& app, MediaState& state, const NowPlaying& playing)
 {
-    return {};
+    thumbbar::set_playing(app, playing.is_playing);
+    tray::update_tray_now_playing(app, tray::Track { playing.title, playing.artist }, playing.is_playing);
+    std::optional<std::string> artwork;
+    if (playing.artwork_url)
+        artwork = artwork_for_controls(*playing.artwork_url, app.app_local_data_dir() / "offline");
+    // Everything is written on every update, so a track without album or artwork never shows
+    // the previous track's.
+    platform::MediaMetadata metadata { playing.title, playing.artist, playing.album, std::move(artwork), playing.duration_ms };
+    return with_controls(state, [&](platform::MediaControls& controls) -> Result<void> {
+        if (auto written = controls.set_metadata(metadata); !written)
+            return written;
+        auto status = playing.is_playing ? platform::PlaybackStatus::Playing : platform::PlaybackStatus::Paused;
+        return controls.set_playback(status, playing.position_ms);
+    });
+}
+
+Result<void> media_clear(shell::AppHandle& app, MediaState& state)
+{
+    thumbbar::set_playing(app, false);
+    tray::update_tray_now_playing(app, std::nullopt, false);
+    return with_controls(state, [](platform::MediaControls& controls) {
+        return controls.set_playback(platform::PlaybackStatus::Stopped, 0);
+    });
 }
 
 }

@@ -1,12 +1,16 @@
 #pragma once
 
 #include "lib/result.hpp"
+#include "platform/media_controls.hpp"
 #include "shell/json.hpp"
 
+#include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tarvello::shell {
 class AppHandle;
@@ -18,29 +22,42 @@ namespace tarvello::media {
 struct NowPlaying {
     std::string title;
     std::string artist;
-    std::string album;
+    std::optional<std::string> album;
     std::optional<std::string> artwork_url;
     bool is_playing { false };
-    int64_t position_ms { 0 };
-    int64_t duration_ms { 0 };
-};
-
-class MediaControls {
-public:
-    virtual ~MediaControls() = default;
+    uint64_t position_ms { 0 };
+    uint64_t duration_ms { 0 };
 };
 
 // The system media controls, empty until they have been created (and for the whole run when
-// creating them failed).
+// creating them failed). Once a holder of the lock failed half-way, nobody touches the controls
+// again: `poisoned` stays set.
 struct MediaState {
     std::mutex mutex;
-    std::unique_ptr<MediaControls> controls;
+    bool poisoned { false };
+    std::unique_ptr<platform::MediaControls> controls;
 };
 
-// Reads the `playing` argument of media_update; a missing or mistyped key is an error naming it.
+inline constexpr std::string_view kMediaCommandEvent = "tarvello://media-command";
+
+// Reads the `playing` argument of media_update. A missing or mistyped key, null for a required
+// key, or a number that is fractional, negative or too large is an error naming the field.
 Result<NowPlaying> now_playing_from_json(const Json& value);
+// The same from JSON text, where a key given twice is an error too (a parsed value has already
+// lost the first of them).
+Result<NowPlaying> now_playing_from_text(std::string_view text);
+
+// The artwork URL the controls may show: https URLs, and file:// URLs only for a file inside the
+// offline folder (as its canonical path). Anything else shows no artwork.
+std::optional<std::string> artwork_for_controls(const std::string& url, const std::filesystem::path& offline_dir);
+
+// Sends "tarvello://media-command" {action} to the page; a failure to emit is dropped.
+void emit_media_command(shell::AppHandle& app, std::string_view action);
+// Sends {action "seek", positionMs}; a negative position seeks to the start.
+void emit_media_seek(shell::AppHandle& app, int64_t position_ms);
 
 Result<void> init_media_controls(shell::AppHandle& app);
+Result<void> init_media_controls(shell::AppHandle& app, const platform::MediaControlsFactory& create);
 Result<void> media_update(shell::AppHandle& app, MediaState& state, const NowPlaying& playing);
 Result<void> media_clear(shell::AppHandle& app, MediaState& state);
 

@@ -1,0 +1,56 @@
+#pragma once
+
+// A tray icon that keeps its tooltip and menu in memory, with the handlers the host gave it.
+
+#include "platform/tray_icon.hpp"
+
+#include <algorithm>
+
+namespace tarvello::platform {
+
+class FakeTrayIcon final : public TrayIcon {
+public:
+    FakeTrayIcon(TrayIconSpec given_spec, TrayIconEvents given_events)
+        : spec(std::move(given_spec))
+        , events(std::move(given_events))
+        , tooltip(spec.tooltip)
+    {
+    }
+
+    Result<void> set_tooltip(const std::string& value) override
+    {
+        tooltip = value;
+        return {};
+    }
+
+    Result<void> set_menu_entry(const std::string& id, const std::string& text, bool enabled) override
+    {
+        auto found = std::find_if(spec.menu.begin(), spec.menu.end(), [&](const TrayMenuEntry& entry) { return entry.id == id; });
+        if (id.empty() || found == spec.menu.end())
+            return make_error("tray", "no menu entry " + id);
+        found->text = text;
+        found->enabled = enabled;
+        return {};
+    }
+
+    const TrayMenuEntry& entry(const std::string& id) const
+    {
+        return *std::find_if(spec.menu.begin(), spec.menu.end(), [&](const TrayMenuEntry& entry) { return entry.id == id; });
+    }
+
+    TrayIconSpec spec;
+    TrayIconEvents events;
+    std::string tooltip;
+};
+
+// A factory that keeps a pointer to the icon it made (the host owns the icon).
+inline TrayIconFactory fake_tray_icon_factory(FakeTrayIcon*& made)
+{
+    return [&made](const TrayIconSpec& spec, TrayIconEvents events) -> Result<std::unique_ptr<TrayIcon>> {
+        auto icon = std::make_unique<FakeTrayIcon>(spec, std::move(events));
+        made = icon.get();
+        return std::unique_ptr<TrayIcon>(std::move(icon));
+    };
+}
+
+}
