@@ -7,6 +7,7 @@ import { healthRoutes } from "./health.ts";
 import { insightRoutes } from "./insights.ts";
 import { libraryRoutes } from "./library.ts";
 import { mediaRoutes } from "./media.ts";
+import { offlineRoutes } from "./offline.ts";
 import { playlistRoutes } from "./playlists.ts";
 import { settingsRoutes } from "./settings.ts";
 import { socialRoutes } from "./social.ts";
@@ -24,4 +25,5 @@ export const allRoutes: readonly Route[] = [
   ...playlistRoutes,
   ...insightRoutes,
   ...socialRoutes,
+  ...offlineRoutes,
 ];
