@@ -23,6 +23,15 @@
 
 extern char** environ;
 
+namespace tarvello {
+
+inline void PrintTo(const Error& error, std::ostream* out)
+{
+    *out << "{" << error.code << ", " << error.message << "}";
+}
+
+}
+
 namespace tarvello::testing {
 
 inline std::filesystem::path repository_root()
@@ -104,13 +113,21 @@ struct OfflineApp {
 
     std::filesystem::path folder() const { return app.data_dir / "offline"; }
 
+    // Starts a command's coroutine on the runtime.
     template<typename T>
-    T run(boost::asio::awaitable<T> task)
+    std::future<T> start(boost::asio::awaitable<T> task)
     {
         auto promise = std::make_shared<std::promise<T>>();
         auto future = promise->get_future();
-        auto body = [promise](boost::asio::awaitable<T> inner) -> boost::asio::awaitable<void> { promise->set_value(co_await std::move(inner)); };
-        boost::asio::co_spawn(app.runtime().executor(), body(std::move(task)), boost::asio::detached);
+        boost::asio::co_spawn(app.runtime().executor(), settle(promise, std::move(task)), boost::asio::detached);
+        return future;
+    }
+
+    // Runs a command's coroutine to its end.
+    template<typename T>
+    T run(boost::asio::awaitable<T> task)
+    {
+        auto future = start(std::move(task));
         if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready)
             throw std::runtime_error("the command did not finish");
         return future.get();
@@ -119,6 +136,14 @@ struct OfflineApp {
     std::filesystem::path root;
     FakeApp app;
     std::shared_ptr<FakeWindow> window;
+
+private:
+    template<typename T>
+    static boost::asio::awaitable<void> settle(std::shared_ptr<std::promise<T>> promise, boost::asio::awaitable<T> task)
+    {
+        auto value = co_await std::move(task);
+        promise->set_value(std::move(value));
+    }
 };
 
 inline std::string read_file(const std::filesystem::path& path)
