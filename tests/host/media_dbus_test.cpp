@@ -1,0 +1,327 @@
+// The media controls and the tray on a real session bus. The "...Integration" suites run under
+// dbus-run-session (label "integration") and skip themselves without a session bus.
+
+#include "fakes.hpp"
+#include "media/media.hpp"
+#include "platform/linux/mpris.hpp"
+#include "platform/linux/status_notifier.hpp"
+#include "shell/embedded.hpp"
+#include "tray/tray.hpp"
+
+#include <gio/gio.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+
+namespace tarvello::testing {
+namespace {
+
+using platform::mpris::SeekOutcome;
+using Kind = SeekOutcome::Kind;
+
+TEST(MprisSeekRules, relative_and_absolute_seeks_follow_the_mpris_rules)
+{
+    constexpr int64_t kLength = 200'000'000;
+    struct Case {
+        SeekOutcome outcome;
+        SeekOutcome expected;
+    };
+    const std::vector<Case> cases = {
+        { platform::mpris::seek_by(5'000'000, 3'000'000, kLength), { Kind::Seek, 8000 } },
+        { platform::mpris::seek_by(5'000'000, -9'000'000, kLength), { Kind::Seek, 0 } },
+        { platform::mpris::seek_by(5'000'000, INT64_MIN, kLength), { Kind::Seek, 0 } },
+        { platform::mpris::seek_by(5'000'000, 196'000'000, kLength), { Kind::Next, 0 } },
+        { platform::mpris::seek_by(5'000'000, INT64_MAX, std::nullopt), { Kind::Seek, INT64_MAX / 1000 } },
+        { platform::mpris::seek_by(0, 1'999, kLength), { Kind::Seek, 1 } },
+        { platform::mpris::seek_to("/t/1", "/t/1", 12'345'678, kLength), { Kind::Seek, 12345 } },
+        { platform::mpris::seek_to("/t/1", "/t/1", kLength, kLength), { Kind::Seek, 200000 } },
+        { platform::mpris::seek_to("/t/1", "/t/1", kLength + 1, kLength), {} },
+        { platform::mpris::seek_to("/t/1", "/t/1", -1, kLength), {} },
+        { platform::mpris::seek_to("/t/0", "/t/1", 1'000, kLength), {} },
+        { platform::mpris::seek_to("/t/1", "/t/1", 900'000'000, std::nullopt), { Kind::Seek, 900000 } },
+    };
+    for (size_t i = 0; i < cases.size(); ++i)
+        EXPECT_EQ(cases[i].outcome, cases[i].expected) << "case " << i;
+    EXPECT_EQ(platform::mpris::to_microseconds(UINT64_MAX), INT64_MAX);
+    EXPECT_EQ(platform::mpris::to_microseconds(1234), 1'234'000);
+}
+
+TEST(StatusNotifierIcon, the_application_icon_becomes_argb_in_network_order_and_labels_keep_underscores)
+{
+    auto pixmap = platform::status_notifier::icon_pixmap_from_png(shell::embedded_app_icon_png());
+    ASSERT_TRUE(pixmap) << pixmap.error().message;
+    EXPECT_GT(pixmap->width, 0);
+    EXPECT_EQ(pixmap->argb.size(), static_cast<size_t>(pixmap->width) * pixmap->height * 4);
+    EXPECT_FALSE(platform::status_notifier::icon_pixmap_from_png("not a png"));
+    EXPECT_EQ(platform::status_notifier::menu_label("a_b__c"), "a__b____c");
+}
+
+bool has_session_bus()
+{
+    return std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr;
+}
+
+// Runs the main loop until `done` holds or five seconds have passed.
+template<typename Done>
+bool iterate_until(Done done)
+{
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        g_main_context_iteration(nullptr, FALSE);
+    }
+    return true;
+}
+
+// Runs a command while the main loop goes on serving our bus objects; its standard output.
+std::string run(std::vector<const char*> argv)
+{
+    argv.push_back(nullptr);
+    GError* error = nullptr;
+    GSubprocess* process = g_subprocess_newv(argv.data(), G_SUBPROCESS_FLAGS_STDOUT_PIPE, &error);
+    if (!process) {
+        ADD_FAILURE() << error->message;
+        g_error_free(error);
+        return {};
+    }
+    struct Outcome {
+        bool done { false };
+        std::string out;
+    } outcome;
+    g_subprocess_communicate_utf8_async(process, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            auto* outcome = static_cast<Outcome*>(data);
+            char* out = nullptr;
+            g_subprocess_communicate_utf8_finish(G_SUBPROCESS(source), result, &out, nullptr, nullptr);
+            outcome->out = out ? out : "";
+            g_free(out);
+            outcome->done = true;
+        },
+        &outcome);
+    EXPECT_TRUE(iterate_until([&] { return outcome.done; })) << argv[0] << " " << argv[1];
+    g_object_unref(process);
+    while (!outcome.out.empty() && outcome.out.back() == '\n')
+        outcome.out.pop_back();
+    return outcome.out;
+}
+
+class MprisIntegration : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!has_session_bus())
+            GTEST_SKIP() << "no session bus (DBUS_SESSION_BUS_ADDRESS is unset); run under dbus-run-session";
+        window = app.add_window();
+        app.manage(state);
+        auto started = media::init_media_controls(app);
+        ASSERT_TRUE(started) << started.error().message;
+    }
+
+    // The events the page received, waiting for `count` of them.
+    std::vector<EmittedEvent> page_events(size_t count)
+    {
+        iterate_until([&] { return window->events().size() >= count; });
+        return window->events();
+    }
+
+    FakeApp app;
+    std::shared_ptr<FakeWindow> window;
+    std::shared_ptr<media::MediaState> state = std::make_shared<media::MediaState>();
+};
+
+TEST_F(MprisIntegration, playerctl_reads_the_track_and_its_commands_reach_the_page)
+{
+    media::NowPlaying playing { "Song", "Artist A", "Record", "http://insecure.example/a.jpg", false, 5000, 200000 };
+    ASSERT_TRUE(media::media_update(app, *state, playing));
+    EXPECT_EQ(run({ "playerctl", "-p", "tarvello", "metadata", "--format", "{{title}}|{{artist}}|{{album}}|{{mpris:artUrl}}|{{status}}" }),
+        "Song|Artist A|Record||Paused");
+    EXPECT_EQ(run({ "playerctl", "-p", "tarvello", "position" }), "5.000000");
+
+    run({ "playerctl", "-p", "tarvello", "play-pause" });
+    run({ "playerctl", "-p", "tarvello", "next" });
+    run({ "playerctl", "-p", "tarvello", "previous" });
+    run({ "playerctl", "-p", "tarvello", "position", "12" });
+    run({ "playerctl", "-p", "tarvello", "position", "10-" });
+    run({ "playerctl", "-p", "tarvello", "position", "500+" });
+    auto events = page_events(6);
+    std::vector<Json> payloads;
+    for (const auto& event : events) {
+        EXPECT_EQ(event.event, "tarvello://media-command");
+        payloads.push_back(event.payload);
+    }
+    EXPECT_EQ(payloads, (std::vector<Json> {
+                            { { "action", "toggle" } },
+                            { { "action", "next" } },
+                            { { "action", "previous" } },
+                            { { "action", "seek" }, { "positionMs", 12000 } },
+                            { { "action", "seek" }, { "positionMs", 0 } },
+                            { { "action", "next" } },
+                        }));
+
+    // The next track has no album: nothing of the previous one stays.
+    ASSERT_TRUE(media::media_update(app, *state, { "Other", "", std::nullopt, std::nullopt, true, 0, 0 }));
+    EXPECT_EQ(run({ "playerctl", "-p", "tarvello", "metadata", "--format", "{{title}}|{{album}}|{{status}}" }), "Other||Playing");
+    ASSERT_TRUE(media::media_clear(app, *state));
+    EXPECT_EQ(run({ "playerctl", "-p", "tarvello", "status" }), "Stopped");
+}
+
+// A StatusNotifier watcher as a desktop panel runs it, on its own bus connection.
+class TestWatcher {
+public:
+    TestWatcher()
+    {
+        GError* error = nullptr;
+        char* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+        m_connection = g_dbus_connection_new_for_address_sync(address,
+            GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+            nullptr, nullptr, &error);
+        g_free(address);
+        m_info = g_dbus_node_info_new_for_xml(R"(<node><interface name="org.kde.StatusNotifierWatcher">
+            <method name="RegisterStatusNotifierItem"><arg name="service" type="s" direction="in"/></method>
+            </interface></node>)",
+            nullptr);
+        static const GDBusInterfaceVTable kVTable { [](GDBusConnection*, const char*, const char*, const char*, const char*,
+                                                        GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self) {
+            const char* service = nullptr;
+            g_variant_get(parameters, "(&s)", &service);
+            static_cast<TestWatcher*>(self)->registered = service;
+            g_dbus_method_invocation_return_value(invocation, nullptr);
+        },
+            nullptr, nullptr, {} };
+        m_object = g_dbus_connection_register_object(m_connection, "/StatusNotifierWatcher", m_info->interfaces[0], &kVTable, this, nullptr, nullptr);
+        m_name = g_bus_own_name_on_connection(m_connection, "org.kde.StatusNotifierWatcher", G_BUS_NAME_OWNER_FLAGS_NONE, nullptr, nullptr, nullptr, nullptr);
+    }
+
+    ~TestWatcher()
+    {
+        g_bus_unown_name(m_name);
+        g_dbus_connection_unregister_object(m_connection, m_object);
+        g_dbus_node_info_unref(m_info);
+        g_object_unref(m_connection);
+    }
+
+    GVariant* call(const char* path, const char* interface, const char* method, GVariant* parameters)
+    {
+        GError* error = nullptr;
+        GVariant* reply = nullptr;
+        bool done = false;
+        struct Call {
+            GVariant** reply;
+            GError** error;
+            bool* done;
+        } pending { &reply, &error, &done };
+        // Asynchronous, so that the item (served by this thread's main loop) can answer.
+        g_dbus_connection_call(m_connection, registered.c_str(), path, interface, method, parameters, nullptr,
+            G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
+            [](GObject* source, GAsyncResult* result, gpointer data) {
+                auto* call = static_cast<Call*>(data);
+                *call->reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, call->error);
+                *call->done = true;
+            },
+            &pending);
+        EXPECT_TRUE(iterate_until([&] { return done; }));
+        EXPECT_EQ(error, nullptr) << (error ? error->message : "");
+        if (error)
+            g_error_free(error);
+        return reply;
+    }
+
+    std::vector<std::pair<std::string, bool>> menu()
+    {
+        GVariant* reply = call("/MenuBar", "com.canonical.dbusmenu", "GetLayout", g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)));
+        std::vector<std::pair<std::string, bool>> entries;
+        if (!reply)
+            return entries;
+        GVariant* layout = g_variant_get_child_value(reply, 1);
+        GVariant* children = g_variant_get_child_value(layout, 2);
+        for (gsize i = 0; i < g_variant_n_children(children); ++i) {
+            GVariant* child = g_variant_get_variant(g_variant_get_child_value(children, i));
+            GVariant* properties = g_variant_get_child_value(child, 1);
+            const char* label = "-";
+            gboolean enabled = TRUE;
+            g_variant_lookup(properties, "label", "&s", &label);
+            g_variant_lookup(properties, "enabled", "b", &enabled);
+            entries.emplace_back(label, enabled);
+            g_variant_unref(properties);
+            g_variant_unref(child);
+        }
+        g_variant_unref(children);
+        g_variant_unref(layout);
+        g_variant_unref(reply);
+        return entries;
+    }
+
+    std::string registered;
+
+private:
+    GDBusConnection* m_connection { nullptr };
+    GDBusNodeInfo* m_info { nullptr };
+    guint m_object { 0 };
+    guint m_name { 0 };
+};
+
+class TrayIntegration : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!has_session_bus())
+            GTEST_SKIP() << "no session bus (DBUS_SESSION_BUS_ADDRESS is unset); run under dbus-run-session";
+        window = app.add_window();
+        app.manage(state);
+    }
+    void TearDown() override { tray::reset_tray_items(); }
+
+    FakeApp app;
+    std::shared_ptr<FakeWindow> window;
+    std::shared_ptr<media::MediaState> state = std::make_shared<media::MediaState>();
+};
+
+TEST_F(TrayIntegration, a_watcher_that_appears_later_sees_the_item_reads_its_menu_and_activates_it)
+{
+    // The item exists before any watcher, as on a desktop whose panel starts later.
+    auto built = tray::build_tray(app);
+    ASSERT_TRUE(built) << built.error().message;
+    TestWatcher watcher;
+    ASSERT_TRUE(iterate_until([&] { return !watcher.registered.empty(); }));
+    EXPECT_EQ(watcher.registered.rfind("org.kde.StatusNotifierItem-", 0), 0u);
+
+    using Entries = std::vector<std::pair<std::string, bool>>;
+    EXPECT_EQ(watcher.menu(), (Entries { { "Nothing playing", false }, { "-", true }, { "Play", false }, { "Next", true },
+                                  { "Previous", true }, { "-", true }, { "Open Tarvello", true }, { "Quit Tarvello", true } }));
+
+    ASSERT_TRUE(media::media_update(app, *state, { "Song_1", "A", std::nullopt, std::nullopt, true, 0, 1000 }));
+    auto entries = watcher.menu();
+    ASSERT_EQ(entries.size(), 8u);
+    EXPECT_EQ(entries[0].first, "Song__1 \u2014 A");
+    EXPECT_EQ(entries[2], (std::pair<std::string, bool> { "Pause", true }));
+    GVariant* tooltip = watcher.call("/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get",
+        g_variant_new("(ss)", "org.kde.StatusNotifierItem", "ToolTip"));
+    ASSERT_NE(tooltip, nullptr);
+    GVariant* value = nullptr;
+    g_variant_get(tooltip, "(v)", &value);
+    const char* title = nullptr;
+    const char* body = nullptr;
+    g_variant_get(value, "(&s@a(iiay)&s&s)", nullptr, nullptr, &title, &body);
+    EXPECT_STREQ(title, "Tarvello");
+    EXPECT_STREQ(body, "Song_1 \u2014 A");
+    g_variant_unref(value);
+    g_variant_unref(tooltip);
+
+    g_variant_unref(watcher.call("/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate", g_variant_new("(ii)", 0, 0)));
+    ASSERT_TRUE(iterate_until([&] { return !window->visible; }));
+    g_variant_unref(watcher.call("/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate", g_variant_new("(ii)", 0, 0)));
+    ASSERT_TRUE(iterate_until([&] { return window->visible; }));
+
+    // "Next" is entry 4 on the bus; the disabled label (entry 1) does nothing.
+    for (int id : { 1, 4 })
+        g_variant_unref(watcher.call("/MenuBar", "com.canonical.dbusmenu", "Event",
+            g_variant_new("(isvu)", id, "clicked", g_variant_new_int32(0), 0u)));
+    ASSERT_TRUE(iterate_until([&] { return !window->events().empty(); }));
+    ASSERT_EQ(window->events().size(), 1u);
+    EXPECT_EQ(window->events()[0].payload, (Json { { "action", "next" } }));
+}
+
+}
+}
