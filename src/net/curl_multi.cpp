@@ -148,6 +148,9 @@ struct CurlMulti::Impl {
     {
         ensure_curl_initialised();
         multi = curl_multi_init();
+        // Keep enough idle connections for a burst of page requests to come back to.
+        if (multi)
+            curl_multi_setopt(multi, CURLMOPT_MAXCONNECTS, 64L);
         if (multi)
             thread = std::thread([this] { run(); });
     }
@@ -229,7 +232,9 @@ struct CurlMulti::Impl {
         set(CURLOPT_NOSIGNAL, 1L);
         set(CURLOPT_USERAGENT, settings.user_agent.c_str());
         set(CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_2TLS));
-        set(CURLOPT_PIPEWAIT, 1L);
+        // Over TLS the handshake tells at once whether a connection multiplexes, so waiting
+        // for it beats opening another; over plain HTTP it would wait for a whole answer.
+        set(CURLOPT_PIPEWAIT, exchange.url.starts_with("https:") ? 1L : 0L);
         set(CURLOPT_ACCEPT_ENCODING, "gzip, br");
         set(CURLOPT_TCP_KEEPALIVE, 1L);
         set(CURLOPT_TCP_KEEPIDLE, static_cast<long>(settings.keepalive_idle.count()));
@@ -364,9 +369,12 @@ boost::asio::awaitable<Result<ExchangeAnswer>> CurlMulti::perform(Exchange excha
 {
     auto transfer = std::make_shared<Transfer>();
     transfer->exchange = std::move(exchange);
+    // The initiation captures only pointers: g++ 12 may destroy the temporaries of a co_await
+    // expression twice, which a captured shared_ptr would not survive.
     auto* impl = m_impl.get();
+    auto* owner = &transfer;
     co_await boost::asio::async_initiate<decltype(boost::asio::use_awaitable), void()>(
-        [impl, transfer](auto handler) {
+        [impl, owner](auto handler) {
             auto executor = boost::asio::get_associated_executor(handler);
             auto& context = boost::asio::query(executor, boost::asio::execution::context);
             auto alive = boost::asio::use_service<ContextWatch>(context).alive;
@@ -374,14 +382,14 @@ boost::asio::awaitable<Result<ExchangeAnswer>> CurlMulti::perform(Exchange excha
             // Completes on the caller's executor, never on the I/O thread. When the runtime has
             // shut down meanwhile, the suspended task is left as it is: destroying it would
             // touch the dead runtime.
-            transfer->complete = [executor, alive, held]() mutable {
+            (*owner)->complete = [executor, alive, held]() mutable {
                 std::lock_guard guard(alive->lock);
                 if (alive->value)
                     boost::asio::post(executor, [held] { std::move (*held)(); });
                 else
                     static_cast<void>(new auto(std::move(held)));
             };
-            impl->submit(transfer);
+            impl->submit(*owner);
         },
         boost::asio::use_awaitable);
     co_return std::move(*transfer->result);

@@ -37,6 +37,19 @@ std::vector<IpAddress> addresses(std::initializer_list<const char*> texts)
     return out;
 }
 
+boost::asio::awaitable<Result<std::vector<IpAddress>>> answer_lookup(std::vector<std::string>* asked, std::string host,
+    std::vector<IpAddress> answer)
+{
+    asked->push_back(std::move(host));
+    co_return answer;
+}
+
+// Records the names asked for; the coroutine gets its state as arguments, not captures.
+HostLookup recording_lookup(std::vector<std::string>* asked, std::vector<IpAddress> answer)
+{
+    return [asked, answer](std::string host) { return answer_lookup(asked, std::move(host), answer); };
+}
+
 TEST(PreferredAddressResolver, PutsTheRememberedAddressFirstAndAddsNothing)
 {
     struct Case {
@@ -62,12 +75,7 @@ TEST(PreferredAddressResolver, PutsTheRememberedAddressFirstAndAddsNothing)
         if (item.remembered)
             preferred.remember(boost::asio::ip::make_address(*item.remembered));
         std::vector<std::string> asked;
-        PreferredAddressResolver resolver(
-            [&](std::string host) -> boost::asio::awaitable<Result<std::vector<IpAddress>>> {
-                asked.push_back(host);
-                co_return item.lookup;
-            },
-            preferred);
+        PreferredAddressResolver resolver(recording_lookup(&asked, item.lookup), preferred);
         auto answer = run_on(runtime, resolver.resolve("api.tarvello.test"));
         ASSERT_TRUE(answer.has_value());
         EXPECT_EQ(*answer, item.expected);
