@@ -11,6 +11,7 @@ import { offlineRoutes } from "./offline.ts";
 import { playlistRoutes } from "./playlists.ts";
 import { settingsRoutes } from "./settings.ts";
 import { socialRoutes } from "./social.ts";
+import { transportRoutes } from "./transport.ts";
 
 /** Every route family of the service, in match order (a literal path before a parameter one). */
 export const allRoutes: readonly Route[] = [
@@ -26,4 +27,5 @@ export const allRoutes: readonly Route[] = [
   ...insightRoutes,
   ...socialRoutes,
   ...offlineRoutes,
+  ...transportRoutes,
 ];
