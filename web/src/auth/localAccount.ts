@@ -29,8 +29,8 @@ export function applyLocalAccount(userId: string, storage: Storage | null = page
   try {
     const recorded = storage.getItem(localAccountKey);
     if (recorded !== userId) {
-      // Before anybody was recorded only the synced settings go: the first account starts
-      // from the service's copies, but a queue played while signed out may stay.
+      // The first account on this computer starts from the service's copies of its synced
+      // settings; only a different, recorded account loses the playback state as well.
       const stale = recorded ? accountStateKeys : accountSettingsKeys;
       for (const key of stale) storage.removeItem(key);
       storage.setItem(localAccountKey, userId);
