@@ -1,7 +1,7 @@
 // The fetch of the page's API calls. URLs under the service origin go to the host's "api"
 // scheme, whose proxy carries them to the service; the proxy's transport-error answer
 // becomes the same error a browser fetch gives when the network fails.
-import { serviceOrigin } from "./service";
+import { linuxApiBase, serviceOrigin } from "./service";
 
 export const transportErrorHeader = "x-tarvello-transport-error";
 
@@ -19,7 +19,7 @@ function pageUserAgent(): string {
 
 /** Where the web view reaches the host's "api" scheme for this user agent. */
 export function nativeApiBase(userAgent: string = pageUserAgent()): string {
-  return isLinuxUserAgent(userAgent) || isMacUserAgent(userAgent) ? "api://localhost" : "http://api.localhost";
+  return isLinuxUserAgent(userAgent) || isMacUserAgent(userAgent) ? linuxApiBase : "http://api.localhost";
 }
 
 const pageApiBase = nativeApiBase();

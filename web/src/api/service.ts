@@ -5,7 +5,7 @@ import { serviceOrigin, wsOrigin } from "@/app/config";
 export { serviceOrigin };
 
 /** The service's websocket for shared sessions, device control and presence. */
-export const defaultRealtimeUrl = `${wsOrigin}/api/v1/realtime`;
+export const defaultRealtimeUrl = `${wsOrigin}/ws`;
 export const clientVersionString = "tarvello-desktop/1.13.1";
 export const defaultArtworkWidth = 256;
 export const largeArtworkWidth = 1000;
