@@ -1,22 +1,219 @@
 #include "auth/auth_state.hpp"
 
+#include "auth/requests.hpp"
 #include "config/build_settings.hpp"
-#include "platform/fake/memory_credential_store.hpp"
+#include "platform/linux/secret_service_store.hpp"
+
+#include <chrono>
 
 namespace tarvello::auth {
 
+namespace {
+
+// The release build's origin keeps the plain account name; a build aimed at another service
+// keeps its token in an entry of its own so the two never overwrite each other.
+constexpr std::string_view kReleaseServiceOrigin = "https://tarvello.example";
+constexpr std::string_view kRefreshTokenAccount = "refresh-token";
+constexpr std::int64_t kExpiryMarginMs = 60000;
+constexpr std::string_view kRefreshPath = "/api/v1/auth/refresh";
+
+// Built outside the coroutine: g++ 12 rejects string literals in initialiser lists inside one.
+Json refresh_body(const std::string& refresh_token)
+{
+    return Json { { "refreshToken", refresh_token } };
+}
+
+std::string without_trailing_slashes(std::string origin)
+{
+    while (!origin.empty() && origin.back() == '/')
+        origin.pop_back();
+    return origin;
+}
+
+std::string credential_account_for(const std::string& origin)
+{
+    if (origin == kReleaseServiceOrigin)
+        return std::string(kRefreshTokenAccount);
+    return std::string(kRefreshTokenAccount) + "@" + origin;
+}
+
+std::int64_t wall_clock_ms()
+{
+    auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count();
+    return ms < 0 ? 0 : static_cast<std::int64_t>(ms);
+}
+
+}
+
 AuthState::AuthState()
     : AuthState(std::string(config::build::kServiceOrigin), std::string(config::build::kAppIdentifier),
-          std::make_shared<platform::MemoryCredentialStore>())
+          std::make_shared<platform::SecretServiceStore>())
 {
 }
 
 AuthState::AuthState(std::string service_origin, std::string credential_service, std::shared_ptr<platform::CredentialStore> store)
-    : m_service_origin(std::move(service_origin))
-    , m_credential_service(std::move(credential_service))
-    , m_credential_account("refresh-token")
-    , m_store(std::move(store))
+    : AuthState(AuthStateSetup {
+        .service_origin = std::move(service_origin),
+        .credential_service = std::move(credential_service),
+        .store = std::move(store),
+        .transport = {},
+        .clock = {},
+    })
 {
+}
+
+AuthState::AuthState(AuthStateSetup setup)
+    : m_service_origin(without_trailing_slashes(std::move(setup.service_origin)))
+    , m_credential_service(std::move(setup.credential_service))
+    , m_credential_account(credential_account_for(m_service_origin))
+    , m_store(std::move(setup.store))
+    , m_transport(std::move(setup.transport))
+    , m_clock(setup.clock ? std::move(setup.clock) : wall_clock_ms)
+{
+}
+
+net::HttpTransport& AuthState::http()
+{
+    return m_transport ? *m_transport : net::shared_http_client();
+}
+
+std::int64_t AuthState::now_ms() const
+{
+    return m_clock();
+}
+
+bool AuthState::usable(const Session& session) const
+{
+    return session.access_token && now_ms() < session.expires_at_ms - kExpiryMarginMs;
+}
+
+std::optional<std::string> AuthState::credential_get()
+{
+    auto stored = m_store->read(m_credential_service, m_credential_account);
+    if (!stored)
+        return std::nullopt;
+    return std::move(stored).value();
+}
+
+AuthResult<Unit> AuthState::credential_set(const std::string& refresh_token)
+{
+    auto written = m_store->write(m_credential_service, m_credential_account, refresh_token);
+    if (written)
+        return Unit {};
+    const auto& failure = written.error();
+    if (failure.code == platform::kNoSecretService)
+        return Unit {};
+    if (failure.code == platform::kCredentialStoreLocked)
+        return AuthError::text("Credential store unavailable: " + failure.message);
+    return AuthError::text("Could not save your session: " + failure.message);
+}
+
+void AuthState::credential_delete()
+{
+    (void)m_store->erase(m_credential_service, m_credential_account);
+}
+
+boost::asio::awaitable<AuthResult<Unit>> AuthState::store_session(const TokenPair& pair, SessionSource source)
+{
+    if (auto saved = credential_set(pair.refresh_token); !saved)
+        co_return saved.error();
+    auto guard = co_await m_session_lock.lock();
+    m_session.access_token = pair.access_token;
+    m_session.expires_at_ms = pair.access_token_expires_at_ms;
+    if (source == SessionSource::SignIn) {
+        m_session.user.reset();
+        m_session.me.reset();
+    }
+    co_return Unit {};
+}
+
+boost::asio::awaitable<void> AuthState::clear_session()
+{
+    credential_delete();
+    auto guard = co_await m_session_lock.lock();
+    m_session = Session {};
+}
+
+boost::asio::awaitable<MaybeToken> AuthState::usable_cached_token()
+{
+    auto guard = co_await m_session_lock.lock();
+    if (usable(m_session))
+        co_return m_session.access_token;
+    co_return std::nullopt;
+}
+
+boost::asio::awaitable<AuthResult<MaybeToken>> AuthState::valid_access_token()
+{
+    if (auto cached = co_await usable_cached_token())
+        co_return cached;
+    co_return co_await refresh_session();
+}
+
+boost::asio::awaitable<AuthResult<MaybeToken>> AuthState::refresh_session()
+{
+    auto refreshing = co_await m_refresh_lock.lock();
+    // Whoever held the lock before us may have refreshed already.
+    if (auto cached = co_await usable_cached_token())
+        co_return cached;
+    auto stored = credential_get();
+    if (!stored)
+        co_return MaybeToken {};
+    auto answer = co_await send_auth_request(*this, kRefreshPath, refresh_body(*stored));
+    if (!answer) {
+        if (answer.error().refused_session()) {
+            co_await clear_session();
+            co_return MaybeToken {};
+        }
+        co_return answer.error();
+    }
+    if (auto saved = co_await store_session(*answer, SessionSource::Refresh); !saved)
+        co_return saved.error();
+    co_return MaybeToken { std::move(answer->access_token) };
+}
+
+boost::asio::awaitable<AuthStatus> AuthState::fallback_status()
+{
+    auto guard = co_await m_session_lock.lock();
+    co_return AuthStatus {
+        .signed_in = credential_get().has_value(),
+        .user = m_session.user,
+        .me = m_session.me,
+        .access_token = std::nullopt,
+    };
+}
+
+boost::asio::awaitable<AuthStatus> AuthState::fetch_me()
+{
+    auto token = co_await valid_access_token();
+    if (token && !token.value())
+        co_return AuthStatus {};
+    if (!token)
+        co_return co_await fallback_status();
+    auto me = co_await request_me(*this, **token);
+    if (!me)
+        co_return co_await fallback_status();
+    auto user = parse_me_response(*me);
+    if (!user)
+        co_return co_await fallback_status();
+    auto guard = co_await m_session_lock.lock();
+    m_session.user = *user;
+    m_session.me = std::move(*me);
+    co_return AuthStatus {
+        .signed_in = true,
+        .user = std::move(*user),
+        .me = m_session.me,
+        .access_token = m_session.access_token,
+    };
+}
+
+boost::asio::awaitable<AuthStatus> AuthState::startup_status()
+{
+    // Held by the first caller while it computes; later callers wait here and find the result.
+    auto guard = co_await m_startup_lock.lock();
+    if (!m_startup)
+        m_startup = co_await fetch_me();
+    co_return *m_startup;
 }
 
 }

@@ -1,29 +1,117 @@
 #pragma once
 
+// The session, shared by every task for the whole run. The refresh token is never held here: it
+// lives in the credential store and, for the length of one refresh, in that request's body.
+//
+// Locks: `session` guards the in-memory tokens and user and is never held across a request;
+// `refresh` is held for the whole course of one refresh (so concurrent callers refresh once) and
+// may be held while `session` is taken, never the reverse; `startup` is held while the start-up
+// status is first computed. All three suspend waiting tasks instead of blocking their threads.
+
+#include "auth/async_mutex.hpp"
+#include "auth/wire.hpp"
+#include "net/http.hpp"
 #include "platform/credential_store.hpp"
 
+#include <boost/asio/awaitable.hpp>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tarvello::auth {
 
-// The managed session. Its constructor takes no arguments: the service origin is built in and the
-// credential entry is fixed.
+// What an AuthState is built from; tests hand in fakes.
+struct AuthStateSetup {
+    // The build's service origin; trailing "/" are removed.
+    std::string service_origin;
+    // The credential store's service name: the application identifier.
+    std::string credential_service;
+    std::shared_ptr<platform::CredentialStore> store;
+    // The shared HTTP client when empty.
+    std::shared_ptr<net::HttpTransport> transport;
+    // Milliseconds since the Unix epoch; the wall clock when empty.
+    std::function<std::int64_t()> clock;
+};
+
+// Who installs a new token pair: a sign-in starts a new session, so the user cached from the
+// previous one is dropped; a refresh continues the same session and keeps it.
+enum class SessionSource {
+    SignIn,
+    Refresh,
+};
+
+using MaybeToken = std::optional<std::string>;
+
 class AuthState {
 public:
+    // The build's origin, the application identifier, the Secret Service and the shared client.
     AuthState();
+    explicit AuthState(AuthStateSetup setup);
+    // The shared client and the wall clock with the given origin and store.
     AuthState(std::string service_origin, std::string credential_service, std::shared_ptr<platform::CredentialStore> store);
 
+    AuthState(const AuthState&) = delete;
+    AuthState& operator=(const AuthState&) = delete;
+
+    // Never change after construction; read without a lock.
     const std::string& service_origin() const { return m_service_origin; }
     const std::string& credential_service() const { return m_credential_service; }
     const std::string& credential_account() const { return m_credential_account; }
     platform::CredentialStore& credentials() { return *m_store; }
+    net::HttpTransport& http();
+    std::int64_t now_ms() const;
+
+    // The stored refresh token; absent when there is none or the store cannot be read.
+    std::optional<std::string> credential_get();
+    // Saves the refresh token for later runs. With no Secret Service at all there is nowhere to
+    // keep it that is not plain text, so it is dropped and the session lasts only as long as its
+    // access token; that is not a failure.
+    AuthResult<Unit> credential_set(const std::string& refresh_token);
+    // Every failure, a missing entry included, is ignored.
+    void credential_delete();
+
+    boost::asio::awaitable<AuthResult<Unit>> store_session(const TokenPair& pair, SessionSource source);
+    boost::asio::awaitable<void> clear_session();
+    // A usable access token (refreshed when needed); absent when signed out.
+    boost::asio::awaitable<AuthResult<MaybeToken>> valid_access_token();
+    // Single-flight: callers that queue behind a refresh receive the token it stored.
+    boost::asio::awaitable<AuthResult<MaybeToken>> refresh_session();
+    // Loads the user; when that fails, falls back to what is known locally. Never fails.
+    boost::asio::awaitable<AuthStatus> fetch_me();
+    // The status computed once per run; later callers get a copy of the same status.
+    boost::asio::awaitable<AuthStatus> startup_status();
+    // True for the first caller of the run only.
+    bool take_startup_turn() { return !m_startup_taken.exchange(true); }
 
 private:
+    struct Session {
+        std::optional<std::string> access_token;
+        std::int64_t expires_at_ms { 0 };
+        std::optional<SessionUser> user;
+        std::optional<Json> me;
+    };
+
+    boost::asio::awaitable<MaybeToken> usable_cached_token();
+    boost::asio::awaitable<AuthStatus> fallback_status();
+    bool usable(const Session& session) const;
+
     std::string m_service_origin;
     std::string m_credential_service;
     std::string m_credential_account;
     std::shared_ptr<platform::CredentialStore> m_store;
+    std::shared_ptr<net::HttpTransport> m_transport;
+    std::function<std::int64_t()> m_clock;
+
+    AsyncMutex m_session_lock;
+    Session m_session;
+    AsyncMutex m_refresh_lock;
+    AsyncMutex m_startup_lock;
+    std::optional<AuthStatus> m_startup;
+    std::atomic<bool> m_startup_taken { false };
 };
 
 }

@@ -378,7 +378,7 @@ TEST_F(CommandsTest, HasSessionReadsOnlyTheCredentialStore)
     EXPECT_EQ(call("auth_has_session").value, Json(false));
 
     const std::string token = "refresh-token-value-7f3a";
-    ASSERT_TRUE(store->write("example.tarvello.desktop", "refresh-token", token));
+    ASSERT_TRUE(store->write("example.tarvello.desktop", "refresh-token@http://127.0.0.1:9", token));
     auto outcome = call("auth_has_session");
     EXPECT_EQ(outcome.value, Json(true));
     EXPECT_THAT(outcome.value.dump(), ::testing::Not(HasSubstr(token)));
