@@ -37,7 +37,19 @@ function delayed(ms: number): Promise<Reply> {
   return new Promise((resolve) => setTimeout(() => resolve(json({ waitedMs: ms })), ms));
 }
 
+/** A JSON document of about `bytes` bytes (the benchmark's typical API answer). */
+function sizedJson(bytes: number): Reply {
+  const shell = JSON.stringify({ items: [], padding: "" }).length;
+  return json({ items: [], padding: "x".repeat(Math.max(0, bytes - shell)) });
+}
+
 export const transportRoutes: Route[] = [
+  {
+    method: "GET",
+    path: `${base}/json`,
+    auth: false,
+    handle: ({ query }) => sizedJson(Math.min(Math.max(Number(query.get("bytes") ?? 1024) || 0, 0), 1 << 20)),
+  },
   ...methods.map((method): Route => ({ method, path: `${base}/echo`, auth: false, handle: echo })),
   {
     method: "GET",
