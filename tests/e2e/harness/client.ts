@@ -7,6 +7,7 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { startSessionBus, type SessionBus } from "./bus.ts";
 import { ControlClient } from "./control.ts";
+import { startKeyring } from "./keyring.ts";
 import { delay, startProcess, withTimeout, type Managed } from "./processes.ts";
 
 const repoRoot = fileURLToPath(new URL("../../..", import.meta.url));
@@ -120,18 +121,26 @@ async function waitForPage(control: ControlClient, ms: number): Promise<void> {
   throw new Error(`the page did not finish loading from ${pageOrigin} within ${ms} ms (last seen ${JSON.stringify(seen)})`);
 }
 
-export async function launchClient(display: string, args: string[] = []): Promise<TarvelloClient> {
+export interface LaunchOptions {
+  /** Run a Secret Service (gnome-keyring, unlocked) on the client's bus, so it can keep a session. */
+  keyring?: boolean;
+}
+
+export async function launchClient(display: string, args: string[] = [], options: LaunchOptions = {}): Promise<TarvelloClient> {
   const bin = requireClientBinary();
   const session = await startPrivateSession(display);
   const { root, env } = session;
   let client: Managed | undefined;
   let control: ControlClient | undefined;
+  let keyring: Managed | undefined;
   const stop = async () => {
     control?.close();
     await client?.stop();
+    await keyring?.stop();
     await session.stop();
   };
   try {
+    if (options.keyring) keyring = await startKeyring(env);
     const socketPath = path.join(root, "runtime", "control.sock");
     const startedAt = Date.now();
     const running = startProcess("tarvello-desktop", bin, args, { env: { ...env, TARVELLO_TEST_CONTROL: socketPath } });

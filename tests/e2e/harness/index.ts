@@ -3,19 +3,19 @@
 import { mkdtemp, rm } from "node:fs/promises";
 import os from "node:os";
 import path from "node:path";
-import { launchClient, requireClientBinary, type TarvelloClient } from "./client.ts";
+import { launchClient, requireClientBinary, type LaunchOptions, type TarvelloClient } from "./client.ts";
 import { startDisplay, type Display } from "./display.ts";
 import { acquireLock } from "./lock.ts";
 import { servicePort, startTestService, type TestService } from "./service.ts";
 
-export type { TarvelloClient, WindowState } from "./client.ts";
+export type { LaunchOptions, TarvelloClient, WindowState } from "./client.ts";
 export { imageStats } from "./png.ts";
 
 export interface E2eEnvironment {
   display: Display;
   service: TestService;
   /** Starts a client; it is stopped with the environment if the test does not stop it. */
-  launchClient(args?: string[]): Promise<TarvelloClient>;
+  launchClient(args?: string[], options?: LaunchOptions): Promise<TarvelloClient>;
   stop(): Promise<void>;
 }
 
@@ -44,8 +44,8 @@ export async function startE2eEnvironment(): Promise<E2eEnvironment> {
   return {
     display: shown,
     service,
-    async launchClient(args) {
-      const client = await launchClient(shown.name, args);
+    async launchClient(args, options) {
+      const client = await launchClient(shown.name, args, options);
       clients.add(client);
       const stopClient = client.stop;
       return {
