@@ -34,7 +34,7 @@ std::string build_content_security_policy(std::string_view service_origin, std::
         { "font-src", "'self' data:" },
         { "img-src", "'self' data: blob: asset:" + image_sources + " " + service + " " + std::string(media_host) },
         { "media-src", "'self' blob: " + service + " asset:" },
-        { "connect-src", "'self' api://localhost " + service + " " + std::string(websocket_origin) },
+        { "connect-src", "'self' api://localhost " + service + " " + std::string(websocket_origin) + " asset:" },
         { "worker-src", "'self' blob:" },
         { "object-src", "'none'" },
         { "base-uri", "'self'" },

@@ -87,7 +87,7 @@ TEST(Configuration, the_security_policy_names_the_linux_schemes_and_no_windows_o
     auto context = config::build_context();
     const auto& csp = context.content_security_policy;
     EXPECT_TRUE(csp.starts_with("default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; font-src 'self' data:; img-src 'self' data: blob: asset: https://"));
-    EXPECT_NE(csp.find("connect-src 'self' api://localhost " + context.service_origin + " " + context.websocket_origin + ";"), std::string::npos);
+    EXPECT_NE(csp.find("connect-src 'self' api://localhost " + context.service_origin + " " + context.websocket_origin + " asset:;"), std::string::npos);
     EXPECT_NE(csp.find("media-src 'self' blob: " + context.service_origin + " asset:;"), std::string::npos);
     EXPECT_TRUE(csp.ends_with("object-src 'none'; base-uri 'self'; form-action 'none'; frame-ancestors 'none'"));
     for (const char* windows_only : { "ipc:", "localhost ", "http://asset.localhost", "http://api.localhost" })
