@@ -28,11 +28,16 @@ suite() {
   fi
 }
 
+# configure_and_build DIR [--target NAME] CMAKE_ARGS...
 configure_and_build() {
-  local dir=$1
+  local dir=$1 target=()
   shift
+  if [[ ${1:-} == --target ]]; then
+    target=(--target "$2")
+    shift 2
+  fi
   cmake -S . -B "$dir" -G Ninja "$@" >"$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; return 1; }
-  cmake --build "$dir" -j "$jobs"
+  cmake --build "$dir" -j "$jobs" "${target[@]}"
 }
 
 host_tests() {
@@ -53,16 +58,18 @@ integration_tests() {
 }
 
 fuzzers() {
-  configure_and_build build/ci-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DTARVELLO_FUZZ=ON -DTARVELLO_BUILD_PAGE=OFF -DTARVELLO_BUILD_APP=OFF -DTARVELLO_BUILD_TESTS=ON "${loopback[@]}" || return 1
+  configure_and_build build/ci-fuzz --target fuzzers -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DTARVELLO_FUZZ=ON -DTARVELLO_SANITIZE=address,undefined -DTARVELLO_BUILD_PAGE=OFF -DTARVELLO_BUILD_APP=OFF \
+    "${loopback[@]}" || return 1
   local ok=0 fuzzer
   for fuzzer in build/ci-fuzz/tests/host/*_fuzz; do
     [[ -x $fuzzer ]] || continue
     local corpus
     corpus=$(mktemp -d)
     echo "--- $(basename "$fuzzer") for ${fuzz_seconds} s"
-    "$fuzzer" -max_total_time="$fuzz_seconds" -print_final_stats=0 "$corpus" 2>&1 | tail -3 || ok=1
-    rm -rf "$corpus"
+    "$fuzzer" -max_total_time="$fuzz_seconds" -rss_limit_mb=4096 "$corpus" >"$corpus.log" 2>&1 || { ok=1; tail -40 "$corpus.log"; }
+    tail -1 "$corpus.log"
+    rm -rf "$corpus" "$corpus.log"
   done
   return $ok
 }
