@@ -52,10 +52,11 @@ describe("deep links", () => {
       await delay(50);
     }
     assert.equal(await client.secondStart(["tarvello://artist/meanwhile"]), 0);
-    // A page that installs its own bridge may have taken the path already and gone there.
+    // A page that installs its own bridge may have taken the path already and gone there;
+    // signed out, its gate then moves on to the sign-in screen with the path as "next".
     const outcome = await client.evalInPage(`
       const waiting = await window.__TARVELLO_IPC__.invoke("deep_link_ready");
-      return waiting ?? location.pathname;`);
+      return waiting ?? new URLSearchParams(location.search).get("next") ?? location.pathname;`);
     assert.equal(outcome, "/artist/meanwhile");
   });
 });
