@@ -9,6 +9,7 @@
 // status is first computed. All three suspend waiting tasks instead of blocking their threads.
 
 #include "auth/async_mutex.hpp"
+#include "auth/pending_sign_in.hpp"
 #include "auth/wire.hpp"
 #include "net/http.hpp"
 #include "platform/credential_store.hpp"
@@ -86,6 +87,8 @@ public:
     boost::asio::awaitable<AuthStatus> startup_status();
     // True for the first caller of the run only.
     bool take_startup_turn() { return !m_startup_taken.exchange(true); }
+    // The browser sign-in waiting for its callback link.
+    PendingSignInSlot& pending_sign_in() { return m_pending_sign_in; }
 
 private:
     struct Session {
@@ -112,6 +115,7 @@ private:
     AsyncMutex m_startup_lock;
     std::optional<AuthStatus> m_startup;
     std::atomic<bool> m_startup_taken { false };
+    PendingSignInSlot m_pending_sign_in;
 };
 
 }

@@ -1,6 +1,7 @@
 #include "auth/commands.hpp"
 
 #include "auth/auth_state.hpp"
+#include "auth/oauth.hpp"
 #include "auth/requests.hpp"
 
 namespace tarvello::auth {
@@ -75,9 +76,9 @@ AuthReply auth_register(AuthState& state, std::string email, std::string passwor
     co_return co_await sign_in(state, kRegisterPath, register_body(std::move(email), std::move(password), std::move(display_name)));
 }
 
-AuthReply auth_oauth_start(shell::AppHandle&, AuthState&, std::string)
+AuthReply auth_oauth_start(shell::AppHandle& app, AuthState& state, std::string provider)
 {
-    co_return make_error("message", std::string(kGenericFailureText));
+    co_return co_await browser_sign_in(app, state, std::move(provider), default_browser_sign_in_options());
 }
 
 AuthReply auth_access_token(AuthState& state)

@@ -47,6 +47,22 @@ AuthError service_failure(const net::HttpResponse& response)
     return AuthError::service(static_cast<std::uint16_t>(response.status), message ? *message : std::string(kGenericFailureText));
 }
 
+// POSTs `body` without a bearer token and reads the record `parse` expects from a 2xx answer.
+template<typename Record>
+boost::asio::awaitable<AuthResult<Record>> send_for_record(
+    AuthState& state, std::string_view path, const Json& body, std::optional<Record> (*parse)(std::string_view))
+{
+    auto answer = co_await send(state, "POST", path, &body, nullptr);
+    if (!answer)
+        co_return answer.error();
+    if (!succeeded(*answer))
+        co_return service_failure(*answer);
+    auto record = parse(answer->body);
+    if (!record)
+        co_return AuthError::text(std::string(kUnexpectedAnswerText));
+    co_return std::move(*record);
+}
+
 }
 
 AuthResult<Json> check_auth_response(const net::HttpResponse& response)
@@ -61,15 +77,12 @@ AuthResult<Json> check_auth_response(const net::HttpResponse& response)
 
 boost::asio::awaitable<AuthResult<TokenPair>> send_auth_request(AuthState& state, std::string_view path, const Json& body)
 {
-    auto answer = co_await send(state, "POST", path, &body, nullptr);
-    if (!answer)
-        co_return answer.error();
-    if (!succeeded(*answer))
-        co_return service_failure(*answer);
-    auto pair = parse_token_pair(answer->body);
-    if (!pair)
-        co_return AuthError::text(std::string(kUnexpectedAnswerText));
-    co_return std::move(*pair);
+    co_return co_await send_for_record(state, path, body, parse_token_pair);
+}
+
+boost::asio::awaitable<AuthResult<OAuthAuthorize>> send_authorize_request(AuthState& state, std::string_view path, const Json& body)
+{
+    co_return co_await send_for_record(state, path, body, parse_oauth_authorize);
 }
 
 boost::asio::awaitable<AuthResult<Json>> send_authed_request(AuthState& state, std::string_view path, const std::string& bearer)

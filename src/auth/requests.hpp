@@ -20,6 +20,8 @@ inline constexpr std::string_view kClientHeaderValue = "tarvello-desktop/1.15.4"
 
 // POSTs `body` without a bearer token and reads a TokenPair from a 2xx answer.
 boost::asio::awaitable<AuthResult<TokenPair>> send_auth_request(AuthState& state, std::string_view path, const Json& body);
+// POSTs `body` without a bearer token and reads an OAuthAuthorize from a 2xx answer.
+boost::asio::awaitable<AuthResult<OAuthAuthorize>> send_authorize_request(AuthState& state, std::string_view path, const Json& body);
 // POSTs {} with `bearer`; any JSON answer counts as success.
 boost::asio::awaitable<AuthResult<Json>> send_authed_request(AuthState& state, std::string_view path, const std::string& bearer);
 // GET "/api/v1/me" with `bearer`; the answer's JSON value.
