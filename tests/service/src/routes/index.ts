@@ -7,8 +7,10 @@ import { healthRoutes } from "./health.ts";
 import { insightRoutes } from "./insights.ts";
 import { libraryRoutes } from "./library.ts";
 import { mediaRoutes } from "./media.ts";
+import { oauthRoutes } from "./oauth.ts";
 import { offlineRoutes } from "./offline.ts";
 import { playlistRoutes } from "./playlists.ts";
+import { pushRoutes } from "./push.ts";
 import { settingsRoutes } from "./settings.ts";
 import { socialRoutes } from "./social.ts";
 import { transportRoutes } from "./transport.ts";
@@ -19,6 +21,7 @@ export const allRoutes: readonly Route[] = [
   ...healthRoutes,
   ...mediaRoutes,
   ...accountRoutes,
+  ...oauthRoutes,
   ...settingsRoutes,
   ...connectionRoutes,
   ...catalogRoutes,
@@ -27,5 +30,6 @@ export const allRoutes: readonly Route[] = [
   ...insightRoutes,
   ...socialRoutes,
   ...offlineRoutes,
+  ...pushRoutes,
   ...transportRoutes,
 ];
