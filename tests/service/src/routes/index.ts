@@ -8,7 +8,6 @@ import { insightRoutes } from "./insights.ts";
 import { libraryRoutes } from "./library.ts";
 import { mediaRoutes } from "./media.ts";
 import { oauthRoutes } from "./oauth.ts";
-import { oauthRoutes } from "./oauth.ts";
 import { offlineRoutes } from "./offline.ts";
 import { playlistRoutes } from "./playlists.ts";
 import { pushRoutes } from "./push.ts";
@@ -22,7 +21,6 @@ export const allRoutes: readonly Route[] = [
   ...healthRoutes,
   ...mediaRoutes,
   ...accountRoutes,
-  ...oauthRoutes,
   ...oauthRoutes,
   ...settingsRoutes,
   ...connectionRoutes,
