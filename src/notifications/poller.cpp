@@ -1,11 +1,106 @@
 #include "notifications/poller.hpp"
 
+#include "auth/auth_state.hpp"
+#include "config/context.hpp"
+#include "net/http.hpp"
+#include "notifications/toasts.hpp"
+#include "shell/runtime.hpp"
+#include "shell/shell.hpp"
+
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
 namespace tarvello::notifications {
 
-// Until the inbox is polled there is nothing to show; the task ends at once.
-boost::asio::awaitable<void> poll_push_inbox(shell::AppHandle&)
+namespace {
+
+constexpr std::string_view kInboxPath = "/api/v1/push/inbox";
+constexpr std::chrono::seconds kRequestTimeout { 20 };
+
+net::HttpRequest inbox_request(const std::string& origin, const std::string& token, std::optional<std::int64_t> after)
 {
-    co_return;
+    net::HttpRequest request;
+    request.url = origin + std::string(kInboxPath);
+    if (after)
+        request.url += "?after=" + std::to_string(*after);
+    // The bearer token only: the shared client adds its user agent. The poll does not change
+    // which server address is remembered; the page's requests decide that.
+    request.headers = { { "authorization", "Bearer " + token } };
+    request.timeout = kRequestTimeout;
+    return request;
+}
+
+boost::asio::awaitable<std::optional<Page>> fetch_page(auth::AuthState& auth, const std::string& token,
+    std::optional<std::int64_t> after)
+{
+    auto response = co_await auth.http().send(inbox_request(auth.service_origin(), token, after));
+    if (!response || response->status < 200 || response->status > 299)
+        co_return std::nullopt;
+    auto page = parse_inbox_page(response->body);
+    if (!page)
+        co_return std::nullopt;
+    co_return std::move(*page);
+}
+
+// Toasts are shown from the main thread, where the notifier lives; polling never waits for them.
+void hand_to_toasts(shell::AppHandle& app, const std::shared_ptr<platform::Notifier>& notifier, std::vector<Delivered> fresh)
+{
+    for (auto& delivered : fresh) {
+        app.run_on_main([&app, notifier, delivered = std::move(delivered)] {
+            show_toast(app, *notifier, app.context().identifier, delivered.title, delivered.body, delivered.path);
+        });
+    }
+}
+
+boost::asio::awaitable<void> wait_for(std::chrono::milliseconds delay)
+{
+    boost::asio::steady_timer timer(co_await boost::asio::this_coro::executor, delay);
+    co_await timer.async_wait(boost::asio::use_awaitable);
+}
+
+}
+
+std::optional<std::filesystem::path> inbox_state_file(const shell::AppHandle& app)
+{
+    auto folder = app.app_local_data_dir();
+    if (folder.empty())
+        return std::nullopt;
+    return folder / kStateFileName;
+}
+
+boost::asio::awaitable<CycleOutcome> poll_inbox_once(shell::AppHandle& app, Progress& progress,
+    const std::optional<std::filesystem::path>& state_file, const std::shared_ptr<platform::Notifier>& notifier)
+{
+    auto& auth = app.state<auth::AuthState>();
+    auto token = co_await auth.valid_access_token();
+    if (!token || !*token)
+        co_return CycleOutcome::Failed;
+    auto page = co_await fetch_page(auth, **token, inbox_after(progress));
+    if (!page)
+        co_return CycleOutcome::Failed;
+    hand_to_toasts(app, notifier, select_new_notifications(progress, *page));
+    co_await app.runtime().run_blocking([&] { save_inbox_progress(progress, state_file); });
+    co_return CycleOutcome::Processed;
+}
+
+boost::asio::awaitable<void> run_inbox_poller(shell::AppHandle& app, PollerSettings settings)
+{
+    if (!settings.notifier)
+        settings.notifier = platform::create_desktop_notifier({ app.context().product_name });
+    const auto state_file = inbox_state_file(app);
+    auto progress = co_await app.runtime().run_blocking([&] { return load_inbox_progress(state_file); });
+    for (;;) {
+        auto outcome = co_await poll_inbox_once(app, progress, state_file, settings.notifier);
+        if (settings.keep_going && !settings.keep_going(outcome))
+            co_return;
+        co_await wait_for(outcome == CycleOutcome::Processed ? settings.after_processed : settings.after_failed);
+    }
+}
+
+boost::asio::awaitable<void> poll_push_inbox(shell::AppHandle& app)
+{
+    co_await run_inbox_poller(app, {});
 }
 
 }

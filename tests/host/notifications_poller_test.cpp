@@ -4,7 +4,7 @@
 #include "auth_fakes.hpp"
 #include "deep_link/deep_link.hpp"
 #include "fakes.hpp"
-#include "notifications/poll_loop.hpp"
+#include "notifications/poller.hpp"
 #include "platform/fake/recording_notifier.hpp"
 
 #include <gtest/gtest.h>
