@@ -210,12 +210,22 @@ boost::asio::awaitable<bool> answer_sign_in(PendingSignInSlot& slot, const deep_
 
 namespace tarvello::deep_link {
 
-boost::asio::awaitable<void> handle_sign_in_callback(shell::AppHandle& app, LinkUrl link)
+namespace {
+
+boost::asio::awaitable<void> complete_sign_in(shell::AppHandle& app, auth::PendingSignInSlot& slot, LinkUrl link)
 {
-    auto& slot = app.state<auth::AuthState>().pending_sign_in();
     bool answered = co_await auth::answer_sign_in(slot, link);
     if (answered)
         focus_main_window(app);
+}
+
+}
+
+// Not a coroutine itself: the session is looked up by the router, on the main thread, so the
+// task touches nothing of the application's managed states but the slot.
+boost::asio::awaitable<void> handle_sign_in_callback(shell::AppHandle& app, LinkUrl link)
+{
+    return complete_sign_in(app, app.state<auth::AuthState>().pending_sign_in(), std::move(link));
 }
 
 }

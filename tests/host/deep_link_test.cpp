@@ -1,5 +1,7 @@
+#include "auth/auth_state.hpp"
 #include "deep_link/deep_link.hpp"
 #include "fakes.hpp"
+#include "platform/fake/memory_credential_store.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@ struct DeepLinkFixture : ::testing::Test {
     DeepLinkFixture()
     {
         app.manage(state);
+        app.manage(auth);
         window = app.add_window();
     }
 
@@ -39,6 +42,10 @@ struct DeepLinkFixture : ::testing::Test {
         return paths;
     }
 
+    // A sign-in callback's task looks for the waiting sign-in here; declared first, it outlives
+    // the app's runtime and so any task still running on it.
+    std::shared_ptr<auth::AuthState> auth = std::make_shared<auth::AuthState>(
+        "http://127.0.0.1:47831", "example.tarvello.desktop", std::make_shared<platform::MemoryCredentialStore>());
     FakeApp app;
     std::shared_ptr<DeepLinkState> state = std::make_shared<DeepLinkState>();
     std::shared_ptr<FakeWindow> window;
