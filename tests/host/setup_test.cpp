@@ -79,6 +79,8 @@ protected:
     }
     ~StartUp() override { log::set_sink_for_testing(nullptr); }
 
+    // Declared before the app, so tasks still running on the app's runtime find it alive.
+    AuthFixture session;
     FakeApp app;
     RecordedSetup setup;
     std::vector<Warning> warnings;
@@ -148,7 +150,6 @@ TEST_F(StartUp, EachFailureWarnsOrStopsAsItsStepSays)
 // no desktop services.
 TEST_F(StartUp, WithoutANetworkStartUpCompletesAndALinkWaitsForThePage)
 {
-    AuthFixture session;
     session.store_token("rt-stored");
     session.transport->on("POST /api/v1/auth/refresh", [](const net::HttpRequest&) { return unreachable(); });
     app.manage(std::shared_ptr<auth::AuthState>(&session.state, [](auth::AuthState*) {}));
