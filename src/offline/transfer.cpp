@@ -9,6 +9,7 @@
 
 #include <curl/curl.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -266,14 +267,16 @@ std::optional<WebUrl> parse_url(std::string_view text)
 boost::asio::awaitable<TransferEnd> fetch(std::string url, TransferLimits limits, std::shared_ptr<TransferSink> sink)
 {
     auto executor = co_await boost::asio::this_coro::executor;
-    auto initiate = [executor, url = std::move(url), limits, sink = std::move(sink)](auto handler) mutable {
+    auto handed_over = std::make_shared<std::atomic<bool>>(false);
+    auto initiate = [executor, handed_over, url = std::move(url), limits, sink = std::move(sink)](auto handler) mutable {
         auto shared = std::make_shared<decltype(handler)>(std::move(handler));
         auto transfer = std::make_unique<Transfer>();
         transfer->easy = curl_easy_init();
         transfer->sink = std::move(sink);
         transfer->limits = limits;
-        transfer->done = [executor, shared](TransferEnd end) {
+        transfer->done = [executor, shared, handed_over](TransferEnd end) {
             boost::asio::post(executor, [shared, end] { std::move(*shared)(end); });
+            handed_over->store(true, std::memory_order_release);
         };
         if (!transfer->easy) {
             transfer->done(TransferEnd::Failed);
@@ -284,6 +287,10 @@ boost::asio::awaitable<TransferEnd> fetch(std::string url, TransferLimits limits
     };
     auto end = co_await boost::asio::async_initiate<decltype(boost::asio::use_awaitable), void(TransferEnd)>(
         std::move(initiate), boost::asio::use_awaitable);
+    // The client's thread may resume this coroutine and still be inside `post` for a moment;
+    // wait until it has left, so that the caller may tear its executor down at once.
+    while (!handed_over->load(std::memory_order_acquire))
+        std::this_thread::yield();
     co_return end;
 }
 
