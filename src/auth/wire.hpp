@@ -46,31 +46,7 @@ Error to_command_error(const AuthError& error);
 
 // A value or an AuthError.
 template<typename T>
-class [[nodiscard]] AuthResult {
-public:
-    AuthResult(T value)
-        : m_storage(std::in_place_index<0>, std::move(value))
-    {
-    }
-    AuthResult(AuthError error)
-        : m_storage(std::in_place_index<1>, std::move(error))
-    {
-    }
-
-    bool has_value() const { return m_storage.index() == 0; }
-    explicit operator bool() const { return has_value(); }
-    T& value() & { return std::get<0>(m_storage); }
-    const T& value() const& { return std::get<0>(m_storage); }
-    T&& value() && { return std::get<0>(std::move(m_storage)); }
-    T* operator->() { return &value(); }
-    const T* operator->() const { return &value(); }
-    T& operator*() & { return value(); }
-    const T& operator*() const& { return value(); }
-    const AuthError& error() const { return std::get<1>(m_storage); }
-
-private:
-    std::variant<T, AuthError> m_storage;
-};
+using AuthResult = Result<T, AuthError>;
 
 struct TokenPair {
     std::string access_token;

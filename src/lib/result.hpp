@@ -20,15 +20,16 @@ inline Error make_error(std::string code, std::string message)
     return Error { std::move(code), std::move(message) };
 }
 
-// A value or an Error, shaped like std::expected so that moving to it later is mechanical.
-template<typename T>
+// A value or an error (an Error unless a module names its own), shaped like std::expected so that
+// moving to it later is mechanical.
+template<typename T, typename E = Error>
 class [[nodiscard]] Result {
 public:
     Result(T value)
         : m_storage(std::in_place_index<0>, std::move(value))
     {
     }
-    Result(Error error)
+    Result(E error)
         : m_storage(std::in_place_index<1>, std::move(error))
     {
     }
@@ -44,10 +45,10 @@ public:
     T& operator*() & { return value(); }
     const T& operator*() const& { return value(); }
 
-    const Error& error() const { return std::get<1>(m_storage); }
+    const E& error() const { return std::get<1>(m_storage); }
 
 private:
-    std::variant<T, Error> m_storage;
+    std::variant<T, E> m_storage;
 };
 
 struct Unit {
@@ -55,11 +56,11 @@ struct Unit {
 };
 
 // Result<void>: success carries nothing.
-template<>
-class [[nodiscard]] Result<void> {
+template<typename E>
+class [[nodiscard]] Result<void, E> {
 public:
     Result() = default;
-    Result(Error error)
+    Result(E error)
         : m_error(std::move(error))
         , m_failed(true)
     {
@@ -67,10 +68,10 @@ public:
 
     bool has_value() const { return !m_failed; }
     explicit operator bool() const { return has_value(); }
-    const Error& error() const { return m_error; }
+    const E& error() const { return m_error; }
 
 private:
-    Error m_error;
+    E m_error;
     bool m_failed { false };
 };
 

@@ -42,6 +42,8 @@ public:
     }
 
     // Runs `work` on the blocking pool and resumes the caller on a task thread with its result.
+    // Name a callable that owns anything before awaiting this: g++ 12 destroys a temporary that is
+    // built inside a co_await expression twice.
     template<typename F>
     auto run_blocking(F work) -> boost::asio::awaitable<decltype(work())>;
 

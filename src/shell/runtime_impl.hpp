@@ -3,7 +3,6 @@
 #include <boost/asio/async_result.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
-#include <exception>
 #include <optional>
 #include <type_traits>
 
@@ -13,29 +12,27 @@ template<typename F>
 auto Runtime::run_blocking(F work) -> boost::asio::awaitable<decltype(work())>
 {
     using Value = decltype(work());
+    // `work` and `result` live in this coroutine's frame, which stays suspended until the
+    // handler resumes it, so the pool only needs references. Nothing is captured by value in the
+    // co_await expression itself: g++ 12 destroys such captures twice.
+    using Slot = std::conditional_t<std::is_void_v<Value>, bool, std::optional<Value>>;
+    Slot result {};
     auto& io = m_io;
     auto& pool = m_blocking;
-    if constexpr (std::is_void_v<Value>) {
-        co_await boost::asio::async_initiate<decltype(boost::asio::use_awaitable), void()>(
-            [&io, &pool, work = std::move(work)](auto handler) mutable {
-                boost::asio::post(pool, [&io, work = std::move(work), handler = std::move(handler)]() mutable {
-                    work();
-                    boost::asio::post(io, std::move(handler));
-                });
-            },
-            boost::asio::use_awaitable);
-    } else {
-        std::optional<Value> result;
-        co_await boost::asio::async_initiate<decltype(boost::asio::use_awaitable), void()>(
-            [&io, &pool, &result, work = std::move(work)](auto handler) mutable {
-                boost::asio::post(pool, [&io, &result, work = std::move(work), handler = std::move(handler)]() mutable {
-                    result.emplace(work());
-                    boost::asio::post(io, std::move(handler));
-                });
-            },
-            boost::asio::use_awaitable);
+    auto initiation = [&io, &pool, &work, &result](auto handler) {
+        boost::asio::post(pool, [&io, &work, &result, handler = std::move(handler)]() mutable {
+            if constexpr (std::is_void_v<Value>) {
+                work();
+                result = true;
+            } else {
+                result.emplace(work());
+            }
+            boost::asio::post(io, std::move(handler));
+        });
+    };
+    co_await boost::asio::async_initiate<decltype(boost::asio::use_awaitable), void()>(initiation, boost::asio::use_awaitable);
+    if constexpr (!std::is_void_v<Value>)
         co_return std::move(*result);
-    }
 }
 
 }
