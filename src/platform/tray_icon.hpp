@@ -19,7 +19,7 @@ struct TrayMenuEntry {
     bool enabled { true };
 };
 
-struct TrayIconSpec {
+struct TrayIconLook {
     std::string id;
     std::string title;
     std::string tooltip;
@@ -48,9 +48,9 @@ public:
     virtual Result<void> set_menu_entry(const std::string& id, const std::string& text, bool enabled) = 0;
 };
 
-using TrayIconFactory = std::function<Result<std::unique_ptr<TrayIcon>>(const TrayIconSpec&, TrayIconEvents)>;
+using TrayIconFactory = std::function<Result<std::unique_ptr<TrayIcon>>(const TrayIconLook&, TrayIconEvents)>;
 
 // The desktop's own notification-area icon (a StatusNotifierItem on Linux). Main thread only.
-Result<std::unique_ptr<TrayIcon>> create_tray_icon(const TrayIconSpec& spec, TrayIconEvents events);
+Result<std::unique_ptr<TrayIcon>> create_tray_icon(const TrayIconLook& look, TrayIconEvents events);
 
 }

@@ -86,13 +86,13 @@ Result<void> build_tray(shell::AppHandle& app)
 
 Result<void> build_tray(shell::AppHandle& app, const platform::TrayIconFactory& create)
 {
-    platform::TrayIconSpec spec { std::string(kTrayId), std::string(kTooltip), std::string(kTooltip),
+    platform::TrayIconLook look { std::string(kTrayId), std::string(kTooltip), std::string(kTooltip),
         shell::embedded_app_icon_png(), tray_menu() };
     platform::TrayIconEvents events {
         [&app](const std::string& id) { on_tray_menu_event(app, id); },
         [&app](platform::TrayIconEvent event) { on_tray_icon_event(app, event); },
     };
-    auto icon = create(spec, std::move(events));
+    auto icon = create(look, std::move(events));
     if (!icon)
         return icon.error();
     items_slot() = TrayItems { std::move(*icon) };

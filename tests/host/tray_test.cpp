@@ -89,10 +89,10 @@ protected:
 
 TEST_F(TrayEvents, builds_the_icon_with_its_id_tooltip_and_the_application_icon)
 {
-    EXPECT_EQ(icon->spec.id, "tarvello-tray");
+    EXPECT_EQ(icon->look.id, "tarvello-tray");
     EXPECT_EQ(icon->tooltip, "Tarvello");
-    EXPECT_FALSE(icon->spec.icon_png.empty());
-    EXPECT_EQ(icon->spec.menu.size(), 8u);
+    EXPECT_FALSE(icon->look.icon_png.empty());
+    EXPECT_EQ(icon->look.menu.size(), 8u);
 }
 
 TEST_F(TrayEvents, each_menu_id_does_its_one_thing)
@@ -169,7 +169,7 @@ TEST_F(TrayEvents, updates_rewrite_label_toggle_and_tooltip_and_are_skipped_befo
 TEST(TrayBuild, a_failure_to_build_the_icon_is_returned)
 {
     FakeApp app;
-    auto failing = [](const platform::TrayIconSpec&, platform::TrayIconEvents) -> Result<std::unique_ptr<platform::TrayIcon>> {
+    auto failing = [](const platform::TrayIconLook&, platform::TrayIconEvents) -> Result<std::unique_ptr<platform::TrayIcon>> {
         return make_error("tray", "no icon");
     };
     EXPECT_EQ(tray::build_tray(app, failing).error().message, "no icon");

@@ -10,10 +10,10 @@ namespace tarvello::platform {
 
 class FakeTrayIcon final : public TrayIcon {
 public:
-    FakeTrayIcon(TrayIconSpec given_spec, TrayIconEvents given_events)
-        : spec(std::move(given_spec))
+    FakeTrayIcon(TrayIconLook given_look, TrayIconEvents given_events)
+        : look(std::move(given_look))
         , events(std::move(given_events))
-        , tooltip(spec.tooltip)
+        , tooltip(look.tooltip)
     {
     }
 
@@ -25,8 +25,8 @@ public:
 
     Result<void> set_menu_entry(const std::string& id, const std::string& text, bool enabled) override
     {
-        auto found = std::find_if(spec.menu.begin(), spec.menu.end(), [&](const TrayMenuEntry& entry) { return entry.id == id; });
-        if (id.empty() || found == spec.menu.end())
+        auto found = std::find_if(look.menu.begin(), look.menu.end(), [&](const TrayMenuEntry& entry) { return entry.id == id; });
+        if (id.empty() || found == look.menu.end())
             return make_error("tray", "no menu entry " + id);
         found->text = text;
         found->enabled = enabled;
@@ -35,10 +35,10 @@ public:
 
     const TrayMenuEntry& entry(const std::string& id) const
     {
-        return *std::find_if(spec.menu.begin(), spec.menu.end(), [&](const TrayMenuEntry& entry) { return entry.id == id; });
+        return *std::find_if(look.menu.begin(), look.menu.end(), [&](const TrayMenuEntry& entry) { return entry.id == id; });
     }
 
-    TrayIconSpec spec;
+    TrayIconLook look;
     TrayIconEvents events;
     std::string tooltip;
 };
@@ -46,8 +46,8 @@ public:
 // A factory that keeps a pointer to the icon it made (the host owns the icon).
 inline TrayIconFactory fake_tray_icon_factory(FakeTrayIcon*& made)
 {
-    return [&made](const TrayIconSpec& spec, TrayIconEvents events) -> Result<std::unique_ptr<TrayIcon>> {
-        auto icon = std::make_unique<FakeTrayIcon>(spec, std::move(events));
+    return [&made](const TrayIconLook& look, TrayIconEvents events) -> Result<std::unique_ptr<TrayIcon>> {
+        auto icon = std::make_unique<FakeTrayIcon>(look, std::move(events));
         made = icon.get();
         return std::unique_ptr<TrayIcon>(std::move(icon));
     };

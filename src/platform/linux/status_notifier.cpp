@@ -26,7 +26,7 @@ constexpr char kInvalidArgs[] = "org.freedesktop.DBus.Error.InvalidArgs";
 // The item and its menu as GDBus sees them; it lives as long as GDBus may call into it. Menu ids
 // on the bus: 0 is the root, entry i of the menu is i + 1.
 struct Item {
-    TrayIconSpec spec;
+    TrayIconLook look;
     TrayIconEvents events;
     status_notifier::IconPixmap pixmap;
     GDBusConnection* connection { nullptr };
@@ -36,9 +36,9 @@ struct Item {
 
     const TrayMenuEntry* entry(int32_t id) const
     {
-        if (id < 1 || static_cast<size_t>(id) > spec.menu.size())
+        if (id < 1 || static_cast<size_t>(id) > look.menu.size())
             return nullptr;
-        return &spec.menu[static_cast<size_t>(id) - 1];
+        return &look.menu[static_cast<size_t>(id) - 1];
     }
 
     GVariant* pixmaps() const
@@ -109,11 +109,11 @@ GVariant* menu_layout(const Item& item, int32_t parent, GVariant* names)
     if (parent != 0) {
         return layout_node(parent, entry_properties(*item.entry(parent), names), &children);
     }
-    for (size_t i = 0; i < item.spec.menu.size(); ++i) {
+    for (size_t i = 0; i < item.look.menu.size(); ++i) {
         GVariantBuilder none;
         g_variant_builder_init(&none, G_VARIANT_TYPE("av"));
         auto id = static_cast<int32_t>(i + 1);
-        g_variant_builder_add(&children, "v", layout_node(id, entry_properties(item.spec.menu[i], names), &none));
+        g_variant_builder_add(&children, "v", layout_node(id, entry_properties(item.look.menu[i], names), &none));
     }
     GVariantBuilder root;
     g_variant_builder_init(&root, G_VARIANT_TYPE_VARDICT);
@@ -153,10 +153,10 @@ void call_menu_method(Item& item, std::string_view method, GVariant* parameters,
         g_variant_builder_init(&result, G_VARIANT_TYPE("a(ia{sv})"));
         gsize count = 0;
         const gint32* wanted_ids = static_cast<const gint32*>(g_variant_get_fixed_array(ids, &count, sizeof(gint32)));
-        for (size_t i = 0; i < item.spec.menu.size(); ++i) {
+        for (size_t i = 0; i < item.look.menu.size(); ++i) {
             auto id = static_cast<int32_t>(i + 1);
             if (count == 0 || std::find(wanted_ids, wanted_ids + count, id) != wanted_ids + count)
-                g_variant_builder_add(&result, "(i@a{sv})", id, entry_properties(item.spec.menu[i], names));
+                g_variant_builder_add(&result, "(i@a{sv})", id, entry_properties(item.look.menu[i], names));
         }
         g_variant_unref(ids);
         g_variant_unref(names);
@@ -243,9 +243,9 @@ GVariant* item_property(const Item& item, std::string_view name)
     if (name == "Category")
         return g_variant_new_string("ApplicationStatus");
     if (name == "Id")
-        return g_variant_new_string(item.spec.id.c_str());
+        return g_variant_new_string(item.look.id.c_str());
     if (name == "Title")
-        return g_variant_new_string(item.spec.title.c_str());
+        return g_variant_new_string(item.look.title.c_str());
     if (name == "Status")
         return g_variant_new_string("Active");
     if (name == "WindowId")
@@ -357,7 +357,7 @@ public:
 
     Result<void> set_menu_entry(const std::string& id, const std::string& text, bool enabled) override
     {
-        auto& menu = m_item->spec.menu;
+        auto& menu = m_item->look.menu;
         auto found = std::find_if(menu.begin(), menu.end(), [&](const TrayMenuEntry& entry) { return entry.id == id; });
         if (id.empty() || found == menu.end())
             return make_error("tray", "no menu entry " + id);
@@ -385,20 +385,20 @@ private:
 
 }
 
-Result<std::unique_ptr<TrayIcon>> create_tray_icon(const TrayIconSpec& spec, TrayIconEvents events)
+Result<std::unique_ptr<TrayIcon>> create_tray_icon(const TrayIconLook& look, TrayIconEvents events)
 {
-    auto pixmap = status_notifier::icon_pixmap_from_png(spec.icon_png);
+    auto pixmap = status_notifier::icon_pixmap_from_png(look.icon_png);
     if (!pixmap)
         return pixmap.error();
     auto connection = dbus::session_bus();
     if (!connection)
         return connection.error();
     auto item = std::make_shared<Item>();
-    item->spec = spec;
+    item->look = look;
     item->events = std::move(events);
     item->pixmap = std::move(*pixmap);
     item->bus_name = next_bus_name();
-    item->tooltip = spec.tooltip;
+    item->tooltip = look.tooltip;
     auto icon = std::make_unique<StatusNotifierIcon>(std::move(*connection), std::move(item));
     if (auto started = icon->start(); !started)
         return started.error();
