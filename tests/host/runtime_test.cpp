@@ -31,7 +31,8 @@ TEST(Runtime, blocking_work_that_owns_resources_runs_once_and_is_released_once)
     std::promise<std::string> done;
     {
         Runtime runtime(2, 2);
-        runtime.spawn([&]() -> boost::asio::awaitable<void> {
+        // The coroutine reads its captures through the closure, so the closure must outlive it.
+        auto body = [&]() -> boost::asio::awaitable<void> {
             Tracked owned(live);
             auto path = std::string("/tmp/some/long/path/that/is/not/small/string/optimised");
             auto append = [owned, path] { return path + "!"; };
@@ -39,7 +40,8 @@ TEST(Runtime, blocking_work_that_owns_resources_runs_once_and_is_released_once)
             auto nothing = [owned] {};
             co_await runtime.run_blocking(std::move(nothing));
             done.set_value(answer);
-        }());
+        };
+        runtime.spawn(body());
         EXPECT_EQ(done.get_future().get(), "/tmp/some/long/path/that/is/not/small/string/optimised!");
         runtime.stop();
     }
