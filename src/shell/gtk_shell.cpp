@@ -149,15 +149,49 @@ private:
     std::vector<std::function<void(std::vector<std::string>)>> m_handlers;
 };
 
+// WebKit's web processes publish an MPRIS player of their own for any audio the page plays, and
+// it would answer the media keys beside the host's player. They find the session bus through the
+// environment they inherit, so once this process holds its own connection (which every GDBus user
+// here shares) the variable points nowhere; programs the host opens get the bus back through their
+// launch context. Answers the address children should see, nullopt when it was not set.
+std::optional<std::string> hide_session_bus_from_web_processes()
+{
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
+    std::optional<std::string> original = address ? std::optional<std::string>(address) : std::nullopt;
+    if (bus) {
+        g_setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", TRUE);
+        // The connection stays referenced for the whole run, so later look-ups get this one.
+    }
+    return original;
+}
+
 class GioOpener final : public Opener {
 public:
+    void set_session_bus_address(std::optional<std::string> address)
+    {
+        m_bus_address = std::move(address);
+        m_restore_bus = true;
+    }
+
     Result<void> open_url(const std::string& url) override
     {
+        GObjectPtr<GAppLaunchContext> launch(g_app_launch_context_new());
+        if (m_restore_bus) {
+            if (m_bus_address)
+                g_app_launch_context_setenv(launch.get(), "DBUS_SESSION_BUS_ADDRESS", m_bus_address->c_str());
+            else
+                g_app_launch_context_unsetenv(launch.get(), "DBUS_SESSION_BUS_ADDRESS");
+        }
         g_autoptr(GError) error = nullptr;
-        if (!g_app_info_launch_default_for_uri(url.c_str(), nullptr, &error))
+        if (!g_app_info_launch_default_for_uri(url.c_str(), launch.get(), &error))
             return make_error("opener", error ? error->message : "no application opens this address");
         return {};
     }
+
+private:
+    std::optional<std::string> m_bus_address;
+    bool m_restore_bus { false };
 };
 
 }
@@ -308,6 +342,7 @@ int GtkShell::Impl::on_command_line(GApplication*, GApplicationCommandLine* comm
 
 void GtkShell::Impl::startup()
 {
+    m_opener.set_session_bus_address(hide_session_bus_from_web_processes());
     m_runtime = std::make_unique<Runtime>();
     create_web_context();
     create_main_window();

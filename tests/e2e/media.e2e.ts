@@ -43,10 +43,10 @@ describe("system media controls", () => {
     assert.deepEqual(commands, [{ action: "toggle" }]);
   });
 
-  // WebKitGTK publishes a player of its own ("<application id>.Sandboxed.instance-<pid>") for
-  // audio the page plays, which would also answer the media keys; it stays listed here until the
-  // web view's settings turn that player off.
-  it("is the only player on the bus while the page plays audio", { todo: "the web view still publishes its own MPRIS player" }, async () => {
+  // WebKitGTK would publish a player of its own ("<application id>.Sandboxed.instance-<pid>") for
+  // audio the page plays; the host keeps its web processes off the session bus so that only the
+  // host's player answers the media keys.
+  it("is the only player on the bus while the page plays audio", async () => {
     // A second of a quiet tone, played by the web view itself.
     const playing = await client.evalInPage(`
       const rate = 8000, samples = rate;
