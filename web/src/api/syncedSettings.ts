@@ -1,0 +1,211 @@
+// Settings that follow the user from device to device: every change is applied and written to
+// local storage at once, and sent to the account after a quiet period. The local and the
+// account's copies are reconciled by their time stamps, newest wins.
+//
+// Start-up runs in two steps so that a copy saved on another device is never overwritten by a
+// stale one of this computer:
+//   1. `adoptLocal` applies the local record with its own time stamp and sends nothing;
+//   2. once the account answers, `hydrate` (its record, or null when it holds none) picks the
+//      newer copy by the original stamps; only a local copy that is strictly newer, or the only
+//      one, is committed again (fresh stamp) and sent. When the account cannot be reached,
+//      `hydrateUnreachable` keeps what is in force and sends nothing until the next change.
+// `syncWithAccount` runs both steps.
+import { create, type StoreApi, type UseBoundStore } from "zustand";
+
+export type SavingState = "idle" | "saving" | "saved" | "failed";
+
+export interface SyncedRecord<T> {
+  value: T;
+  /** Wall-clock time of the change in milliseconds; 0 = never changed. */
+  updatedAt: number;
+}
+
+export interface SyncedSettingsActions<T> {
+  /** Applies the local record as it is stored (own stamp, nothing sent); only before hydration. */
+  adoptLocal(): void;
+  /** Reconciles with the account's record (null: the account holds none). */
+  hydrate(serverRecord: unknown): void;
+  /** The account could not be asked: keep what is in force, send nothing, count as hydrated. */
+  hydrateUnreachable(): void;
+  update(partial: Partial<T>): void;
+  reset(): void;
+  retrySave(): void;
+  clear(): void;
+  /** Commits a whole new value (the building block of a settings store's own actions). */
+  commit(value: T): void;
+}
+
+export type SyncedSettingsState<T, F = object> = {
+  value: T;
+  updatedAt: number;
+  hydrated: boolean;
+  saving: SavingState;
+} & F &
+  SyncedSettingsActions<T>;
+
+/** A Zustand store: a hook with selectors, plus `getState`, `setState` and `subscribe`. */
+export type SyncedSettingsStore<T, F = object> = UseBoundStore<StoreApi<SyncedSettingsState<T, F>>>;
+
+export interface SyncedSettingsOptions<T, F = object> {
+  sanitize(value: unknown): T;
+  defaults: T;
+  /** The stored record or null; may throw. */
+  readLocal(): unknown;
+  /** May throw. */
+  writeLocal(record: unknown): void;
+  /** Resolves true when the account accepted the record. */
+  save(record: unknown): Promise<boolean>;
+  saveDebounceMs?: number;
+  now?: () => number;
+  /** The record's form on disk and on the wire; {value, updatedAt} by default. */
+  encode?(record: SyncedRecord<T>): unknown;
+  /** Reads a stored or received record (already known to be an object); default: its `value` and `updatedAt`. */
+  decode?(raw: Record<string, unknown>): SyncedRecord<T>;
+  /** Extra state fields derived from the value, kept beside it (e.g. its members at top level). */
+  fields?(value: T): F;
+}
+
+export const defaultSaveDebounceMs = 1000;
+
+function isObject(value: unknown): value is Record<string, unknown> {
+  return typeof value === "object" && value !== null && !Array.isArray(value);
+}
+
+/** A stamp as a finite number, else 0. */
+export function recordStamp(value: unknown): number {
+  const stamp = Number(value);
+  return Number.isFinite(stamp) ? stamp : 0;
+}
+
+export function createSyncedSettingsStore<T, F = object>(options: SyncedSettingsOptions<T, F>): SyncedSettingsStore<T, F> {
+  const debounceMs = options.saveDebounceMs ?? defaultSaveDebounceMs;
+  const now = options.now ?? (() => Date.now());
+  const encode = options.encode ?? ((record: SyncedRecord<T>) => ({ value: record.value, updatedAt: record.updatedAt }));
+  const decode =
+    options.decode ??
+    ((raw: Record<string, unknown>): SyncedRecord<T> => ({ value: options.sanitize(raw.value), updatedAt: recordStamp(raw.updatedAt) }));
+  const fields = options.fields ?? (() => ({}) as F);
+  let timer: ReturnType<typeof setTimeout> | null = null;
+
+  const normalise = (raw: unknown): SyncedRecord<T> | null => (isObject(raw) ? decode(raw) : null);
+  const readLocal = (): SyncedRecord<T> | null => {
+    try {
+      return normalise(options.readLocal());
+    } catch {
+      return null;
+    }
+  };
+  const cancelSave = () => {
+    if (timer !== null) clearTimeout(timer);
+    timer = null;
+  };
+
+  return create<SyncedSettingsState<T, F>>()((set, get) => {
+    const withValue = (value: T, updatedAt: number) => ({ value, updatedAt, ...fields(value) }) as Partial<SyncedSettingsState<T, F>>;
+
+    const scheduleSave = () => {
+      cancelSave();
+      timer = setTimeout(() => {
+        timer = null;
+        const { value, updatedAt } = get();
+        let sent: Promise<boolean>;
+        try {
+          sent = Promise.resolve(options.save(encode({ value, updatedAt })));
+        } catch (error) {
+          sent = Promise.reject(error);
+        }
+        sent.then(
+          (ok) => set({ saving: ok === true ? "saved" : "failed" } as Partial<SyncedSettingsState<T, F>>),
+          () => set({ saving: "failed" } as Partial<SyncedSettingsState<T, F>>),
+        );
+      }, debounceMs);
+    };
+
+    const commit = (value: T) => {
+      const record = { value, updatedAt: now() };
+      const { hydrated } = get();
+      set({ ...withValue(record.value, record.updatedAt), ...(hydrated ? { saving: "saving" } : {}) } as Partial<SyncedSettingsState<T, F>>);
+      try {
+        options.writeLocal(encode(record));
+      } catch {
+        // Storage full or disabled: the change still applies while the page lives.
+      }
+      if (hydrated) scheduleSave();
+    };
+
+    return {
+      ...withValue(options.defaults, 0),
+      hydrated: false,
+      saving: "idle",
+      adoptLocal() {
+        if (get().hydrated) return;
+        const local = readLocal();
+        if (local) set(withValue(local.value, local.updatedAt));
+      },
+      hydrate(serverRecord) {
+        const server = normalise(serverRecord);
+        const local = readLocal();
+        const localWins = local !== null && (server === null || local.updatedAt > server.updatedAt);
+        const chosen = localWins ? local : server;
+        cancelSave();
+        set({
+          ...withValue(chosen?.value ?? options.defaults, chosen?.updatedAt ?? 0),
+          hydrated: true,
+          saving: "idle",
+        } as Partial<SyncedSettingsState<T, F>>);
+        if (localWins) commit(local.value);
+      },
+      hydrateUnreachable() {
+        if (get().hydrated) return;
+        get().adoptLocal();
+        set({ hydrated: true, saving: "idle" } as Partial<SyncedSettingsState<T, F>>);
+      },
+      update(partial) {
+        commit(options.sanitize({ ...(get().value as object), ...(partial as object) }));
+      },
+      reset() {
+        commit(options.defaults);
+      },
+      retrySave() {
+        const { hydrated, saving } = get();
+        if (!hydrated || saving !== "failed") return;
+        set({ saving: "saving" } as Partial<SyncedSettingsState<T, F>>);
+        scheduleSave();
+      },
+      clear() {
+        cancelSave();
+        set({ ...withValue(options.defaults, 0), hydrated: false, saving: "idle" } as Partial<SyncedSettingsState<T, F>>);
+      },
+      commit,
+    } as SyncedSettingsState<T, F>;
+  });
+}
+
+/** Loads the account's record (null: the request failed) and reconciles the store with it. */
+export async function syncWithAccount<T, F>(
+  store: SyncedSettingsStore<T, F>,
+  load: () => Promise<{ record: unknown } | null>,
+): Promise<void> {
+  store.getState().adoptLocal();
+  let answer: { record: unknown } | null;
+  try {
+    answer = await load();
+  } catch {
+    answer = null;
+  }
+  if (answer) store.getState().hydrate(answer.record ?? null);
+  else store.getState().hydrateUnreachable();
+}
+
+/** Reads and writes one local-storage key holding a record as JSON. */
+export function localStorageRecord(key: string): { readLocal(): unknown; writeLocal(record: unknown): void } {
+  return {
+    readLocal() {
+      const text = window.localStorage.getItem(key);
+      return text === null ? null : (JSON.parse(text) as unknown);
+    },
+    writeLocal(record) {
+      window.localStorage.setItem(key, JSON.stringify(record));
+    },
+  };
+}
