@@ -35,7 +35,7 @@ export interface SyncedSettingsActions<T> {
   commit(value: T): void;
 }
 
-export type SyncedSettingsState<T, F = object> = {
+export type SyncedSettingsBaseState<T, F = object> = {
   value: T;
   updatedAt: number;
   hydrated: boolean;
@@ -43,10 +43,19 @@ export type SyncedSettingsState<T, F = object> = {
 } & F &
   SyncedSettingsActions<T>;
 
-/** A Zustand store: a hook with selectors, plus `getState`, `setState` and `subscribe`. */
-export type SyncedSettingsStore<T, F = object> = UseBoundStore<StoreApi<SyncedSettingsState<T, F>>>;
+/** The state of a synced store: the base state and actions, with a settings store's own actions over them. */
+export type SyncedSettingsState<T, F = object, A = object> = Omit<SyncedSettingsBaseState<T, F>, keyof A> & A;
 
-export interface SyncedSettingsOptions<T, F = object> {
+/** A Zustand store: a hook with selectors, plus `getState`, `setState` and `subscribe`. */
+export type SyncedSettingsStore<T, F = object, A = object> = UseBoundStore<StoreApi<SyncedSettingsState<T, F, A>>>;
+
+export interface SyncedSettingsTools<T> {
+  /** The current value, stamp and flags. */
+  read(): { value: T; updatedAt: number; hydrated: boolean; saving: SavingState };
+  commit(value: T): void;
+}
+
+export interface SyncedSettingsOptions<T, F = object, A = object> {
   sanitize(value: unknown): T;
   defaults: T;
   /** The stored record or null; may throw. */
@@ -63,6 +72,8 @@ export interface SyncedSettingsOptions<T, F = object> {
   decode?(raw: Record<string, unknown>): SyncedRecord<T>;
   /** Extra state fields derived from the value, kept beside it (e.g. its members at top level). */
   fields?(value: T): F;
+  /** A settings store's own actions, built on `commit`; they may replace the base ones. */
+  actions?(tools: SyncedSettingsTools<T>): A;
 }
 
 export const defaultSaveDebounceMs = 1000;
@@ -77,7 +88,9 @@ export function recordStamp(value: unknown): number {
   return Number.isFinite(stamp) ? stamp : 0;
 }
 
-export function createSyncedSettingsStore<T, F = object>(options: SyncedSettingsOptions<T, F>): SyncedSettingsStore<T, F> {
+export function createSyncedSettingsStore<T, F = object, A = object>(
+  options: SyncedSettingsOptions<T, F, A>,
+): SyncedSettingsStore<T, F, A> {
   const debounceMs = options.saveDebounceMs ?? defaultSaveDebounceMs;
   const now = options.now ?? (() => Date.now());
   const encode = options.encode ?? ((record: SyncedRecord<T>) => ({ value: record.value, updatedAt: record.updatedAt }));
@@ -100,8 +113,12 @@ export function createSyncedSettingsStore<T, F = object>(options: SyncedSettings
     timer = null;
   };
 
-  return create<SyncedSettingsState<T, F>>()((set, get) => {
-    const withValue = (value: T, updatedAt: number) => ({ value, updatedAt, ...fields(value) }) as Partial<SyncedSettingsState<T, F>>;
+  type Base = SyncedSettingsBaseState<T, F>;
+  return create<SyncedSettingsState<T, F, A>>()((setState, getState) => {
+    const set = (partial: { value?: T; updatedAt?: number; hydrated?: boolean; saving?: SavingState }) =>
+      setState(partial as Partial<SyncedSettingsState<T, F, A>>);
+    const get = () => getState() as unknown as Base;
+    const withValue = (value: T, updatedAt: number) => ({ value, updatedAt, ...fields(value) }) as Partial<Base>;
 
     const scheduleSave = () => {
       cancelSave();
@@ -115,8 +132,8 @@ export function createSyncedSettingsStore<T, F = object>(options: SyncedSettings
           sent = Promise.reject(error);
         }
         sent.then(
-          (ok) => set({ saving: ok === true ? "saved" : "failed" } as Partial<SyncedSettingsState<T, F>>),
-          () => set({ saving: "failed" } as Partial<SyncedSettingsState<T, F>>),
+          (ok) => set({ saving: ok === true ? "saved" : "failed" }),
+          () => set({ saving: "failed" }),
         );
       }, debounceMs);
     };
@@ -124,7 +141,7 @@ export function createSyncedSettingsStore<T, F = object>(options: SyncedSettings
     const commit = (value: T) => {
       const record = { value, updatedAt: now() };
       const { hydrated } = get();
-      set({ ...withValue(record.value, record.updatedAt), ...(hydrated ? { saving: "saving" } : {}) } as Partial<SyncedSettingsState<T, F>>);
+      set({ ...withValue(record.value, record.updatedAt), ...(hydrated ? { saving: "saving" as const } : {}) });
       try {
         options.writeLocal(encode(record));
       } catch {
@@ -133,32 +150,27 @@ export function createSyncedSettingsStore<T, F = object>(options: SyncedSettings
       if (hydrated) scheduleSave();
     };
 
-    return {
-      ...withValue(options.defaults, 0),
-      hydrated: false,
-      saving: "idle",
-      adoptLocal() {
-        if (get().hydrated) return;
-        const local = readLocal();
-        if (local) set(withValue(local.value, local.updatedAt));
-      },
+    const adoptLocal = () => {
+      if (get().hydrated) return;
+      const local = readLocal();
+      if (local) set(withValue(local.value, local.updatedAt));
+    };
+
+    const base: SyncedSettingsActions<T> = {
+      adoptLocal,
       hydrate(serverRecord) {
         const server = normalise(serverRecord);
         const local = readLocal();
         const localWins = local !== null && (server === null || local.updatedAt > server.updatedAt);
         const chosen = localWins ? local : server;
         cancelSave();
-        set({
-          ...withValue(chosen?.value ?? options.defaults, chosen?.updatedAt ?? 0),
-          hydrated: true,
-          saving: "idle",
-        } as Partial<SyncedSettingsState<T, F>>);
+        set({ ...withValue(chosen?.value ?? options.defaults, chosen?.updatedAt ?? 0), hydrated: true, saving: "idle" });
         if (localWins) commit(local.value);
       },
       hydrateUnreachable() {
         if (get().hydrated) return;
-        get().adoptLocal();
-        set({ hydrated: true, saving: "idle" } as Partial<SyncedSettingsState<T, F>>);
+        adoptLocal();
+        set({ hydrated: true, saving: "idle" });
       },
       update(partial) {
         commit(options.sanitize({ ...(get().value as object), ...(partial as object) }));
@@ -169,21 +181,30 @@ export function createSyncedSettingsStore<T, F = object>(options: SyncedSettings
       retrySave() {
         const { hydrated, saving } = get();
         if (!hydrated || saving !== "failed") return;
-        set({ saving: "saving" } as Partial<SyncedSettingsState<T, F>>);
+        set({ saving: "saving" });
         scheduleSave();
       },
       clear() {
         cancelSave();
-        set({ ...withValue(options.defaults, 0), hydrated: false, saving: "idle" } as Partial<SyncedSettingsState<T, F>>);
+        set({ ...withValue(options.defaults, 0), hydrated: false, saving: "idle" });
       },
       commit,
-    } as SyncedSettingsState<T, F>;
+    };
+    const own = options.actions?.({
+      read: () => {
+        const { value, updatedAt, hydrated, saving } = get();
+        return { value, updatedAt, hydrated, saving };
+      },
+      commit,
+    });
+
+    return { ...withValue(options.defaults, 0), hydrated: false, saving: "idle", ...base, ...own } as unknown as SyncedSettingsState<T, F, A>;
   });
 }
 
 /** Loads the account's record (null: the request failed) and reconciles the store with it. */
-export async function syncWithAccount<T, F>(
-  store: SyncedSettingsStore<T, F>,
+export async function syncWithAccount(
+  store: StoreApi<Pick<SyncedSettingsActions<unknown>, "adoptLocal" | "hydrate" | "hydrateUnreachable">>,
   load: () => Promise<{ record: unknown } | null>,
 ): Promise<void> {
   store.getState().adoptLocal();
