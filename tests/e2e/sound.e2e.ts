@@ -28,10 +28,21 @@ const installTap = `
     splitter.connect(analyser, channel);
     return analyser;
   });
+  // Left minus right, summed by one mono analyser, so both sides come from the same moment.
+  const inverted = ctx.createGain();
+  inverted.gain.value = -1;
+  const difference = ctx.createAnalyser();
+  difference.fftSize = 8192;
+  difference.channelCount = 1;
+  difference.channelCountMode = "explicit";
+  splitter.connect(difference, 0);
+  splitter.connect(inverted, 1).connect(difference);
   engine.chain.limiter.connect(splitter);
   engine.setVolume(0.1);
   const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-  const base = () => ({ ...engine.sound.effects, bands: engine.sound.effects.bands.map((b) => ({ ...b })) });
+  // The engine starts with the default sound; every measurement builds on a copy of it.
+  const defaults = engine.sound.effects;
+  const base = () => ({ ...defaults, bands: defaults.bands.map((b) => ({ ...b })) });
   window.__soundTap = {
     base,
     sleep,
@@ -55,7 +66,9 @@ const installTap = `
             tones[c][i] = Math.max(tones[c][i], peak);
           });
         });
-        for (let i = 0; i < time[0].length; i++) maxDifference = Math.max(maxDifference, Math.abs(time[0][i] - time[1][i]));
+        const sides = new Float32Array(difference.fftSize);
+        difference.getFloatTimeDomainData(sides);
+        for (const v of sides) maxDifference = Math.max(maxDifference, Math.abs(v));
       }
       return { rms, tones, maxDifference };
     },
@@ -110,8 +123,11 @@ describe("audio engine in the real host", () => {
     assert.ok(left.rms[1] < neutral.rms[1] / 100, `right channel at balance -1: ${left.rms[1]}`);
     assert.ok(left.rms[0] > neutral.rms[0], "the left channel carries both sides");
 
+    const panned = await measure(`{ enabled: true, balance: 0.5 }`, [440]);
+    assert.ok(panned.maxDifference > 1e-3, `a panned tone differs between the channels: ${panned.maxDifference}`);
+    // The test tones are mono, so this shows the matrix keeps the channels equal, not that it sums them.
     const mono = await measure(`{ enabled: true, stereoWidth: 0 }`, [440]);
-    assert.ok(mono.maxDifference < 1e-3, `channels differ by ${mono.maxDifference}`);
+    assert.ok(mono.maxDifference < 1e-4, `channels differ: ${JSON.stringify(mono)}`);
   });
 
   it("raises the tone by about what the curve says with +12 dB on the nearest band", async () => {
