@@ -1,6 +1,7 @@
 // CPU time of the web process while one test-service tone plays for 20 s, four ways: (a) a
 // bare <audio> element without Web Audio (the reference), (b) the engine's neutral chain,
-// (c) every effect on, (d) back-to-back 6 s crossfades. Also the time from `playUrl` to
+// (c) every effect on, (d) back-to-back 6 s crossfades; for orientation also (a2), the element
+// through an audio context with no effects at all. Also the time from `playUrl` to
 // "playing", with and without the URL preloaded on the idle element.
 import { readdirSync, readFileSync } from "node:fs";
 import { startE2eEnvironment, type TarvelloClient } from "../../tests/e2e/harness/index.ts";
@@ -67,8 +68,16 @@ const ways: Record<string, { start: string; during?: string }> = {
   "(a) bare <audio>": {
     start: `const audio = new Audio(${JSON.stringify(tone("trk-13"))}); audio.loop = true; window.__bare = audio; await audio.play();`,
   },
+  "(a2) element through a bare audio context": {
+    start: `window.__bare.pause();
+      const audio = new Audio(${JSON.stringify(tone("trk-13"))}); audio.crossOrigin = "anonymous"; audio.loop = true;
+      const ctx = new AudioContext({ latencyHint: "playback" });
+      ctx.createMediaElementSource(audio).connect(ctx.destination);
+      window.__bareGraph = { audio, ctx };
+      await audio.play();`,
+  },
   "(b) neutral chain": {
-    start: `window.__bare?.pause(); await __bench.playing(() => __bench.engine.playUrl(${JSON.stringify(tone("trk-13"))}, 0));`,
+    start: `window.__bareGraph.audio.pause(); await window.__bareGraph.ctx.close(); await __bench.playing(() => __bench.engine.playUrl(${JSON.stringify(tone("trk-13"))}, 0));`,
   },
   "(c) every effect on": {
     start: `__bench.engine.setSound({ effects: __bench.allEffects(), normalize: true });`,
