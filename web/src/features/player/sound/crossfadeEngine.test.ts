@@ -117,6 +117,8 @@ interface Rig {
   b: FakeAudio;
   gainOf(audio: FakeAudio): FakeParam;
   events: [string, unknown][];
+  active(): FakeAudio;
+  idle(): FakeAudio;
 }
 
 function rig({ withContext = true } = {}): Rig {
@@ -147,6 +149,8 @@ function rig({ withContext = true } = {}): Rig {
     b,
     events,
     gainOf: (audio) => (ctx!.sources.get(audio)!.connections[0] as FakeGain).gain,
+    active: () => engine.getActiveAudio() as unknown as FakeAudio,
+    idle: () => engine.getInactiveAudio() as unknown as FakeAudio,
   };
 }
 
@@ -201,8 +205,8 @@ describe("crossfade engine: elements and graph", () => {
   it("forwards only the active element's events", async () => {
     const r = rig();
     await r.engine.playUrl("blob:one", 6000);
-    const active = r.engine.getActiveAudio() as unknown as FakeAudio;
-    const idle = r.engine.getInactiveAudio() as unknown as FakeAudio;
+    const active = r.active();
+    const idle = r.idle();
     idle.dispatchEvent(new Event("ended"));
     idle.dispatchEvent(new Event("error"));
     active.dispatchEvent(new Event("ended"));
@@ -214,7 +218,7 @@ describe("crossfade engine: the trigger", () => {
   it("fires once at 193.9 s of a 200 s track, and not again after seeking back", async () => {
     const r = rig();
     await r.engine.playUrl("blob:long", 6000);
-    const audio = r.engine.getActiveAudio() as unknown as FakeAudio;
+    const audio = r.active();
     audio.duration = 200;
     audio.tick(193.8);
     expect(names(r.events)).not.toContain("crossfadeTrigger");
@@ -229,11 +233,11 @@ describe("crossfade engine: the trigger", () => {
   it("fires again for the next track", async () => {
     const r = rig();
     await r.engine.playUrl("blob:1", 6000);
-    const first = r.engine.getActiveAudio() as unknown as FakeAudio;
+    const first = r.active();
     first.duration = 20;
     first.tick(15);
     await r.engine.playUrl("blob:2", 6000);
-    const second = r.engine.getActiveAudio() as unknown as FakeAudio;
+    const second = r.active();
     second.duration = 20;
     second.tick(15);
     expect(names(r.events).filter((n) => n === "crossfadeTrigger")).toHaveLength(2);
@@ -246,7 +250,7 @@ describe("crossfade engine: the trigger", () => {
   ])("lets a $duration s track play at least half before a 6 s crossfade", async ({ duration, early, fires }) => {
     const r = rig();
     await r.engine.playUrl("blob:short", 6000);
-    const audio = r.engine.getActiveAudio() as unknown as FakeAudio;
+    const audio = r.active();
     audio.duration = duration;
     audio.tick(0.25);
     audio.tick(early);
@@ -258,7 +262,7 @@ describe("crossfade engine: the trigger", () => {
   it("never fires with a crossfade of 0, and empties the outgoing element at once", async () => {
     const r = rig();
     await r.engine.playUrl("blob:1", 0);
-    const first = r.engine.getActiveAudio() as unknown as FakeAudio;
+    const first = r.active();
     first.duration = 10;
     first.tick(9.99);
     await r.engine.playUrl("blob:2", 0);
@@ -272,9 +276,9 @@ describe("crossfade engine: fades", () => {
   it("fades the outgoing element over the crossfade and releases it afterwards", async () => {
     const r = rig();
     await r.engine.playUrl("blob:1", 3000);
-    const first = r.engine.getActiveAudio() as unknown as FakeAudio;
+    const first = r.active();
     await r.engine.playUrl("blob:2", 3000);
-    const second = r.engine.getActiveAudio() as unknown as FakeAudio;
+    const second = r.active();
     expect(second).not.toBe(first);
     expect(r.gainOf(first).calls.at(-1)).toEqual(["ramp", 0.0001, 13]);
     expect(r.gainOf(second).last()).toBe(0.8);
@@ -289,7 +293,7 @@ describe("crossfade engine: fades", () => {
   it("fades over 50 ms when asked to change at once, whatever the crossfade", async () => {
     const r = rig();
     await r.engine.playUrl("blob:1", 6000);
-    const first = r.engine.getActiveAudio() as unknown as FakeAudio;
+    const first = r.active();
     await r.engine.playUrl("blob:2", 6000, true);
     expect(r.gainOf(first).calls.at(-1)).toEqual(["ramp", 0.0001, 10.05]);
     await vi.advanceTimersByTimeAsync(150);
@@ -299,8 +303,8 @@ describe("crossfade engine: fades", () => {
   it("leaves only the second of two quick calls audible, and reports no error of the first", async () => {
     const r = rig();
     await r.engine.playUrl("blob:0", 6000);
-    const playing = r.engine.getActiveAudio() as unknown as FakeAudio;
-    const other = r.engine.getInactiveAudio() as unknown as FakeAudio;
+    const playing = r.active();
+    const other = r.idle();
     other.autoPlay = false;
     playing.autoPlay = false;
 
@@ -325,8 +329,8 @@ describe("crossfade engine: fades", () => {
   it("reports a play refusal of the newest call as an error and keeps the outgoing track playing", async () => {
     const r = rig();
     await r.engine.playUrl("blob:0", 6000);
-    const playing = r.engine.getActiveAudio() as unknown as FakeAudio;
-    const next = r.engine.getInactiveAudio() as unknown as FakeAudio;
+    const playing = r.active();
+    const next = r.idle();
     next.autoPlay = false;
     const call = r.engine.playUrl("blob:bad", 6000);
     await flush();
@@ -340,9 +344,9 @@ describe("crossfade engine: fades", () => {
   it("reuses a fading element for the next track, and pause silences both", async () => {
     const r = rig();
     await r.engine.playUrl("blob:1", 6000);
-    const x = r.engine.getActiveAudio() as unknown as FakeAudio;
+    const x = r.active();
     await r.engine.playUrl("blob:2", 6000);
-    const y = r.engine.getActiveAudio() as unknown as FakeAudio;
+    const y = r.active();
     await vi.advanceTimersByTimeAsync(1000);
     expect(x.paused).toBe(false);
 
@@ -364,7 +368,7 @@ describe("crossfade engine: fades", () => {
   it("starts a preloaded URL without loading it again", async () => {
     const r = rig();
     await r.engine.playUrl("blob:1", 6000);
-    const idle = r.engine.getInactiveAudio() as unknown as FakeAudio;
+    const idle = r.idle();
     r.engine.preloadUrl("blob:2");
     r.engine.preloadUrl("blob:2");
     expect([idle.src, idle.loads]).toEqual(["blob:2", 1]);
@@ -377,8 +381,8 @@ describe("crossfade engine: fades", () => {
   it("ramps only the active gain for volume and silencing", async () => {
     const r = rig();
     await r.engine.playUrl("blob:1", 6000);
-    const active = r.engine.getActiveAudio() as unknown as FakeAudio;
-    const idle = r.engine.getInactiveAudio() as unknown as FakeAudio;
+    const active = r.active();
+    const idle = r.idle();
     const idleCalls = r.gainOf(idle).calls.length;
     r.engine.setVolume(0.5);
     expect(r.gainOf(active).calls.at(-1)).toEqual(["ramp", 0.5, 10.05]);
