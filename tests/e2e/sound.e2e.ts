@@ -157,6 +157,19 @@ describe("audio engine in the real host", () => {
     assert.ok(lowAfter < highAfter - 40, `the first tone after the fade: ${JSON.stringify(during.afterwards.tones)}`);
   });
 
+  it("plays a stored song from a same-origin blob: URL through the graph", async () => {
+    const outcome = (await client.evalInPage(`
+      const tap = window.__soundTap;
+      const stream = await fetch(${JSON.stringify(media("trk-25"))});
+      const url = URL.createObjectURL(await stream.blob());
+      const events = await tap.play(url, 0, true);
+      window.__crossfadeEngine.setSound({ effects: tap.base(), normalize: false });
+      await tap.sleep(300);
+      return { events, url: url.slice(0, 5), level: await tap.measure([311.13]) };`)) as { events: string[]; url: string; level: Measurement };
+    assert.deepEqual([outcome.events, outcome.url], [["playing"], "blob:"]);
+    assert.ok(outcome.level.rms[0] > 0.005, `the stored song should sound: ${JSON.stringify(outcome.level)}`);
+  });
+
   it("reports an error for a stream without CORS headers instead of playing it silent", async () => {
     const rule = await fetch(`${environment.service.url}/__test/faults`, {
       method: "POST",
