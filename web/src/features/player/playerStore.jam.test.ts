@@ -18,8 +18,6 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-const types = () => sent.map((message) => message.type);
-
 describe("gates of a bound jam", () => {
   it("a guest without control changes nothing and sends nothing; after a grant the same press sends PLAY", () => {
     playingQueue(["a", "b"], 0, { isPlaying: false, status: "paused", progress: 1234.4 });

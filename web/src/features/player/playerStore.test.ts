@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useUIStore } from "@/app/uiStore";
 import { getPersonalizedRecommendationsAction } from "@/api";
 import { hasNextItem, usePlayerStore } from "./playerStore";
-import { player, playingQueue, queueIds, resetPlayer, track, tracks, useSeededRandom } from "./playerTestKit";
+import { binding, player, playingQueue, queueIds, resetPlayer, track, tracks, useSeededRandom } from "./playerTestKit";
 import type { QueueItem } from "./playerTypes";
 import { makeQueueItem } from "./queue/queueItems";
 
@@ -12,6 +12,7 @@ vi.mock("@/api", async (importOriginal) => ({
 }));
 
 const recommend = vi.mocked(getPersonalizedRecommendationsAction);
+const baseJam = binding();
 
 beforeEach(() => {
   vi.useFakeTimers();
@@ -413,24 +414,6 @@ describe("modes", () => {
   });
 });
 
-const baseJam = {
-  sessionId: "s1",
-  role: "guest",
-  playbackMode: "local",
-  canControlPlayback: false,
-  canAddToQueue: false,
-  trackId: null,
-  queue: [],
-  queueIndex: -1,
-  shuffle: "off",
-  repeatMode: "off",
-  sessionSignature: "",
-  isPlaying: false,
-  positionMsAtAnchor: 0,
-  anchorServerTimeMs: 0,
-  sequence: 1,
-  connected: true,
-} as const;
 
 describe("output, seeking and reports", () => {
   it.each([
