@@ -1,4 +1,8 @@
 // The player feature as other features see it.
+export { AudioProvider } from "./AudioProvider";
+export { startMediaSessionBridge } from "./mediaSession";
+export { MiniPlayerView, useMiniPlayer } from "./miniPlayer";
+export { playerRoutes } from "./routes";
 export {
   hasNextItem,
   initialPlayerFields,
@@ -11,6 +15,7 @@ export {
 } from "./playerStore";
 export type {
   NetworkHold,
+  NowPlayingTrack,
   PlaybackContext,
   PlaybackPreferences,
   PlayerActions,

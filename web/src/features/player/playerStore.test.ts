@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { useUIStore } from "@/app/uiStore";
+import { useUIStore } from "@/features/notify";
 import { getPersonalizedRecommendationsAction } from "@/api";
 import { hasNextItem, usePlayerStore } from "./playerStore";
-import { binding, player, playingQueue, queueIds, resetPlayer, track, tracks, useSeededRandom } from "./playerTestKit";
+import { binding, player, playingQueue, queueIds, resetPlayer, track, tracks, useSeededRandom } from "@/testing/player";
 import type { QueueItem } from "./playerTypes";
 import { makeQueueItem } from "./queue/queueItems";
 

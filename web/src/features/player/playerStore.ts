@@ -4,7 +4,7 @@
 import { create } from "zustand";
 import { subscribeWithSelector } from "zustand/middleware";
 import { isSameTrack, playerConnectivityMonitor } from "@/api";
-import { useUIStore } from "@/app/uiStore";
+import { useUIStore } from "@/features/notify";
 import {
   broadcastJamIntent,
   isJamEchoWindow,

@@ -8,6 +8,9 @@ export type { NetworkHold, RepeatMode, ShuffleMode };
 
 export type Track = TrackView;
 
+/** The loaded track as the shell shows it. */
+export type NowPlayingTrack = Track;
+
 export interface PlaybackContext {
   type: PlaybackContextType;
   id: string | null;

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { binding } from "../playerTestKit";
+import { binding } from "@/testing/player";
 import { jamBindingFromSeed, jamSessionSignature } from "./jamBinding";
 import {
   broadcastJamIntent,

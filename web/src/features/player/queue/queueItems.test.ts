@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { getPersonalizedRecommendationsAction } from "@/api";
 import { initialPlayerFields } from "../playerStore";
-import { track, tracks } from "../playerTestKit";
+import { track, tracks } from "@/testing/player";
 import type { PlayerFields } from "../playerTypes";
 import {
   clamp01,

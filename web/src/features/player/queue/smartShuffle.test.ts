@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { getPersonalizedRecommendationsAction } from "@/api";
 import { usePlayerStore } from "../playerStore";
-import { player, playingQueue, queueIds, resetPlayer, settle, track, tracks } from "../playerTestKit";
+import { player, playingQueue, queueIds, resetPlayer, settle, track, tracks } from "@/testing/player";
 import type { QueueItem, Track } from "../playerTypes";
 import { makeQueueItem } from "./queueItems";
 import { loadSmartShuffleRecommendations, scheduleSmartShuffleRefill } from "./smartShuffle";
