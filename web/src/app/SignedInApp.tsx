@@ -3,7 +3,7 @@ import { Routes, useLocation } from "react-router";
 import { useActiveJamSummary, usePreferences, type ActiveJamSummary } from "@/api";
 import { isOnboardingPath, LocalAccountGuard, useAuth, type SessionUser } from "@/auth";
 import { ToastViewport } from "@/notify";
-import { startOfflineStore } from "@/offline";
+import { startOfflineStore } from "@/features/offline";
 import { AudioProvider, MiniPlayerView, useMiniPlayer } from "@/player";
 import { useRealtimeConnections } from "@/social";
 import { AppLayout, type JamBannerProps } from "./layout/AppLayout";
@@ -44,7 +44,9 @@ export function SignedInApp() {
   const miniPlayerActive = useMiniPlayer((s) => s.active);
 
   useIdleScreenPrefetch();
-  useEffect(() => startOfflineStore(), []);
+  useEffect(() => {
+    void startOfflineStore();
+  }, []);
 
   if (preferences.isPending) {
     return (

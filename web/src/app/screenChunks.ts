@@ -8,7 +8,7 @@ export const entityChunk = () => import("@/browse/AlbumScreen");
 export const libraryChunk = () => import("@/library/LibraryScreen");
 export const likedChunk = () => import("@/library/LikedScreen");
 export const playlistChunk = () => import("@/library/PlaylistScreen");
-export const downloadsChunk = () => import("@/offline/DownloadsScreen");
+export const downloadsChunk = () => import("@/features/offline/screens/DownloadsScreen");
 export const queueChunk = () => import("@/player/QueueScreen");
 export const profileChunk = () => import("@/social/ProfileScreen");
 export const friendsChunk = () => import("@/social/FriendsScreen");
