@@ -3,6 +3,8 @@ import type { TrackView } from "@/api";
 import { createFakeBridge } from "@/test/bridge";
 import { backupList } from "./backupFeed";
 import { idRecord, normalizeOfflineIndex, type OfflineIndex, type OfflineTrackEntry } from "./offlineIndex";
+// Loaded once here so that the fresh copies each case imports are quick to make.
+import "./artworkSync";
 
 const folder = "/home/u/.local/share/app/offline";
 const asset = (name: string) => `asset://localhost/${encodeURIComponent(`${folder}/${name}`)}`;

@@ -5,6 +5,8 @@ import { createFakeBridge } from "@/test/bridge";
 import { backupDebounceMs, installBackupFeed, type QueueSnapshot } from "./backupFeed";
 import type { DownloadManager, DownloadManagerState } from "./downloadManager";
 import { emptyOfflineIndex, type OfflineTrackEntry } from "./offlineIndex";
+// Loaded once here so that the fresh copies each case imports are quick to make.
+import "./offlineStore";
 
 const view = (id: string, artworkUrl: string | null = null): TrackView => ({
   id,

@@ -3,6 +3,8 @@ import type { ApiResult } from "@/api";
 import type { SongsResponse } from "@/api/contracts";
 import { createFakeBridge } from "@/test/bridge";
 import { createDownloadUrlResolver } from "./resolveDownloadUrl";
+// Loaded once here so that the fresh copies each case imports are quick to make.
+import "./filesAdapter";
 
 // The adapter keeps page-wide state (the progress listener, the folder), so each case loads it afresh.
 async function loadAdapter() {

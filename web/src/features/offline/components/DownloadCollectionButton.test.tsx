@@ -4,6 +4,10 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import type { TrackView } from "@/api";
 import { createFakeBridge } from "@/test/bridge";
 import type { OfflineCollection, OfflineTrackEntry } from "../offlineIndex";
+// Loaded once here so that the fresh copies each case imports are quick to make.
+import "./DownloadCollectionButton";
+import "../offlineStore";
+import "@/app/uiStore";
 
 const view = (id: string): TrackView => ({
   id,

@@ -5,6 +5,9 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import type { TrackView } from "@/api";
 import { createFakeBridge } from "@/test/bridge";
 import type { OfflineCollection, OfflineTrackEntry } from "../offlineIndex";
+// Loaded once here so that the fresh copies each case imports are quick to make.
+import "./DownloadsScreen";
+import "../offlineStore";
 
 const view = (id: string): TrackView => ({
   id,
