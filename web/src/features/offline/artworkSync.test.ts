@@ -1,23 +1,21 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import type { TrackView } from "@/api";
-import { createFakeBridge } from "@/test/bridge";
+import { createFakeBridge } from "@/testing/bridge";
 import { backupList } from "./backupFeed";
 import { idRecord, normalizeOfflineIndex, type OfflineIndex, type OfflineTrackEntry } from "./offlineIndex";
 // Loaded once here so that the fresh copies each case imports are quick to make.
 import "./artworkSync";
+import { offlineEntry, trackView } from "@/testing/tracks";
 
 const folder = "/home/u/.local/share/app/offline";
 const asset = (name: string) => `asset://localhost/${encodeURIComponent(`${folder}/${name}`)}`;
 const cover = (size: string) => `https://i.scdn.co/image/${size}/cover.jpg`;
 
-function view(id: string, artworkUrl: string | null = null): TrackView {
-  return { id, title: id, artists: [], albumId: null, albumTitle: null, artworkUrl, durationMs: 0, isExplicit: false };
-}
+const view = (id: string, artworkUrl: string | null = null) => trackView(id, { artworkUrl });
 
 function indexOf(entries: [string, OfflineTrackEntry["state"], string | null][]): OfflineIndex {
   const tracks = idRecord<OfflineTrackEntry>();
   for (const [id, state, artworkUrl] of entries) {
-    tracks[id] = { track: view(id, artworkUrl), state, pins: ["track"], fileName: null, bytes: 0, attempts: 0, error: null, addedAt: 1 };
+    tracks[id] = offlineEntry(id, { track: view(id, artworkUrl), state });
   }
   return { ...normalizeOfflineIndex(null), tracks };
 }

@@ -1,7 +1,7 @@
 // Stored artwork: downloaded songs keep their cover in the offline folder, so that the
 // screens can show it without a connection. The synchronisation follows the index.
 import { imageProxyUrl, replaceLocalArtwork, setLocalArtwork } from "@/api";
-import { invoke } from "@/app/host";
+import { invoke } from "@/host";
 import { lookUpOfflineFolder } from "./api/filesAdapter";
 import { artworkFileName, isStoredFileName, type OfflineIndex } from "./offlineIndex";
 import { offlineAssetUrl } from "./playable";

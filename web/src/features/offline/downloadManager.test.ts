@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { TrackView } from "@/api";
+import { offlineEntry, trackView } from "@/testing/tracks";
 import type { DownloadedFile, OfflineFiles, ProgressCallback } from "./api/filesAdapter";
 import {
   createDownloadManager,
@@ -19,16 +19,7 @@ import {
   type OfflineTrackEntry,
 } from "./offlineIndex";
 
-const track = (id: string): TrackView => ({
-  id,
-  title: `Song ${id}`,
-  artists: [{ id: "ar", name: "Artist" }],
-  albumId: null,
-  albumTitle: null,
-  artworkUrl: null,
-  durationMs: 1000,
-  isExplicit: false,
-});
+const track = (id: string) => trackView(id);
 
 function deferred<T>() {
   let resolve!: (value: T) => void;
@@ -85,19 +76,7 @@ function fakeFiles() {
   };
 }
 
-function entry(id: string, change: Partial<OfflineTrackEntry> = {}): OfflineTrackEntry {
-  return {
-    track: track(id),
-    state: "queued",
-    pins: ["track"],
-    fileName: null,
-    bytes: 0,
-    attempts: 0,
-    error: null,
-    addedAt: 1,
-    ...change,
-  };
-}
+const entry = offlineEntry;
 
 function storedIndex(entries: Record<string, OfflineTrackEntry>, extra: Partial<OfflineIndex> = {}): OfflineIndex {
   return { ...emptyOfflineIndex, settings: { ...emptyOfflineIndex.settings }, tracks: idRecord(entries), ...extra };

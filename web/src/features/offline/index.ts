@@ -23,3 +23,6 @@ export {
   type OfflineTrackEntry,
 } from "./offlineIndex";
 export type { BlockReason, DownloadManager, DownloadManagerState } from "./downloadManager";
+export { offlineRoutes } from "./routes";
+export { DownloadCollectionButton, type DownloadCollectionButtonProps } from "./components/DownloadCollectionButton";
+export { DownloadIcon, DownloadedIcon, DownloadProgressRing } from "./components/DownloadIcons";

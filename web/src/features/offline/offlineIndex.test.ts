@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { offlineEntry } from "@/testing/tracks";
 import {
   artworkFileName,
   collectionDownloadStatus,
@@ -15,26 +16,8 @@ import {
   type OfflineTrackEntry,
 } from "./offlineIndex";
 
-const view = (id: string) => ({
-  id,
-  title: id,
-  artists: [],
-  albumId: null,
-  albumTitle: null,
-  artworkUrl: null,
-  durationMs: 0,
-  isExplicit: false,
-});
-const entry = (id: string, state: OfflineTrackEntry["state"], bytes = 0): OfflineTrackEntry => ({
-  track: view(id),
-  state,
-  pins: ["track"],
-  fileName: state === "done" ? `${id}.audio` : null,
-  bytes,
-  attempts: 0,
-  error: null,
-  addedAt: 1,
-});
+const entry = (id: string, state: OfflineTrackEntry["state"], bytes = 0) =>
+  offlineEntry(id, { state, bytes, fileName: state === "done" ? `${id}.audio` : null });
 
 const defaults = { wifiOnly: true, offlineMode: false, backupEnabled: false, backupLimit: 50 };
 

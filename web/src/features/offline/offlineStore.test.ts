@@ -1,23 +1,15 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createStore } from "zustand/vanilla";
 import type { TrackView } from "@/api";
-import { createFakeBridge } from "@/test/bridge";
+import { createFakeBridge } from "@/testing/bridge";
 import { backupDebounceMs, installBackupFeed, type QueueSnapshot } from "./backupFeed";
 import type { DownloadManager, DownloadManagerState } from "./downloadManager";
 import { emptyOfflineIndex, type OfflineTrackEntry } from "./offlineIndex";
 // Loaded once here so that the fresh copies each case imports are quick to make.
 import "./offlineStore";
+import { offlineEntry, trackView } from "@/testing/tracks";
 
-const view = (id: string, artworkUrl: string | null = null): TrackView => ({
-  id,
-  title: id,
-  artists: [],
-  albumId: null,
-  albumTitle: null,
-  artworkUrl,
-  durationMs: 0,
-  isExplicit: false,
-});
+const view = (id: string, artworkUrl: string | null = null) => trackView(id, { artworkUrl });
 
 describe("backup feed", () => {
   beforeEach(() => vi.useFakeTimers());
@@ -62,17 +54,8 @@ describe("backup feed", () => {
 
 describe("startOfflineStore", () => {
   const folder = "C:\\Users\\u\\AppData\\Local\\app\\offline";
-  const stored = (id: string, change: Partial<OfflineTrackEntry>): OfflineTrackEntry => ({
-    track: view(id, "https://i.scdn.co/image/150x150/a.jpg"),
-    state: "done",
-    pins: ["track"],
-    fileName: `${id}.audio`,
-    bytes: 10,
-    attempts: 0,
-    error: null,
-    addedAt: 1,
-    ...change,
-  });
+  const stored = (id: string, change: Partial<OfflineTrackEntry>) =>
+    offlineEntry(id, { track: view(id, "https://i.scdn.co/image/150x150/a.jpg"), state: "done", fileName: `${id}.audio`, bytes: 10, ...change });
 
   afterEach(() => localStorage.clear());
 

@@ -1,5 +1,5 @@
 // The player's queue as the backup feed reads it.
-import { usePlayerStore } from "@/player";
+import { usePlayerStore } from "@/features/player";
 import type { QueueSnapshot, QueueSource } from "./backupFeed";
 
 const noQueue: QueueSnapshot = { queue: [], queueIndex: 0 };

@@ -1,6 +1,6 @@
 // The offline files adapter: the host's offline commands as a small asynchronous interface
 // with typed errors. The manager reaches the offline folder only through it.
-import { invoke, listen } from "@/app/host";
+import { invoke, listen } from "@/host";
 import { isStoredFileName, toDownloadError } from "../offlineIndex";
 import { offlineAssetUrl } from "../playable";
 

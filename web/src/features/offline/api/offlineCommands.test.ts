@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { ApiResult } from "@/api";
 import type { SongsResponse } from "@/api/contracts";
-import { createFakeBridge } from "@/test/bridge";
+import { createFakeBridge } from "@/testing/bridge";
 import { createDownloadUrlResolver } from "./resolveDownloadUrl";
 // Loaded once here so that the fresh copies each case imports are quick to make.
 import "./filesAdapter";

@@ -2,34 +2,17 @@ import { render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { TrackView } from "@/api";
-import { createFakeBridge } from "@/test/bridge";
+import { createFakeBridge } from "@/testing/bridge";
 import type { OfflineCollection, OfflineTrackEntry } from "../offlineIndex";
 // Loaded once here so that the fresh copies each case imports are quick to make.
 import "./DownloadCollectionButton";
 import "../offlineStore";
-import "@/app/uiStore";
+import "@/features/notify";
+import { offlineEntry, trackView } from "@/testing/tracks";
 
-const view = (id: string): TrackView => ({
-  id,
-  title: id,
-  artists: [],
-  albumId: null,
-  albumTitle: null,
-  artworkUrl: null,
-  durationMs: 0,
-  isExplicit: false,
-});
+const view = (id: string) => trackView(id);
 
-const doneEntry = (id: string, pins: string[]): OfflineTrackEntry => ({
-  track: view(id),
-  state: "done",
-  pins,
-  fileName: `${id}.audio`,
-  bytes: 5,
-  attempts: 0,
-  error: null,
-  addedAt: 1,
-});
+const doneEntry = (id: string, pins: string[]) => offlineEntry(id, { state: "done", pins, fileName: `${id}.audio`, bytes: 5 });
 
 async function mount(tracks: TrackView[], stored?: { collection: OfflineCollection; entries: Record<string, OfflineTrackEntry> }) {
   if (stored) {
@@ -43,7 +26,7 @@ async function mount(tracks: TrackView[], stored?: { collection: OfflineCollecti
   createFakeBridge({ offline_verify: () => true, offline_remove: () => null, offline_cancel: () => null });
   vi.resetModules();
   const { getDownloadManager } = await import("../offlineStore");
-  const { useUIStore } = await import("@/app/uiStore");
+  const { useUIStore } = await import("@/features/notify");
   const { DownloadCollectionButton } = await import("./DownloadCollectionButton");
   const manager = getDownloadManager();
   await manager.start();

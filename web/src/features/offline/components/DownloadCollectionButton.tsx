@@ -1,6 +1,6 @@
 import { useEffect, useRef } from "react";
 import type { TrackView } from "@/api";
-import { useUIStore } from "@/app/uiStore";
+import { useUIStore } from "@/features/notify";
 import { useDownloadState } from "../hooks/useDownloadState";
 import { collectionDoneFraction, collectionDownloadStatus, hasId, type CollectionKind } from "../offlineIndex";
 import { getDownloadManager } from "../offlineStore";

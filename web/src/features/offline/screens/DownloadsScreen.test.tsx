@@ -2,27 +2,17 @@ import { act, render, screen, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { MemoryRouter } from "react-router";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { TrackView } from "@/api";
-import { createFakeBridge } from "@/test/bridge";
+import { browseRoutes } from "@/features/browse";
+import { libraryRoutes } from "@/features/library";
+import { createFakeBridge } from "@/testing/bridge";
 import type { OfflineCollection, OfflineTrackEntry } from "../offlineIndex";
 // Loaded once here so that the fresh copies each case imports are quick to make.
 import "./DownloadsScreen";
 import "../offlineStore";
+import { offlineEntry } from "@/testing/tracks";
 
-const view = (id: string): TrackView => ({
-  id,
-  title: `Song ${id}`,
-  artists: [],
-  albumId: null,
-  albumTitle: null,
-  artworkUrl: null,
-  durationMs: 0,
-  isExplicit: false,
-});
 
-function entry(id: string, change: Partial<OfflineTrackEntry> = {}): OfflineTrackEntry {
-  return { track: view(id), state: "queued", pins: ["track"], fileName: null, bytes: 0, attempts: 0, error: null, addedAt: 1, ...change };
-}
+const entry = offlineEntry;
 
 const done = (id: string, bytes: number) => entry(id, { state: "done", fileName: `${id}.audio`, bytes });
 
@@ -47,10 +37,15 @@ async function show({ tracks = {}, collections = {}, free = null, online = true 
   vi.resetModules();
   const offline = await import("../offlineStore");
   const { DownloadsScreen } = await import("./DownloadsScreen");
+  // The links know the page's routes through the (freshly loaded) shared components.
+  const { RouteTableProvider, routeTableOf } = await import("@/design");
+  const routeTable = routeTableOf([...browseRoutes, ...libraryRoutes]);
   await offline.getDownloadManager().start();
   render(
     <MemoryRouter>
-      <DownloadsScreen />
+      <RouteTableProvider value={routeTable}>
+        <DownloadsScreen />
+      </RouteTableProvider>
     </MemoryRouter>,
   );
   if (free !== null) await screen.findByText(/free$/);
@@ -59,7 +54,7 @@ async function show({ tracks = {}, collections = {}, free = null, online = true 
 
 afterEach(() => {
   localStorage.clear();
-  vi.unstubAllGlobals();
+  vi.doUnmock("../api/resolveDownloadUrl");
 });
 
 describe("DownloadsScreen", () => {
@@ -121,8 +116,7 @@ describe("DownloadsScreen", () => {
   });
 
   it("shows a running download's progress from the bytes received", async () => {
-    const sources = { success: true, data: [{ id: "a", downloadUrl: [{ quality: "320kbps", url: "https://media.example/a" }] }] };
-    vi.stubGlobal("fetch", vi.fn(async () => new Response(JSON.stringify(sources), { headers: { "content-type": "application/json" } })));
+    vi.doMock("../api/resolveDownloadUrl", () => ({ resolveDownloadUrl: async () => "https://media.example/a" }));
     const { bridge } = await show({ tracks: { a: entry("a") } });
     await screen.findByText("Starting…");
     await vi.waitFor(() => expect(bridge.calls.map((call) => call.cmd)).toContain("offline_download"));

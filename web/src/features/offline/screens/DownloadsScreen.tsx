@@ -1,6 +1,6 @@
 import { useId, useMemo, type ReactNode } from "react";
 import { resolveArtworkUrl } from "@/api";
-import { AppLink } from "@/app/AppLink";
+import { AppLink } from "@/design";
 import { DownloadProgressRing } from "../components/DownloadIcons";
 import type { BlockReason } from "../downloadManager";
 import { useDownloadState } from "../hooks/useDownloadState";
