@@ -1,52 +1,53 @@
-import { render, screen } from "@testing-library/react";
+import { render, screen, waitFor } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type { TrackView } from "@/api";
+import { useUIStore } from "@/features/notify";
 import { createFakeBridge } from "@/testing/bridge";
-import type { OfflineCollection, OfflineTrackEntry } from "../offlineIndex";
-// Loaded once here so that the fresh copies each case imports are quick to make.
-import "./DownloadCollectionButton";
-import "../offlineStore";
-import "@/features/notify";
-import { offlineEntry, trackView } from "@/testing/tracks";
+import { trackView } from "@/testing/tracks";
+import { getDownloadManager } from "../offlineStore";
+import { DownloadCollectionButton } from "./DownloadCollectionButton";
 
-const view = (id: string) => trackView(id);
+vi.mock("../api/resolveDownloadUrl", () => ({ resolveDownloadUrl: async (id: string) => `https://media.example/${id}` }));
 
-const doneEntry = (id: string, pins: string[]) => offlineEntry(id, { state: "done", pins, fileName: `${id}.audio`, bytes: 5 });
+const manager = getDownloadManager();
+const props = { collectionKey: "playlist:p1", kind: "playlist" as const, title: "Road Trip", artworkUrl: null };
+let online = false;
 
-async function mount(tracks: TrackView[], stored?: { collection: OfflineCollection; entries: Record<string, OfflineTrackEntry> }) {
-  if (stored) {
-    localStorage.setItem(
-      "tarvello:offline:v1",
-      JSON.stringify({ version: 1, tracks: stored.entries, collections: { [stored.collection.key]: stored.collection } }),
-    );
-  }
-  // Offline, so that nothing starts downloading while the button is watched.
-  vi.spyOn(navigator, "onLine", "get").mockReturnValue(false);
-  createFakeBridge({ offline_verify: () => true, offline_remove: () => null, offline_cancel: () => null });
-  vi.resetModules();
-  const { getDownloadManager } = await import("../offlineStore");
-  const { useUIStore } = await import("@/features/notify");
-  const { DownloadCollectionButton } = await import("./DownloadCollectionButton");
-  const manager = getDownloadManager();
-  await manager.start();
-  const props = { collectionKey: "playlist:p1", kind: "playlist" as const, title: "Road Trip", artworkUrl: null };
+function mount(tracks: TrackView[]) {
   const view = render(<DownloadCollectionButton {...props} tracks={tracks} />);
-  const rerender = (next: TrackView[]) => view.rerender(<DownloadCollectionButton {...props} tracks={next} />);
-  return { manager, rerender, toast: () => useUIStore.getState().toast?.message };
+  return (next: TrackView[]) => view.rerender(<DownloadCollectionButton {...props} tracks={next} />);
 }
 
-afterEach(() => localStorage.clear());
+const toast = () => useUIStore.getState().toast?.message;
+
+beforeAll(() => manager.start());
+
+beforeEach(() => {
+  online = false;
+  vi.spyOn(navigator, "onLine", "get").mockImplementation(() => online);
+  createFakeBridge({
+    offline_free_bytes: () => null,
+    offline_download: (args) => ({ fileName: `${String(args?.trackId)}.audio`, bytes: 5 }),
+    offline_remove: () => null,
+    offline_cancel: () => null,
+  });
+});
+
+afterEach(async () => {
+  online = false;
+  await manager.removeAll();
+});
 
 describe("DownloadCollectionButton", () => {
-  it("is disabled for an empty collection", async () => {
-    await mount([]);
+  it("is disabled for an empty collection", () => {
+    mount([]);
     expect(screen.getByRole("button", { name: "Download Road Trip" })).toBeDisabled();
   });
 
   it("downloads the collection, then removes it while it is still downloading", async () => {
     const user = userEvent.setup();
-    const { manager, toast } = await mount([view("a"), view("b")]);
+    mount([trackView("a"), trackView("b")]);
     await user.click(screen.getByRole("button", { name: "Download Road Trip" }));
     expect(toast()).toBe("Downloading Road Trip");
     expect(manager.store.getState().index.collections["playlist:p1"]).toMatchObject({ kind: "playlist", trackIds: ["a", "b"] });
@@ -59,19 +60,24 @@ describe("DownloadCollectionButton", () => {
   });
 
   it("follows its source: songs that joined are queued, those that left let go", async () => {
-    const collection: OfflineCollection = { key: "playlist:p1", kind: "playlist", title: "Road Trip", artworkUrl: null, trackIds: ["a", "b"], addedAt: 1 };
-    const entries = { a: doneEntry("a", ["playlist:p1"]), b: doneEntry("b", ["playlist:p1", "track"]) };
-    const { manager, rerender } = await mount([view("a"), view("b")], { collection, entries });
+    online = true;
+    manager.downloadCollection({ ...props, key: props.collectionKey }, [trackView("a"), trackView("b")]);
+    manager.downloadTracks([trackView("b")]);
+    await waitFor(() => expect(Object.values(manager.store.getState().index.tracks).every((entry) => entry.state === "done")).toBe(true));
+    online = false;
     const refresh = vi.spyOn(manager, "refreshCollection");
-    expect(screen.getByRole("button", { name: "Remove download of Road Trip" })).toHaveAttribute("title", "Remove download");
+    const rerender = mount([trackView("a"), trackView("b")]);
+    const done = screen.getByRole("button", { name: "Remove download of Road Trip" });
+    expect(done).toHaveAttribute("title", "Remove download");
     expect(refresh).not.toHaveBeenCalled();
 
-    rerender([view("b"), view("c"), view("d")]);
+    rerender([trackView("b"), trackView("c"), trackView("d")]);
     await screen.findByRole("button", { name: "Downloading Road Trip. Click to cancel." });
     expect(refresh).toHaveBeenCalledTimes(1);
     const { tracks, collections } = manager.store.getState().index;
     expect(collections["playlist:p1"].trackIds).toEqual(["b", "c", "d"]);
     expect(Object.keys(tracks).sort()).toEqual(["b", "c", "d"]);
+    expect(tracks.b.pins).toEqual(["playlist:p1", "track"]);
     expect(tracks.c.state).toBe("queued");
   });
 });

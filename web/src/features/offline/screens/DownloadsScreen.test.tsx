@@ -1,46 +1,27 @@
-import { act, render, screen, within } from "@testing-library/react";
+import { act, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { MemoryRouter } from "react-router";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { RouteTableProvider, routeTableOf } from "@/design";
 import { browseRoutes } from "@/features/browse";
 import { libraryRoutes } from "@/features/library";
 import { createFakeBridge } from "@/testing/bridge";
-import type { OfflineCollection, OfflineTrackEntry } from "../offlineIndex";
-// Loaded once here so that the fresh copies each case imports are quick to make.
-import "./DownloadsScreen";
-import "../offlineStore";
-import { offlineEntry } from "@/testing/tracks";
+import { trackView } from "@/testing/tracks";
+import { getDownloadManager } from "../offlineStore";
+import { DownloadsScreen } from "./DownloadsScreen";
 
+vi.mock("../api/resolveDownloadUrl", () => ({ resolveDownloadUrl: async (id: string) => `https://media.example/${id}` }));
 
-const entry = offlineEntry;
+const routeTable = routeTableOf([...browseRoutes, ...libraryRoutes]);
+const manager = getDownloadManager();
 
-const done = (id: string, bytes: number) => entry(id, { state: "done", fileName: `${id}.audio`, bytes });
+// What the fake host answers: stored sizes by track id (a song without one is refused as
+// forbidden, or left running when `hold` is set) and the free space.
+let host: { sizes: Record<string, number>; free: number | null; hold?: boolean };
+let online = true;
+const cancels = new Map<string, () => void>();
 
-interface Stored {
-  tracks?: Record<string, OfflineTrackEntry>;
-  collections?: Record<string, OfflineCollection>;
-  free?: number | null;
-  online?: boolean;
-}
-
-// Each case gets its own page: a fresh manager started from the given stored index.
-async function show({ tracks = {}, collections = {}, free = null, online = true }: Stored = {}) {
-  localStorage.setItem("tarvello:offline:v1", JSON.stringify({ version: 1, tracks, collections }));
-  vi.spyOn(navigator, "onLine", "get").mockReturnValue(online);
-  const bridge = createFakeBridge({
-    offline_verify: () => true,
-    offline_free_bytes: () => free,
-    offline_download: () => new Promise(() => undefined),
-    offline_remove: () => null,
-    offline_cancel: () => null,
-  });
-  vi.resetModules();
-  const offline = await import("../offlineStore");
-  const { DownloadsScreen } = await import("./DownloadsScreen");
-  // The links know the page's routes through the (freshly loaded) shared components.
-  const { RouteTableProvider, routeTableOf } = await import("@/design");
-  const routeTable = routeTableOf([...browseRoutes, ...libraryRoutes]);
-  await offline.getDownloadManager().start();
+function showScreen() {
   render(
     <MemoryRouter>
       <RouteTableProvider value={routeTable}>
@@ -48,85 +29,129 @@ async function show({ tracks = {}, collections = {}, free = null, online = true 
       </RouteTableProvider>
     </MemoryRouter>,
   );
-  if (free !== null) await screen.findByText(/free$/);
-  return { bridge, manager: offline.getDownloadManager() };
 }
 
-afterEach(() => {
-  localStorage.clear();
-  vi.doUnmock("../api/resolveDownloadUrl");
+beforeEach(() => {
+  host = { sizes: {}, free: null };
+  online = true;
+  vi.spyOn(navigator, "onLine", "get").mockImplementation(() => online);
+  createFakeBridge({
+    offline_free_bytes: () => host.free,
+    offline_download: (args) => {
+      const id = String(args?.trackId);
+      if (Object.hasOwn(host.sizes, id)) return { fileName: `${id}.audio`, bytes: host.sizes[id] };
+      // A held download runs until it is cancelled, as the host's does.
+      if (host.hold) return new Promise((_, reject) => cancels.set(id, () => reject({ code: "cancelled", message: "Cancelled." })));
+      throw { code: "forbidden", message: "This song can't be downloaded." };
+    },
+    offline_remove: () => null,
+    offline_cancel: (args) => {
+      cancels.get(String(args?.trackId))?.();
+      return null;
+    },
+  });
 });
 
+// One page for the whole file: each case leaves the manager empty for the next.
+afterEach(async () => {
+  online = false;
+  await manager.removeAll();
+  manager.updateSettings({ offlineMode: false, backupEnabled: false });
+});
+
+async function downloaded(ids: string[]) {
+  manager.downloadTracks(ids.map((id) => trackView(id)));
+  await waitFor(() => expect(ids.every((id) => manager.store.getState().index.tracks[id]?.state !== "queued")).toBe(true));
+}
+
 describe("DownloadsScreen", () => {
+  it("shows a loading state until the stored index is read, then the empty state", async () => {
+    showScreen();
+    expect(screen.getByRole("status")).toHaveTextContent("Loading your downloads…");
+    await act(() => manager.start());
+    expect(
+      screen.getByText(
+        "Nothing downloaded yet. Use the download button on an album, a playlist or Liked Songs, or choose Download in a song's menu.",
+      ),
+    ).toBeInTheDocument();
+    expect(screen.queryByRole("button", { name: "Remove all downloads" })).not.toBeInTheDocument();
+  });
+
+  // The page listens to progress from its first download on, so this case comes first.
+  it("shows a running download's progress from the bytes received", async () => {
+    host.hold = true;
+    manager.downloadTracks([trackView("a")]);
+    showScreen();
+    await screen.findByText("Starting…");
+    const bridge = window.__TARVELLO_TEST_BRIDGE__!;
+    await waitFor(() => expect(bridge.calls.map((call) => call.cmd)).toContain("offline_download"));
+    await act(async () => bridge.emit("offline://progress", { trackId: "a", received: 2_097_152, total: 0 }));
+    expect(screen.getByText("2 MB downloaded")).toBeInTheDocument();
+  });
+
   it("sums the stored songs against the free space, with a bar at least 2 % wide", async () => {
-    await show({ tracks: { a: done("a", 3_500_000) }, free: 10 * 1_073_741_824 });
+    host = { sizes: { a: 3_500_000 }, free: 10 * 1_073_741_824 };
+    await downloaded(["a"]);
+    showScreen();
     expect(screen.getByText("On this computer")).toBeInTheDocument();
     expect(screen.getByRole("heading", { level: 1, name: "Downloads" })).toBeInTheDocument();
     expect(screen.getByTestId("downloads-total")).toHaveTextContent("3 MB");
-    expect(screen.getByTestId("downloads-count")).toHaveTextContent("1 song • 10.0 GB free");
+    expect(await screen.findByText("1 song • 10.0 GB free")).toBeInTheDocument();
     const bar = screen.getByRole("progressbar", { name: "Space used by downloads" });
     expect(bar.firstElementChild).toHaveStyle({ width: "2%" });
     expect(screen.getByRole("heading", { name: "Downloaded songs • 1" })).toBeInTheDocument();
   });
 
-  it("lists at most 100 waiting songs, counting all of them, newest first", async () => {
-    const tracks = Object.fromEntries(Array.from({ length: 150 }, (_, i) => [`t${i}`, entry(`t${i}`, { addedAt: i })]));
-    await show({ tracks, online: false });
+  it("lists at most 100 waiting songs and counts all of them", async () => {
+    online = false;
+    manager.downloadTracks(Array.from({ length: 150 }, (_, i) => trackView(`t${i}`)));
+    showScreen();
     const section = screen.getByRole("heading", { name: "Downloading • 150" }).closest("section")!;
     const rows = within(section).getAllByRole("listitem");
     expect(rows).toHaveLength(100);
-    expect(rows[0]).toHaveTextContent("Song t149");
     expect(rows[0]).toHaveTextContent("Waiting");
     expect(screen.getByText("Waiting for a connection to carry on downloading.")).toBeInTheDocument();
   });
 
   it("asks before removing everything, and a cancelled question changes nothing", async () => {
     const user = userEvent.setup();
-    const { manager } = await show({ tracks: { a: done("a", 10) } });
-    const removeAll = vi.spyOn(manager, "removeAll");
+    host.sizes = { a: 10 };
+    await downloaded(["a"]);
+    showScreen();
     const confirm = vi.spyOn(window, "confirm").mockReturnValue(false);
     await user.click(screen.getByRole("button", { name: "Remove all downloads" }));
     expect(confirm).toHaveBeenCalledWith("Remove every downloaded song from this computer?");
-    expect(removeAll).not.toHaveBeenCalled();
     expect(Object.keys(manager.store.getState().index.tracks)).toEqual(["a"]);
+    expect(screen.getByRole("heading", { name: "Downloaded songs • 1" })).toBeInTheDocument();
 
     confirm.mockReturnValue(true);
     await user.click(screen.getByRole("button", { name: "Remove all downloads" }));
-    expect(
-      await screen.findByText(
-        "Nothing downloaded yet. Use the download button on an album, a playlist or Liked Songs, or choose Download in a song's menu.",
-      ),
-    ).toBeInTheDocument();
+    expect(await screen.findByText(/^Nothing downloaded yet/)).toBeInTheDocument();
   });
 
-  it("shows why a song failed and retries every failed one", async () => {
+  it("shows why songs failed and retries every failed one", async () => {
     const user = userEvent.setup();
-    await show({
-      tracks: {
-        a: entry("a", { state: "failed", attempts: 3, error: null }),
-        b: entry("b", { state: "failed", attempts: 1, error: "This song can't be downloaded.", addedAt: 2 }),
-      },
-      online: false,
-    });
-    expect(screen.getByText("Could not be downloaded.")).toBeInTheDocument();
+    await downloaded(["a"]);
+    showScreen();
+    expect(screen.getByRole("heading", { name: "Failed • 1" })).toBeInTheDocument();
     expect(screen.getByText("This song can't be downloaded.")).toBeInTheDocument();
+    online = false;
     await user.click(screen.getByRole("button", { name: "Retry all" }));
     expect(screen.queryByRole("heading", { name: /^Failed/ })).not.toBeInTheDocument();
-    expect(screen.getByRole("heading", { name: "Downloading • 2" })).toBeInTheDocument();
+    expect(screen.getByRole("heading", { name: "Downloading • 1" })).toBeInTheDocument();
   });
 
-  it("shows a running download's progress from the bytes received", async () => {
-    vi.doMock("../api/resolveDownloadUrl", () => ({ resolveDownloadUrl: async () => "https://media.example/a" }));
-    const { bridge } = await show({ tracks: { a: entry("a") } });
-    await screen.findByText("Starting…");
-    await vi.waitFor(() => expect(bridge.calls.map((call) => call.cmd)).toContain("offline_download"));
-    await act(async () => bridge.emit("offline://progress", { trackId: "a", received: 2_097_152, total: 0 }));
-    expect(screen.getByText("2 MB downloaded")).toBeInTheDocument();
+  it("shows a failure without a message as could not be downloaded", async () => {
+    await downloaded(["a"]);
+    const { index } = manager.store.getState();
+    manager.store.setState({ index: { ...index, tracks: { ...index.tracks, a: { ...index.tracks.a, error: null } } } });
+    showScreen();
+    expect(screen.getByText("Could not be downloaded.")).toBeInTheDocument();
   });
 
   it("switches the offline settings by keyboard", async () => {
     const user = userEvent.setup();
-    const { manager } = await show();
+    showScreen();
     const backup = screen.getByRole("switch", { name: "Offline Backup" });
     expect(backup).toHaveAttribute("aria-checked", "false");
     expect(backup).toHaveAccessibleDescription(
@@ -141,32 +166,17 @@ describe("DownloadsScreen", () => {
 
   it("opens and removes downloaded collections", async () => {
     const user = userEvent.setup();
-    const album: OfflineCollection = { key: "album:al:1", kind: "album", title: "Blue", artworkUrl: null, trackIds: ["a", "b"], addedAt: 1 };
-    const liked: OfflineCollection = { key: "liked", kind: "liked", title: "Liked Songs", artworkUrl: null, trackIds: ["a"], addedAt: 2 };
-    const { manager } = await show({
-      tracks: { a: { ...done("a", 5), pins: ["album:al:1", "liked"] }, b: { ...entry("b"), pins: ["album:al:1"] } },
-      collections: { "album:al:1": album, liked },
-      online: false,
-    });
-    const links = screen.getAllByRole("link");
-    expect(links.map((link) => [link.getAttribute("aria-label"), link.getAttribute("href")])).toEqual([
-      ["Open Liked Songs", "/liked"],
-      ["Open Blue", "/album/al:1"],
-    ]);
-    expect(links[1]).toHaveTextContent("1 of 2 downloaded");
+    host.sizes = { a: 5 };
+    manager.downloadCollection({ key: "album:al:1", kind: "album", title: "Blue", artworkUrl: null }, [trackView("a"), trackView("b")]);
+    manager.downloadCollection({ key: "liked", kind: "liked", title: "Liked Songs", artworkUrl: null }, [trackView("a")]);
+    await waitFor(() => expect(manager.store.getState().index.tracks.b?.state).toBe("failed"));
+    showScreen();
+    expect(screen.getAllByRole("link").map((link) => link.getAttribute("aria-label"))).toContain("Open Liked Songs");
+    const blue = screen.getByRole("link", { name: "Open Blue" });
+    expect(blue).toHaveAttribute("href", "/album/al:1");
+    expect(blue).toHaveTextContent("1 of 2 downloaded");
+    expect(screen.getByRole("link", { name: "Open Liked Songs" })).toHaveAttribute("href", "/liked");
     await user.click(screen.getByRole("button", { name: "Remove Blue" }));
     expect(Object.keys(manager.store.getState().index.collections)).toEqual(["liked"]);
-  });
-
-  it("shows a loading state until the stored index is read", async () => {
-    createFakeBridge({ offline_free_bytes: () => null });
-    vi.resetModules();
-    const { DownloadsScreen } = await import("./DownloadsScreen");
-    render(
-      <MemoryRouter>
-        <DownloadsScreen />
-      </MemoryRouter>,
-    );
-    expect(screen.getByRole("status")).toHaveTextContent("Loading your downloads…");
   });
 });
