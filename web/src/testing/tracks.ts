@@ -1,20 +1,11 @@
 // Track fixtures for page tests.
 import type { TrackView } from "@/api";
 import type { OfflineTrackEntry } from "@/features/offline";
+import { track } from "./player";
 
 /** A track view with the given id; the title reads "Song <id>" unless given. */
 export function trackView(id: string, change: Partial<TrackView> = {}): TrackView {
-  return {
-    id,
-    title: `Song ${id}`,
-    artists: [{ id: "artist-1", name: "Artist" }],
-    albumId: null,
-    albumTitle: null,
-    artworkUrl: null,
-    durationMs: 180_000,
-    isExplicit: false,
-    ...change,
-  };
+  return { ...track(id), ...change };
 }
 
 /** An offline index entry, queued and pinned by itself unless told otherwise. */

@@ -2,8 +2,10 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createStore } from "zustand/vanilla";
 import type { TrackView } from "@/api";
 import { createFakeBridge } from "@/testing/bridge";
+import { playingQueue, resetPlayer } from "@/testing/player";
 import { backupDebounceMs, installBackupFeed, type QueueSnapshot } from "./backupFeed";
 import type { DownloadManager, DownloadManagerState } from "./downloadManager";
+import { playerQueueSource } from "./playerQueue";
 import { emptyOfflineIndex, type OfflineTrackEntry } from "./offlineIndex";
 // Loaded once here so that the fresh copies each case imports are quick to make.
 import "./offlineStore";
@@ -39,6 +41,15 @@ describe("backup feed", () => {
     await vi.advanceTimersByTimeAsync(backupDebounceMs - 1000);
     expect(syncBackup).toHaveBeenCalledTimes(1);
     expect(syncBackup.mock.calls[0][0].map((track) => track.id)).toEqual(["D", "C", "B", "A"]);
+  });
+
+  it("reads the player's queue: the current song and those after it, then the ones before", async () => {
+    const { store, syncBackup } = setup();
+    installBackupFeed({ store, syncBackup } as unknown as DownloadManager, playerQueueSource);
+    playingQueue(["A", "B", "C", "D"], 2);
+    await vi.advanceTimersByTimeAsync(backupDebounceMs);
+    expect(syncBackup.mock.calls.at(-1)?.[0].map((track) => track.id)).toEqual(["C", "D", "B", "A"]);
+    resetPlayer();
   });
 
   it("follows the backup switch, not other changes of the manager", async () => {
