@@ -24,6 +24,17 @@ function waitInPage(check: string, what: string, tries = 400): string {
     throw new Error(${JSON.stringify(`timed out waiting for ${what}`)});`;
 }
 
+// Reloads the page and waits, from outside, until the new page answers.
+async function reload(client: TarvelloClient): Promise<void> {
+  await inPage(client, "window.__oldPage = true; setTimeout(() => location.reload(), 0); return null;");
+  for (let i = 0; i < 200; i++) {
+    const fresh = await inPage<boolean>(client, "return !window.__oldPage && document.readyState === 'complete';").catch(() => false);
+    if (fresh) return;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  throw new Error("the page did not reload");
+}
+
 describe("offline page", () => {
   let environment: E2eEnvironment;
   let client: TarvelloClient;
@@ -54,7 +65,8 @@ describe("offline page", () => {
       collections: {},
       settings: { wifiOnly: true, offlineMode: false, backupEnabled: false, backupLimit: 50 },
     };
-    await inPage(client, `localStorage.setItem(${JSON.stringify(indexKey)}, ${JSON.stringify(JSON.stringify(waiting))}); setTimeout(() => location.reload(), 0); return null;`);
+    await inPage(client, `localStorage.setItem(${JSON.stringify(indexKey)}, ${JSON.stringify(JSON.stringify(waiting))}); return null;`);
+    await reload(client);
 
     const stored = await inPage<{ fileName: string; bytes: number }>(
       client,
@@ -64,29 +76,32 @@ describe("offline page", () => {
     assert.match(stored.fileName, /\.audio$/);
 
     // A new page finds the stored song verified and still done.
-    await inPage(client, "setTimeout(() => location.reload(), 0); return null;");
-    const afterReload = await inPage<{ state: string; verified: boolean; played: number }>(
+    await reload(client);
+    const kept = await inPage<{ state: string; verified: boolean; fileName: string }>(
       client,
-      `${waitInPage("document.readyState === 'complete' && window.__TARVELLO_IPC__", "the page")}
-       const entry = JSON.parse(localStorage.getItem(${JSON.stringify(indexKey)})).tracks[${JSON.stringify(track.id)}];
+      `const entry = JSON.parse(localStorage.getItem(${JSON.stringify(indexKey)})).tracks[${JSON.stringify(track.id)}];
        const verified = await window.__TARVELLO_IPC__.invoke("offline_verify", { fileName: entry.fileName, bytes: entry.bytes });
-       const folder = await window.__TARVELLO_IPC__.invoke("offline_directory");
-       const asset = "asset://localhost/" + encodeURIComponent(folder.replaceAll("\\\\", "/") + "/" + entry.fileName);
+       return { state: entry.state, verified, fileName: entry.fileName };`,
+    );
+    assert.deepEqual(kept, { state: "done", verified: true, fileName: stored.fileName });
+
+    const played = await inPage<number>(
+      client,
+      `const folder = await window.__TARVELLO_IPC__.invoke("offline_directory");
+       const asset = "asset://localhost/" + encodeURIComponent(folder.replaceAll("\\\\", "/") + "/" + ${JSON.stringify(stored.fileName)});
        const audio = new Audio(URL.createObjectURL(await (await fetch(asset)).blob()));
        await audio.play();
        ${waitInPage("audio.currentTime > 0.2 && audio.currentTime", "the stored song to play")}
-       const played = audio.currentTime;
        audio.pause();
-       return { state: entry.state, verified, played };`,
+       return audio.currentTime;`,
     );
-    assert.deepEqual({ state: afterReload.state, verified: afterReload.verified }, { state: "done", verified: true });
-    assert.ok(afterReload.played > 0.2);
+    assert.ok(played > 0.2, `played to ${played}`);
 
     const screenText = await inPage<string>(
       client,
       `history.pushState({}, "", "/downloads");
        dispatchEvent(new PopStateEvent("popstate"));
-       ${waitInPage("document.body.innerText.includes('Downloaded songs • 1') && document.body.innerText", "the downloads screen")}`,
+       ${waitInPage("/Downloaded songs • 1/.test(document.body.innerText) && / free\\n/.test(document.body.innerText) && document.body.innerText", "the downloads screen with the free space")}`,
     );
     assert.match(screenText, /1 song • [\d.]+ (GB|MB) free/);
     await client.screenshot("/tmp/offline-page-downloads.png");
