@@ -1,9 +1,7 @@
 #include "media/media.hpp"
 
 #include "shell/shell.hpp"
-#include "shell/uri.hpp"
-#include "thumbbar/thumbbar.hpp"
-#include "tray/tray.hpp"
+#include "lib/uri.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -21,7 +19,7 @@ constexpr std::string_view kPoisoned = "media state poisoned";
 // URL schemes and host names compare without regard to ASCII case.
 bool has_prefix(std::string_view text, std::string_view prefix)
 {
-    return text.size() >= prefix.size() && shell::ascii_iequals(text.substr(0, prefix.size()), prefix);
+    return text.size() >= prefix.size() && ascii_iequals(text.substr(0, prefix.size()), prefix);
 }
 
 Error field_error(std::string_view problem, std::string_view field)
@@ -94,6 +92,18 @@ Result<void> with_controls(MediaState& state, Use use)
     }
 }
 
+// The listeners run outside the lock: they may take locks of their own.
+void tell_listeners(shell::AppHandle& app, MediaState& state, const NowPlaying* playing)
+{
+    std::vector<std::shared_ptr<NowPlayingListener>> listeners;
+    {
+        std::lock_guard lock(state.mutex);
+        listeners = state.listeners;
+    }
+    for (const auto& listener : listeners)
+        listener->now_playing_changed(app, playing);
+}
+
 std::optional<std::filesystem::path> file_url_path(std::string_view url)
 {
     constexpr std::string_view kFileScheme = "file://";
@@ -105,7 +115,7 @@ std::optional<std::filesystem::path> file_url_path(std::string_view url)
         rest.remove_prefix(std::string_view("localhost").size());
     if (rest.empty() || rest.front() != '/' || rest.find_first_of("?#") != std::string_view::npos)
         return std::nullopt;
-    auto decoded = shell::percent_decode(rest);
+    auto decoded = percent_decode(rest);
     if (!decoded || decoded->find('\0') != std::string::npos)
         return std::nullopt;
     return std::filesystem::path(*decoded);
@@ -209,9 +219,9 @@ std::optional<std::string> artwork_for_controls(const std::string& url, const st
     return file_url_for(file);
 }
 
-void emit_media_command(shell::AppHandle& app, std::string_view action)
+void emit_media_command(shell::AppHandle& app, platform::MediaAction action)
 {
-    (void)app.emit_to("main", kMediaCommandEvent, Json { { "action", std::string(action) } });
+    (void)app.emit_to("main", kMediaCommandEvent, Json { { "action", std::string(platform::media_action_name(action)) } });
 }
 
 void emit_media_seek(shell::AppHandle& app, int64_t position_ms)
@@ -230,7 +240,7 @@ Result<void> init_media_controls(shell::AppHandle& app, const platform::MediaCon
     if (!app.get_window("main"))
         return make_error("media", "no main window");
     platform::MediaControlsEvents events {
-        [&app](std::string_view action) { emit_media_command(app, action); },
+        [&app](platform::MediaAction action) { emit_media_command(app, action); },
         [&app](uint64_t position_ms) {
             emit_media_seek(app, static_cast<int64_t>(std::min<uint64_t>(position_ms, std::numeric_limits<int64_t>::max())));
         },
@@ -248,8 +258,7 @@ Result<void> init_media_controls(shell::AppHandle& app, const platform::MediaCon
 
 Result<void> media_update(shell::AppHandle& app, MediaState& state, const NowPlaying& playing)
 {
-    thumbbar::set_playing(app, playing.is_playing);
-    tray::update_tray_now_playing(app, tray::Track { playing.title, playing.artist }, playing.is_playing);
+    tell_listeners(app, state, &playing);
     std::optional<std::string> artwork;
     if (playing.artwork_url)
         artwork = artwork_for_controls(*playing.artwork_url, app.app_local_data_dir() / "offline");
@@ -266,8 +275,7 @@ Result<void> media_update(shell::AppHandle& app, MediaState& state, const NowPla
 
 Result<void> media_clear(shell::AppHandle& app, MediaState& state)
 {
-    thumbbar::set_playing(app, false);
-    tray::update_tray_now_playing(app, std::nullopt, false);
+    tell_listeners(app, state, nullptr);
     return with_controls(state, [](platform::MediaControls& controls) {
         return controls.set_playback(platform::PlaybackStatus::Stopped, 0);
     });
