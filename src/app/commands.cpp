@@ -1,10 +1,10 @@
-#include "lib/commands.hpp"
+#include "app/commands.hpp"
 
 #include "auth/auth_state.hpp"
 #include "auth/commands.hpp"
 #include "deep_link/deep_link.hpp"
 #include "lib/command_args.hpp"
-#include "lib/window.hpp"
+#include "window/window.hpp"
 #include "media/media.hpp"
 #include "offline/offline.hpp"
 #include "shell/runtime.hpp"

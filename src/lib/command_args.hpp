@@ -4,7 +4,7 @@
 // its error, so the page learns which argument of which call was wrong.
 
 #include "lib/result.hpp"
-#include "shell/json.hpp"
+#include "lib/json.hpp"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "lib/result.hpp"
-#include "shell/json.hpp"
+#include "lib/json.hpp"
 
 namespace tarvello {
 

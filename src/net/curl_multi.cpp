@@ -1,6 +1,6 @@
 #include "net/curl_multi.hpp"
 
-#include "shell/uri.hpp"
+#include "lib/uri.hpp"
 
 #include <boost/asio/associated_executor.hpp>
 #include <boost/asio/async_result.hpp>
@@ -136,7 +136,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user)
     auto colon = line.find(':');
     if (colon == std::string_view::npos || colon == 0)
         return line.size();
-    transfer.answer.headers.push_back({ shell::ascii_lowercase(trim_line(line.substr(0, colon))), std::string(trim_line(line.substr(colon + 1))) });
+    transfer.answer.headers.push_back({ ascii_lowercase(trim_line(line.substr(0, colon))), std::string(trim_line(line.substr(colon + 1))) });
     return line.size();
 }
 
@@ -282,7 +282,7 @@ struct CurlMulti::Impl {
         bool ok = true;
         bool has_content_type = false;
         for (const auto& field : exchange.headers) {
-            has_content_type = has_content_type || shell::ascii_iequals(field.name, "content-type");
+            has_content_type = has_content_type || ascii_iequals(field.name, "content-type");
             // "Name;" is curl's way of sending a header with an empty value.
             ok = ok && append(transfer.header_lines, field.value.empty() ? field.name + ";" : field.name + ": " + field.value);
         }

@@ -1,7 +1,7 @@
 #include "net/http_client.hpp"
 
 #include "config/build_settings.hpp"
-#include "shell/uri.hpp"
+#include "lib/uri.hpp"
 
 #include <algorithm>
 
@@ -29,15 +29,15 @@ std::string resolve_entry(const Url& url, const std::vector<IpAddress>& addresse
     return entry;
 }
 
-bool has_line_break(const shell::HeaderField& field)
+bool has_line_break(const HeaderField& field)
 {
     auto bad = [](char c) { return c == '\r' || c == '\n' || c == '\0'; };
     return std::ranges::any_of(field.name, bad) || std::ranges::any_of(field.value, bad);
 }
 
-void drop_header(shell::Headers& headers, std::string_view name)
+void drop_header(Headers& headers, std::string_view name)
 {
-    std::erase_if(headers, [&](const shell::HeaderField& field) { return shell::ascii_iequals(field.name, name); });
+    std::erase_if(headers, [&](const HeaderField& field) { return ascii_iequals(field.name, name); });
 }
 
 }

@@ -1,4 +1,4 @@
-#include "lib/window.hpp"
+#include "window/window.hpp"
 
 #include "deep_link/link_url.hpp"
 #include "shell/runtime.hpp"
