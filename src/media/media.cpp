@@ -1,5 +1,6 @@
 #include "media/media.hpp"
 
+#include "media/errors.hpp"
 #include "shell/shell.hpp"
 #include "lib/uri.hpp"
 
@@ -14,8 +15,6 @@ namespace tarvello::media {
 
 namespace {
 
-constexpr std::string_view kPoisoned = "media state poisoned";
-
 // URL schemes and host names compare without regard to ASCII case.
 bool has_prefix(std::string_view text, std::string_view prefix)
 {
@@ -24,7 +23,7 @@ bool has_prefix(std::string_view text, std::string_view prefix)
 
 Error field_error(std::string_view problem, std::string_view field)
 {
-    return make_error("invalid", std::string(problem) + " `" + std::string(field) + "`");
+    return make_error(std::string(errors::kInvalid), std::string(problem) + " `" + std::string(field) + "`");
 }
 
 // The value under `key`: null when the key is missing and `required` is false.
@@ -81,14 +80,14 @@ Result<void> with_controls(MediaState& state, Use use)
 {
     std::lock_guard lock(state.mutex);
     if (state.poisoned)
-        return make_error("media", std::string(kPoisoned));
+        return Error(errors::kPoisoned);
     if (!state.controls)
         return {};
     try {
         return use(*state.controls);
     } catch (...) {
         state.poisoned = true;
-        return make_error("media", std::string(kPoisoned));
+        return Error(errors::kPoisoned);
     }
 }
 
@@ -148,7 +147,7 @@ std::string file_url_for(const std::filesystem::path& path)
 Result<NowPlaying> now_playing_from_json(const Json& value)
 {
     if (!value.is_object())
-        return make_error("invalid", "expected an object");
+        return Error(errors::kNotAnObject);
     auto title = required_text(value, "title");
     if (!title)
         return title.error();
@@ -194,7 +193,7 @@ Result<NowPlaying> now_playing_from_text(std::string_view text)
     };
     Json value = Json::parse(text, watch, false);
     if (value.is_discarded())
-        return make_error("invalid", "not valid JSON");
+        return Error(errors::kNotJson);
     if (duplicate)
         return field_error("duplicate field", *duplicate);
     return now_playing_from_json(value);
@@ -238,7 +237,7 @@ Result<void> init_media_controls(shell::AppHandle& app)
 Result<void> init_media_controls(shell::AppHandle& app, const platform::MediaControlsFactory& create)
 {
     if (!app.get_window("main"))
-        return make_error("media", "no main window");
+        return Error(errors::kNoMainWindow);
     platform::MediaControlsEvents events {
         [&app](platform::MediaAction action) { emit_media_command(app, action); },
         [&app](uint64_t position_ms) {
@@ -251,7 +250,7 @@ Result<void> init_media_controls(shell::AppHandle& app, const platform::MediaCon
     auto& state = app.state<MediaState>();
     std::lock_guard lock(state.mutex);
     if (state.poisoned)
-        return make_error("media", std::string(kPoisoned));
+        return Error(errors::kPoisoned);
     state.controls = std::move(*controls);
     return {};
 }

@@ -1,6 +1,7 @@
 #include "net/curl_multi.hpp"
 
 #include "lib/uri.hpp"
+#include "net/errors.hpp"
 
 #include <boost/asio/associated_executor.hpp>
 #include <boost/asio/async_result.hpp>
@@ -82,7 +83,7 @@ public:
 
 Error transport_error(CURLcode code)
 {
-    return make_error(code == CURLE_OPERATION_TIMEDOUT ? "timeout" : "network", curl_easy_strerror(code));
+    return make_error(std::string(code == CURLE_OPERATION_TIMEDOUT ? errors::kTimeout : errors::kNetwork), curl_easy_strerror(code));
 }
 
 struct Transfer {
@@ -178,7 +179,7 @@ struct CurlMulti::Impl {
                 return;
             }
         }
-        transfer->settle(make_error("network", "the HTTP client is not available"));
+        transfer->settle(Error(errors::kClientUnavailable));
     }
 
     void run()
@@ -205,13 +206,13 @@ struct CurlMulti::Impl {
     {
         if (!configure(*transfer)) {
             transfer->easy.reset();
-            transfer->settle(make_error("network", "the request could not be prepared"));
+            transfer->settle(Error(errors::kNotPrepared));
             return;
         }
         CURL* easy = transfer->easy.get();
         if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
             transfer->easy.reset();
-            transfer->settle(make_error("network", "the request could not be started"));
+            transfer->settle(Error(errors::kNotStarted));
             return;
         }
         active.emplace(easy, std::move(transfer));
@@ -344,7 +345,7 @@ struct CurlMulti::Impl {
         active.clear();
         for (auto& transfer : left) {
             transfer->easy.reset();
-            transfer->settle(make_error("network", "the HTTP client stopped"));
+            transfer->settle(Error(errors::kClientStopped));
         }
     }
 
