@@ -3,3 +3,5 @@ export { startMediaSessionBridge } from "./mediaSession";
 export { MiniPlayerView, useMiniPlayer } from "./miniPlayer";
 export { usePlayerStore } from "./playerStore";
 export type { NowPlayingTrack, PlayerState, PlayerStatus } from "./playerStore";
+export { usePlayLoggedStore } from "@/features/player/playLoggedStore";
+export type { PlayLoggedState } from "@/features/player/playLoggedStore";
