@@ -76,8 +76,10 @@ afterEach(() => {
 describe("routes and redirects", () => {
   it("sends a signed-in user on an unknown path to /home", async () => {
     renderGate("/nothing", { auth_status: () => signedIn(listener) });
-    expect(await screen.findByRole("heading", { name: "HomeScreen" })).toBeInTheDocument();
+    expect(await screen.findByRole("region", { name: "Home" })).toBeInTheDocument();
     expect(location).toBe("/home");
+    // The title bar's search box is there from the start.
+    expect(screen.getByRole("combobox", { name: "Search" })).toHaveAttribute("type", "search");
   });
 
   it("sends a signed-out visitor on an unknown path to the sign-in screen", async () => {

@@ -1,6 +1,6 @@
 import type { ComponentType, ReactNode } from "react";
 import { Navigate, Route } from "react-router";
-import { HomeScreen } from "@/browse/HomeScreen";
+import { HomeScreen } from "@/features/browse/screens/HomeScreen";
 import { lazyScreen } from "./lazyScreen";
 import { homePath, loginPath, publicAuthPaths, signedInRoutePaths, type PublicAuthPath, type SignedInRoutePath } from "./routes";
 import * as chunk from "./screenChunks";

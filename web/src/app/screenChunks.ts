@@ -3,7 +3,7 @@
 // features' indexes) so that each stays a separate file of the build.
 
 export const discoverChunk = () => import("@/browse/DiscoverScreen");
-export const searchChunk = () => import("@/browse/SearchScreen");
+export const searchChunk = () => import("@/features/browse/screens/SearchScreen");
 export const entityChunk = () => import("@/browse/AlbumScreen");
 export const libraryChunk = () => import("@/library/LibraryScreen");
 export const likedChunk = () => import("@/library/LikedScreen");
