@@ -214,7 +214,11 @@ export function SearchBox() {
         )}
         <span aria-hidden className="h-6 w-px bg-white/15" />
         <AppLink href={searchPath} title="Browse" aria-label="Browse" className={`grid size-8 place-items-center rounded-full text-textMuted hover:text-textBase ${focusRing}`}>
-          <Compass aria-hidden className="size-5" fill={location.pathname === searchPath ? "currentColor" : "none"} />
+          {location.pathname === searchPath ? (
+            <Compass aria-hidden className="size-5 text-textBase" fill="currentColor" stroke="rgb(var(--tar-base))" strokeWidth={1.75} />
+          ) : (
+            <Compass aria-hidden className="size-5" />
+          )}
         </AppLink>
       </div>
 
