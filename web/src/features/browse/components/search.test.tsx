@@ -179,6 +179,25 @@ describe("SearchBox", () => {
     expect(probe.location).toBe("/track/s1");
   });
 
+  it("opens a result only at an in-app path, and remembers its title", async () => {
+    vi.useFakeTimers();
+    serve((request) =>
+      jsonResponse(
+        answer(queryOf(request) ?? "", {
+          albums: [hit("album", "x1", { title: "Outside", href: "https://example.com/x1" }), hit("album", "x2", { title: "Inside", href: "/album/x2" })],
+        }),
+      ),
+    );
+    renderBrowse(<SearchBox />);
+    await typeAndWait("side");
+    fireEvent.click(screen.getByRole("button", { name: "Open Outside" }));
+    expect(probe.location).toBe("/home");
+    fireEvent.focus(box());
+    fireEvent.click(screen.getByRole("button", { name: "Open Inside" }));
+    expect(probe.location).toBe("/album/x2");
+    expect(searchHistoryStore.getState().recent).toEqual(["Inside", "Outside"]);
+  });
+
   it("says when the service has nothing, and when it fails", async () => {
     vi.useFakeTimers();
     serve((request) => (queryOf(request) === "zzz" ? jsonResponse(answer("zzz")) : jsonResponse({}, 500)));

@@ -273,11 +273,9 @@ export function SearchScreen() {
           Some sources are slow right now. Showing everything else.
         </p>
       )}
-      {busy && (
-        <p role="status" aria-live="polite" className="sr-only">
-          Searching...
-        </p>
-      )}
+      <p role="status" aria-live="polite" className="sr-only">
+        {busy ? "Searching..." : ""}
+      </p>
       {status === "error" && (
         <div role="alert" className="flex items-center gap-3 rounded-xl bg-red-500/10 px-4 py-3 text-sm text-red-300">
           <span>{errorMessage}</span>
