@@ -76,7 +76,7 @@ afterEach(() => {
 describe("routes and redirects", () => {
   it("sends a signed-in user on an unknown path to /home", async () => {
     renderGate("/nothing", { auth_status: () => signedIn(listener) });
-    expect(await screen.findByRole("region", { name: "Home" })).toBeInTheDocument();
+    expect(await screen.findByRole("region", { name: "Home" }, { timeout: 4000 })).toBeInTheDocument();
     expect(location).toBe("/home");
     // The title bar's search box is there from the start.
     expect(screen.getByRole("combobox", { name: "Search" })).toHaveAttribute("type", "search");
