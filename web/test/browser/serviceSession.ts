@@ -11,7 +11,7 @@ import path from "node:path";
 import { createInterface } from "node:readline";
 import { fileURLToPath } from "node:url";
 import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
-import { fakeBridgeInitScript, type FakeReply } from "../../src/test/bridge";
+import { fakeBridgeInitScript, type FakeReply } from "../../src/testing/bridge";
 import { serveStatic, type StaticServer } from "./static-server";
 
 const serviceStart = fileURLToPath(new URL("../../../tests/service/start.mjs", import.meta.url));

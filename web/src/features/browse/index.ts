@@ -1,4 +1,5 @@
 // What other parts of the page may use of browsing.
+export { browseRoutes } from "./routes";
 export { HomeScreen } from "./screens/HomeScreen";
 export { SearchBox } from "./components/SearchBox";
 export { RecentlyPlayedGrid } from "./components/RecentlyPlayedGrid";

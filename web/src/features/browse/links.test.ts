@@ -1,5 +1,9 @@
 import { describe, expect, it } from "vitest";
+import { routeTableOf } from "@/design";
+import { browseRoutes } from "./routes";
 import { inAppPath } from "./links";
+
+const { isKnownPath } = routeTableOf(browseRoutes);
 
 describe("inAppPath", () => {
   it.each([
@@ -10,5 +14,5 @@ describe("inAppPath", () => {
     ["javascript:alert(1)", null],
     ["/no-such-page", null],
     ["", null],
-  ])("%j leads to %j", (href, expected) => expect(inAppPath(href)).toBe(expected));
+  ])("%j leads to %j", (href, expected) => expect(inAppPath(href, isKnownPath)).toBe(expected));
 });

@@ -4,7 +4,7 @@
 import { useShallow } from "zustand/react/shallow";
 import { bareTrackId, type TrackView } from "@/api";
 import type { PlaybackContextType } from "@/api/contracts";
-import { usePlayerStore } from "@/player";
+import { usePlayerStore } from "@/features/player";
 
 export interface PlaybackContext {
   type: PlaybackContextType;

@@ -1,3 +1,3 @@
-// What other features may use of the library.
+export { libraryRoutes } from "./routes";
 export { formatDuration, TrackRow } from "./components/TrackRow";
 export type { TrackRowContext, TrackRowProps } from "./components/TrackRow";

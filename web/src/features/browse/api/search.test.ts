@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { clearAccessTokenCache } from "@/auth/tokenCache";
-import { createFakeBridge } from "@/test/bridge";
-import { jsonResponse, recordingFetch, type FetchAnswer, type RecordedRequest } from "@/api/testSupport";
+import { clearAccessTokenCache } from "@/testing/session";
+import { createFakeBridge } from "@/testing/bridge";
+import { jsonResponse, recordingFetch, type FetchAnswer, type RecordedRequest } from "@/testing/fetch";
 import { answer } from "../testing/searchFixtures";
 import {
   clearSearchCache,

@@ -1,7 +1,7 @@
 // The search request shared by the title bar's box and the search screen: one cache of
 // recent answers and one request in flight per normalised query. A caller's abort signal
 // only detaches that caller; the shared request runs on for the others.
-import { legacyApiFetch } from "@/api";
+import { desktopApiFetch } from "@/api";
 import { SearchResponse } from "@/api/contracts";
 
 export const searchCacheTtlMs = 60_000;
@@ -72,7 +72,7 @@ function retryAfterOf(response: Response): number | null {
 }
 
 async function fetchSearch(query: string): Promise<SearchResponse> {
-  const response = await legacyApiFetch(`/api/search?q=${encodeURIComponent(query)}`, {
+  const response = await desktopApiFetch(`/api/search?q=${encodeURIComponent(query)}`, {
     headers: { accept: "application/json" },
     cache: "no-store",
   });

@@ -1,5 +1,5 @@
 import type { MouseEvent } from "react";
-import { AppLink } from "@/app/AppLink";
+import { AppLink } from "@/design";
 import { Artwork, type ArtworkIcon } from "./Artwork";
 import { PlayButton } from "./PlayButton";
 import { cardWidth, focusRing } from "./styles";

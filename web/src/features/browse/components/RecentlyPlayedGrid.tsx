@@ -1,5 +1,5 @@
 import { bareTrackId, type TrackView } from "@/api";
-import { AppLink } from "@/app/AppLink";
+import { AppLink } from "@/design";
 import { useMenuActions } from "../hooks/useMenuActions";
 import { trackMenuItems } from "../menus";
 import { player, useCanControlPlayback, useNowPlaying } from "../playback";

@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 import type { TrackView } from "@/api";
-import { usePlayLoggedStore } from "@/player";
+import { usePlayLoggedStore } from "@/features/player";
 import { loadRecentlyPlayed } from "../api/recentlyPlayed";
 import { RecentlyPlayedGrid } from "./RecentlyPlayedGrid";
 

@@ -3,11 +3,11 @@ import { useEffect, useId, useMemo, useRef, useState, useTransition, type Keyboa
 import { useLocation, useNavigate } from "react-router";
 import { resolveArtworkUrl } from "@/api";
 import type { SearchHit } from "@/api/contracts";
-import { AppLink } from "@/app/AppLink";
+import { AppLink } from "@/design";
 import { requestSearch } from "../api/search";
 import { usePlayTrackById } from "../hooks/usePlayTrackById";
 import { answersText, minimumQueryLength, searchDebounceMs, unavailableMessage, useSearchMachine } from "../hooks/useSearch";
-import { inAppPath } from "../links";
+import { useInAppPath } from "../links";
 import { hitSubtitle, quickSearchEntries, type QuickSearchEntry } from "../quickSearch";
 import { searchHistoryStore } from "../searchHistoryStore";
 import { Highlighted } from "./Highlighted";
@@ -64,6 +64,7 @@ export function SearchBox() {
   const navigate = useNavigate();
   const location = useLocation();
   const { play } = usePlayTrackById();
+  const inAppPath = useInAppPath();
   const root = useRef<HTMLDivElement>(null);
   const input = useRef<HTMLInputElement>(null);
   const listId = useId();
@@ -241,6 +242,7 @@ export function SearchBox() {
                 typed={trimmed}
                 active={index === active}
                 separated={index === firstResult}
+                songPath={option.kind === "result" && isPlayableSong(option.result) ? inAppPath(option.result.href) : null}
                 onActivate={() => activate(option)}
                 onOpenSong={(path) => {
                   setOpen(false);
@@ -278,11 +280,12 @@ interface SearchOptionProps {
   typed: string;
   active: boolean;
   separated: boolean;
+  songPath: string | null;
   onActivate(): void;
   onOpenSong(path: string): void;
 }
 
-function SearchOption({ id, option, typed, active, separated, onActivate, onOpenSong }: SearchOptionProps) {
+function SearchOption({ id, option, typed, active, separated, songPath, onActivate, onOpenSong }: SearchOptionProps) {
   const row = `group/option relative flex items-center gap-3 rounded-lg px-2 py-1.5 text-sm ${active ? "bg-white/12" : "hover:bg-white/8"}`;
   if (option.kind === "recent") {
     return (
@@ -317,7 +320,6 @@ function SearchOption({ id, option, typed, active, separated, onActivate, onOpen
   }
   const hit = option.result;
   const playable = isPlayableSong(hit);
-  const songPath = playable ? inAppPath(hit.href) : null;
   return (
     <>
       {separated && <li role="presentation" aria-hidden className="mx-2 my-1 h-px bg-white/10" />}

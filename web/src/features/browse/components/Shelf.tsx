@@ -1,6 +1,6 @@
 import { ChevronLeft, ChevronRight } from "lucide-react";
 import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
-import { AppLink } from "@/app/AppLink";
+import { AppLink } from "@/design";
 import { focusRing } from "./styles";
 
 export const shelfEdgeSlackPx = 8;

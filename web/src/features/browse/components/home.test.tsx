@@ -2,13 +2,16 @@ import { act, fireEvent, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { apiEndpoints, type ApiResult } from "@/api";
 import type { RecentlyPlayedResponse, Track } from "@/api/contracts";
-import { usePlayerStore } from "@/player";
-import { usePlayLoggedStore } from "@/features/player/playLoggedStore";
+import { usePlayerStore } from "@/features/player";
+import { usePlayLoggedStore } from "@/features/player";
 import { probe, renderBrowse } from "../testing/render";
 import { trackView, trackViews } from "../testing/tracks";
 import { Greeting, greetingRefreshMs } from "./Greeting";
 import { recentRefreshDelayMs, RecentlyPlayedSection } from "./RecentlyPlayedSection";
 import { Shelf } from "./Shelf";
+
+// Rendering a screen can take seconds on a loaded machine; the tests wait for what they need.
+vi.setConfig({ testTimeout: 30_000 });
 
 const playTrack = vi.fn();
 

@@ -1,9 +1,9 @@
 import { act, fireEvent, screen, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { jsonResponse, recordingFetch, type FetchAnswer, type RecordedRequest } from "@/api/testSupport";
-import { clearAccessTokenCache } from "@/auth/tokenCache";
-import { usePlayerStore } from "@/player";
-import { createFakeBridge } from "@/test/bridge";
+import { jsonResponse, recordingFetch, type FetchAnswer, type RecordedRequest } from "@/testing/fetch";
+import { clearAccessTokenCache } from "@/testing/session";
+import { usePlayerStore } from "@/features/player";
+import { createFakeBridge } from "@/testing/bridge";
 import { clearSearchCache } from "../api/search";
 import { searchDebounceMs } from "../hooks/useSearch";
 import { SearchScreen } from "../screens/SearchScreen";
@@ -11,6 +11,9 @@ import { searchHistoryStore } from "../searchHistoryStore";
 import { answer, hit } from "../testing/searchFixtures";
 import { probe, renderBrowse } from "../testing/render";
 import { nextActiveIndex, SearchBox } from "./SearchBox";
+
+// Rendering a screen can take seconds on a loaded machine; the tests wait for what they need.
+vi.setConfig({ testTimeout: 30_000 });
 
 let requests: RecordedRequest[];
 

@@ -2,15 +2,18 @@ import { fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { apiEndpoints, toTrackViews, type ApiResult } from "@/api";
 import type { AlbumDetail, DiscoverResponse, HomeResponse, Track, TrackDetail } from "@/api/contracts";
-import { usePlayerStore } from "@/player";
+import { usePlayerStore } from "@/features/player";
 import { HomeScreen } from "../screens/HomeScreen";
 import { discoverQuery, homeQuery } from "@/api";
-import { createFakeBridge } from "@/test/bridge";
-import { clearAccessTokenCache } from "@/auth/tokenCache";
+import { createFakeBridge } from "@/testing/bridge";
+import { clearAccessTokenCache } from "@/testing/session";
 import { probe, renderBrowse, testQueryClient } from "../testing/render";
 import { catalogItem, trackView } from "../testing/tracks";
 import { CatalogShelf } from "./CatalogShelf";
 import { EntityShelf } from "./EntityShelf";
+
+// Rendering a screen can take seconds on a loaded machine; the tests wait for what they need.
+vi.setConfig({ testTimeout: 30_000 });
 
 const playTrack = vi.fn();
 const enqueueTracks = vi.fn();

@@ -1,6 +1,6 @@
 import { useMemo } from "react";
 import { useNavigate } from "react-router";
-import { useUIStore } from "@/app/uiStore";
+import { useUIStore } from "@/features/notify";
 import type { MenuActions } from "../menus";
 
 export function useMenuActions(): MenuActions {

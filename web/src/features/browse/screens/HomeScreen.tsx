@@ -1,7 +1,7 @@
 import { useQuery } from "@tanstack/react-query";
 import { Sparkles } from "lucide-react";
 import { discoverQuery, homeQuery } from "@/api";
-import { QueryView } from "@/app/QueryView";
+import { QueryView } from "@/design";
 import { CatalogShelf } from "../components/CatalogShelf";
 import { EmptyState } from "../components/EmptyState";
 import { EntityShelf, type ShelfEntity } from "../components/EntityShelf";

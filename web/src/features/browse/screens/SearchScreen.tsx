@@ -3,7 +3,7 @@ import { Music2 } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
 import { useSearchParams } from "react-router";
 import type { SearchHit, SearchResponse } from "@/api/contracts";
-import { AppLink } from "@/app/AppLink";
+import { AppLink } from "@/design";
 import { TrackRow } from "@/features/library";
 import { genresQuery } from "../api/genres";
 import { Artwork } from "../components/Artwork";
@@ -14,7 +14,7 @@ import { focusRing } from "../components/styles";
 import { useOnline } from "../hooks/useOnline";
 import { usePlayTrackById } from "../hooks/usePlayTrackById";
 import { minimumQueryLength, useSearch } from "../hooks/useSearch";
-import { inAppPath } from "../links";
+import { useInAppPath } from "../links";
 import { entityPath } from "../menus";
 import { useCanControlPlayback } from "../playback";
 import { hitSubtitle, hitTrackView } from "../quickSearch";
@@ -37,7 +37,7 @@ function genreTint(slug: string): string {
 }
 
 function HitLink({ hit, className, children }: { hit: SearchHit; className: string; children: React.ReactNode }) {
-  const path = inAppPath(hit.href);
+  const path = useInAppPath()(hit.href);
   return path ? (
     <AppLink href={path} className={`${className} ${focusRing}`}>
       {children}
@@ -112,6 +112,7 @@ function Songs({ hits, query, limit }: { hits: SearchHit[]; query: string; limit
 }
 
 function CardGrid({ title, hits, limit }: { title: string; hits: SearchHit[]; limit: number | null }) {
+  const inAppPath = useInAppPath();
   const id = `search-${title.toLowerCase()}`;
   return (
     <section aria-labelledby={id} className="flex flex-col gap-3">

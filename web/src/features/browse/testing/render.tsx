@@ -4,6 +4,11 @@ import { render } from "@testing-library/react";
 import type { ReactElement } from "react";
 import { MemoryRouter, Route, Routes, useLocation, useParams } from "react-router";
 import { createQueryClient } from "@/api";
+import { routeTableOf, RouteTableProvider } from "@/design";
+import { libraryRoutes } from "@/features/library";
+import { browseRoutes } from "../routes";
+
+const routeTable = routeTableOf([...browseRoutes, ...libraryRoutes]);
 
 export const probe = { location: "", params: {} as Record<string, string | undefined> };
 
@@ -29,6 +34,7 @@ export function testQueryClient(): QueryClient {
 export function renderBrowse(element: ReactElement, path = "/home", client: QueryClient = testQueryClient()) {
   const view = render(
     <QueryClientProvider client={client}>
+      <RouteTableProvider value={routeTable}>
       <MemoryRouter initialEntries={[path]}>
         <Routes>
           <Route path="/artist/:id" element={<RouteProbe name="Artist page" />} />
@@ -38,6 +44,7 @@ export function renderBrowse(element: ReactElement, path = "/home", client: Quer
         </Routes>
         <LocationProbe />
       </MemoryRouter>
+      </RouteTableProvider>
     </QueryClientProvider>,
   );
   return { ...view, client };

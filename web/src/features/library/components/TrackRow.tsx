@@ -5,7 +5,7 @@ import type { MouseEvent } from "react";
 import { Pause, Play } from "lucide-react";
 import { bareTrackId, resolveArtworkUrl, type TrackView } from "@/api";
 import type { PlaybackContextType } from "@/api/contracts";
-import { usePlayerStore } from "@/player";
+import { usePlayerStore } from "@/features/player";
 
 export interface TrackRowContext {
   type: PlaybackContextType;
