@@ -80,7 +80,8 @@ describe("routes and redirects", () => {
     expect(location).toBe("/home");
     // The title bar's search box is there from the start.
     expect(screen.getByRole("combobox", { name: "Search" })).toHaveAttribute("type", "search");
-  });
+    // The first signed-in screen of the file loads the layout's modules; a loaded machine needs time.
+  }, 30_000);
 
   it("sends a signed-out visitor on an unknown path to the sign-in screen", async () => {
     renderGate("/nothing", { auth_status: () => signedOut });

@@ -119,7 +119,7 @@ export function Shelf({ eyebrow, title, href, children, emptyMessage = "Nothing 
       {isEmpty ? (
         <p className="text-sm text-textMuted">{emptyMessage}</p>
       ) : (
-        <div ref={scroller} className="-mx-2 flex snap-x snap-mandatory gap-6 overflow-x-auto overscroll-x-contain px-2 pb-2 [scrollbar-width:none]">
+        <div ref={scroller} className="-mx-2 flex snap-x snap-mandatory scroll-px-2 gap-6 overflow-x-auto overscroll-x-contain px-2 pb-2 [scrollbar-width:none]">
           {children}
         </div>
       )}
