@@ -29,6 +29,18 @@ export const cardsUnderAll = 5;
 const hasResults = (answer: SearchResponse) =>
   answer.topResult !== null || answer.tracks.length + answer.artists.length + answer.albums.length + answer.playlists.length > 0;
 
+/** A titled part of the screen; the heading names it for assistive technology. */
+function Titled({ id, title, large = false, className = "gap-3", children }: { id: string; title: string; large?: boolean; className?: string; children: React.ReactNode }) {
+  return (
+    <section aria-labelledby={id} className={`flex min-w-0 flex-col ${className}`}>
+      <h2 id={id} className={`${large ? "text-2xl" : "text-xl"} font-bold`}>
+        {title}
+      </h2>
+      {children}
+    </section>
+  );
+}
+
 /** A colour of its own for each genre, stable across runs. */
 function genreTint(slug: string): string {
   let hash = 0;
@@ -52,10 +64,7 @@ function TopResult({ hit }: { hit: SearchHit }) {
   const canControl = useCanControlPlayback();
   const playable = hit.entityType === "track" && hit.isPlayable && canControl;
   return (
-    <section aria-labelledby="search-top-result" className="flex flex-col gap-3">
-      <h2 id="search-top-result" className="text-xl font-bold">
-        Top result
-      </h2>
+    <Titled id="search-top-result" title="Top result">
       <div className="group relative flex flex-col gap-4 rounded-2xl bg-white/6 p-5 transition-colors hover:bg-white/10">
         <Artwork url={hit.artworkUrl} size={92} round={hit.entityType === "artist"} icon={hit.entityType === "track" ? "note" : hit.entityType} className="w-23 shadow-lg" />
         <HitLink hit={hit} className="truncate rounded text-3xl font-bold tracking-tight after:absolute after:inset-0 after:content-['']">
@@ -72,7 +81,7 @@ function TopResult({ hit }: { hit: SearchHit }) {
         )}
       </div>
       {errorMessage && <p role="status" className="text-sm text-red-400">{errorMessage}</p>}
-    </section>
+    </Titled>
   );
 }
 
@@ -83,10 +92,7 @@ function Songs({ hits, query, limit }: { hits: SearchHit[]; query: string; limit
   const context = { type: "search" as const, id: null, label: query };
   const shown = limit !== null && !expanded ? hits.slice(0, limit) : hits;
   return (
-    <section aria-labelledby="search-songs" className="flex min-w-0 flex-col gap-3">
-      <h2 id="search-songs" className="text-xl font-bold">
-        Songs
-      </h2>
+    <Titled id="search-songs" title="Songs">
       <ol className="flex flex-col">
         {shown.map((hit, index) => (
           <TrackRow
@@ -107,7 +113,7 @@ function Songs({ hits, query, limit }: { hits: SearchHit[]; query: string; limit
           {expanded ? "Show less" : "See more"}
         </button>
       )}
-    </section>
+    </Titled>
   );
 }
 
@@ -115,10 +121,7 @@ function CardGrid({ title, hits, limit }: { title: string; hits: SearchHit[]; li
   const inAppPath = useInAppPath();
   const id = `search-${title.toLowerCase()}`;
   return (
-    <section aria-labelledby={id} className="flex flex-col gap-3">
-      <h2 id={id} className="text-xl font-bold">
-        {title}
-      </h2>
+    <Titled id={id} title={title}>
       <div className="grid grid-cols-[repeat(auto-fill,minmax(160px,1fr))] gap-4">
         {(limit === null ? hits : hits.slice(0, limit)).map((hit) => (
           <BrowseCard
@@ -132,7 +135,7 @@ function CardGrid({ title, hits, limit }: { title: string; hits: SearchHit[]; li
           />
         ))}
       </div>
-    </section>
+    </Titled>
   );
 }
 
@@ -149,10 +152,7 @@ function BrowseAll() {
   }
   if (genres.length === 0) return null;
   return (
-    <section aria-labelledby="search-browse-all" className="flex flex-col gap-4">
-      <h2 id="search-browse-all" className="text-2xl font-bold">
-        Browse all
-      </h2>
+    <Titled id="search-browse-all" title="Browse all" large className="gap-4">
       <ul className="grid grid-cols-[repeat(auto-fill,minmax(180px,1fr))] gap-4">
         {genres.map((genre) => (
           <li key={genre.slug}>
@@ -169,7 +169,7 @@ function BrowseAll() {
           </li>
         ))}
       </ul>
-    </section>
+    </Titled>
   );
 }
 
