@@ -64,7 +64,6 @@ export function usePlayTrackById() {
         }
         return;
       }
-      player.prefetchStreamUrl(id);
       const resolved = await resolveTrackById(id);
       if (!resolved.ok) return setErrorMessage(messageOf(resolved.reason));
       if (context) player.playTrack(resolved.value, { context });

@@ -5,7 +5,7 @@ import type { MouseEvent } from "react";
 import { Pause, Play } from "lucide-react";
 import { bareTrackId, resolveArtworkUrl, type TrackView } from "@/api";
 import type { PlaybackContextType } from "@/api/contracts";
-import { usePlayerStore } from "@/features/player";
+import { isJamControlDenied, usePlayerStore } from "@/features/player";
 
 export interface TrackRowContext {
   type: PlaybackContextType;
@@ -25,13 +25,6 @@ export interface TrackRowProps {
   onRequestMenu?: (event: MouseEvent) => void;
 }
 
-interface RowPlayer {
-  playTrack?(track: TrackView, options: { contextTracks: TrackView[]; context: TrackRowContext }): void;
-  pause?(): void;
-  resume?(): void;
-  jam?: { canControlPlayback?: boolean } | null;
-}
-
 export function formatDuration(ms: number): string {
   if (!Number.isFinite(ms) || ms < 0) return "0:00";
   const total = Math.floor(ms / 1000);
@@ -47,11 +40,11 @@ export function TrackRow({ index, track, contextTracks, variant = "default", sho
   const artists = track.artists.map((artist) => artist.name).join(", ");
 
   const activate = () => {
-    const store = usePlayerStore.getState() as unknown as RowPlayer;
-    if (isUnavailable || (store.jam != null && store.jam.canControlPlayback !== true)) return;
+    const store = usePlayerStore.getState();
+    if (isUnavailable || isJamControlDenied(store)) return;
     if (onPlay) return onPlay();
-    if (isCurrent) return isPlaying ? store.pause?.() : store.resume?.();
-    store.playTrack?.(track, {
+    if (isCurrent) return isPlaying ? store.pause() : store.resume();
+    store.playTrack(track, {
       contextTracks,
       context: playbackContext ?? { type: "playlist", id: null, label: track.albumTitle },
     });
