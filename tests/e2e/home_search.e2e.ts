@@ -31,7 +31,9 @@ const homeGrid = `
   const grid = document.querySelector('section[aria-label="Recently played"]');
   const loaded = [...(grid?.querySelectorAll("img") ?? [])].filter((img) => img.complete && img.naturalWidth > 0);
   if (location.pathname !== "/home" || !/^Good /.test(heading) || loaded.length === 0) return null;
-  return { heading, tiles: grid.querySelectorAll("li").length, proxied: loaded.every((img) => img.src.includes("/api/image/")) };`;
+  // The test service's artwork lives on the service itself (the image proxy takes only the
+  // catalogue's outside hosts), so every image must come from there and nowhere else.
+  return { heading, tiles: grid.querySelectorAll("li").length, fromService: loaded.every((img) => img.src.startsWith("http://127.0.0.1:47831/")) };`;
 
 // React reads the input's value through its own setter; typing is stood in for by that
 // setter and an input event.
@@ -74,11 +76,11 @@ describe("home and search in the host", () => {
     await environment?.stop();
   });
 
-  it("shows the home grid with artwork through the image proxy", async () => {
+  it("shows the home grid with its artwork from the service", async () => {
     assert.equal(await client.evalInPage(signIn), true);
     const home = await waitInPage(client, homeGrid);
     assert.ok(home, "the home screen did not show its grid with artwork");
-    assert.deepEqual({ ...(home as object), heading: undefined }, { heading: undefined, tiles: 7, proxied: true });
+    assert.deepEqual({ ...(home as object), heading: undefined }, { heading: undefined, tiles: 7, fromService: true });
     const shot = await client.screenshot(path.join(tmpdir(), `tarvello-e2e-home-${process.pid}.png`));
     assert.ok(shot.width > 0);
   });
@@ -93,8 +95,7 @@ describe("home and search in the host", () => {
     await client.screenshot(path.join(tmpdir(), `tarvello-e2e-search-${process.pid}.png`));
   });
 
-  // The player's store learns to play with its own change; until then this is expected to fail.
-  it("plays a song of the results, whose button then offers to pause it", { todo: "needs the player store's playTrack" }, async () => {
+  it("plays a song of the results, whose button then offers to pause it", async () => {
     const label = await waitInPage(client, firstSongPlay);
     assert.ok(typeof label === "string" && label.startsWith("Play "), `no play button: ${String(label)}`);
     const title = (label as string).slice("Play ".length);
