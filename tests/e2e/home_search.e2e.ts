@@ -29,8 +29,9 @@ const signIn = `
 const homeGrid = `
   const heading = document.querySelector("h1")?.textContent ?? "";
   const grid = document.querySelector('section[aria-label="Recently played"]');
-  const loaded = [...(grid?.querySelectorAll("img") ?? [])].filter((img) => img.complete && img.naturalWidth > 0);
-  if (location.pathname !== "/home" || !/^Good /.test(heading) || loaded.length === 0) return null;
+  const images = [...(grid?.querySelectorAll("img") ?? [])];
+  const loaded = images.filter((img) => img.complete && img.naturalWidth > 0);
+  if (location.pathname !== "/home" || !/^Good /.test(heading) || images.length === 0 || loaded.length < images.length) return null;
   // The test service's artwork lives on the service itself (the image proxy takes only the
   // catalogue's outside hosts), so every image must come from there and nowhere else.
   return { heading, tiles: grid.querySelectorAll("li").length, fromService: loaded.every((img) => img.src.startsWith("http://127.0.0.1:47831/")) };`;
