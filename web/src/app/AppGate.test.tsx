@@ -76,12 +76,11 @@ afterEach(() => {
 describe("routes and redirects", () => {
   it("sends a signed-in user on an unknown path to /home", async () => {
     renderGate("/nothing", { auth_status: () => signedIn(listener) });
-    expect(await screen.findByRole("region", { name: "Home" }, { timeout: 4000 })).toBeInTheDocument();
+    expect(await screen.findByRole("region", { name: "Home" })).toBeInTheDocument();
     expect(location).toBe("/home");
     // The title bar's search box is there from the start.
     expect(screen.getByRole("combobox", { name: "Search" })).toHaveAttribute("type", "search");
-    // The first signed-in screen of the file loads the layout's modules; a loaded machine needs time.
-  }, 30_000);
+  });
 
   it("sends a signed-out visitor on an unknown path to the sign-in screen", async () => {
     renderGate("/nothing", { auth_status: () => signedOut });
@@ -178,7 +177,7 @@ describe("toasts of the signed-in application", () => {
   it("draws each toast once, and outside the hidden layout while the mini player shows", async () => {
     renderGate("/home", { auth_status: () => signedIn(listener) });
     const layout = await screen.findByTestId("app-layout");
-    expect(await screen.findByRole("region", { name: "Home" }, { timeout: 4000 })).toBeInTheDocument();
+    expect(await screen.findByRole("region", { name: "Home" })).toBeInTheDocument();
     // The toast's own timer must not take it away while a slow machine runs the checks.
     vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
     const message = "Link copied to clipboard";

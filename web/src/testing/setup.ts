@@ -1,5 +1,5 @@
 import "@testing-library/jest-dom/vitest";
-import { cleanup } from "@testing-library/react";
+import { cleanup, configure } from "@testing-library/react";
 import { afterEach, beforeAll } from "vitest";
 
 // Loaded only once the test file's own modules are in, so that a test can set up the page
@@ -8,6 +8,9 @@ beforeAll(async () => {
   const { installPageSession } = await import("./session");
   installPageSession();
 });
+
+// findBy… and waitFor wait up to this long before they give up.
+configure({ asyncUtilTimeout: 10_000 });
 
 afterEach(() => {
   cleanup();

@@ -10,8 +10,6 @@ import { Greeting, greetingRefreshMs } from "./Greeting";
 import { recentRefreshDelayMs, RecentlyPlayedSection } from "./RecentlyPlayedSection";
 import { Shelf } from "./Shelf";
 
-// Rendering a screen can take seconds on a loaded machine; the tests wait for what they need.
-vi.setConfig({ testTimeout: 30_000 });
 
 const playTrack = vi.fn();
 

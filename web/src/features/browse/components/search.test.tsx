@@ -12,8 +12,6 @@ import { answer, hit } from "../testing/searchFixtures";
 import { probe, renderBrowse } from "../testing/render";
 import { nextActiveIndex, SearchBox } from "./SearchBox";
 
-// Rendering a screen can take seconds on a loaded machine; the tests wait for what they need.
-vi.setConfig({ testTimeout: 30_000 });
 
 let requests: RecordedRequest[];
 

@@ -12,8 +12,6 @@ import { catalogItem, trackView } from "../testing/tracks";
 import { CatalogShelf } from "./CatalogShelf";
 import { EntityShelf } from "./EntityShelf";
 
-// Rendering a screen can take seconds on a loaded machine; the tests wait for what they need.
-vi.setConfig({ testTimeout: 30_000 });
 
 const playTrack = vi.fn();
 const enqueueTracks = vi.fn();
