@@ -1,1 +1,3 @@
 export { libraryRoutes } from "./routes";
+export { formatDuration, TrackRow } from "./components/TrackRow";
+export type { TrackRowContext, TrackRowProps } from "./components/TrackRow";
