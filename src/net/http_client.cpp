@@ -151,7 +151,7 @@ namespace {
 HttpClientSettings shared_settings()
 {
     HttpClientSettings settings;
-    settings.transport.user_agent = "tarvello-desktop/" + std::string(config::build::kVersion);
+    settings.transport.user_agent = std::string(config::build::kClientName);
     if (config::build::kTestHooks && std::string_view(config::build::kServiceOrigin).starts_with("http://"))
         settings.plain_redirect_origins.emplace_back(config::build::kServiceOrigin);
     return settings;
