@@ -4,7 +4,7 @@ import { BrowserRouter, useNavigate } from "react-router";
 import { queryClient } from "@/api";
 import { AuthProvider, useAuth } from "@/auth";
 import { startMediaSessionBridge } from "@/player";
-import { installBeforeQuitHandler, installDeepLinkBridge, installWindowChromeSync } from "./desktopBridge";
+import { installBeforeQuitHandler, installDeepLinkBridge, installSessionWarning, installWindowChromeSync } from "./desktopBridge";
 import { WindowDragRegion } from "./layout/WindowDragRegion";
 import { LoadingScreen } from "./LoadingScreen";
 import { SignedInApp } from "./SignedInApp";
@@ -37,6 +37,7 @@ export function AppGate() {
   useEffect(() => installDeepLinkBridge((path) => latestNavigate.current(path)), []);
   useEffect(() => startMediaSessionBridge(), []);
   useEffect(() => installBeforeQuitHandler(), []);
+  useEffect(() => installSessionWarning(), []);
   useEffect(() => installWindowChromeSync(), []);
 
   if (status === "signedIn") return <SignedInApp />;

@@ -1,6 +1,7 @@
 import { invokeCommand } from "@/auth/commands";
 import { usePlayerStore } from "@/player";
 import { invoke, listen } from "./host";
+import { useUIStore } from "./uiStore";
 
 // The page's side of the host's window and link services. Every command failure is
 // ignored: none of them has anything to tell the user.
@@ -50,6 +51,14 @@ export function installDeepLinkBridge(navigate: (path: string) => void): Remover
     if (listening) invokeCommand("deep_link_ready").then(accept, ignore);
   });
   return navigation.remove;
+}
+
+/** Shows the host's warning about the session (no keyring: the sign-in lasts for this run). */
+export function installSessionWarning(): Remover {
+  const warning = listenForLife<{ message?: unknown } | null>("tarvello://session-warning", (payload) => {
+    if (typeof payload?.message === "string") useUIStore.getState().showToast(payload.message, "error");
+  });
+  return warning.remove;
 }
 
 export const beforeQuitDelayMs = 1000;
