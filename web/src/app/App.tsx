@@ -2,22 +2,26 @@ import { QueryClientProvider } from "@tanstack/react-query";
 import { useEffect, useRef } from "react";
 import { BrowserRouter, useNavigate } from "react-router";
 import { queryClient } from "@/api";
-import { AuthProvider, useAuth } from "@/auth";
-import { startMediaSessionBridge } from "@/player";
+import { RouteTableProvider } from "@/design";
+import { AuthProvider, useAuth } from "@/features/auth";
+import { startMediaSessionBridge } from "@/features/player";
 import { installBeforeQuitHandler, installDeepLinkBridge, installSessionWarning, installWindowChromeSync } from "./desktopBridge";
 import { WindowDragRegion } from "./layout/WindowDragRegion";
-import { LoadingScreen } from "./LoadingScreen";
+import { LoadingScreen } from "./layout/LoadingScreen";
+import { appRouteTable } from "./routes";
 import { SignedInApp } from "./SignedInApp";
 import { SignedOutApp } from "./SignedOutApp";
 
 export function App() {
   return (
     <QueryClientProvider client={queryClient}>
-      <BrowserRouter useTransitions={false}>
-        <AuthProvider>
-          <AppGate />
-        </AuthProvider>
-      </BrowserRouter>
+      <RouteTableProvider value={appRouteTable}>
+        <BrowserRouter useTransitions={false}>
+          <AuthProvider>
+            <AppGate />
+          </AuthProvider>
+        </BrowserRouter>
+      </RouteTableProvider>
     </QueryClientProvider>
   );
 }

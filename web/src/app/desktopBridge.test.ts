@@ -1,8 +1,8 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { usePlayerStore } from "@/player";
-import { createFakeBridge } from "@/test/bridge";
+import { useUIStore } from "@/features/notify";
+import { usePlayerStore } from "@/features/player";
+import { createFakeBridge } from "@/testing/bridge";
 import { installBeforeQuitHandler, installDeepLinkBridge, installSessionWarning, installWindowChromeSync, parseCssRgb } from "./desktopBridge";
-import { useUIStore } from "./uiStore";
 
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 

@@ -1,7 +1,6 @@
-import { invokeCommand } from "@/auth/commands";
-import { usePlayerStore } from "@/player";
-import { invoke, listen } from "./host";
-import { useUIStore } from "./uiStore";
+import { useUIStore } from "@/features/notify";
+import { usePlayerStore } from "@/features/player";
+import { invoke, invokeCommand, listen } from "@/host";
 
 // The page's side of the host's window and link services. Every command failure is
 // ignored: none of them has anything to tell the user.
