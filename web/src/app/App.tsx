@@ -5,7 +5,7 @@ import { queryClient } from "@/api";
 import { RouteTableProvider } from "@/design";
 import { AuthProvider, useAuth } from "@/features/auth";
 import { startMediaSessionBridge } from "@/features/player";
-import { installBeforeQuitHandler, installDeepLinkBridge, installWindowChromeSync } from "./desktopBridge";
+import { installBeforeQuitHandler, installDeepLinkBridge, installSessionWarning, installWindowChromeSync } from "./desktopBridge";
 import { WindowDragRegion } from "./layout/WindowDragRegion";
 import { LoadingScreen } from "./layout/LoadingScreen";
 import { appRouteTable } from "./routes";
@@ -41,6 +41,7 @@ export function AppGate() {
   useEffect(() => installDeepLinkBridge((path) => latestNavigate.current(path)), []);
   useEffect(() => startMediaSessionBridge(), []);
   useEffect(() => installBeforeQuitHandler(), []);
+  useEffect(() => installSessionWarning(), []);
   useEffect(() => installWindowChromeSync(), []);
 
   if (status === "signedIn") return <SignedInApp />;
