@@ -1,32 +1,9 @@
 import { matchPath, useLocation } from "react-router";
+import { PageSkeleton, type PageSkeletonKind } from "@/design/PageSkeletons";
 
 // Loading placeholders per kind of screen, searched in order; the first pattern that
 // matches the whole path wins ("/playlist/:id" does not match "/playlist/x/dna").
-export type SkeletonKind =
-  | "home"
-  | "discover"
-  | "search"
-  | "library"
-  | "folder"
-  | "media-square"
-  | "media-round"
-  | "track-list"
-  | "genre"
-  | "stats"
-  | "capsule"
-  | "capsule-time-listened"
-  | "capsule-artists"
-  | "capsule-tracks"
-  | "friends"
-  | "jam"
-  | "blend"
-  | "import"
-  | "onboarding"
-  | "insight"
-  | "radio"
-  | "profile"
-  | "account"
-  | "page";
+export type SkeletonKind = PageSkeletonKind;
 
 export const routeSkeletons: ReadonlyArray<{ patterns: readonly string[]; kind: SkeletonKind }> = [
   { patterns: ["/home"], kind: "home" },
@@ -59,16 +36,7 @@ export function skeletonKindFor(pathname: string): SkeletonKind {
   return entry?.kind ?? "page";
 }
 
-// Until the design system's page skeletons exist every kind draws the same pulsing page;
-// the kind is on the element so each can get its own layout without touching the table.
+/** The loading placeholder of the screen at the current path. */
 export function RouteSkeleton() {
-  const kind = skeletonKindFor(useLocation().pathname);
-  return (
-    <div aria-busy="true" aria-label="Loading" data-skeleton={kind} className="flex flex-col gap-4 px-6 py-8">
-      <div className="h-8 w-64 animate-pulse rounded bg-white/8" />
-      {Array.from({ length: 8 }, (_, row) => (
-        <div key={row} className="h-10 w-full animate-pulse rounded bg-white/8" />
-      ))}
-    </div>
-  );
+  return <PageSkeleton kind={skeletonKindFor(useLocation().pathname)} />;
 }

@@ -1,0 +1,13 @@
+export { addTrackToPlaylistAction, createPlaylistAction, toggleAlbumSaveAction } from "./actions";
+export type { ActionResult, AlbumSaveRequest } from "./actions";
+export { initialLibraryState, useLibraryStore } from "./libraryStore";
+export type {
+  LibraryAlbumEntry,
+  LibraryArtistEntry,
+  LibraryFilter,
+  LibraryFolderEntry,
+  LibraryPlaylistEntry,
+  LibrarySortMode,
+  LibraryState,
+  LibraryViewMode,
+} from "./libraryStore";
