@@ -1,25 +1,47 @@
 import { QueryClientProvider } from "@tanstack/react-query";
-import { useEffect, useRef } from "react";
-import { BrowserRouter, useNavigate } from "react-router";
+import { MotionConfig } from "framer-motion";
+import { lazy, Suspense, useEffect, useRef, type ReactNode } from "react";
+import { BrowserRouter, useLocation, useNavigate } from "react-router";
 import { queryClient } from "@/api";
 import { AuthProvider, useAuth } from "@/auth";
 import { startMediaSessionBridge } from "@/player";
 import { installBeforeQuitHandler, installDeepLinkBridge, installWindowChromeSync } from "./desktopBridge";
 import { WindowDragRegion } from "./layout/WindowDragRegion";
 import { LoadingScreen } from "./LoadingScreen";
+import { galleryPath } from "./routes";
 import { SignedInApp } from "./SignedInApp";
 import { SignedOutApp } from "./SignedOutApp";
+
+// The design gallery exists only in test builds: in a release build the condition is a
+// constant false and the bundler drops the gallery's chunk altogether.
+const GalleryScreen = import.meta.env.VITE_TARVELLO_GALLERY === "1" ? lazy(() => import("./gallery/GalleryScreen")) : null;
 
 export function App() {
   return (
     <QueryClientProvider client={queryClient}>
-      <BrowserRouter useTransitions={false}>
-        <AuthProvider>
-          <AppGate />
-        </AuthProvider>
-      </BrowserRouter>
+      <MotionConfig reducedMotion="user">
+        <BrowserRouter useTransitions={false}>
+          <GalleryOr>
+            <AuthProvider>
+              <AppGate />
+            </AuthProvider>
+          </GalleryOr>
+        </BrowserRouter>
+      </MotionConfig>
     </QueryClientProvider>
   );
+}
+
+/** The gallery, signed in or not, at its path in test builds; the application everywhere else. */
+function GalleryOr({ children }: { children: ReactNode }) {
+  const { pathname } = useLocation();
+  if (GalleryScreen && pathname === galleryPath)
+    return (
+      <Suspense fallback={<LoadingScreen />}>
+        <GalleryScreen />
+      </Suspense>
+    );
+  return children;
 }
 
 /**

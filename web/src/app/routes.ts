@@ -6,6 +6,8 @@ import { matchPath } from "react-router";
 export const homePath = "/home";
 export const loginPath = "/login";
 export const onboardingPath = "/onboarding";
+/** The design gallery of test builds. */
+export const galleryPath = "/__gallery";
 
 export const signedInRoutePaths = [
   "/home",

@@ -3,9 +3,13 @@ import { resolveArtworkUrl } from "@/api";
 
 const side = 256;
 
+// A size token such as "150x150" standing on its own in the address (not inside an escape
+// such as "%20x1").
+const sizeToken = /(?<![\w%])\d{2,4}x\d{2,4}(?!\d)/;
+
 /** The artwork address at its 500 px size: the first "WxH" token becomes "500x500". */
 export function largeArtworkSource(src: string): string {
-  return src.replace(/\d+x\d+/, "500x500");
+  return src.replace(sizeToken, "500x500");
 }
 
 /** The centred square of an image of the given size: [x, y, side]. */

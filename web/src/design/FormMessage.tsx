@@ -28,7 +28,7 @@ export function FormMessage({
           transition={{ duration: 0.28, ease }}
           className={cn(
             "flex items-start gap-2.5 rounded-[14px] px-3.5 py-3 text-[13px] leading-snug font-medium ring-1 backdrop-blur-md ring-inset",
-            isError ? "bg-negative/8 text-[#ff9aa5] ring-negative/25" : "bg-brand/8 text-brandBright ring-brand/25",
+            isError ? "bg-negative/8 text-[#ff9aa5] ring-negative/25 in-data-[theme=light]:text-[#b3263a]" : "bg-brand/8 text-brandBright ring-brand/25 in-data-[theme=light]:text-brand",
             className,
           )}
         >

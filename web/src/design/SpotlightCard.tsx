@@ -34,7 +34,7 @@ export function SpotlightCard({
       />
       <div
         aria-hidden="true"
-        className="pointer-events-none absolute inset-px rounded-[15px] bg-[rgb(12_13_18/0.72)] shadow-[inset_0_1px_0_rgb(255_255_255/0.06)]"
+        className="pointer-events-none absolute inset-px rounded-[15px] bg-[rgb(12_13_18/0.72)] in-data-[theme=light]:bg-[rgb(255_255_255/0.72)] shadow-[inset_0_1px_0_rgb(255_255_255/0.06)]"
       />
       <div className="relative h-full">{children}</div>
     </div>
