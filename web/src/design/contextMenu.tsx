@@ -115,11 +115,16 @@ export function ContextMenu({ state, onClose }: { state: ContextMenuState; onClo
   const [subActive, setSubActive] = useState(0);
   const [subHasKeys, setSubHasKeys] = useState(false);
 
+  // Placed before painting: by the estimate until the menu is in the document, then by its
+  // rendered height.
   useLayoutEffect(() => {
     if (!state) return;
     const rendered = menuRef.current?.offsetHeight ?? 0;
     const height = rendered > 0 ? rendered : state.items.length * itemHeight + 12;
     setPosition(placeMenu(state.x, state.y, height, { width: window.innerWidth, height: window.innerHeight }));
+  }, [state, mounted]);
+
+  useLayoutEffect(() => {
     setActive(0);
     setSubActive(0);
     setSubHasKeys(false);
