@@ -37,7 +37,7 @@ import { covers, fixturePlaylists, fixtureTracks, greyCover } from "./fixtures";
 import { galleryPlayer } from "./galleryPlayer";
 
 // The design system on fixture data, for the page tests and for looking at. Compiled only
-// into test builds. Query parameters: theme (dark | light), cards (glass | solid | outline),
+// into test builds. Query parameters: theme (dark | light | none), cards (glass | solid | outline),
 // player (floating | docked), background (artwork | gradient | solid | image), blur (px).
 
 connectPlayer(galleryPlayer);
@@ -45,6 +45,8 @@ connectPlayer(galleryPlayer);
 const rootAttributes = ["data-theme", "data-cards", "data-player", "data-background"] as const;
 
 function useGalleryAppearance(params: URLSearchParams) {
+  // "none" leaves the root element bare: the style sheet's own defaults, as when signed out.
+  const bare = params.get("theme") === "none";
   const theme = params.get("theme") === "light" ? "light" : "dark";
   const cards = params.get("cards") ?? "glass";
   const player = params.get("player") ?? "floating";
@@ -52,6 +54,7 @@ function useGalleryAppearance(params: URLSearchParams) {
   const blur = params.get("blur");
   useEffect(() => {
     const root = document.documentElement;
+    if (bare) return;
     root.setAttribute("data-theme", theme);
     root.setAttribute("data-cards", cards);
     root.setAttribute("data-player", player);
@@ -61,7 +64,7 @@ function useGalleryAppearance(params: URLSearchParams) {
       for (const name of rootAttributes) root.removeAttribute(name);
       root.style.removeProperty("--backdrop-blur");
     };
-  }, [theme, cards, player, background, blur]);
+  }, [bare, theme, cards, player, background, blur]);
   return { theme, cards, background };
 }
 
