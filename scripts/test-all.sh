@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds and runs every test: host tests (plain, ASan+UBSan, TSan), fuzzers for a bounded time,
-# the page's unit and browser tests, the test service's own tests and the end-to-end tests in the
+# the page's lint, unit and browser tests, the test service's own tests and the end-to-end tests in the
 # real client under Xvfb. Each suite runs even when an earlier one failed; the exit status says
 # whether all passed.
 set -uo pipefail
@@ -74,6 +74,7 @@ fuzzers() {
   return $ok
 }
 
+page_lint() { (cd web && npm run --silent lint); }
 page_unit_tests() { (cd web && npx vitest run); }
 page_browser_tests() { (cd web && npm run --silent test:browser); }
 service_tests() { (cd tests && npm test --silent); }
@@ -86,6 +87,7 @@ suite "host integration tests" integration_tests
 suite "host tests under ASan+UBSan" sanitized_tests build/ci-asan address,undefined
 suite "host tests under TSan" sanitized_tests build/ci-tsan thread
 suite "fuzzers" fuzzers
+suite "page lint" page_lint
 suite "page unit tests" page_unit_tests
 suite "page browser tests" page_browser_tests
 suite "test service tests" service_tests

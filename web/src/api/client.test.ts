@@ -1,11 +1,8 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { z } from "zod";
-import { createFakeBridge } from "@/test/bridge";
-import { clearAccessTokenCache } from "@/auth/tokenCache";
 import { buildApiUrl, createApiClient, type TokenProvider } from "./client";
 import { transportErrorHeader } from "./nativeFetch";
-import { hangUntilAborted, jsonResponse, recordingFetch, type FetchAnswer } from "./testSupport";
-import { apiTokenProvider, setAuthLostHandler } from "./tokenProvider";
+import { hangUntilAborted, jsonResponse, recordingFetch, type FetchAnswer } from "@/testing/fetch";
 
 const Thing = z.object({ name: z.string() });
 const base = "https://service.test";
@@ -169,85 +166,6 @@ describe("failures of the fetch", () => {
     expect(result).toEqual({
       ok: false,
       failure: { code: "network", message: "Connection lost. Check your network and try again.", httpStatus: null, retryAfterSeconds: null },
-    });
-  });
-});
-
-describe("session renewal on 401", () => {
-  let lost: ReturnType<typeof vi.fn<() => void>>;
-
-  beforeEach(() => {
-    clearAccessTokenCache();
-    lost = vi.fn<() => void>();
-    setAuthLostHandler(lost);
-  });
-  afterEach(() => setAuthLostHandler(null));
-
-  /** The service accepts only the token "new". */
-  function serviceAccepting(token: string): FetchAnswer {
-    return (request) =>
-      request.headers.authorization === `Bearer ${token}`
-        ? jsonResponse({ name: "ok" })
-        : jsonResponse({ error: { code: "unauthenticated", message: "Sign in to continue." } }, 401);
-  }
-
-  it("shares one refresh among ten concurrent 401s and retries each once with the new token", async () => {
-    const bridge = createFakeBridge({ auth_access_token: () => "old", auth_refresh: () => "new" });
-    const { client, requests } = clientWith(serviceAccepting("new"), apiTokenProvider);
-    const results = await Promise.all(Array.from({ length: 10 }, () => client.request({ path: "/p", schema: Thing })));
-    expect(results.every((r) => r.ok)).toBe(true);
-    expect(bridge.calls.filter((c) => c.cmd === "auth_refresh")).toHaveLength(1);
-    expect(requests.map((r) => r.headers.authorization).sort()).toEqual([
-      ...Array<string>(10).fill("Bearer new"),
-      ...Array<string>(10).fill("Bearer old"),
-    ]);
-    expect(lost).not.toHaveBeenCalled();
-  });
-
-  it("starts a new refresh for a 401 after the first one settled", async () => {
-    const issued = ["new", "newer"];
-    const bridge = createFakeBridge({ auth_access_token: () => "old", auth_refresh: () => issued.shift() });
-    let accepted = "new";
-    const { client } = clientWith((request) => serviceAccepting(accepted)(request), apiTokenProvider);
-    expect((await client.request({ path: "/p" })).ok).toBe(true);
-    accepted = "newer";
-    expect((await client.request({ path: "/p" })).ok).toBe(true);
-    expect(bridge.calls.filter((c) => c.cmd === "auth_refresh")).toHaveLength(2);
-  });
-
-  it.each([
-    ["a refresh that finds no session", () => null, "unauthenticated", "Your session expired. Sign in again.", 401, true],
-    [
-      "a refresh that cannot reach the service",
-      () => {
-        throw "Connection lost. Check your network and try again.";
-      },
-      "network",
-      "Could not reach Tarvello. Try again.",
-      null,
-      false,
-    ],
-    ["a second 401 after the refresh", () => "still-bad", "unauthenticated", "Your session expired. Sign in again.", 401, true],
-  ])("%s", async (_, refresh, code, message, httpStatus, signsOut) => {
-    const bridge = createFakeBridge({ auth_access_token: () => "old", auth_refresh: refresh, auth_forget: () => null });
-    const { client } = clientWith(serviceAccepting("new"), apiTokenProvider);
-    const result = await client.request({ path: "/p", schema: Thing });
-    expect(result).toEqual({ ok: false, failure: { code, message, httpStatus, retryAfterSeconds: null } });
-    expect(lost).toHaveBeenCalledTimes(signsOut ? 1 : 0);
-    expect(bridge.calls.some((c) => c.cmd === "auth_forget")).toBe(signsOut);
-  });
-
-  it("reports a failed retry as a lost connection", async () => {
-    createFakeBridge({ auth_access_token: () => "old", auth_refresh: () => "new" });
-    const { client } = clientWith((request) =>
-      request.headers.authorization === "Bearer new"
-        ? Promise.reject(new TypeError("Failed to fetch"))
-        : jsonResponse({}, 401),
-      apiTokenProvider,
-    );
-    expect(await client.request({ path: "/p" })).toMatchObject({
-      ok: false,
-      failure: { code: "network", message: "Connection lost. Try again." },
     });
   });
 });

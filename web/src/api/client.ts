@@ -42,6 +42,8 @@ export interface RequestOptions<S extends z.ZodTypeAny | undefined = undefined> 
   authenticated?: boolean;
   timeoutMs?: number;
   signal?: AbortSignal;
+  /** The fetch cache mode; "no-store" for answers that must never come from a cache. */
+  cache?: RequestCache;
 }
 
 export type ResultOf<S> = S extends z.ZodTypeAny ? z.output<S> : undefined;
@@ -151,6 +153,7 @@ export function createApiClient(options: ApiClientOptions): ApiClient {
     if (token !== null) headers.authorization = `Bearer ${token}`;
     if (clientVersion !== undefined) headers["x-tarvello-client"] = clientVersion;
     const init: RequestInit = { method: request.method ?? "GET", headers, signal: controller.signal };
+    if (request.cache !== undefined) init.cache = request.cache;
     if (body instanceof FormData) init.body = body;
     else if (body !== undefined) init.body = JSON.stringify(body);
 

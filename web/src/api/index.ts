@@ -1,5 +1,5 @@
 // The public surface of the page's road to the service. Features import from here only.
-export { apiClient } from "./apiClient";
+export { apiClient, apiTokenProvider, setApiTokenProvider } from "./apiClient";
 export {
   apiFailure,
   buildApiUrl,
@@ -14,19 +14,17 @@ export {
   type RequestOptions,
   type TokenProvider,
 } from "./client";
-export { apiTokenProvider, setAuthLostHandler } from "./tokenProvider";
 export { toTrackView, toTrackViews, type TrackView } from "./trackView";
 export {
   isLinuxUserAgent,
   isMacUserAgent,
-  legacyApiFetch,
   nativeApiBase,
   nativeSchemeFetch,
   serialiseFormDataBody,
   toNativeSchemeUrl,
   transportErrorHeader,
 } from "./nativeFetch";
-export { desktopApiFetch } from "./legacyRoutes";
+export { desktopApiFetch, fetchLegacyLyrics, LegacyLyrics, LegacyLyricsAnswer } from "./legacyRoutes";
 export {
   assetProtocolBase,
   assetUrl,
@@ -108,7 +106,6 @@ export {
   loadSyncedLyrics,
   loadTrackRecommendations,
   refreshLibrarySnapshot,
-  type LegacyLyrics,
 } from "./prefetchCache";
 export {
   activeJamQuery,

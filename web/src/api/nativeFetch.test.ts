@@ -1,10 +1,12 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { clearAccessTokenCache } from "@/auth/tokenCache";
-import { createFakeBridge } from "@/test/bridge";
-import { desktopApiFetch } from "./legacyRoutes";
+import { clearAccessTokenCache } from "@/testing/session";
+import { createFakeBridge } from "@/testing/bridge";
+import { invalidRequestFailure } from "./endpoints/call";
+import { desktopApiFetch, fetchLegacyLyrics } from "./legacyRoutes";
 import { isLinuxUserAgent, nativeApiBase, nativeSchemeFetch, toNativeSchemeUrl, transportErrorHeader } from "./nativeFetch";
+import { loadSyncedLyrics } from "./prefetchCache";
 import { serviceOrigin } from "./service";
-import { jsonResponse, recordingFetch, type FetchAnswer } from "./testSupport";
+import { jsonResponse, recordingFetch, type FetchAnswer } from "@/testing/fetch";
 
 const base = nativeApiBase();
 
@@ -73,8 +75,6 @@ describe("the legacy road", () => {
     ["/api/songs?ids=1,2", "/api/v1/songs?ids=1,2"],
     ["/api/onboarding/artists?q=x", "/api/v1/onboarding/artists?q=x"],
     ["/api/now-playing?x=1", "/api/v1/me/now-playing"],
-    ["/api/lyrics?track=a/b", "/api/v1/tracks/a%2Fb/lyrics/lines"],
-    ["/api/lyrics", "/api/v1/tracks//lyrics/lines"],
     ["https://elsewhere.example/api/v1/playlists/x", "/api/v1/playlists/x"],
   ])("sends %s as %s with the client string and the token", async (input, path) => {
     createFakeBridge({ auth_access_token: () => "tok" });
@@ -111,5 +111,42 @@ describe("the legacy road", () => {
     const answer = await desktopApiFetch("/api/lyrics?track=t");
     expect(answer.status).toBe(status);
     expect(await answer.json()).toEqual(expected);
+  });
+});
+
+describe("the older lyrics road", () => {
+  it.each([
+    ["trk-01", "/api/v1/tracks/trk-01/lyrics/lines"],
+    ["a/b", "/api/v1/tracks/a%2Fb/lyrics/lines"],
+  ])("sends the id %s as %s, on the client's road with its deadline and never from a cache", async (id, path) => {
+    createFakeBridge({ auth_access_token: () => "tok" });
+    const requests = stubFetch(() => jsonResponse({ synced: true, lines: [] }));
+    expect(await fetchLegacyLyrics(id)).toEqual({ ok: true, value: { ok: true, synced: true, lines: [] } });
+    expect(await (await desktopApiFetch(`/api/lyrics?track=${encodeURIComponent(id)}`)).json()).toEqual({ ok: true, synced: true, lines: [] });
+    expect(requests).toHaveLength(2);
+    for (const request of requests) {
+      expect(request).toMatchObject({
+        url: base + path,
+        method: "GET",
+        headers: { authorization: "Bearer tok", "x-tarvello-client": "tarvello-desktop/1.13.1" },
+        cache: "no-store",
+      });
+      expect(request.signal).not.toBeNull();
+    }
+  });
+
+  it.each(["..", ".", ""])("refuses the track id %j without sending anything", async (id) => {
+    createFakeBridge({ auth_access_token: () => "tok" });
+    const requests = stubFetch(() => jsonResponse({ synced: true, lines: [] }));
+    expect(await fetchLegacyLyrics(id)).toEqual({ ok: false, failure: invalidRequestFailure() });
+    await expect(desktopApiFetch(`/api/lyrics?track=${encodeURIComponent(id)}`)).rejects.toThrow("That request is not valid.");
+    await expect(loadSyncedLyrics(id)).rejects.toThrow("That request is not valid.");
+    expect(requests).toHaveLength(0);
+  });
+
+  it("fails the contract check for lines of the wrong shape", async () => {
+    createFakeBridge({ auth_access_token: () => "tok" });
+    stubFetch(() => jsonResponse({ synced: true, lines: [{ text: 5 }] }));
+    expect(await fetchLegacyLyrics("t")).toMatchObject({ ok: false, failure: { code: "contract_mismatch" } });
   });
 });

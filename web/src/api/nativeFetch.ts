@@ -55,9 +55,3 @@ export async function nativeSchemeFetch(input: RequestInfo | URL, options?: Requ
   }
   return response;
 }
-
-/** The older API's road; its route table loads on first use. */
-export async function legacyApiFetch(input: RequestInfo | URL, options?: RequestInit): Promise<Response> {
-  const { desktopApiFetch } = await import("./legacyRoutes");
-  return desktopApiFetch(input, options);
-}

@@ -1,11 +1,10 @@
 // Named reads of the read cache: the sidebar's library snapshot, and the artist details,
 // synced lyrics and recommendations of the now-playing views.
-import { z } from "zod";
 import { bareTrackId } from "./catalogIds";
-import { LyricLine, type ArtistDetail, type LibraryResponse } from "./contracts";
+import type { ArtistDetail, LibraryResponse } from "./contracts";
 import { dedupedRead } from "./dedupedRead";
 import { fetchLibrary } from "./endpoints/library";
-import { legacyApiFetch } from "./nativeFetch";
+import { fetchLegacyLyrics, type LegacyLyrics } from "./legacyRoutes";
 import { getArtistDetailAction, getBatchTrackRecommendationsAction } from "./recommendationActions";
 import type { TrackView } from "./trackView";
 
@@ -32,20 +31,10 @@ export function loadArtistDetail(artistId: string): Promise<ArtistDetail | null>
   return dedupedRead(`artist:${artistId}`, () => getArtistDetailAction(artistId), { ttlMs: artistDetailTtlMs });
 }
 
-export const LegacyLyrics = z.union([
-  z.object({ ok: z.literal(true), synced: z.boolean(), lines: z.array(LyricLine) }),
-  z.object({ ok: z.literal(false), reason: z.string() }),
-]);
-export type LegacyLyrics = z.infer<typeof LegacyLyrics>;
-
 async function fetchSyncedLyrics(bareId: string): Promise<LegacyLyrics> {
-  const answer = await legacyApiFetch(`/api/lyrics?track=${encodeURIComponent(bareId)}`, { cache: "no-store" });
-  const body: unknown = await answer.json().catch(() => null);
-  const parsed = LegacyLyrics.safeParse(body);
-  // An error status answers the service's error body, not the lyrics form.
-  const lyrics: LegacyLyrics = parsed.success ? parsed.data : { ok: false, reason: `http_${answer.status}` };
-  if (!lyrics.ok && lyrics.reason !== "not_found") throw new Error(lyrics.reason);
-  return lyrics;
+  const result = await fetchLegacyLyrics(bareId);
+  if (!result.ok) throw new Error(result.failure.message);
+  return result.value;
 }
 
 /** Synced lyrics; a server failure throws (and is tried again by the next caller), "not_found" is kept. */

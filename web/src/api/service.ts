@@ -1,6 +1,6 @@
 // Built-in service addresses, the client string, and the host's URL schemes as the web
 // view reaches them on Linux.
-import { serviceOrigin, wsOrigin } from "@/app/config";
+import { serviceOrigin, wsOrigin } from "@/config/build";
 
 export { serviceOrigin };
 

@@ -3,12 +3,14 @@ import { MotionConfig } from "framer-motion";
 import { lazy, Suspense, useEffect, useRef, type ReactNode } from "react";
 import { BrowserRouter, useLocation, useNavigate } from "react-router";
 import { queryClient } from "@/api";
-import { AuthProvider, useAuth } from "@/auth";
-import { startMediaSessionBridge } from "@/player";
+import { RouteTableProvider } from "@/design";
+import { AuthProvider, useAuth } from "@/features/auth";
+import { startMediaSessionBridge } from "@/features/player";
 import { installBeforeQuitHandler, installDeepLinkBridge, installWindowChromeSync } from "./desktopBridge";
 import { WindowDragRegion } from "./layout/WindowDragRegion";
-import { LoadingScreen } from "./LoadingScreen";
-import { galleryPath } from "./routes";
+import { LoadingScreen } from "./layout/LoadingScreen";
+import { galleryPath } from "@/config/routes";
+import { appRouteTable } from "./routes";
 import { SignedInApp } from "./SignedInApp";
 import { SignedOutApp } from "./SignedOutApp";
 
@@ -19,15 +21,17 @@ const GalleryScreen = import.meta.env.VITE_TARVELLO_GALLERY === "1" ? lazy(() =>
 export function App() {
   return (
     <QueryClientProvider client={queryClient}>
-      <MotionConfig reducedMotion="user">
-        <BrowserRouter useTransitions={false}>
-          <GalleryOr>
-            <AuthProvider>
-              <AppGate />
-            </AuthProvider>
-          </GalleryOr>
-        </BrowserRouter>
-      </MotionConfig>
+      <RouteTableProvider value={appRouteTable}>
+        <MotionConfig reducedMotion="user">
+          <BrowserRouter useTransitions={false}>
+            <GalleryOr>
+              <AuthProvider>
+                <AppGate />
+              </AuthProvider>
+            </GalleryOr>
+          </BrowserRouter>
+        </MotionConfig>
+      </RouteTableProvider>
     </QueryClientProvider>
   );
 }

@@ -4,12 +4,12 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { MemoryRouter, useLocation } from "react-router";
 import { createQueryClient, startupCacheKey } from "@/api";
 import type { MeResponse } from "@/api/contracts";
-import { AuthProvider, notifyAuthChanged, rememberNextPath } from "@/auth";
-import type { AuthStatus, SessionUser } from "@/auth";
-import { createFakeBridge, type FakeCommandHandler } from "@/test/bridge";
-import { useMiniPlayer } from "@/player";
+import { AuthProvider, notifyAuthChanged, rememberNextPath } from "@/features/auth";
+import type { AuthStatus, SessionUser } from "@/features/auth";
+import { createFakeBridge, type FakeCommandHandler } from "@/testing/bridge";
+import { useMiniPlayer } from "@/features/player";
 import { AppGate } from "./App";
-import { useUIStore } from "./uiStore";
+import { useUIStore } from "@/features/notify";
 
 const listener: SessionUser = {
   id: "user-listener",
@@ -175,13 +175,17 @@ describe("toasts of the signed-in application", () => {
   it("draws each toast once, and outside the hidden layout while the mini player shows", async () => {
     renderGate("/home", { auth_status: () => signedIn(listener) });
     const layout = await screen.findByTestId("app-layout");
+    expect(await screen.findByRole("heading", { name: "HomeScreen" })).toBeInTheDocument();
+    // The toast's own timer must not take it away while a slow machine runs the checks.
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    const message = "Link copied to clipboard";
+    const outsideLayout = () => screen.queryAllByText(message).filter((node) => !layout.contains(node));
 
-    act(() => useUIStore.getState().showToast("Link copied to clipboard"));
-    expect(screen.getAllByText("Link copied to clipboard")).toHaveLength(1);
+    act(() => useUIStore.getState().showToast(message));
+    await vi.waitFor(() => expect(screen.getAllByText(message)).toHaveLength(1));
 
     act(() => useMiniPlayer.setState({ active: true }));
-    const shown = screen.getAllByText("Link copied to clipboard").filter((node) => !layout.contains(node));
-    expect(shown).toHaveLength(1);
+    await vi.waitFor(() => expect(outsideLayout()).toHaveLength(1));
     expect(layout.closest("[hidden]")).not.toBeNull();
 
     act(() => {

@@ -1,18 +1,18 @@
 import { Suspense, useEffect } from "react";
 import { Routes, useLocation } from "react-router";
 import { useActiveJamSummary, usePreferences, type ActiveJamSummary } from "@/api";
-import { isOnboardingPath, LocalAccountGuard, useAuth, type SessionUser } from "@/auth";
-import { ToastViewport } from "@/notify";
-import { startOfflineStore } from "@/offline";
-import { AudioProvider, MiniPlayerView, useMiniPlayer } from "@/player";
-import { useRealtimeConnections } from "@/social";
+import { isOnboardingPath, LocalAccountGuard, useAuth, type SessionUser } from "@/features/auth";
+import { ToastViewport } from "@/features/notify";
+import { startOfflineStore } from "@/features/offline";
+import { AudioProvider, MiniPlayerView, useMiniPlayer } from "@/features/player";
+import { useRealtimeConnections } from "@/features/social";
+import { RouteSkeleton } from "@/design";
 import { AppLayout, type JamBannerProps } from "./layout/AppLayout";
 import { TitleBar, type TitleBarAccount } from "./layout/TitleBar";
 import { WindowDragRegion } from "./layout/WindowDragRegion";
-import { useIdleScreenPrefetch } from "./lazyScreen";
-import { LoadingScreen } from "./LoadingScreen";
-import { OnboardingScreen, signedInRouteElements } from "./routeElements";
-import { RouteSkeleton } from "./RouteSkeleton";
+import { useIdleScreenPrefetch } from "./idlePrefetch";
+import { LoadingScreen } from "./layout/LoadingScreen";
+import { OnboardingScreen, signedInRouteElements } from "./routes";
 
 // A component despite its hook-like name; JSX needs an upper-case name to render it.
 const RealtimeConnections = useRealtimeConnections;

@@ -1,7 +1,8 @@
 import { Suspense } from "react";
 import { Routes } from "react-router";
-import { LoadingScreen } from "./LoadingScreen";
-import { AuthLayout, signedOutRouteElements } from "./routeElements";
+import { AuthLayout } from "@/features/auth";
+import { LoadingScreen } from "./layout/LoadingScreen";
+import { signedOutRouteElements } from "./routes";
 
 export function SignedOutApp() {
   return (

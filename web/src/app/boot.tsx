@@ -1,10 +1,14 @@
 import "@/styles/index.css";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+import { setApiTokenProvider } from "@/api";
+import { authTokenProvider } from "@/features/auth";
 import { App } from "./App";
 import { ensureDesktopDeviceId } from "./deviceId";
 
 ensureDesktopDeviceId();
+// The API client takes its tokens from the session the authentication feature keeps.
+setApiTokenProvider(authTokenProvider);
 
 const root = document.getElementById("root");
 // Without the element the pre-painted splash stays; there is nowhere to show anything else.

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { usePlayerStore } from "@/player";
-import { createFakeBridge } from "@/test/bridge";
+import { usePlayerStore } from "@/features/player";
+import { createFakeBridge } from "@/testing/bridge";
 import { installBeforeQuitHandler, installDeepLinkBridge, installWindowChromeSync, parseCssRgb } from "./desktopBridge";
 
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));

@@ -1,6 +1,5 @@
-import { invokeCommand } from "@/auth/commands";
-import { usePlayerStore } from "@/player";
-import { invoke, listen } from "./host";
+import { usePlayerStore } from "@/features/player";
+import { invoke, invokeCommand, listen } from "@/host";
 
 // The page's side of the host's window and link services. Every command failure is
 // ignored: none of them has anything to tell the user.

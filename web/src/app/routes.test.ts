@@ -1,26 +1,16 @@
 import { describe, expect, it } from "vitest";
-import { isKnownRoutePath, isPublicAuthPath, safeNextPath } from "./routes";
+import { publicAuthPaths } from "@/config/routes";
+import { appRoutes, appRouteTable, idlePrefetchChunks, isKnownRoutePath } from "./routes";
 
-describe("safeNextPath", () => {
-  it.each<[unknown, string]>([
-    ["", "/home"],
-    ["/", "/home"],
-    ["//evil", "/home"],
-    ["/\\evil", "/home"],
-    ["/login?next=/x", "/home"],
-    ["/registered", "/home"],
-    ["home", "/home"],
-    ["https://elsewhere.example/", "/home"],
-    [42, "/home"],
-    [null, "/home"],
-    ["/library?sort=a", "/library?sort=a"],
-    ["/album/abc", "/album/abc"],
-  ])("%j → %s", (value, expected) => {
-    expect(safeNextPath(value)).toBe(expected);
+describe("the route table", () => {
+  it("holds each path once, the sign-in paths among them", () => {
+    const paths = appRoutes.map((route) => route.path);
+    expect(new Set(paths).size).toBe(paths.length);
+    expect(appRoutes.filter((route) => route.access === "signedOut").map((route) => route.path)).toEqual([...publicAuthPaths]);
+    expect(appRoutes.filter((route) => route.access === "onboarding").map((route) => route.path)).toEqual(["/onboarding"]);
+    expect(idlePrefetchChunks).toHaveLength(2);
   });
-});
 
-describe("route paths", () => {
   it.each([
     ["/home", true],
     ["/playlist/abc/dna", true],
@@ -34,15 +24,18 @@ describe("route paths", () => {
   ])("isKnownRoutePath(%s) is %s", (path, expected) => {
     expect(isKnownRoutePath(path)).toBe(expected);
   });
+});
 
+describe("route skeletons", () => {
   it.each([
-    ["/login", true],
-    ["/login/help", true],
-    ["/forgot-password", true],
-    ["/loginx", false],
-    ["/home", false],
-    ["/", false],
-  ])("isPublicAuthPath(%s) is %s", (path, expected) => {
-    expect(isPublicAuthPath(path)).toBe(expected);
+    ["/playlist/abc/dna", "insight"],
+    ["/playlist/abc", "media-square"],
+    ["/artist/a", "media-round"],
+    ["/capsule/2024-05/tracks", "capsule-tracks"],
+    ["/jam/CODE", "jam"],
+    ["/downloads", "track-list"],
+    ["/nothing", "page"],
+  ])("%s shows the %s placeholder", (path, kind) => {
+    expect(appRouteTable.skeletonFor(path)).toBe(kind);
   });
 });

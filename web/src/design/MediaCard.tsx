@@ -1,5 +1,5 @@
 import type { MouseEvent as ReactMouseEvent } from "react";
-import { AppLink } from "@/app/AppLink";
+import { AppLink } from "./AppLink";
 import { cn } from "./cn";
 import { CollectionArtwork } from "./CollectionArtwork";
 import { PlayIcon } from "./icons";

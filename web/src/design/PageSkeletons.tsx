@@ -1,5 +1,6 @@
 import type { ReactNode } from "react";
 import { cn } from "./cn";
+import type { SkeletonKind } from "./routeTable";
 import {
   CardGridSkeleton,
   HeroHeaderSkeleton,
@@ -16,31 +17,7 @@ import {
 // Loading placeholders of whole screens, one per kind of screen in the route table's
 // skeleton list; each mirrors the finished screen's layout.
 
-export type PageSkeletonKind =
-  | "home"
-  | "discover"
-  | "search"
-  | "library"
-  | "folder"
-  | "media-square"
-  | "media-round"
-  | "track-list"
-  | "genre"
-  | "stats"
-  | "capsule"
-  | "capsule-time-listened"
-  | "capsule-artists"
-  | "capsule-tracks"
-  | "friends"
-  | "jam"
-  | "blend"
-  | "import"
-  | "onboarding"
-  | "insight"
-  | "radio"
-  | "profile"
-  | "account"
-  | "page";
+export type PageSkeletonKind = SkeletonKind;
 
 function Page({ children, kind, className }: { children: ReactNode; kind: PageSkeletonKind; className?: string }) {
   return (

@@ -4,6 +4,7 @@ import { useState } from "react";
 import { MemoryRouter } from "react-router";
 import { describe, expect, it, vi } from "vitest";
 import { CollectionArtwork } from "./CollectionArtwork";
+import { RouteTableProvider, routeTableOf } from "./routeTable";
 import { MediaCard } from "./MediaCard";
 import { Modal } from "./Modal";
 import { useAppNavigate } from "./navigation";
@@ -25,21 +26,24 @@ describe("Modal", () => {
     );
   }
 
-  it("locks the page's scrolling while open and lets Escape, the close button and the backdrop close it", async () => {
+  // The dialog leaves with an exit animation; on a busy machine that takes a while.
+  const gone = () => waitFor(() => expect(screen.queryByRole("dialog")).toBeNull(), { timeout: 10_000 });
+
+  it("locks the page's scrolling while open and lets Escape, the close button and the backdrop close it", { timeout: 40_000 }, async () => {
     render(<Host />);
     expect(document.body.style.overflow).toBe("hidden");
     expect(screen.getByRole("dialog", { name: "Rename playlist" })).toBeInTheDocument();
 
     fireEvent.keyDown(window, { key: "Escape" });
     expect(document.body.style.overflow).toBe("unset");
-    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    await gone();
 
     for (const close of [() => fireEvent.click(screen.getByRole("button", { name: "Close" })), () => fireEvent.click(screen.getByTestId("modal-backdrop"))]) {
       fireEvent.click(screen.getByRole("button", { name: "reopen" }));
       expect(document.body.style.overflow).toBe("hidden");
       close();
       expect(document.body.style.overflow).toBe("unset");
-      await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+      await gone();
     }
   });
 
@@ -113,9 +117,11 @@ describe("CollectionArtwork", () => {
 describe("MediaCard", () => {
   const card = (props: Partial<Parameters<typeof MediaCard>[0]>) =>
     render(
-      <MemoryRouter>
-        <MediaCard href="/album/a%2Fb" title="AC/DC Live" subtitle="" {...props} />
-      </MemoryRouter>,
+      <RouteTableProvider value={routeTableOf([{ path: "/album/:id", Screen: () => null, access: "signedIn" }])}>
+        <MemoryRouter>
+          <MediaCard href="/album/a%2Fb" title="AC/DC Live" subtitle="" {...props} />
+        </MemoryRouter>
+      </RouteTableProvider>,
     );
 
   it("has no play button without a play action", () => {

@@ -3,7 +3,7 @@ import os from "node:os";
 import path from "node:path";
 import { chromium, type BrowserContext, type Page } from "playwright-core";
 import { PNG } from "pngjs";
-import { fakeBridgeInitScript, type FakeReply } from "../../src/test/bridge";
+import { fakeBridgeInitScript, type FakeReply } from "../../src/testing/bridge";
 import { serveStatic, type StaticServer } from "./static-server";
 
 const chromiumArgs = [

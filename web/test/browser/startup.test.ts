@@ -1,7 +1,7 @@
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
-import type { FakeReply } from "../../src/test/bridge";
+import type { FakeReply } from "../../src/testing/bridge";
 import { luminanceVariance, startPageSession, type PageSession } from "./chromium";
 
 let session: PageSession;

@@ -9,7 +9,7 @@ import {
   PersonalizationResponse,
   TokenPair,
 } from "./account.ts";
-import { runSchemaCases } from "./testing.ts";
+import { runSchemaCases } from "@/testing/schemaCases";
 
 const discord = {
   configured: true,

@@ -8,7 +8,7 @@ import {
   SongSources,
   SongsResponse,
 } from "./catalog.ts";
-import { runSchemaCases, sampleTrack } from "./testing.ts";
+import { runSchemaCases, sampleTrack } from "@/testing/schemaCases";
 
 const allFilters = ["popular", "deep_cuts", "new_releases", "pump_up", "chill", "upbeat", "downbeat"];
 const tune = { variety: "medium", selection: "blend", filters: ["chill"] };

@@ -1,6 +1,6 @@
 import { describe } from "vitest";
 import { CapsuleResponse, DnaMonth, PlaylistDnaTrack, StatsQueryResponse, StatsResponse } from "./insights.ts";
-import { runSchemaCases } from "./testing.ts";
+import { runSchemaCases } from "@/testing/schemaCases";
 
 const scores = {
   uniqueArtistRatio: 0.4,

@@ -1,6 +1,6 @@
 import { describe } from "vitest";
 import { LibraryResponse, PlaylistDetailResponse, PlaylistEntry, PlaylistHealth, UpdateFolderBody } from "./library.ts";
-import { runSchemaCases, sampleTrack } from "./testing.ts";
+import { runSchemaCases, sampleTrack } from "@/testing/schemaCases";
 
 const access = {
   canView: true,

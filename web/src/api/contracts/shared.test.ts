@@ -1,6 +1,6 @@
 import { describe } from "vitest";
 import { ApiErrorBody, OkResponse, SmartFolderDimension, Track } from "./shared.ts";
-import { runSchemaCases, sampleTrack, withKeys } from "./testing.ts";
+import { runSchemaCases, sampleTrack, withKeys } from "@/testing/schemaCases";
 
 describe("Track", () => {
   runSchemaCases([

@@ -1,6 +1,6 @@
 import { describe } from "vitest";
 import { ActiveJamResponse, BlendPlaylistDetail, JamRoom, JamTicket, joinCode, PresenceReport } from "./social.ts";
-import { runSchemaCases } from "./testing.ts";
+import { runSchemaCases } from "@/testing/schemaCases";
 
 const room = {
   sessionId: "s1",

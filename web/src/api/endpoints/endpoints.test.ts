@@ -1,9 +1,9 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { clearAccessTokenCache } from "@/auth/tokenCache";
-import { createFakeBridge } from "@/test/bridge";
+import { clearAccessTokenCache } from "@/testing/session";
+import { createFakeBridge } from "@/testing/bridge";
 import { nativeApiBase } from "../nativeFetch";
 import type { PlayLogEntry, RadioTune } from "../contracts";
-import { jsonResponse, recordingFetch, type RecordedRequest } from "../testSupport";
+import { jsonResponse, recordingFetch, type RecordedRequest } from "@/testing/fetch";
 import { apiEndpoints as api } from "./index";
 import { completeSpotifyConnect, fetchPlaylistView, fetchStats, logPlay, requestSpotifyAuthorize } from "./outside";
 

@@ -2,8 +2,8 @@
 // for the host's "api" scheme: api://localhost is rewritten to the service's address.
 import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
 import { z } from "zod";
-import { clearAccessTokenCache } from "@/auth/tokenCache";
-import { createFakeBridge } from "@/test/bridge";
+import { clearAccessTokenCache } from "@/testing/session";
+import { createFakeBridge } from "@/testing/bridge";
 import type { ApiResult } from "../client";
 import { startTestService, type TestService } from "../../../../tests/service/src/server.ts";
 import { apiEndpoints as api } from "./index";

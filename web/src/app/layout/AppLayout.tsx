@@ -1,5 +1,5 @@
 import type { ReactNode } from "react";
-import { ToastViewport } from "@/notify";
+import { ToastViewport } from "@/features/notify";
 
 export interface JamBannerProps {
   title: string;

@@ -1,5 +1,5 @@
 import type { MouseEvent } from "react";
-import { startDraggingWindow } from "../shell";
+import { startDraggingWindow } from "@/host";
 
 /** Starts moving the frameless window when the primary button is pressed on the element itself. */
 export function startWindowDrag(event: MouseEvent<HTMLElement>): void {

@@ -1,3 +1,4 @@
+export { browseRoutes } from "./routes";
 export { EntityCard, albumSaveFailedMessage, toggleAlbumSave } from "./components/EntityCard";
 export type { EntityCardKind, EntityCardProps } from "./components/EntityCard";
 export { entityPath } from "./components/paths";

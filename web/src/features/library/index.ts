@@ -1,3 +1,4 @@
+export { libraryRoutes } from "./routes";
 export { addTrackToPlaylistAction, createPlaylistAction, toggleAlbumSaveAction } from "./actions";
 export type { ActionResult, AlbumSaveRequest } from "./actions";
 export { initialLibraryState, useLibraryStore } from "./libraryStore";

@@ -1,6 +1,6 @@
 import { Disc3, Link2, Pause, Play } from "lucide-react";
 import { originUrl } from "@/api";
-import { useUIStore } from "@/app/uiStore";
+import { useUIStore } from "@/features/notify";
 import { ContextMenu, MediaCard, useContextMenu, type ContextMenuItem } from "@/design";
 import { copyToClipboard } from "@/design/artwork/clipboard";
 import { toggleAlbumSaveAction, useLibraryStore, type LibraryAlbumEntry } from "@/features/library";

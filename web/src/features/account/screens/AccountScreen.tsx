@@ -1,0 +1,5 @@
+import { ScreenPlaceholder } from "@/design";
+
+export function AccountScreen() {
+  return <ScreenPlaceholder name="AccountScreen" />;
+}

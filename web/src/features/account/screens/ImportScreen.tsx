@@ -1,0 +1,5 @@
+import { ScreenPlaceholder } from "@/design";
+
+export function ImportScreen() {
+  return <ScreenPlaceholder name="ImportScreen" />;
+}

@@ -1,0 +1,5 @@
+import { ScreenPlaceholder } from "@/design";
+
+export function OnboardingScreen() {
+  return <ScreenPlaceholder name="OnboardingScreen" />;
+}

@@ -1,0 +1,5 @@
+import { ScreenPlaceholder } from "@/design";
+
+export function ForgotPasswordScreen() {
+  return <ScreenPlaceholder name="ForgotPasswordScreen" />;
+}

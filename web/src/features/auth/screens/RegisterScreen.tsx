@@ -1,0 +1,5 @@
+import { ScreenPlaceholder } from "@/design";
+
+export function RegisterScreen() {
+  return <ScreenPlaceholder name="RegisterScreen" />;
+}

@@ -1,0 +1,5 @@
+import { ScreenPlaceholder } from "@/design";
+
+export function ResetPasswordScreen() {
+  return <ScreenPlaceholder name="ResetPasswordScreen" />;
+}

@@ -1,0 +1,52 @@
+import type { QueryClient } from "@tanstack/react-query";
+import {
+  activeJamQuery,
+  cachedMeResponse,
+  clearDedupedReads,
+  clearStartupCache,
+  discoverQuery,
+  homeQuery,
+  loadLibrarySnapshot,
+  meQuery,
+  restoreStartupCache,
+} from "@/api";
+import { MeResponse } from "@/api/contracts";
+import { homePath } from "@/config/routes";
+import type { AuthStatus, SessionUser } from "./commands";
+import { cacheAccessToken } from "./tokenCache";
+
+/** Forgets every piece of server data the page holds for the session that ended. */
+export function clearSessionCaches(queryClient: QueryClient): void {
+  queryClient.clear();
+  clearStartupCache();
+  clearDedupedReads();
+}
+
+/** Starts loading what the first screens after sign-in are likely to show; nothing is awaited. */
+export function prefetchAfterSignIn(queryClient: QueryClient, pathname: string): void {
+  void queryClient.prefetchQuery(activeJamQuery);
+  loadLibrarySnapshot().catch(() => undefined);
+  if (pathname === "/" || pathname === homePath) {
+    void queryClient.prefetchQuery(homeQuery);
+    void queryClient.prefetchQuery(discoverQuery);
+  }
+}
+
+/** Seeds the caches from a status answer of the host. */
+export function primeSession(queryClient: QueryClient, status: AuthStatus): void {
+  cacheAccessToken(status.accessToken);
+  const me = MeResponse.safeParse(status.me);
+  if (me.success) queryClient.setQueryData(meQuery.queryKey, me.data);
+  if (status.signedIn && status.user !== null) {
+    restoreStartupCache(queryClient, status.user.id);
+    prefetchAfterSignIn(queryClient, window.location.pathname);
+  }
+}
+
+/** The user of the previous run, from the start-up cache, when its record is still valid. */
+export function cachedSessionUser(): SessionUser | null {
+  const me = MeResponse.safeParse(cachedMeResponse());
+  if (!me.success) return null;
+  const { id, email, displayName, handle, avatarUrl, role, tier } = me.data.user;
+  return { id, email, displayName, handle, avatarUrl, role, tier, onboardedAt: me.data.onboardedAt };
+}

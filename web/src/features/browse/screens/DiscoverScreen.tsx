@@ -1,0 +1,5 @@
+import { ScreenPlaceholder } from "@/design";
+
+export function DiscoverScreen() {
+  return <ScreenPlaceholder name="DiscoverScreen" />;
+}

@@ -1,0 +1,5 @@
+import { ScreenPlaceholder } from "@/design";
+
+export function HomeScreen() {
+  return <ScreenPlaceholder name="HomeScreen" />;
+}

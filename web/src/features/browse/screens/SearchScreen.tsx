@@ -1,0 +1,5 @@
+import { ScreenPlaceholder } from "@/design";
+
+export function SearchScreen() {
+  return <ScreenPlaceholder name="SearchScreen" />;
+}

@@ -1,0 +1,5 @@
+import { ScreenPlaceholder } from "@/design";
+
+export function ArchiveScreen() {
+  return <ScreenPlaceholder name="ArchiveScreen" />;
+}

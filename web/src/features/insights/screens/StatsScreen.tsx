@@ -1,0 +1,5 @@
+import { ScreenPlaceholder } from "@/design";
+
+export function StatsScreen() {
+  return <ScreenPlaceholder name="StatsScreen" />;
+}

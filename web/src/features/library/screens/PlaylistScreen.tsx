@@ -1,0 +1,5 @@
+import { ScreenPlaceholder } from "@/design";
+
+export function PlaylistScreen() {
+  return <ScreenPlaceholder name="PlaylistScreen" />;
+}

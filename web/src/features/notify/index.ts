@@ -1,0 +1,3 @@
+export { notifyRoutes } from "./routes";
+export { ToastViewport } from "./ToastViewport";
+export { errorToastDurationMs, toastDurationMs, uiStoreModule, useUIStore, type Toast, type ToastVariant } from "./uiStore";

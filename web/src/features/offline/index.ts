@@ -1,0 +1,2 @@
+export { startOfflineStore } from "./offlineStore";
+export { offlineRoutes } from "./routes";

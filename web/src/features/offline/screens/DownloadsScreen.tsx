@@ -1,0 +1,5 @@
+import { ScreenPlaceholder } from "@/design";
+
+export function DownloadsScreen() {
+  return <ScreenPlaceholder name="DownloadsScreen" />;
+}

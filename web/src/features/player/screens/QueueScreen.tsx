@@ -1,0 +1,5 @@
+import { ScreenPlaceholder } from "@/design";
+
+export function QueueScreen() {
+  return <ScreenPlaceholder name="QueueScreen" />;
+}

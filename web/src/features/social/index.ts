@@ -1,0 +1,2 @@
+export { useRealtimeConnections } from "./realtime";
+export { socialRoutes } from "./routes";

@@ -1,0 +1,5 @@
+import { ScreenPlaceholder } from "@/design";
+
+export function FriendsScreen() {
+  return <ScreenPlaceholder name="FriendsScreen" />;
+}

@@ -1,0 +1,5 @@
+import { ScreenPlaceholder } from "@/design";
+
+export function ProfileScreen() {
+  return <ScreenPlaceholder name="ProfileScreen" />;
+}

@@ -1,0 +1,33 @@
+// The page's door to the desktop host: the bridge, the command wrapper and the shell's window calls.
+export { invoke, isDesktopHost, listen, noHostMessage, type HostEventHandler, type TarvelloIpc } from "./bridge";
+export { genericCommandMessage, invokeCommand, invokeParsed } from "./commands";
+export {
+  centerWindow,
+  closeWindow,
+  currentMonitor,
+  focusWindow,
+  hideWindow,
+  isNotificationPermissionGranted,
+  isWindowFullscreen,
+  isWindowMaximized,
+  maximizeWindow,
+  minimizeWindow,
+  openUrl,
+  requestNotificationPermission,
+  setWindowAlwaysOnTop,
+  setWindowFullscreen,
+  setWindowMinSize,
+  setWindowPosition,
+  setWindowResizable,
+  setWindowSize,
+  showWindow,
+  startDraggingWindow,
+  toggleMaximizeWindow,
+  unmaximizeWindow,
+  windowOuterPosition,
+  windowOuterSize,
+  type MonitorInfo,
+  type NotificationPermission,
+  type WindowPosition,
+  type WindowSize,
+} from "./shell";

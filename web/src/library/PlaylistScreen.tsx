@@ -1,5 +1,0 @@
-import { ScreenPlaceholder } from "@/app/ScreenPlaceholder";
-
-export function PlaylistScreen() {
-  return <ScreenPlaceholder name="PlaylistScreen" />;
-}

@@ -1,1 +1,0 @@
-export { ToastViewport } from "./ToastViewport";

@@ -1,1 +1,0 @@
-export { startOfflineStore } from "./offlineStore";

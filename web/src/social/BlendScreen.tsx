@@ -1,9 +1,0 @@
-import { ScreenPlaceholder } from "@/app/ScreenPlaceholder";
-
-export function BlendScreen() {
-  return <ScreenPlaceholder name="BlendScreen" />;
-}
-
-export function BlendInviteScreen() {
-  return <ScreenPlaceholder name="BlendInviteScreen" />;
-}

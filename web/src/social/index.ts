@@ -1,1 +1,0 @@
-export { useRealtimeConnections } from "./realtime";

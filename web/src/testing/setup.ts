@@ -1,0 +1,15 @@
+import "@testing-library/jest-dom/vitest";
+import { cleanup } from "@testing-library/react";
+import { afterEach, beforeAll } from "vitest";
+
+// Loaded only once the test file's own modules are in, so that a test can set up the page
+// (its user agent, for example) before the API modules read it.
+beforeAll(async () => {
+  const { installPageSession } = await import("./session");
+  installPageSession();
+});
+
+afterEach(() => {
+  cleanup();
+  window.__TARVELLO_TEST_BRIDGE__?.uninstall();
+});
