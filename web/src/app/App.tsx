@@ -16,7 +16,7 @@ import { SignedOutApp } from "./SignedOutApp";
 
 // The design gallery exists only in test builds: in a release build the condition is a
 // constant false and the bundler drops the gallery's chunk altogether.
-const GalleryScreen = import.meta.env.VITE_TARVELLO_GALLERY === "1" ? lazy(() => import("./gallery/GalleryScreen")) : null;
+const GalleryScreen = import.meta.env.VITE_TARVELLO_TEST_HOOKS === "1" ? lazy(() => import("./gallery/GalleryScreen")) : null;
 
 export function App() {
   return (
