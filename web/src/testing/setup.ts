@@ -1,6 +1,9 @@
 import "@testing-library/jest-dom/vitest";
-import { cleanup } from "@testing-library/react";
+import { cleanup, configure } from "@testing-library/react";
 import { afterEach, beforeAll } from "vitest";
+import { slowMachineMs } from "./timing";
+
+configure({ asyncUtilTimeout: slowMachineMs });
 
 // Loaded only once the test file's own modules are in, so that a test can set up the page
 // (its user agent, for example) before the API modules read it.
