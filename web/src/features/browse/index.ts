@@ -21,3 +21,15 @@ export {
 export { searchHistoryStore } from "./searchHistoryStore";
 export { quickSearchEntries, type QuickSearchEntry } from "./quickSearch";
 export { useSearch, type SearchStatus, type UseSearchResult } from "./hooks/useSearch";
+export { EntityCard, albumSaveFailedMessage, toggleAlbumSave } from "./components/EntityCard";
+export type { EntityCardKind, EntityCardProps } from "./components/EntityCard";
+export { entityPath } from "./components/paths";
+export { TrackCard, playlistTrackPayload } from "./components/TrackCard";
+export { entityPlayMessages, messageFor, playErrorMessages, playbackUnavailableMessage } from "./playback/messages";
+export { canControl, connectPlayer, createIdlePlayer, getPlayer, usePlayer } from "./playback/player";
+export type { PlaybackContext, PlayerControls, PlayOptions, QueueSource } from "./playback/player";
+export { bareId, resolveEntityTracks, resolveTrackById } from "./playback/resolvers";
+export type { EntityKind, ResolvedTrack, ResolvedTracks } from "./playback/resolvers";
+export { entityContextTypes, isEntityContext, useEntityPlayback } from "./playback/useEntityPlayback";
+export { usePlayTrackById } from "./playback/usePlayTrackById";
+export type { CatalogEntityType } from "./playback/usePlayTrackById";
