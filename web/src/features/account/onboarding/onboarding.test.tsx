@@ -4,7 +4,7 @@ import { jsonResponse, type RecordedRequest } from "@/testing/fetch";
 import { takeNextPath } from "@/features/auth";
 import { searchTooFastMessage } from "../hooks/useArtistSearch";
 import { OnboardingScreen } from "../screens/OnboardingScreen";
-import { bodyOf, onboardingOptions, renderAccount, requestsTo, serveAccount, type Handler } from "../testing/fakeService";
+import { bodyOf, onboardingOptions, renderAccount, requestsTo, serveAccount, type Handler } from "@/testing/account";
 import { submitTasteAction } from "./submitTasteAction";
 
 const artistsPath = "/api/v1/onboarding/artists";

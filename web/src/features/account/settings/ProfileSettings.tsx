@@ -65,11 +65,13 @@ export function ProfileSettings({ profile }: { profile: ProfileData }) {
 
   async function save(event: FormEvent<HTMLFormElement>) {
     event.preventDefault();
+    // Read the form now: the event is not ours any more once the action module has loaded.
+    const form = new FormData(event.currentTarget);
     setSaving(true);
     setError(null);
     try {
       const { updateProfileAction } = await import("../actions");
-      const result = await updateProfileAction(new FormData(event.currentTarget));
+      const result = await updateProfileAction(form);
       if ("success" in result) {
         setCurrentHandle(normalised);
         showSaved();

@@ -8,10 +8,10 @@ import { vi } from "vitest";
 import { createQueryClient } from "@/api";
 import type { MeResponse, UserPreferences } from "@/api/contracts";
 import { routeTableOf, RouteTableProvider } from "@/design";
-import { createFakeBridge } from "@/testing/bridge";
-import { jsonResponse, recordingFetch, type RecordedRequest } from "@/testing/fetch";
-import { clearAccessTokenCache } from "@/testing/session";
-import { accountRoutes } from "../routes";
+import { createFakeBridge } from "./bridge";
+import { jsonResponse, recordingFetch, type RecordedRequest } from "./fetch";
+import { clearAccessTokenCache } from "./session";
+import { accountRoutes } from "@/features/account";
 
 export type Handler = (request: RecordedRequest) => Response | Promise<Response>;
 
