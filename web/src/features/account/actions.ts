@@ -3,7 +3,9 @@
 import { apiEndpoints, queryClient, type ApiResult } from "@/api";
 import type { NotificationKind, PlaybackPreferencesPatch } from "@/api/contracts";
 import { normaliseHandle } from "./handles";
-import { notificationKinds } from "./settings/notificationTypes";
+import { knownNotificationPreferences, notificationKinds, type NotificationChoice } from "./settings/notificationTypes";
+
+export type { NotificationChoice };
 
 export type FormActionResult = { success: true } | { error: string };
 
@@ -77,16 +79,6 @@ export async function updatePreferencesAction(
   if (!result.ok) return { error: result.failure.message };
   staleAfterChange();
   return { success: true, data };
-}
-
-export interface NotificationChoice {
-  type: NotificationKind;
-  enabled: boolean;
-}
-
-/** Keeps only the notification types this page knows, in the service's order. */
-export function knownNotificationPreferences(list: readonly { type: string; enabled: boolean }[]): NotificationChoice[] {
-  return list.filter((entry): entry is NotificationChoice => (notificationKinds as readonly string[]).includes(entry.type));
 }
 
 export async function saveNotificationPreference(

@@ -3,7 +3,7 @@
 import { queryOptions } from "@tanstack/react-query";
 import { apiEndpoints, type ApiResult } from "@/api";
 import type { AccountTaste } from "@/api/contracts";
-import { knownNotificationPreferences } from "../actions";
+import { knownNotificationPreferences } from "../settings/notificationTypes";
 
 async function orFallback<T, R>(request: Promise<ApiResult<T>>, pick: (value: T) => R, fallback: R): Promise<R> {
   const result = await request;

@@ -2,7 +2,7 @@ import { Monitor } from "lucide-react";
 import { useState, useTransition } from "react";
 import { Switch } from "@/design";
 import { FormMessage } from "@/design/FormMessage";
-import type { NotificationChoice } from "../actions";
+import type { NotificationChoice } from "./notificationTypes";
 import { notificationTypeTexts } from "./notificationTypes";
 import { SectionHeading } from "./SettingsSection";
 

@@ -10,3 +10,14 @@ export const notificationTypeTexts: Readonly<Record<NotificationKind, { label: s
 };
 
 export const notificationKinds = Object.keys(notificationTypeTexts) as NotificationKind[];
+
+export interface NotificationChoice {
+  type: NotificationKind;
+  enabled: boolean;
+}
+
+/** Keeps only the notification types this page knows, in the service's order. */
+export function knownNotificationPreferences(list: readonly { type: string; enabled: boolean }[]): NotificationChoice[] {
+  return list.filter((entry): entry is NotificationChoice => (notificationKinds as readonly string[]).includes(entry.type));
+}
+
