@@ -1,5 +1,5 @@
-import { QueryClientProvider } from "@tanstack/react-query";
-import { useEffect, useRef } from "react";
+import { QueryClientProvider, type QueryClient } from "@tanstack/react-query";
+import { useEffect, useRef, type ReactNode } from "react";
 import { BrowserRouter, useNavigate } from "react-router";
 import { queryClient } from "@/api";
 import { RouteTableProvider } from "@/design";
@@ -12,15 +12,28 @@ import { appRouteTable } from "./routes";
 import { SignedInApp } from "./SignedInApp";
 import { SignedOutApp } from "./SignedOutApp";
 
-export function App() {
+export type AppRouter = (props: { children: ReactNode }) => ReactNode;
+
+function PageRouter({ children }: { children: ReactNode }) {
+  return <BrowserRouter useTransitions={false}>{children}</BrowserRouter>;
+}
+
+export interface AppProps {
+  /** The page's own query cache unless given (tests give each render a fresh one). */
+  client?: QueryClient;
+  /** The browser's history unless given (tests start at a route in memory). */
+  Router?: AppRouter;
+}
+
+export function App({ client = queryClient, Router = PageRouter }: AppProps) {
   return (
-    <QueryClientProvider client={queryClient}>
+    <QueryClientProvider client={client}>
       <RouteTableProvider value={appRouteTable}>
-        <BrowserRouter useTransitions={false}>
+        <Router>
           <AuthProvider>
             <AppGate />
           </AuthProvider>
-        </BrowserRouter>
+        </Router>
       </RouteTableProvider>
     </QueryClientProvider>
   );

@@ -7,6 +7,7 @@ import type { MeResponse } from "@/api/contracts";
 import { AuthProvider, notifyAuthChanged, rememberNextPath } from "@/features/auth";
 import type { AuthStatus, SessionUser } from "@/features/auth";
 import { createFakeBridge, type FakeCommandHandler } from "@/testing/bridge";
+import { startupCommands } from "@/testing/renderApp";
 import { useMiniPlayer } from "@/features/player";
 import { AppGate } from "./App";
 import { useUIStore } from "@/features/notify";
@@ -39,7 +40,8 @@ function LocationProbe() {
 }
 
 function renderGate(path: string, commands: Record<string, FakeCommandHandler>) {
-  const bridge = createFakeBridge({ deep_link_ready: () => null, window_chrome: () => null, ...commands });
+  // Without a token in the status, the page asks the host for one; this host has none.
+  const bridge = createFakeBridge({ ...startupCommands, auth_access_token: () => null, ...commands });
   const view = render(
     <QueryClientProvider client={createQueryClient()}>
       <MemoryRouter initialEntries={[path]} useTransitions={false}>
