@@ -1,8 +1,8 @@
 import assert from "node:assert/strict";
 import { chmod, mkdir, readFile, writeFile } from "node:fs/promises";
 import path from "node:path";
-import { after, before, describe, it } from "node:test";
-import { startE2eEnvironment, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
+import { before, it } from "node:test";
+import { type TarvelloClient, describeWithClient } from "./harness/index.ts";
 import { delay } from "./harness/processes.ts";
 
 type Outcome = { ok: boolean; value: any };
@@ -57,48 +57,40 @@ async function followToCallback(authorizeUrl: string): Promise<string> {
   return link;
 }
 
-describe("browser sign-in", () => {
-  let environment: E2eEnvironment;
-  let client: TarvelloClient;
+describeWithClient("browser sign-in", { launch: { keyring: true } }, (suite) => {
   let opened: string;
 
   before(async () => {
-    environment = await startE2eEnvironment();
-    client = await environment.launchClient([], { keyring: true });
-    opened = await installTestBrowser(client);
-  });
-
-  after(async () => {
-    await environment?.stop();
+    opened = await installTestBrowser(suite.client);
   });
 
   it("signs in through the browser and a second start carrying the callback link", async () => {
-    assert.equal((await call(client, "auth_status")).value.signedIn, false);
-    await client.evalInPage(`
+    assert.equal((await call(suite.client, "auth_status")).value.signedIn, false);
+    await suite.client.evalInPage(`
       window.__signIn = window.__TARVELLO_IPC__.invoke("auth_oauth_start", { provider: "github" })
         .then((value) => ({ ok: true, value }), (value) => ({ ok: false, value }));
       return null;`);
 
     const authorizeUrl = await waitForOpenedUrl(opened);
-    assert.ok(authorizeUrl.startsWith(`${environment.service.url}/__oauth/github/authorize?state=`), authorizeUrl);
+    assert.ok(authorizeUrl.startsWith(`${suite.environment.service.url}/__oauth/github/authorize?state=`), authorizeUrl);
     const link = await followToCallback(authorizeUrl);
-    assert.equal(await client.secondStart([link]), 0);
+    assert.equal(await suite.client.secondStart([link]), 0);
 
-    const outcome = (await client.evalInPage("return await window.__signIn")) as Outcome;
+    const outcome = (await suite.client.evalInPage("return await window.__signIn")) as Outcome;
     assert.equal(outcome.ok, true, JSON.stringify(outcome.value));
     assert.equal(outcome.value.signedIn, true);
     assert.equal(outcome.value.user.email, "listener@tarvello.test");
 
-    const status = await call(client, "auth_status");
+    const status = await call(suite.client, "auth_status");
     assert.equal(status.value.signedIn, true);
     assert.equal(status.value.user.email, "listener@tarvello.test");
     assert.equal(typeof status.value.accessToken, "string");
-    assert.equal((await call(client, "auth_has_session")).value, true);
+    assert.equal((await call(suite.client, "auth_has_session")).value, true);
   });
 
   it("ends with the refusal when the user declines at the provider", async () => {
-    await call(client, "auth_logout");
-    await client.evalInPage(`
+    await call(suite.client, "auth_logout");
+    await suite.client.evalInPage(`
       window.__signIn = window.__TARVELLO_IPC__.invoke("auth_oauth_start", { provider: "google" })
         .then((value) => ({ ok: true, value }), (value) => ({ ok: false, value }));
       return null;`);
@@ -107,9 +99,9 @@ describe("browser sign-in", () => {
       authorizeUrl = await waitForOpenedUrl(opened);
     }
     const link = await followToCallback(`${authorizeUrl}&deny=1`);
-    assert.equal(await client.secondStart([link]), 0);
-    const outcome = (await client.evalInPage("return await window.__signIn")) as Outcome;
+    assert.equal(await suite.client.secondStart([link]), 0);
+    const outcome = (await suite.client.evalInPage("return await window.__signIn")) as Outcome;
     assert.deepEqual(outcome, { ok: false, value: "Sign in was not completed." });
-    assert.equal((await call(client, "auth_status")).value.signedIn, false);
+    assert.equal((await call(suite.client, "auth_status")).value.signedIn, false);
   });
 });
