@@ -24,7 +24,7 @@ const signedInHost = {
 
 // What the signed-in page reads at start, besides the user's record.
 const quietService = {
-  "GET /api/v1/jam/active": () => null,
+  "GET /api/v1/jam/active": () => ({ jam: null, snapshot: null }),
   "GET /api/v1/library": () => jsonResponse({ error: { code: "unavailable", message: "Try later." } }, 503),
   "GET /api/v1/home": () => jsonResponse({ error: { code: "unavailable", message: "Try later." } }, 503),
   "GET /api/v1/discover": () => jsonResponse({ error: { code: "unavailable", message: "Try later." } }, 503),

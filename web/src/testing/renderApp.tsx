@@ -1,13 +1,14 @@
 // Mounts the whole page as the application does (its providers, the authentication gate and
 // every feature's routes) at a route, with the fake bridge for the host and the fake service
 // behind fetch.
-import { createQueryClient } from "@/api";
+import { createQueryClient, queryClient as pageQueryClient } from "@/api";
 import { App } from "@/app/App";
 import { render } from "@testing-library/react";
 import type { ReactNode } from "react";
 import { MemoryRouter, useLocation } from "react-router";
 import { createFakeBridge, type FakeCommandHandler } from "./bridge";
 import { installFakeService, type ServiceHandler, type ServiceRoutes } from "./service";
+import { resetAfterThisTest } from "./stores";
 
 export interface RenderAppOptions {
   /** Host commands, answered after the start-up commands every page sends (which may be overridden). */
@@ -27,6 +28,14 @@ export function renderApp(route: string, { bridge = {}, service = {} }: RenderAp
   const fakeBridge = createFakeBridge({ ...startupCommands, ...bridge });
   const fakeService = installFakeService(service);
   const queryClient = createQueryClient();
+  // A read still retrying when the test ends must not reach the next test's service.
+  // Some reads use the page's own cache, not the provider's: it is emptied as well.
+  resetAfterThisTest(() => {
+    for (const client of [queryClient, pageQueryClient]) {
+      void client.cancelQueries();
+      client.clear();
+    }
+  });
   let location = "";
   function LocationProbe() {
     const { pathname, search } = useLocation();

@@ -17,7 +17,15 @@ export function resetAfterEach<T>(reset: (() => void) | StoreApi<T>): void {
   }
 }
 
+const onceResets: (() => void)[] = [];
+
+/** Runs `reset` once, after the current test. */
+export function resetAfterThisTest(reset: () => void): void {
+  onceResets.push(reset);
+}
+
 export function resetAllStores(): void {
+  for (const reset of onceResets.splice(0)) reset();
   for (const reset of resets) reset();
 }
 
