@@ -5,20 +5,11 @@ import { describe, expect, it } from "vitest";
 import { useMiniPlayer } from "@/features/player";
 import { renderApp } from "./renderApp";
 import { jsonResponse } from "./fetch";
-
-const user = {
-  id: "user-listener",
-  email: "listener@tarvello.test",
-  displayName: "Test Listener",
-  handle: "test_listener",
-  avatarUrl: null,
-  role: "user",
-  tier: "premium",
-};
+import { meOf, signedOutStatus, testListener } from "./users";
 
 // The host holds a session; the page asks the service for the user's record itself.
 const signedInHost = {
-  auth_status: () => ({ signedIn: true, user: { ...user, onboardedAt: "2024-01-01T00:00:00.000Z" }, me: null, accessToken: "token-1" }),
+  auth_status: () => ({ signedIn: true, user: testListener, me: null, accessToken: "token-1" }),
   auth_has_session: () => true,
 };
 
@@ -36,7 +27,7 @@ describe("renderApp", () => {
       bridge: signedInHost,
       service: {
         ...quietService,
-        "GET /api/v1/me": () => ({ user, preferences: null, onboardedAt: "2024-01-01T00:00:00.000Z" }),
+        "GET /api/v1/me": () => meOf(testListener),
       },
     });
 
@@ -49,7 +40,7 @@ describe("renderApp", () => {
 
   it("sends a visitor the host holds no session for to the sign-in screen, keeping the path", async () => {
     const app = renderApp("/album/a1", {
-      bridge: { auth_status: () => ({ signedIn: false, user: null, me: null, accessToken: null }), auth_has_session: () => false },
+      bridge: { auth_status: () => signedOutStatus, auth_has_session: () => false },
     });
     expect(await screen.findByRole("heading", { name: "LoginScreen" })).toBeInTheDocument();
     expect(app.location()).toBe("/login?next=%2Falbum%2Fa1");
@@ -57,7 +48,7 @@ describe("renderApp", () => {
   });
 
   it("records a command nothing answers, which fails the test unless the test takes it", async () => {
-    const app = renderApp("/login", { bridge: { auth_status: () => ({ signedIn: false, user: null, me: null, accessToken: null }) } });
+    const app = renderApp("/login", { bridge: { auth_status: () => signedOutStatus } });
     expect(await screen.findByRole("heading", { name: "LoginScreen" })).toBeInTheDocument();
     expect(app.bridge.unhandled).toEqual([]);
     await expect(window.__TARVELLO_IPC__?.invoke("no_such_command")).rejects.toBe("Unknown command: no_such_command");
@@ -65,7 +56,7 @@ describe("renderApp", () => {
   });
 
   it("records a request nothing answers and fails it as a lost network does", async () => {
-    const app = renderApp("/login", { bridge: { auth_status: () => ({ signedIn: false, user: null, me: null, accessToken: null }) } });
+    const app = renderApp("/login", { bridge: { auth_status: () => signedOutStatus } });
     await expect(fetch("https://tarvello.example/api/v1/nothing")).rejects.toThrow(TypeError);
     expect(app.service.unhandled.splice(0)).toEqual(["GET /api/v1/nothing"]);
   });
