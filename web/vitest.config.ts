@@ -9,9 +9,9 @@ export default mergeConfig(
       include: ["src/**/*.test.{ts,tsx}"],
       setupFiles: ["src/testing/setup.ts"],
       restoreMocks: true,
-      // Past the test kit's wait for an element (src/testing/setup.ts), so a test that never
-      // finds one fails with what it looked for.
-      testTimeout: 30_000,
+      // Well above the longest wait a test makes for something to appear (testing/timing.ts).
+      testTimeout: 60_000,
+      hookTimeout: 60_000,
     },
   }),
 );

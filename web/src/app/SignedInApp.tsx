@@ -44,7 +44,9 @@ export function SignedInApp() {
   const miniPlayerActive = useMiniPlayer((s) => s.active);
 
   useIdleScreenPrefetch();
-  useEffect(() => startOfflineStore(), []);
+  useEffect(() => {
+    void startOfflineStore();
+  }, []);
 
   if (preferences.isPending) {
     return (

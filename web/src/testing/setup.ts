@@ -3,11 +3,9 @@ import { cleanup, configure } from "@testing-library/react";
 import { afterEach, beforeAll, vi } from "vitest";
 import { resetAllStores, resetAfterEach } from "./stores";
 import { takeUnhandledRequests } from "./service";
+import { slowMachineMs } from "./timing";
 
-// findBy… and waitFor wait for what they look for as long as the test may run: a lazy
-// screen's chunk takes what the machine needs to load, and a one-second limit made tests
-// fail on a busy machine. Only the test's own time-out (vitest.config.ts) ends the wait.
-configure({ asyncUtilTimeout: 25_000 });
+configure({ asyncUtilTimeout: slowMachineMs });
 
 // Every zustand store the page makes registers itself for the reset after each test.
 vi.mock("zustand", async (importOriginal) => {
