@@ -17,11 +17,13 @@ export interface RenderAppOptions {
   service?: ServiceRoutes | ServiceHandler;
 }
 
-/** The commands the page sends at every start, whatever the session. */
+/** The commands the page sends at start (the offline ones once signed in): a host with an empty offline folder. */
 export const startupCommands: Record<string, FakeCommandHandler> = {
   deep_link_ready: () => null,
   window_chrome: () => null,
   media_clear: () => null,
+  offline_directory: () => null,
+  offline_files: () => [],
 };
 
 export function renderApp(route: string, { bridge = {}, service = {} }: RenderAppOptions = {}) {

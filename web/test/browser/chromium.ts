@@ -114,6 +114,9 @@ export async function signedInReplies(serviceUrl: string, user: TestUser = testL
     auth_access_token: { value: accessToken },
     auth_refresh: { value: accessToken },
     auth_forget: { value: null },
+    // The signed-in page looks at its offline folder at start; this host has none.
+    offline_directory: { value: null },
+    offline_files: { value: [] },
   };
 }
 
