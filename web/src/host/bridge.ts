@@ -48,15 +48,17 @@ export function isDesktopHost(): boolean {
  */
 export function invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown>;
 export function invoke<S extends z.ZodTypeAny>(cmd: string, args: Record<string, unknown> | undefined, schema: S): Promise<z.output<S>>;
-export async function invoke(cmd: string, args?: Record<string, unknown>, schema?: z.ZodTypeAny): Promise<unknown> {
+export function invoke(cmd: string, args?: Record<string, unknown>, schema?: z.ZodTypeAny): Promise<unknown> {
   markFirstCall();
   const ipc = bridge();
-  if (!ipc) throw noHostMessage;
-  const answer = await ipc.invoke(cmd, args);
+  if (!ipc) return Promise.reject(noHostMessage);
+  const answer = ipc.invoke(cmd, args);
   if (!schema) return answer;
-  const parsed = schema.safeParse(answer);
-  if (!parsed.success) throw unexpectedAnswerMessage(cmd);
-  return parsed.data;
+  return answer.then((value) => {
+    const parsed = schema.safeParse(value);
+    if (!parsed.success) throw unexpectedAnswerMessage(cmd);
+    return parsed.data;
+  });
 }
 
 // The host keeps one subscription per event name, so it is told to stop only when the
