@@ -253,7 +253,7 @@ export function SearchBox() {
       </div>
 
       {showList && (
-        <div className="absolute top-full right-0 left-0 z-50 mt-2 overflow-hidden rounded-2xl border border-white/10 bg-[rgb(28_28_32)] shadow-2xl">
+        <div className="absolute top-full right-0 left-0 z-50 liquid-chrome mt-2 overflow-hidden rounded-2xl shadow-2xl">
           {mode === "recent" && (
             <div className="flex items-center justify-between px-4 pt-3 pb-1">
               <span className="text-xs font-semibold uppercase tracking-widest text-textMuted">Recent searches</span>

@@ -200,7 +200,7 @@ function Results({ answer, dimmed }: { answer: SearchResponse; dimmed: boolean }
             type="button"
             aria-pressed={shown === key}
             onClick={() => setFilter(key)}
-            className={`rounded-full px-4 py-1.5 text-sm font-semibold ${shown === key ? "bg-textBase text-base" : "bg-white/8 hover:bg-white/15"} ${focusRing}`}
+            className={`rounded-full px-4 py-1.5 text-sm font-semibold ${shown === key ? "bg-textBase text-black" : "bg-white/8 hover:bg-white/15"} ${focusRing}`}
           >
             {filterLabels[key]}
           </button>
