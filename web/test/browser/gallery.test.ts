@@ -190,7 +190,7 @@ describe("release builds", () => {
     return Promise.all(names.map(async (name) => ({ name, text: await readFile(path.join(assets, name), "utf8") })));
   }
 
-  it("compile the gallery only into test builds", { timeout: 120_000 }, async () => {
+  it("compile the gallery and the test-only engine hook only into test builds", { timeout: 120_000 }, async () => {
     const testBuild = await scripts(inject("pageDir"));
     expect(testBuild.some(({ text }) => text.includes("Design gallery"))).toBe(true);
 
@@ -201,6 +201,7 @@ describe("release builds", () => {
       const release = await scripts(outDir);
       expect(release.length).toBeGreaterThan(0);
       expect(release.filter(({ name, text }) => name.startsWith("GalleryScreen") || text.includes("Design gallery") || text.includes("__gallery"))).toEqual([]);
+      expect(release.filter(({ text }) => text.includes("__crossfadeEngine"))).toEqual([]);
     } finally {
       await rm(outDir, { recursive: true, force: true });
     }
