@@ -3,7 +3,7 @@ import { jsonResponse } from "@/testing/fetch";
 import { trackView } from "@/testing/tracks";
 import { getPlaylistTracksForQueueAction, libraryActions, toggleLikedTrack } from "./actions";
 import { playlistActions, toPlaylistTrackInput } from "./playlistActions";
-import { failure, fakeApi, type FakeApi } from "./testing/fakeApi";
+import { failure, fakeApi, type FakeApi } from "@/testing/fakeApi";
 
 let api: FakeApi;
 

@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { jsonResponse } from "@/testing/fetch";
 import { likeBatchWindowMs, loadLikeState, resetLikes, useLikesStore, useTrackLike } from "./likesStore";
-import { failure, fakeApi, type FakeApi, type Route } from "./testing/fakeApi";
+import { failure, fakeApi, type FakeApi, type Route } from "@/testing/fakeApi";
 
 const batchKey = "POST /api/v1/library/likes/batch";
 const likeKey = "POST /api/v1/library/likes";

@@ -1,9 +1,9 @@
-// A fake service for the library's tests: answers from a table of "METHOD /path" routes and
+// A fake service for page tests: answers from a table of "METHOD /path" routes and
 // records every request; a request no route answers fails, and is listed in `unhandled`.
 import { vi } from "vitest";
-import { createFakeBridge } from "@/testing/bridge";
-import { jsonResponse, recordingFetch, type RecordedRequest } from "@/testing/fetch";
-import { clearAccessTokenCache } from "@/testing/session";
+import { createFakeBridge } from "./bridge";
+import { jsonResponse, recordingFetch, type RecordedRequest } from "./fetch";
+import { clearAccessTokenCache } from "./session";
 
 export type Route = (request: RecordedRequest & { path: string; json: unknown }) => Response | Promise<Response>;
 
