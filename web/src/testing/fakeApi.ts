@@ -1,17 +1,18 @@
-// A fake service for page tests: answers from a table of "METHOD /path" routes and
-// records every request; a request no route answers fails, and is listed in `unhandled`.
-import { vi } from "vitest";
+// The fake service with the library tests' conveniences: each request's JSON body, the
+// requests of one route, failure answers in the service's error shape, and a session token.
 import { createFakeBridge } from "./bridge";
-import { jsonResponse, recordingFetch, type RecordedRequest } from "./fetch";
+import { jsonResponse } from "./fetch";
+import { installFakeService, type ServiceRequest } from "./service";
 import { clearAccessTokenCache } from "./session";
 
-export type Route = (request: RecordedRequest & { path: string; json: unknown }) => Response | Promise<Response>;
+export type ApiRequest = ServiceRequest & { json: unknown };
+export type Route = (request: ApiRequest) => Response | Promise<Response>;
 
 export interface FakeApi {
-  requests: (RecordedRequest & { path: string; json: unknown })[];
-  unhandled: string[];
+  readonly requests: ApiRequest[];
+  readonly unhandled: string[];
   /** The requests of one route key, e.g. "POST /api/v1/library/likes/batch". */
-  calls(key: string): (RecordedRequest & { path: string; json: unknown })[];
+  calls(key: string): ApiRequest[];
 }
 
 export const failure = (code: string, status = 400, message = `Service says ${code}`) =>
@@ -19,28 +20,28 @@ export const failure = (code: string, status = 400, message = `Service says ${co
 
 export const okResponse = () => jsonResponse({ ok: true });
 
+const withJson = (request: ServiceRequest): ApiRequest => {
+  let json: unknown = null;
+  try {
+    json = request.body === null ? null : JSON.parse(request.body);
+  } catch {
+    json = null;
+  }
+  return Object.assign(request, { json });
+};
+
+/** Installs the fake service answering `routes`, with a signed-in bridge for the token. */
 export function fakeApi(routes: Record<string, Route>): FakeApi {
-  const api: FakeApi = {
-    requests: [],
-    unhandled: [],
-    calls: (key) => api.requests.filter((request) => `${request.method} ${request.path}` === key),
-  };
-  const recorder = recordingFetch(async (request) => {
-    const url = new URL(request.url);
-    let json: unknown = null;
-    if (typeof request.body === "string") json = JSON.parse(request.body);
-    const seen = { ...request, path: url.pathname, json };
-    api.requests.push(seen);
-    const key = `${request.method} ${url.pathname}`;
-    const route = routes[key];
-    if (!route) {
-      api.unhandled.push(key);
-      return failure("internal_error", 500, `No fake route for ${key}`);
-    }
-    return route(seen);
-  });
   clearAccessTokenCache();
   createFakeBridge({ auth_access_token: () => "tok" });
-  vi.stubGlobal("fetch", recorder.fetchImpl);
-  return api;
+  const service = installFakeService((request) => {
+    const route = routes[`${request.method} ${request.path}`];
+    return route ? Promise.resolve(route(withJson(request))) : undefined;
+  });
+  const requests = service.requests as ApiRequest[];
+  return {
+    requests,
+    unhandled: service.unhandled,
+    calls: (key) => requests.filter((request) => `${request.method} ${request.path}` === key).map(withJson),
+  };
 }
