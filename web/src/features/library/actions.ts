@@ -45,3 +45,18 @@ export async function toggleAlbumSaveAction(request: AlbumSaveRequest): Promise<
   const result = await apiEndpoints.toggleAlbumSave(request);
   return { ok: result.ok };
 }
+
+export interface ArtistFollowRequest {
+  artistId: string;
+  artistName: string;
+  imageUrl: string | null;
+  /** Whether the artist was followed before this toggle. */
+  isFollowing: boolean;
+}
+
+export async function toggleFollowArtistAction(request: ArtistFollowRequest): Promise<ActionResult<{ isFollowing: boolean }>> {
+  const result = await apiEndpoints.toggleArtistFollow(request);
+  if (!result.ok) return { ok: false, reason: result.failure.code };
+  refreshActive();
+  return { ok: true, isFollowing: result.value.isFollowing };
+}

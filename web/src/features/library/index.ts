@@ -1,8 +1,8 @@
 export { libraryRoutes } from "./routes";
 export { formatDuration, TrackRow } from "./components/TrackRow";
 export type { TrackRowContext, TrackRowProps } from "./components/TrackRow";
-export { addTrackToPlaylistAction, createPlaylistAction, toggleAlbumSaveAction } from "./actions";
-export type { ActionResult, AlbumSaveRequest } from "./actions";
+export { addTrackToPlaylistAction, createPlaylistAction, toggleAlbumSaveAction, toggleFollowArtistAction } from "./actions";
+export type { ActionResult, AlbumSaveRequest, ArtistFollowRequest } from "./actions";
 export { initialLibraryState, useLibraryStore } from "./libraryStore";
 export type {
   LibraryAlbumEntry,
