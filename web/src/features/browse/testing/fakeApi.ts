@@ -1,0 +1,28 @@
+// A fake service for screen tests: answers the routes it is given and fails the test on
+// any other request, so a screen cannot quietly reach for something the test did not plan.
+import { expect, onTestFinished, vi } from "vitest";
+import { jsonResponse, recordingFetch } from "@/testing/fetch";
+
+export type FakeRoute = (url: URL, method: string) => unknown;
+
+/** Serves `routes` ("GET /api/v1/genres/rnb" → answer); an answer of a Response is sent as is. */
+export function serveApi(routes: Record<string, FakeRoute | unknown>) {
+  const unhandled: string[] = [];
+  const { fetchImpl, requests } = recordingFetch((request) => {
+    const url = new URL(request.url, "http://service.test");
+    const key = `${request.method} ${url.pathname}`;
+    if (!(key in routes)) {
+      unhandled.push(key);
+      return jsonResponse({ error: { code: "not_found", message: `unhandled ${key}` } }, 404);
+    }
+    const route = routes[key];
+    const answer = typeof route === "function" ? (route as FakeRoute)(url, request.method) : route;
+    return answer instanceof Response ? answer : jsonResponse(answer);
+  });
+  vi.stubGlobal("fetch", vi.fn(fetchImpl));
+  onTestFinished(() => {
+    vi.unstubAllGlobals();
+    expect(unhandled, "requests nothing answered").toEqual([]);
+  });
+  return { requests, unhandled };
+}
