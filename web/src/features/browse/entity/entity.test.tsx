@@ -6,7 +6,7 @@ import type { AlbumDetail, GenreFeedResponse, Track } from "@/api/contracts";
 import { useUIStore } from "@/features/notify";
 import { initialLibraryState, useLibraryStore } from "@/features/library";
 import { usePlayerStore } from "@/features/player";
-import { serveApi } from "../testing/fakeApi";
+import { serveApi } from "@/testing/fakeApi";
 import { renderBrowse } from "../testing/render";
 import { trackView } from "../testing/tracks";
 import { albumMeta } from "../screens/AlbumScreen";

@@ -1,7 +1,7 @@
 // A fake service for screen tests: answers the routes it is given and fails the test on
 // any other request, so a screen cannot quietly reach for something the test did not plan.
 import { expect, onTestFinished, vi } from "vitest";
-import { jsonResponse, recordingFetch } from "@/testing/fetch";
+import { jsonResponse, recordingFetch } from "./fetch";
 
 export type FakeRoute = (url: URL, method: string) => unknown;
 
