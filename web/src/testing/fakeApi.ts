@@ -5,10 +5,13 @@ import { jsonResponse, recordingFetch } from "./fetch";
 
 export type FakeRoute = (url: URL, method: string) => unknown;
 
-/** Serves `routes` ("GET /api/v1/genres/rnb" → answer); an answer of a Response is sent as is. */
+/**
+ * Serves `routes` ("GET /api/v1/genres/rnb" → answer, or a function of the request giving
+ * one, possibly later); an answer that is a Response is sent as is, anything else as JSON.
+ */
 export function serveApi(routes: Record<string, FakeRoute | unknown>) {
   const unhandled: string[] = [];
-  const { fetchImpl, requests } = recordingFetch((request) => {
+  const { fetchImpl, requests } = recordingFetch(async (request) => {
     const url = new URL(request.url, "http://service.test");
     const key = `${request.method} ${url.pathname}`;
     if (!(key in routes)) {
@@ -16,7 +19,7 @@ export function serveApi(routes: Record<string, FakeRoute | unknown>) {
       return jsonResponse({ error: { code: "not_found", message: `unhandled ${key}` } }, 404);
     }
     const route = routes[key];
-    const answer = typeof route === "function" ? (route as FakeRoute)(url, request.method) : route;
+    const answer = await (typeof route === "function" ? (route as FakeRoute)(url, request.method) : route);
     return answer instanceof Response ? answer : jsonResponse(answer);
   });
   vi.stubGlobal("fetch", vi.fn(fetchImpl));
