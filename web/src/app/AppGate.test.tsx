@@ -9,7 +9,8 @@ import { createFakeBridge, type FakeCommandHandler } from "@/testing/bridge";
 import { startupCommands } from "@/testing/renderApp";
 import { meOf, testListener } from "@/testing/users";
 import { slowMachineMs } from "@/testing/timing";
-import { serveApi } from "@/testing/fakeApi";
+import { installFakeService } from "@/testing/service";
+import { jsonResponse } from "@/testing/fetch";
 import { useMiniPlayer } from "@/features/player";
 import { AppGate } from "./App";
 import { useUIStore } from "@/features/notify";
@@ -54,23 +55,21 @@ function deferred<T>() {
 
 /** The service answers one album; every other read fails as if offline. */
 function serveAlbum(id: string) {
-  serveApi(
-    {
-    [`GET /api/v1/albums/${id}`]: {
-      id,
-      title: `Album ${id}`,
-      type: "album",
-      artworkUrl: null,
-      releaseYear: null,
-      isExplicit: false,
-      label: null,
-      artists: [],
-      tracks: [],
-      totalDurationMs: 0,
-      similarAlbums: [],
-    },
-    },
-    { otherwise: () => Promise.reject(new TypeError("offline")) },
+  const album = {
+    id,
+    title: `Album ${id}`,
+    type: "album",
+    artworkUrl: null,
+    releaseYear: null,
+    isExplicit: false,
+    label: null,
+    artists: [],
+    tracks: [],
+    totalDurationMs: 0,
+    similarAlbums: [],
+  };
+  installFakeService((request) =>
+    request.path === `/api/v1/albums/${id}` ? jsonResponse(album) : Promise.reject(new TypeError("offline")),
   );
 }
 

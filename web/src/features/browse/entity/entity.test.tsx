@@ -6,7 +6,7 @@ import type { AlbumDetail, GenreFeedResponse, Track } from "@/api/contracts";
 import { useUIStore } from "@/features/notify";
 import { initialLibraryState, useLibraryStore } from "@/features/library";
 import { usePlayerStore } from "@/features/player";
-import { serveApi } from "@/testing/fakeApi";
+import { installFakeService } from "@/testing/service";
 import { renderBrowse } from "../testing/render";
 import { trackView } from "../testing/tracks";
 import { albumMeta } from "../screens/AlbumScreen";
@@ -211,7 +211,7 @@ describe("genre screen", () => {
 
   it("encodes service ids in links, shows more songs without duplicates, and says when that fails", async () => {
     const pages: unknown[] = [feed(), feed({ tracks: [asTrack(2), asTrack(3)], page: 2, nextPage: 3 }), new Response("{}", { status: 500 })];
-    const { requests } = serveApi({ "GET /api/v1/genres/rnb": () => pages.shift() });
+    const { requests } = installFakeService({ "GET /api/v1/genres/rnb": () => pages.shift() });
     renderBrowse(genreRoute, "/genre/rnb");
     expect(await screen.findByRole("heading", { level: 1, name: "R&B" })).toBeInTheDocument();
     expect(screen.getByText("1 playlist")).toBeInTheDocument();
@@ -221,15 +221,15 @@ describe("genre screen", () => {
     fireEvent.click(screen.getByRole("button", { name: "Show more songs" }));
     await waitFor(() => expect(screen.getAllByText("Song 3")).toHaveLength(1));
     expect(screen.getAllByText("Song 2")).toHaveLength(1);
-    expect(new URL(requests[1].url, "http://x").searchParams.get("page")).toBe("2");
+    expect(new URLSearchParams(requests[1].search).get("page")).toBe("2");
 
     fireEvent.click(screen.getByRole("button", { name: "Show more songs" }));
     expect(await screen.findByText("Could not load more songs. Try again.")).toBeInTheDocument();
-    expect(new URL(requests[2].url, "http://x").searchParams.get("page")).toBe("3");
+    expect(new URLSearchParams(requests[2].search).get("page")).toBe("3");
   });
 
   it("shuffle-plays the genre with shuffle off: shuffle turns normal, the genre starts; again while playing only advances the mode", async () => {
-    serveApi({ "GET /api/v1/genres/rnb": feed() });
+    installFakeService({ "GET /api/v1/genres/rnb": () => feed() });
     const playTrack = vi.fn();
     const toggleShuffle = vi.fn(() => usePlayerStore.setState({ shuffle: usePlayerStore.getState().shuffle === "off" ? "normal" : "smart" } as never));
     usePlayerStore.setState({ playTrack, toggleShuffle, shuffle: "off", isPlaying: false, jam: null, context: { type: "unknown", id: null, label: null } } as never);
@@ -247,7 +247,7 @@ describe("genre screen", () => {
 
   it("shows the error panel with a retry when the feed fails", async () => {
     const answers: unknown[] = [new Response("{}", { status: 500 }), feed()];
-    const { requests } = serveApi({ "GET /api/v1/genres/rnb": () => answers.shift() });
+    const { requests } = installFakeService({ "GET /api/v1/genres/rnb": () => answers.shift() });
     renderBrowse(genreRoute, "/genre/rnb");
     fireEvent.click(await screen.findByRole("button", { name: "Try again" }));
     expect(await screen.findByRole("heading", { level: 1, name: "R&B" })).toBeInTheDocument();

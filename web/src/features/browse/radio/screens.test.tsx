@@ -1,7 +1,7 @@
 import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it } from "vitest";
 import type { RecommendationPrefs, Track } from "@/api/contracts";
-import { serveApi } from "@/testing/fakeApi";
+import { installFakeService } from "@/testing/service";
 import { DiscoverScreen, discoverLines } from "../screens/DiscoverScreen";
 import { renderBrowse } from "../testing/render";
 import { trackView } from "../testing/tracks";
@@ -18,9 +18,9 @@ describe("DiscoverScreen", () => {
   const emptyDiscover = { topArtists: [], trending: [], charts: [], newReleases: [], featuredPlaylists: [] };
 
   it("shows only the suggested grid and its line when the catalogue is empty", async () => {
-    serveApi({
-      "GET /api/v1/discover": emptyDiscover,
-      "GET /api/v1/home": { recentlyPlayed: [], madeForYou: [], shelves: [], suggested: [asTrack(1), asTrack(2)] },
+    installFakeService({
+      "GET /api/v1/discover": () => emptyDiscover,
+      "GET /api/v1/home": () => ({ recentlyPlayed: [], madeForYou: [], shelves: [], suggested: [asTrack(1), asTrack(2)] }),
     });
     renderBrowse(<DiscoverScreen />, "/discover");
     expect(await screen.findByText(discoverLines.suggestionsOnly)).toBeInTheDocument();
@@ -30,9 +30,9 @@ describe("DiscoverScreen", () => {
   });
 
   it("says there is nothing to discover with neither shelves nor suggestions", async () => {
-    serveApi({
-      "GET /api/v1/discover": emptyDiscover,
-      "GET /api/v1/home": { recentlyPlayed: [], madeForYou: [], shelves: [], suggested: [] },
+    installFakeService({
+      "GET /api/v1/discover": () => emptyDiscover,
+      "GET /api/v1/home": () => ({ recentlyPlayed: [], madeForYou: [], shelves: [], suggested: [] }),
     });
     renderBrowse(<DiscoverScreen />, "/discover");
     expect(await screen.findByText("Nothing to discover yet")).toBeInTheDocument();
@@ -62,8 +62,8 @@ describe("RecommendationControls", () => {
   const choice = (group: string, name: string) => within(screen.getByRole("radiogroup", { name: group })).getByRole("radio", { name: new RegExp(name) });
 
   it("shows a change at once, restores it with a message when refused", async () => {
-    const { requests } = serveApi({
-      "GET /api/v1/me/recommendation-prefs": prefs(),
+    const { requests } = installFakeService({
+      "GET /api/v1/me/recommendation-prefs": () => prefs(),
       "PATCH /api/v1/me/recommendation-prefs": () => json({ error: { code: "server_error", message: "x" } }, 500),
     });
     renderBrowse(<RecommendationControls />, "/radio");
@@ -77,8 +77,8 @@ describe("RecommendationControls", () => {
   it("keeps the newer choice when an older answer arrives after it", async () => {
     const first = deferred();
     const answers = [first.promise, Promise.resolve(json(prefs({ discovery: "familiar" })))];
-    serveApi({
-      "GET /api/v1/me/recommendation-prefs": prefs(),
+    installFakeService({
+      "GET /api/v1/me/recommendation-prefs": () => prefs(),
       "PATCH /api/v1/me/recommendation-prefs": () => answers.shift(),
     });
     renderBrowse(<RecommendationControls />, "/radio");
@@ -91,8 +91,8 @@ describe("RecommendationControls", () => {
 
   it("ignores a duplicate artist and cuts a 31st", async () => {
     const thirty = Array.from({ length: 30 }, (_, i) => `Artist ${i}`);
-    const { requests } = serveApi({
-      "GET /api/v1/me/recommendation-prefs": prefs({ artists: thirty }),
+    const { requests } = installFakeService({
+      "GET /api/v1/me/recommendation-prefs": () => prefs({ artists: thirty }),
     });
     renderBrowse(<RecommendationControls />, "/radio");
     const input = await screen.findByRole("textbox", { name: "Add an artist" });
