@@ -73,3 +73,13 @@ export function PageSection({ title, children, aside }: { title: string; childre
     </section>
   );
 }
+
+/** The card of an artist on an entity page, linking to the artist's bare id. */
+export function artistEntry(artist: { id: string; name: string; imageUrl: string | null }): CardEntry {
+  return { id: artist.id, href: segmentPath("artist", bareId(artist.id)), title: artist.name, subtitle: "Artist", artworkUrl: artist.imageUrl };
+}
+
+/** The card of an album on an entity page, linking to the album's bare id. */
+export function albumEntry(album: { id: string; title: string; artworkUrl: string | null }, subtitle: string): CardEntry {
+  return { id: album.id, href: segmentPath("album", bareId(album.id)), title: album.title, subtitle, artworkUrl: album.artworkUrl };
+}

@@ -5,14 +5,12 @@ import { apiEndpoints, toTrackViews, useArtistQuery } from "@/api";
 import type { ArtistDetail } from "@/api/contracts";
 import { cn, ContextMenu, useContextMenu } from "@/design";
 import { focusRing } from "../components/styles";
-import { bareId } from "../playback/resolvers";
 import { startRadio } from "../radio/radio";
 import { menuAnchor } from "../entity/AlbumActions";
 import { EntityHeader } from "../entity/EntityHeader";
-import { CardSection, EntityPage, PageSection } from "../entity/EntityPage";
+import { albumEntry, artistEntry, CardSection, EntityPage, PageSection } from "../entity/EntityPage";
 import { EntityTrackList } from "../entity/EntityTrackList";
 import { FollowArtistButton } from "../entity/FollowArtistButton";
-import { segmentPath } from "../entity/links";
 import { PlayEntityButton } from "../entity/PlayButtons";
 
 const notFollowing = { isFollowing: false, isPinned: false };
@@ -72,25 +70,13 @@ function ArtistContent({ artist, follow }: { artist: ArtistDetail; follow: { isF
       <CardSection
         title="Albums"
         kind="album"
-        entries={artist.albums.map((album) => ({
-          id: album.id,
-          href: segmentPath("album", bareId(album.id)),
-          title: album.title,
-          subtitle: album.releaseYear ? String(album.releaseYear) : album.type,
-          artworkUrl: album.artworkUrl,
-        }))}
+        entries={artist.albums.map((album) => albumEntry(album, album.releaseYear ? String(album.releaseYear) : album.type))}
       />
       <CardSection
         title="Fans also like"
         kind="artist"
         shape="circle"
-        entries={artist.similarArtists.map((similar) => ({
-          id: similar.id,
-          href: segmentPath("artist", bareId(similar.id)),
-          title: similar.name,
-          subtitle: "Artist",
-          artworkUrl: similar.imageUrl,
-        }))}
+        entries={artist.similarArtists.map(artistEntry)}
       />
     </>
   );

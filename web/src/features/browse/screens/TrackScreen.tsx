@@ -10,7 +10,7 @@ import { focusRing } from "../components/styles";
 import { bareId } from "../playback/resolvers";
 import { useEntityPlayback } from "../playback/useEntityPlayback";
 import { EntityHeader } from "../entity/EntityHeader";
-import { CardSection, EntityPage, OwnerLink, PageSection } from "../entity/EntityPage";
+import { albumEntry, artistEntry, CardSection, EntityPage, OwnerLink, PageSection } from "../entity/EntityPage";
 import { EntityTrackList } from "../entity/EntityTrackList";
 import { segmentPath } from "../entity/links";
 import { TrackPlayButton } from "../entity/PlayButtons";
@@ -110,26 +110,14 @@ export function ArtistExtras({ artistId, isFirst }: { artistId: string; isFirst:
       <CardSection
         title={`Popular Releases by ${artist.name}`}
         kind="album"
-        entries={artist.albums.slice(0, 10).map((album) => ({
-          id: album.id,
-          href: segmentPath("album", bareId(album.id)),
-          title: album.title,
-          subtitle: `${album.releaseYear ?? "Unknown Year"} • ${album.type}`,
-          artworkUrl: album.artworkUrl,
-        }))}
+        entries={artist.albums.slice(0, 10).map((album) => albumEntry(album, `${album.releaseYear ?? "Unknown Year"} • ${album.type}`))}
       />
       {isFirst && (
         <CardSection
           title="Fans also like"
           kind="artist"
           shape="circle"
-          entries={artist.similarArtists.slice(0, 10).map((similar) => ({
-            id: similar.id,
-            href: segmentPath("artist", bareId(similar.id)),
-            title: similar.name,
-            subtitle: "Artist",
-            artworkUrl: similar.imageUrl,
-          }))}
+          entries={artist.similarArtists.slice(0, 10).map(artistEntry)}
         />
       )}
     </>
