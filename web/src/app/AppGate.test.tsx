@@ -166,7 +166,7 @@ describe("authentication gate", () => {
 
   it("sends a user who has not finished onboarding to /onboarding", async () => {
     renderGate("/search", { auth_status: () => signedIn({ ...listener, onboardedAt: null }) });
-    expect(await screen.findByRole("heading", { name: "OnboardingScreen" })).toBeInTheDocument();
+    expect(await screen.findByRole("region", { name: "Onboarding" })).toBeInTheDocument();
     expect(location).toBe("/onboarding");
   });
 

@@ -16,7 +16,7 @@ interface AppLayoutProps {
 /** The signed-in frame: title bar, the routed screen in the scrolling main area, and the toasts. */
 export function AppLayout({ children, titleBar }: AppLayoutProps) {
   return (
-    <div data-testid="app-layout" className="flex h-screen flex-col bg-base text-textBase">
+    <div data-testid="app-layout" className="liquid-shell flex h-screen flex-col bg-base text-textBase">
       {titleBar}
       <main className="min-h-0 flex-1 overflow-y-auto">{children}</main>
       <ToastViewport />
