@@ -88,9 +88,11 @@ export interface ArtistFollowRequest {
   isFollowing: boolean;
 }
 
-export async function toggleFollowArtistAction(request: ArtistFollowRequest): Promise<{ ok: boolean }> {
-  if (!isText(request?.artistId)) return notSent;
-  return toActionResult(await apiEndpoints.toggleArtistFollow(request));
+export async function toggleFollowArtistAction(request: ArtistFollowRequest): Promise<ActionResult<{ isFollowing: boolean }>> {
+  if (!isText(request?.artistId)) return invalid;
+  const result = invalidateOnSuccess(await apiEndpoints.toggleArtistFollow(request));
+  if (!result.ok) return { ok: false, reason: result.failure.code };
+  return { ok: true, isFollowing: result.value.isFollowing };
 }
 
 export async function togglePinArtistAction({ artistId, isPinned }: { artistId: string; isPinned: boolean }): Promise<{ ok: boolean }> {
