@@ -1,5 +1,9 @@
 // The player feature as other features see it.
-export { AudioProvider } from "./AudioProvider";
+export { AudioProvider, useAudioEngine, type AudioEngineHandle, type AudioProviderProps } from "./AudioProvider";
+export { handlePlayRejection, type AudioEngine } from "./audio/audioSession";
+export { setOfflinePlayback, type OfflinePlayback } from "./audio/offlinePlayback";
+export { usePlayLoggedStore } from "./audio/playLog";
+export { prefetchStreamUrl, resolveStreamUrl } from "./audio/streamUrl";
 export { startMediaSessionBridge } from "./mediaSession";
 export { MiniPlayerView, useMiniPlayer } from "./miniPlayer";
 export { playerRoutes } from "./routes";
