@@ -266,7 +266,10 @@ export function startAudioSession(options: AudioSessionOptions): AudioSession {
     const id = s.nowPlaying?.id ?? null;
     if (id === null) {
       loadingNonce = null;
-      pauseExpected = true;
+      // Only a playing element answers with a "pause" event; a flag set for a paused one would
+      // swallow the next pause that the provider did not ask for.
+      const audio = engine.getActiveAudio();
+      if (audio && !audio.paused) pauseExpected = true;
       engine.pause();
       currentTrackId = null;
       closeRecordAsSkipped();
