@@ -4,7 +4,46 @@ export { handlePlayRejection, type AudioEngine } from "./audio/audioSession";
 export { setOfflinePlayback, type OfflinePlayback } from "./audio/offlinePlayback";
 export { usePlayLoggedStore } from "./audio/playLog";
 export { prefetchStreamUrl, resolveStreamUrl } from "./audio/streamUrl";
-export { startMediaSessionBridge } from "./mediaSession";
+export {
+  currentNowPlaying,
+  handleMediaCommand,
+  mediaCommandEvent,
+  sendMediaClear,
+  sendMediaUpdate,
+  startMediaSessionBridge,
+  type MediaCommand,
+  type NowPlaying,
+} from "./mediaSession";
+export { playbackCommands, playbackController, type PlaybackCommands } from "./playbackCommands";
+export {
+  playbackContextLabel,
+  usePlaybackProgress,
+  usePlaybackState,
+  useRemotePlaybackDevice,
+  type PlaybackProgressView,
+  type PlaybackStateView,
+} from "./playbackState";
+export {
+  activeRemoteDevice,
+  idleConnectState,
+  setConnectClient,
+  useConnectClientHolder,
+  type ConnectClientLike,
+  type ConnectCommand,
+  type ConnectDevice,
+  type ConnectPlaybackState,
+  type ConnectState,
+  type ConnectTrack,
+  type DeviceKind,
+} from "./connect/connectHolder";
+export {
+  createPlaybackController,
+  fromConnectTrack,
+  type LocalPlayerCommands,
+  type PendingIntent,
+  type PlaybackController,
+  type RemotePlaybackView,
+} from "./connect/playbackController";
 export { MiniPlayerView, useMiniPlayer } from "./miniPlayer";
 export { playerRoutes } from "./routes";
 export {
