@@ -1,29 +1,51 @@
 import { QueryClientProvider } from "@tanstack/react-query";
-import { useEffect, useRef } from "react";
-import { BrowserRouter, useNavigate } from "react-router";
+import { MotionConfig } from "framer-motion";
+import { lazy, Suspense, useEffect, useRef, type ReactNode } from "react";
+import { BrowserRouter, useLocation, useNavigate } from "react-router";
 import { queryClient } from "@/api";
 import { RouteTableProvider } from "@/design";
 import { AuthProvider, useAuth } from "@/features/auth";
 import { startMediaSessionBridge } from "@/features/player";
-import { installBeforeQuitHandler, installDeepLinkBridge, installWindowChromeSync } from "./desktopBridge";
+import { installBeforeQuitHandler, installDeepLinkBridge, installSessionWarning, installWindowChromeSync } from "./desktopBridge";
 import { WindowDragRegion } from "./layout/WindowDragRegion";
 import { LoadingScreen } from "./layout/LoadingScreen";
+import { galleryPath } from "@/config/routes";
 import { appRouteTable } from "./routes";
 import { SignedInApp } from "./SignedInApp";
 import { SignedOutApp } from "./SignedOutApp";
+
+// The design gallery exists only in test builds: in a release build the condition is a
+// constant false and the bundler drops the gallery's chunk altogether.
+const GalleryScreen = import.meta.env.VITE_TARVELLO_TEST_HOOKS === "1" ? lazy(() => import("./gallery/GalleryScreen")) : null;
 
 export function App() {
   return (
     <QueryClientProvider client={queryClient}>
       <RouteTableProvider value={appRouteTable}>
-        <BrowserRouter useTransitions={false}>
-          <AuthProvider>
-            <AppGate />
-          </AuthProvider>
-        </BrowserRouter>
+        <MotionConfig reducedMotion="user">
+          <BrowserRouter useTransitions={false}>
+            <GalleryOr>
+              <AuthProvider>
+                <AppGate />
+              </AuthProvider>
+            </GalleryOr>
+          </BrowserRouter>
+        </MotionConfig>
       </RouteTableProvider>
     </QueryClientProvider>
   );
+}
+
+/** The gallery, signed in or not, at its path in test builds; the application everywhere else. */
+function GalleryOr({ children }: { children: ReactNode }) {
+  const { pathname } = useLocation();
+  if (GalleryScreen && pathname === galleryPath)
+    return (
+      <Suspense fallback={<LoadingScreen />}>
+        <GalleryScreen />
+      </Suspense>
+    );
+  return children;
 }
 
 /**
@@ -41,6 +63,7 @@ export function AppGate() {
   useEffect(() => installDeepLinkBridge((path) => latestNavigate.current(path)), []);
   useEffect(() => startMediaSessionBridge(), []);
   useEffect(() => installBeforeQuitHandler(), []);
+  useEffect(() => installSessionWarning(), []);
   useEffect(() => installWindowChromeSync(), []);
 
   if (status === "signedIn") return <SignedInApp />;

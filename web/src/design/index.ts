@@ -13,3 +13,35 @@ export {
 } from "./routeTable";
 export { RouteSkeleton } from "./RouteSkeleton";
 export { ScreenPlaceholder } from "./ScreenPlaceholder";
+// The design system: what every screen draws with.
+export { cn } from "./cn";
+export * from "./icons";
+export { Tooltip, type TooltipSide } from "./Tooltip";
+export { BrandLockup, FooterLockup, Img, PreloadedImage, type ImgProps } from "./Img";
+export { CollectionArtwork } from "./CollectionArtwork";
+export { MediaCard, type MediaCardProps } from "./MediaCard";
+export { ContextMenu, placeMenu, useContextMenu, type ContextMenuItem, type ContextMenuState } from "./contextMenu";
+export { Modal } from "./Modal";
+export { Switch, type SwitchProps } from "./Switch";
+export { ArtworkCanvas } from "./ArtworkCanvas";
+export { LiquidBackdropView, type BackdropKind, type LiquidBackdropViewProps } from "./LiquidBackdrop";
+export {
+  CardGridSkeleton,
+  HeroHeaderSkeleton,
+  MediaPageSkeleton,
+  PageHeaderSkeleton,
+  SectionSkeleton,
+  ShelfSkeleton,
+  Skeleton,
+  StatCardsSkeleton,
+  TrackListSkeleton,
+  TrackRowSkeleton,
+} from "./skeleton";
+export { PageSkeleton, pageSkeletonKinds, type PageSkeletonKind } from "./PageSkeletons";
+export { EmptyState, NowPlayingBars, Section } from "./blocks";
+export { useAppNavigate, usePathname, useQueryParams, type AppNavigate, type NavigateOptions } from "./navigation";
+export { useArtworkColor } from "./artwork/useArtworkColor";
+export { ArtworkFallbackListener, installArtworkFallback } from "./artwork/ArtworkFallbackListener";
+// Loaded with their screens, not the main bundle: FormMessage and inputClassName
+// ("./FormMessage"), SpotlightCard ("./SpotlightCard"), entityTint ("./artwork/entityTint")
+// and copyToClipboard ("./artwork/clipboard").

@@ -45,6 +45,8 @@ export {
   type RemotePlaybackView,
 } from "./connect/playbackController";
 export { MiniPlayerView, useMiniPlayer } from "./miniPlayer";
+export { usePlayLoggedStore } from "./playLoggedStore";
+export type { PlayLoggedState } from "./playLoggedStore";
 export { playerRoutes } from "./routes";
 export {
   hasNextItem,

@@ -1,0 +1,170 @@
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { ContextMenu, type ContextMenuItem, type ContextMenuState } from "./contextMenu";
+
+const viewport = { width: 1000, height: 700 };
+const renderedHeight = 180;
+
+beforeEach(() => {
+  vi.spyOn(window, "innerWidth", "get").mockReturnValue(viewport.width);
+  vi.spyOn(window, "innerHeight", "get").mockReturnValue(viewport.height);
+  vi.spyOn(HTMLElement.prototype, "offsetHeight", "get").mockImplementation(function (this: HTMLElement) {
+    return this.getAttribute("role") === "menu" ? renderedHeight : 0;
+  });
+});
+afterEach(() => vi.restoreAllMocks());
+
+function menuItems(select: (id: string) => void): ContextMenuItem[] {
+  return [
+    {
+      id: "add",
+      label: "Add to playlist",
+      subItems: [
+        { id: "new", label: "+ New playlist", onSelect: () => select("new") },
+        { id: "p1", label: "Morning Run", onSelect: () => select("p1") },
+      ],
+    },
+    { id: "queue", label: "Add to queue", onSelect: () => select("queue") },
+    { id: "sep", label: "", separator: true },
+    { id: "off", label: "Go to album", disabled: true, onSelect: () => select("off") },
+    { id: "last", label: "Copy link", onSelect: () => select("last") },
+  ];
+}
+
+function open(x: number, y: number, items?: ContextMenuItem[]) {
+  const chosen: string[] = [];
+  const onClose = vi.fn();
+  const state: ContextMenuState = { x, y, items: items ?? menuItems((id) => chosen.push(id)) };
+  const view = render(<ContextMenu state={state} onClose={onClose} />);
+  return { chosen, onClose, view };
+}
+
+const menus = () => screen.queryAllByRole("menu");
+const activeLabel = (menu: HTMLElement) => menu.querySelector("[data-active]")?.textContent;
+const key = (name: string) => fireEvent.keyDown(window, { key: name });
+
+describe("context menu placement", () => {
+  it.each([
+    { name: "bottom right corner", x: 995, y: 695, left: 1000 - 224 - 8, top: 700 - renderedHeight - 8 },
+    { name: "top left corner", x: 0, y: 2, left: 8, top: 8 },
+    { name: "middle", x: 300, y: 200, left: 300, top: 200 },
+  ])("keeps a menu opened at the $name 8 px inside the window", ({ x, y, left, top }) => {
+    open(x, y);
+    const [menu] = menus();
+    expect(menu?.style.left).toBe(`${left}px`);
+    expect(menu?.style.top).toBe(`${top}px`);
+    expect(menu?.style.width).toBe("224px");
+  });
+
+  it.each([
+    { name: "to the right when there is room", x: 1000 - 448, subLeft: 552 + 220 },
+    { name: "to the left within 448 px of the right edge", x: 1000 - 447, subLeft: 553 - 220 },
+  ])("opens the sub-menu $name", ({ x, subLeft }) => {
+    open(x, 100);
+    const sub = menus()[1];
+    expect(sub?.style.left).toBe(`${subLeft}px`);
+    expect(sub?.style.top).toBe("100px");
+  });
+});
+
+describe("context menu keys", () => {
+  it("moves with wrap-around over separators and disabled items", () => {
+    open(10, 10);
+    const main = () => menus()[0] as HTMLElement;
+    expect(activeLabel(main())).toBe("Add to playlist");
+    key("ArrowUp");
+    expect(activeLabel(main())).toBe("Copy link");
+    key("ArrowDown");
+    key("ArrowDown");
+    expect(activeLabel(main())).toBe("Add to queue");
+    key("ArrowDown");
+    key("ArrowDown");
+    // The disabled item is active but shows no highlight.
+    expect(main().querySelectorAll("[data-active]")).toHaveLength(1);
+    key("Enter");
+    key("ArrowDown");
+    key("Enter");
+  });
+
+  it("reaches and runs the rest of the menu while the first item has a sub-menu, and Escape closes", () => {
+    const { chosen, onClose } = open(10, 10);
+    expect(menus()).toHaveLength(2);
+    key("ArrowDown");
+    expect(activeLabel(menus()[0] as HTMLElement)).toBe("Add to queue");
+    key("ArrowUp");
+    key("Escape");
+    expect(onClose).toHaveBeenCalledTimes(1);
+    key("ArrowDown");
+    key("Enter");
+    expect(chosen).toEqual(["queue"]);
+    expect(onClose).toHaveBeenCalledTimes(2);
+  });
+
+  it("hands the keys to the sub-menu on Enter or Right and takes them back on Left or Escape", () => {
+    const { chosen, onClose } = open(10, 10);
+    const sub = () => menus()[1] as HTMLElement;
+
+    key("ArrowRight");
+    key("ArrowDown");
+    expect(activeLabel(sub())).toBe("Morning Run");
+    key("ArrowDown");
+    expect(activeLabel(sub())).toBe("+ New playlist");
+    key("ArrowLeft");
+    // Back in the main menu: Down leaves the item with the sub-menu.
+    key("ArrowDown");
+    expect(activeLabel(menus()[0] as HTMLElement)).toBe("Add to queue");
+    key("ArrowUp");
+
+    key("Enter");
+    key("ArrowUp");
+    key("Escape");
+    expect(onClose).not.toHaveBeenCalled();
+    expect(chosen).toEqual([]);
+    key("Enter");
+    key("ArrowUp");
+    key("Enter");
+    expect(chosen).toEqual(["p1"]);
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
+  it("runs an item by click but not one with sub-items; a sub-item click runs it", () => {
+    const { chosen, onClose } = open(10, 10);
+    fireEvent.click(screen.getByRole("menuitem", { name: "Add to playlist" }));
+    expect(onClose).not.toHaveBeenCalled();
+    fireEvent.click(screen.getByRole("menuitem", { name: "Morning Run" }));
+    expect(chosen).toEqual(["p1"]);
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
+  it("does nothing for a disabled item", () => {
+    const { chosen, onClose } = open(10, 10);
+    fireEvent.click(screen.getByRole("menuitem", { name: "Go to album" }));
+    expect(chosen).toEqual([]);
+    expect(onClose).not.toHaveBeenCalled();
+  });
+});
+
+describe("context menu closing", () => {
+  it.each([
+    { name: "a press outside", act: () => fireEvent.pointerDown(document.body) },
+    { name: "a resize", act: () => fireEvent(window, new Event("resize")) },
+    { name: "a scroll anywhere", act: () => fireEvent.scroll(document.body) },
+  ])("closes on $name, and not on a press inside", ({ act: happen }) => {
+    const { onClose } = open(10, 10);
+    fireEvent.pointerDown(screen.getByRole("menuitem", { name: "Add to queue" }));
+    fireEvent.pointerDown(screen.getByRole("menuitem", { name: "Morning Run" }));
+    expect(onClose).not.toHaveBeenCalled();
+    happen();
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
+  it("listens only while open", () => {
+    const onClose = vi.fn();
+    const { rerender } = render(<ContextMenu state={{ x: 1, y: 1, items: menuItems(() => {}) }} onClose={onClose} />);
+    rerender(<ContextMenu state={null} onClose={onClose} />);
+    act(() => {
+      key("Escape");
+    });
+    expect(onClose).not.toHaveBeenCalled();
+  });
+});

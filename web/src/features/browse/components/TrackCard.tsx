@@ -1,0 +1,98 @@
+import { Disc, ListPlus, User } from "lucide-react";
+import type { TrackView } from "@/api";
+import { ContextMenu, MediaCard, useAppNavigate, useContextMenu, type ContextMenuItem } from "@/design";
+import { addTrackToPlaylistAction, createPlaylistAction, useLibraryStore } from "@/features/library";
+import { canControl, getPlayer, usePlayer } from "../playback/player";
+import { bareId } from "../playback/resolvers";
+import { entityPath } from "./paths";
+
+/** The playlist form of a track: its provider id and plain-text metadata. */
+export function playlistTrackPayload(track: TrackView) {
+  return {
+    providerTrackId: bareId(track.id),
+    title: track.title,
+    artistNames: track.artists.map((artist) => artist.name).join(", "),
+    durationMs: track.durationMs,
+    artworkUrl: track.artworkUrl,
+  };
+}
+
+/** A card for one song with its own menu: add to a playlist or the queue, go to its artist or album. */
+export function TrackCard({ track, contextTracks, contextLabel }: { track: TrackView; contextTracks: TrackView[]; contextLabel: string | null }) {
+  const isActive = usePlayer((state) => state.nowPlaying?.id === track.id);
+  const mayControl = usePlayer(canControl);
+  const navigate = useAppNavigate();
+  const menu = useContextMenu();
+
+  const items = (): ContextMenuItem[] => {
+    const playlists = useLibraryStore.getState().playlists;
+    const payload = playlistTrackPayload(track);
+    const addTo = (playlistId: string) => void addTrackToPlaylistAction({ playlistId, track: payload });
+    const artists = track.artists;
+    const goToArtist = (id: string) => navigate.push(entityPath("artist", id));
+    return [
+      {
+        id: "add-to-playlist",
+        label: "Add to playlist",
+        icon: ListPlus,
+        subItems: [
+          {
+            id: "new-playlist",
+            label: "+ New playlist",
+            onSelect: () => {
+              void createPlaylistAction({ name: `My Playlist #${playlists.length + 1}` }).then((created) => {
+                if (created.ok) addTo(created.playlistId);
+              });
+            },
+          },
+          ...playlists.map((playlist) => ({ id: `playlist-${playlist.id}`, label: playlist.name, onSelect: () => addTo(playlist.id) })),
+        ],
+      },
+      { id: "add-to-queue", label: "Add to queue", icon: ListPlus, onSelect: () => getPlayer().addToQueue(track, "user") },
+      artists.length > 1
+        ? {
+            id: "go-to-artist",
+            label: "Go to artist",
+            icon: User,
+            subItems: artists.map((artist) => ({ id: `artist-${artist.id}`, label: artist.name, onSelect: () => goToArtist(artist.id) })),
+          }
+        : {
+            id: "go-to-artist",
+            label: "Go to artist",
+            icon: User,
+            disabled: artists.length === 0,
+            onSelect: () => {
+              if (artists[0]) goToArtist(artists[0].id);
+            },
+          },
+      {
+        id: "go-to-album",
+        label: "Go to album",
+        icon: Disc,
+        disabled: !track.albumId,
+        onSelect: () => {
+          if (track.albumId) navigate.push(entityPath("album", track.albumId));
+        },
+      },
+    ];
+  };
+
+  return (
+    <>
+      <MediaCard
+        href={entityPath("track", track.id)}
+        title={track.title}
+        subtitle={track.artists.map((artist) => artist.name).join(", ")}
+        artworkUrl={track.artworkUrl}
+        isActive={isActive}
+        onRequestMenu={(event) => menu.open(event, items())}
+        onPlay={
+          mayControl
+            ? () => getPlayer().playTrack(track, { contextTracks, context: { type: "queue", id: null, label: contextLabel } })
+            : undefined
+        }
+      />
+      <ContextMenu state={menu.state} onClose={menu.close} />
+    </>
+  );
+}

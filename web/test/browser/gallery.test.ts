@@ -1,0 +1,208 @@
+import { mkdir, mkdtemp, readdir, readFile, rm } from "node:fs/promises";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import type { Page } from "playwright-core";
+import { build } from "vite";
+import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
+import { luminanceVariance, startPageSession, type PageSession } from "./chromium";
+
+// The design gallery of the test build, on fixture data: the style sheet's tokens as the
+// browser computes them, its fall-backs under the system settings, and how it looks.
+
+let session: PageSession;
+const shotDir = path.join(os.tmpdir(), "tarvello-gallery");
+
+beforeAll(async () => {
+  session = await startPageSession(inject("pageDir"));
+  await mkdir(shotDir, { recursive: true });
+});
+
+afterAll(async () => {
+  await session?.close();
+});
+
+async function gallery(query = "", setup?: (page: Page) => Promise<void>) {
+  const page = await session.context.newPage();
+  const problems: string[] = [];
+  page.on("pageerror", (error) => problems.push(error.message));
+  page.on("console", (message) => {
+    if (message.type() === "error") problems.push(message.text());
+  });
+  await setup?.(page);
+  await page.goto(`${session.url}/__gallery${query}`);
+  await page.getByTestId("gallery").waitFor();
+  await page.evaluate(() => document.fonts.ready);
+  return { page, problems };
+}
+
+const styleOf = (page: Page, selector: string, property: string) =>
+  page.$eval(selector, (element, name) => getComputedStyle(element).getPropertyValue(name).trim(), property);
+
+describe("style sheet tokens", { timeout: 90_000 }, () => {
+  it("is dark with the green accent and default glass when the root carries no appearance", async () => {
+    const { page, problems } = await gallery("?theme=none");
+    expect(await page.evaluate(() => document.documentElement.getAttributeNames().filter((n) => n.startsWith("data-")))).toEqual([]);
+    expect(await styleOf(page, ":root", "--tar-accent")).toBe("29 185 84");
+    expect(await styleOf(page, ":root", "--tar-base")).toBe("18 18 18");
+    expect(await styleOf(page, ":root", "color-scheme")).toBe("dark");
+    expect(await styleOf(page, "[data-testid=glass-panel]", "background-color")).toBe("rgba(8, 9, 12, 0.5)");
+    expect(await styleOf(page, "[data-testid=glass-panel]", "backdrop-filter")).toBe("blur(16px) saturate(1.5)");
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  it("inverts white, black and the grey scale in the light theme, but media surfaces stay dark", async () => {
+    const { page } = await gallery("?theme=light");
+    expect(await styleOf(page, ":root", "color-scheme")).toBe("light");
+    expect(await styleOf(page, ":root", "--tar-neutral-50")).toBe("10 10 12");
+    expect(await styleOf(page, "[data-testid=ink-on-paper]", "background-color")).toBe("rgb(20, 21, 26)");
+    expect(await styleOf(page, "[data-testid=ink-on-paper]", "color")).toBe("rgb(255, 255, 255)");
+    expect(await styleOf(page, "[data-testid=on-media]", "color")).toBe("rgb(255, 255, 255)");
+    expect(await styleOf(page, "[data-testid=on-media]", "--tar-neutral-50")).toBe("250 250 250");
+    expect(await styleOf(page, "[data-testid=on-media]", "color-scheme")).toBe("dark");
+    // Inside the shell the surfaces turn to light glass.
+    expect(Number(await styleOf(page, "[data-testid=gallery]", "--tar-elevated-alpha"))).toBe(0.55);
+    await page.close();
+  });
+
+  it.each([
+    { cards: "glass", rgb: [255, 255, 255], alpha: 0.045, outline: false },
+    { cards: "solid", rgb: [24, 25, 30], alpha: 0.9, outline: false },
+    { cards: "outline", rgb: [255, 255, 255], alpha: 0, outline: true },
+  ])("draws $cards cards", async ({ cards, rgb, alpha, outline }) => {
+    const { page } = await gallery(`?cards=${cards}`);
+    const card = "[data-testid=cards] .liquid-card";
+    // The browser keeps colour opacity in 8 bits: compare it to within one step.
+    const [r, g, b, a] = (await styleOf(page, card, "background-color")).match(/[\d.]+/g)?.map(Number) ?? [];
+    expect([r, g, b]).toEqual(rgb);
+    expect(a ?? 1).toBeCloseTo(alpha, 2);
+    const shadow = await styleOf(page, card, "box-shadow");
+    expect(shadow.includes("0px 0px 0px 1px inset")).toBe(true);
+    expect(await styleOf(page, card, "background-image")).toEqual(outline ? "none" : expect.stringContaining("linear-gradient"));
+    await page.close();
+  });
+
+  it("overscans blurred backdrop artwork by twice the blur, so no blurred edge shows", async () => {
+    const { page } = await gallery("?background=image&blur=80");
+    const box = await page.locator(".liquid-backdrop-image").boundingBox();
+    const viewport = page.viewportSize();
+    expect(box).toMatchObject({ x: -160, y: -160 });
+    expect(box?.width).toBe((viewport?.width ?? 0) + 320);
+    expect(box?.height).toBe((viewport?.height ?? 0) + 320);
+    expect(await styleOf(page, ".liquid-backdrop-image", "filter")).toBe("blur(80px)");
+    await page.close();
+  });
+});
+
+describe("system settings", { timeout: 90_000 }, () => {
+  it("stops every animation with reduced motion", async () => {
+    const { page } = await gallery("", (p) => p.emulateMedia({ reducedMotion: "reduce" }));
+    const bar = "[data-testid=bars] .is-playing > span";
+    expect(await styleOf(page, bar, "animation-name")).toBe("none");
+    expect(await styleOf(page, bar, "height")).toBe("8px");
+    expect(await styleOf(page, "[data-testid=cards] .liquid-card", "transition-duration")).toMatch(/^1e-05s/);
+    await page.close();
+  });
+
+  it("uses the system colours and drops the glass in forced-colours mode", async () => {
+    const { page } = await gallery("", (p) => p.emulateMedia({ forcedColors: "active" }));
+    for (const selector of ["[data-testid=glass-panel]", "[data-testid=player-bar]"]) {
+      expect(await styleOf(page, selector, "backdrop-filter")).toBe("none");
+      expect(await styleOf(page, selector, "box-shadow")).toBe("none");
+    }
+    expect(await page.locator(".liquid-backdrop-shade, .liquid-backdrop-dim").first().isVisible()).toBe(false);
+    await page.close();
+  });
+
+  it("makes every glass surface opaque with reduced transparency", async () => {
+    const { page } = await gallery("", async (p) => {
+      const cdp = await p.context().newCDPSession(p);
+      await cdp.send("Emulation.setEmulatedMedia", { features: [{ name: "prefers-reduced-transparency", value: "reduce" }] });
+    });
+    expect(await styleOf(page, "[data-testid=glass-panel]", "background-color")).toBe("rgb(8, 9, 12)");
+    expect(await styleOf(page, "[data-testid=glass-panel]", "backdrop-filter")).toBe("none");
+    expect(await styleOf(page, "[data-testid=gallery]", "--tar-card-alpha")).toBe("1");
+    expect(await styleOf(page, "[data-testid=chrome]", "background-color")).toBe("rgb(28, 28, 32)");
+    await page.close();
+  });
+});
+
+describe("components in the browser", { timeout: 90_000 }, () => {
+  it("shows a tooltip on keyboard focus", async () => {
+    const { page } = await gallery();
+    const button = page.getByRole("button", { name: "HomeIcon" });
+    await button.focus();
+    await page.keyboard.press("Shift+Tab");
+    await page.keyboard.press("Tab");
+    const tip = page.getByRole("tooltip", { name: "HomeIcon" });
+    await expect.poll(() => tip.evaluate((el) => getComputedStyle(el).opacity), { timeout: 15_000 }).toBe("1");
+    await page.close();
+  });
+
+  it("runs the rest of a menu by keyboard while its first item has a sub-menu", async () => {
+    const { page } = await gallery();
+    await page.getByRole("button", { name: "Open menu" }).click();
+    await page.keyboard.press("ArrowRight");
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("Escape");
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("Enter");
+    await expect.poll(() => page.getByTestId("menu-choice").textContent(), { timeout: 15_000 }).toBe("Add to queue");
+    await page.getByRole("button", { name: "Open menu" }).click();
+    await page.keyboard.press("Enter");
+    await page.keyboard.press("ArrowDown");
+    await page.keyboard.press("Enter");
+    await expect.poll(() => page.getByTestId("menu-choice").textContent(), { timeout: 15_000 }).toBe("Deep Focus");
+    await page.close();
+  });
+
+  it.each([
+    { name: "dark-1280", query: "", width: 1280 },
+    { name: "light-1280", query: "?theme=light", width: 1280 },
+    { name: "dark-700", query: "", width: 700 },
+    { name: "light-700", query: "?theme=light&cards=solid", width: 700 },
+  ])("paints the gallery ($name)", { timeout: 90_000 }, async ({ name, query, width }) => {
+    const { page, problems } = await gallery(query);
+    // The gallery scrolls inside its own region: make the window as tall as its content so
+    // one picture shows all of it, and every lazy image is on screen.
+    await page.setViewportSize({ width, height: 900 });
+    const height = await page.getByTestId("gallery").evaluate((element) => element.scrollHeight);
+    await page.setViewportSize({ width, height: Math.min(height, 12_000) });
+    await expect
+      .poll(() => page.locator("[data-testid=cards] img").evaluateAll((images) => images.every((image) => (image as HTMLImageElement).naturalWidth > 0)), {
+        timeout: 30_000,
+      })
+      .toBe(true);
+    const shot = await page.screenshot({ path: path.join(shotDir, `${name}.png`) });
+    expect(luminanceVariance(shot)).toBeGreaterThan(5);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+});
+
+describe("release builds", () => {
+  const webRoot = fileURLToPath(new URL("../..", import.meta.url));
+
+  async function scripts(dir: string) {
+    const assets = path.join(dir, "assets");
+    const names = (await readdir(assets)).filter((name) => name.endsWith(".js"));
+    return Promise.all(names.map(async (name) => ({ name, text: await readFile(path.join(assets, name), "utf8") })));
+  }
+
+  it("compile the gallery only into test builds", { timeout: 120_000 }, async () => {
+    const testBuild = await scripts(inject("pageDir"));
+    expect(testBuild.some(({ text }) => text.includes("Design gallery"))).toBe(true);
+
+    const outDir = await mkdtemp(path.join(os.tmpdir(), "tarvello-release-"));
+    try {
+      delete process.env.VITE_TARVELLO_TEST_HOOKS;
+      await build({ root: webRoot, logLevel: "silent", build: { outDir } });
+      const release = await scripts(outDir);
+      expect(release.length).toBeGreaterThan(0);
+      expect(release.filter(({ name, text }) => name.startsWith("GalleryScreen") || text.includes("Design gallery") || text.includes("__gallery"))).toEqual([]);
+    } finally {
+      await rm(outDir, { recursive: true, force: true });
+    }
+  });
+});
