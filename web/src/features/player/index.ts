@@ -2,7 +2,6 @@
 export { AudioProvider, useAudioEngine, type AudioEngineHandle, type AudioProviderProps } from "./AudioProvider";
 export { handlePlayRejection, type AudioEngine } from "./audio/audioSession";
 export { setOfflinePlayback, type OfflinePlayback } from "./audio/offlinePlayback";
-export { usePlayLoggedStore } from "./audio/playLog";
 export { prefetchStreamUrl, resolveStreamUrl } from "./audio/streamUrl";
 export {
   currentNowPlaying,

@@ -11,7 +11,7 @@ import type { PlayerFields, QueueItem, Track } from "../playerTypes";
 import { progressKey, queueIndexKey, queueKey } from "../playerTransitions";
 import { handlePlayRejection, offlineNothingNextMessage, startAudioSession, type AudioSession } from "./audioSession";
 import { FakeEngine, fakeOffline, type FakeOffline } from "./audioTestKit";
-import { usePlayLoggedStore } from "./playLog";
+import { usePlayLoggedStore } from "../playLoggedStore";
 import { prefetchStreamUrl, resetStreamUrlCaches, resolveStreamUrl } from "./streamUrl";
 import { setOfflinePlayback } from "./offlinePlayback";
 

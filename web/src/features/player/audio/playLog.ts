@@ -1,14 +1,9 @@
 // Play logs: one when a track first plays and one when it ends or is left after a second
 // of listening. Screens of recent plays watch the counter to reload.
-import { create } from "zustand";
 import { logPlay } from "@/api";
 import type { PlayLogEntry } from "@/api/contracts";
+import { usePlayLoggedStore } from "../playLoggedStore";
 import type { PlaybackContext, PlayerFields, Track } from "../playerTypes";
-
-export const usePlayLoggedStore = create<{ version: number; markPlayLogged(): void }>()((set) => ({
-  version: 0,
-  markPlayLogged: () => set((s) => ({ version: s.version + 1 })),
-}));
 
 export interface PlayLogRecord {
   trackId: string;
