@@ -1,10 +1,9 @@
 // Test builds only: puts the page's audio engine and the player store on the window at start,
 // so that end-to-end tests can drive playback in the real web view before the player bar exists.
 import { testHooksEnabled } from "@/config/build";
+import { usePlayerStore } from "@/features/player";
 
 if (testHooksEnabled) {
   void import("@/features/player/sound/crossfadeEngine").then(({ getCrossfadeEngine }) => getCrossfadeEngine());
-  void import("@/features/player").then(({ usePlayerStore }) => {
-    (window as unknown as { __tarvelloPlayer?: unknown }).__tarvelloPlayer = usePlayerStore;
-  });
+  (window as unknown as { __tarvelloPlayer?: unknown }).__tarvelloPlayer = usePlayerStore;
 }

@@ -31,17 +31,9 @@ export interface LocalPlayerCommands {
   cycleRepeatMode(): void;
 }
 
-export interface PlaybackCommands {
-  togglePlayback(): void;
+/** The page's transport commands: the local player's, with `play` for `resume`, and where they go. */
+export interface PlaybackCommands extends Omit<LocalPlayerCommands, "resume"> {
   play(): void;
-  pause(): void;
-  next(): void;
-  previous(): void;
-  seek(positionMs: number): void;
-  setVolume(volume: number): void;
-  toggleMute(): void;
-  toggleShuffle(): void;
-  cycleRepeatMode(): void;
   isRemote(): boolean;
 }
 
