@@ -1,2 +1,3 @@
 export { useRealtimeConnections } from "./realtime";
 export { socialRoutes } from "./routes";
+export { setUserBlockedAction } from "./actions";
