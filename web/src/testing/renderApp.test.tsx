@@ -16,6 +16,8 @@ const signedInHost = {
 // What the signed-in page reads at start, besides the user's record.
 const quietService = {
   "GET /api/v1/jam/active": () => ({ jam: null, snapshot: null }),
+  // The player reconciles the sound settings with the account's copy at start.
+  "GET /api/v1/account/personalization": () => jsonResponse({ error: { code: "unavailable", message: "Try later." } }, 503),
   "GET /api/v1/library": () => jsonResponse({ error: { code: "unavailable", message: "Try later." } }, 503),
   "GET /api/v1/home": () => jsonResponse({ error: { code: "unavailable", message: "Try later." } }, 503),
   "GET /api/v1/discover": () => jsonResponse({ error: { code: "unavailable", message: "Try later." } }, 503),

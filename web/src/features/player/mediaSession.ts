@@ -2,6 +2,7 @@
 // play state to the host (`media_update`, `media_clear`), which shows them in the system's
 // controls and the tray, and turns the host's "tarvello://media-command" events back into
 // playback commands, for the remote device being controlled or for this computer's player.
+import { z } from "zod";
 import { invoke, listen } from "@/host";
 import { playbackCommands } from "./playbackCommands";
 import { usePlayerStore } from "./playerStore";
@@ -19,10 +20,9 @@ export interface NowPlaying {
   durationMs: number;
 }
 
-export interface MediaCommand {
-  action: string;
-  positionMs?: number;
-}
+/** A press on the system's controls, as the host reports it. */
+export const MediaCommand = z.object({ action: z.string(), positionMs: z.number().optional() });
+export type MediaCommand = z.infer<typeof MediaCommand>;
 
 const whole = (ms: number) => Math.max(0, Math.round(Number.isFinite(ms) ? ms : 0));
 
@@ -123,7 +123,7 @@ export function startMediaSessionBridge(): () => void {
 
   let stopped = false;
   let unlisten: (() => void) | null = null;
-  listen<MediaCommand>(mediaCommandEvent, handleMediaCommand).then(
+  listen(mediaCommandEvent, MediaCommand, handleMediaCommand).then(
     (remove) => {
       if (stopped) remove();
       else unlisten = remove;
