@@ -3,8 +3,8 @@ import { Routes, useLocation } from "react-router";
 import { useActiveJamSummary, usePreferences, type ActiveJamSummary } from "@/api";
 import { isOnboardingPath, LocalAccountGuard, useAuth, type SessionUser } from "@/features/auth";
 import { ToastViewport } from "@/features/notify";
-import { startOfflineStore } from "@/features/offline";
-import { AudioProvider, MiniPlayerView, useMiniPlayer } from "@/features/player";
+import { offlinePlaybackSource, startOfflineStore } from "@/features/offline";
+import { AudioProvider, MiniPlayerView, setOfflinePlayback, useMiniPlayer } from "@/features/player";
 import { useRealtimeConnections } from "@/features/social";
 import { RouteSkeleton } from "@/design";
 import { AppLayout, type JamBannerProps } from "./layout/AppLayout";
@@ -13,6 +13,9 @@ import { WindowDragRegion } from "./layout/WindowDragRegion";
 import { useIdleScreenPrefetch } from "./idlePrefetch";
 import { LoadingScreen } from "./layout/LoadingScreen";
 import { OnboardingScreen, signedInRouteElements } from "./routes";
+
+// The player finds stored songs through the download manager from its very first load.
+setOfflinePlayback(offlinePlaybackSource);
 
 // A component despite its hook-like name; JSX needs an upper-case name to render it.
 const RealtimeConnections = useRealtimeConnections;

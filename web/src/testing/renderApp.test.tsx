@@ -1,6 +1,6 @@
 // The test kit itself, and the example of a screen test: the whole page at a route, the
 // host answered by the fake bridge and the service by a table of answers.
-import { screen } from "@testing-library/react";
+import { screen, waitFor } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 import { useMiniPlayer } from "@/features/player";
 import { renderApp } from "./renderApp";
@@ -16,6 +16,8 @@ const signedInHost = {
 // What the signed-in page reads at start, besides the user's record.
 const quietService = {
   "GET /api/v1/jam/active": () => ({ jam: null, snapshot: null }),
+  // The player reconciles the sound settings with the account's copy at start.
+  "GET /api/v1/account/personalization": () => jsonResponse({ error: { code: "unavailable", message: "Try later." } }, 503),
   "GET /api/v1/library": () => jsonResponse({ error: { code: "unavailable", message: "Try later." } }, 503),
   "GET /api/v1/home": () => jsonResponse({ error: { code: "unavailable", message: "Try later." } }, 503),
   "GET /api/v1/discover": () => jsonResponse({ error: { code: "unavailable", message: "Try later." } }, 503),
@@ -36,6 +38,8 @@ describe("renderApp", () => {
     const me = app.service.requests.find((request) => request.path === "/api/v1/me");
     expect(me?.headers.authorization).toBe("Bearer token-1");
     expect(app.location()).toBe("/home");
+    // The player's start-up read of the sound settings is answered before the next test.
+    await waitFor(() => expect(app.service.requests.some((r) => r.path === "/api/v1/account/personalization")).toBe(true));
   });
 
   it("sends a visitor the host holds no session for to the sign-in screen, keeping the path", async () => {
