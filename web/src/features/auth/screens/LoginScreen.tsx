@@ -40,7 +40,7 @@ export function LoginScreen() {
           Password
           <input name="password" type="password" autoComplete="current-password" required disabled={pending} className="rounded bg-white/10 px-3 py-2" />
         </label>
-        <button type="submit" disabled={pending} className="rounded-full bg-accent px-5 py-2 font-semibold text-black">
+        <button type="submit" disabled={pending} className="rounded-full bg-brand px-5 py-2 font-semibold text-black">
           Log in
         </button>
       </form>

@@ -93,7 +93,7 @@ export function AlbumActions({ albumId, title, tracks }: AlbumActionsProps) {
         onClick={save}
         className={cn("rounded-full p-1 text-textMuted hover:text-textBright", focusRing)}
       >
-        {isSaved ? <CheckCircle2 aria-hidden className="size-8 text-accent" /> : <PlusCircle aria-hidden className="size-8" />}
+        {isSaved ? <CheckCircle2 aria-hidden className="size-8 text-brand" /> : <PlusCircle aria-hidden className="size-8" />}
       </button>
       <button
         type="button"

@@ -42,8 +42,8 @@ export function FollowArtistButton({ artistId, artistName, imageUrl, initialIsFo
       disabled={isPending}
       aria-pressed={isFollowing}
       className={cn(
-        "rounded-full px-5 py-1.5 text-sm font-bold outline-none transition focus-visible:ring-2 focus-visible:ring-accent disabled:opacity-70",
-        isFollowing ? "bg-accent text-black" : "border border-white/40 text-textBright hover:border-textBright",
+        "rounded-full px-5 py-1.5 text-sm font-bold outline-none transition focus-visible:ring-2 focus-visible:ring-brand disabled:opacity-70",
+        isFollowing ? "bg-brand text-black" : "border border-white/40 text-textBright hover:border-textBright",
         className,
       )}
     >

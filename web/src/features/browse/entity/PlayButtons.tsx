@@ -14,7 +14,7 @@ export interface EntityButtonProps {
 }
 
 const roundButton =
-  "grid place-items-center rounded-full outline-none transition focus-visible:ring-2 focus-visible:ring-accent focus-visible:ring-offset-2 focus-visible:ring-offset-base disabled:opacity-60";
+  "grid place-items-center rounded-full outline-none transition focus-visible:ring-2 focus-visible:ring-brand focus-visible:ring-offset-2 focus-visible:ring-offset-base disabled:opacity-60";
 
 function ErrorNote({ message }: { message: string | null }) {
   return message ? (
@@ -35,7 +35,7 @@ export function PlayEntityButton({ kind, entityId, entityName, preloadedTracks }
         aria-busy={playback.isLoading || undefined}
         disabled={playback.isLoading}
         onClick={() => void playback.toggle()}
-        className={cn(roundButton, "size-14 bg-accent text-black hover:scale-105")}
+        className={cn(roundButton, "size-14 bg-brand text-black hover:scale-105")}
       >
         {playback.isLoading ? (
           <Loader2 aria-hidden className="size-6 animate-spin motion-reduce:animate-none" />
@@ -71,10 +71,10 @@ export function ShuffleEntityButton({ kind, entityId, entityName, preloadedTrack
         {playback.isLoading ? (
           <Loader2 aria-hidden className="size-6 animate-spin motion-reduce:animate-none" />
         ) : (
-          <Shuffle aria-hidden className={cn("size-6", shuffle !== "off" && "text-accent")} data-active={shuffle !== "off" || undefined} />
+          <Shuffle aria-hidden className={cn("size-6", shuffle !== "off" && "text-brand")} data-active={shuffle !== "off" || undefined} />
         )}
         {shuffle === "smart" && (
-          <Sparkles aria-hidden className="absolute right-0 top-0 size-3 animate-pulse text-accent motion-reduce:animate-none" />
+          <Sparkles aria-hidden className="absolute right-0 top-0 size-3 animate-pulse text-brand motion-reduce:animate-none" />
         )}
       </button>
       <ErrorNote message={playback.errorMessage} />
@@ -102,7 +102,7 @@ export function TrackPlayButton({ track, contextTracks, contextLabel }: { track:
       disabled={!allowed}
       aria-label={`${isPlaying ? "Pause" : "Play"} ${track.title}`}
       onClick={click}
-      className={cn(roundButton, "size-14 bg-accent text-black hover:scale-105")}
+      className={cn(roundButton, "size-14 bg-brand text-black hover:scale-105")}
     >
       {isPlaying ? <Pause aria-hidden className="size-6" fill="currentColor" /> : <Play aria-hidden className="size-6" fill="currentColor" />}
     </button>

@@ -62,8 +62,8 @@ function ToggleChips<T extends string>({ options, selected, label, onToggle }: {
           aria-pressed={selected.includes(option)}
           onClick={() => onToggle(option)}
           className={cn(
-            "rounded-full px-3 py-1 text-sm font-semibold outline-none ring-1 ring-inset focus-visible:ring-2 focus-visible:ring-accent",
-            selected.includes(option) ? "bg-accent text-black ring-accent" : "text-textMuted ring-white/15 hover:text-textBright",
+            "rounded-full px-3 py-1 text-sm font-semibold outline-none ring-1 ring-inset focus-visible:ring-2 focus-visible:ring-brand",
+            selected.includes(option) ? "bg-brand text-black ring-brand" : "text-textMuted ring-white/15 hover:text-textBright",
           )}
         >
           {label(option)}
@@ -91,7 +91,7 @@ function ArtistList({ names, placeholder, negative = false, onChange }: { names:
                 type="button"
                 aria-label={`Remove ${name}`}
                 onClick={() => onChange(names.filter((entry) => entry !== name))}
-                className="rounded-full p-1 outline-none hover:bg-white/10 focus-visible:ring-2 focus-visible:ring-accent"
+                className="rounded-full p-1 outline-none hover:bg-white/10 focus-visible:ring-2 focus-visible:ring-brand"
               >
                 <X aria-hidden className="size-3" />
               </button>
@@ -108,7 +108,7 @@ function ArtistList({ names, placeholder, negative = false, onChange }: { names:
           onChange={(event) => setDraft(event.target.value)}
           className={inputClassName()}
         />
-        <button type="submit" className="rounded-full bg-white/10 px-4 text-sm font-bold outline-none hover:bg-white/20 focus-visible:ring-2 focus-visible:ring-accent">
+        <button type="submit" className="rounded-full bg-white/10 px-4 text-sm font-bold outline-none hover:bg-white/20 focus-visible:ring-2 focus-visible:ring-brand">
           Add
         </button>
       </form>

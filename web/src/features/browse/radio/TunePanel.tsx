@@ -40,7 +40,7 @@ export function ChoiceGroup<T extends string>({
           onClick={() => onChange(option)}
           onKeyDown={(event) => move(event, index)}
           className={cn(
-            "flex flex-col items-center gap-1 rounded-xl px-3 py-2 text-sm font-semibold outline-none ring-1 ring-inset focus-visible:ring-2 focus-visible:ring-accent",
+            "flex flex-col items-center gap-1 rounded-xl px-3 py-2 text-sm font-semibold outline-none ring-1 ring-inset focus-visible:ring-2 focus-visible:ring-brand",
             value === option ? "bg-white/12 text-textBright ring-white/30" : "text-textMuted ring-white/8 hover:text-textBright",
           )}
         >
@@ -101,8 +101,8 @@ export function TunePanel({ tune, onChange, disabled = false }: { tune: RadioTun
               aria-pressed={tune.filters.includes(filter)}
               onClick={() => toggleFilter(filter)}
               className={cn(
-                "rounded-full px-3 py-1 text-sm font-semibold outline-none ring-1 ring-inset focus-visible:ring-2 focus-visible:ring-accent",
-                tune.filters.includes(filter) ? "bg-accent text-black ring-accent" : "text-textMuted ring-white/15 hover:text-textBright",
+                "rounded-full px-3 py-1 text-sm font-semibold outline-none ring-1 ring-inset focus-visible:ring-2 focus-visible:ring-brand",
+                tune.filters.includes(filter) ? "bg-brand text-black ring-brand" : "text-textMuted ring-white/15 hover:text-textBright",
               )}
             >
               {mixFilterLabels[filter]}

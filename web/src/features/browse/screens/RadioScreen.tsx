@@ -156,7 +156,7 @@ export function RadioScreen() {
                 <button
                   type="button"
                   onClick={() => void play(featured)}
-                  className={cn("flex items-center gap-2 rounded-full bg-accent px-6 py-3 font-bold text-black", focusRing)}
+                  className={cn("flex items-center gap-2 rounded-full bg-brand px-6 py-3 font-bold text-black", focusRing)}
                 >
                   {featured.id === currentId && isPlaying ? <Pause aria-hidden className="size-5" /> : <Play aria-hidden className="size-5" />}
                   {featured.id === currentId && isPlaying ? "Pause" : "Play station"}
@@ -193,7 +193,7 @@ export function RadioScreen() {
                       aria-label={`${isCurrent && isPlaying ? "Pause" : "Play"} ${station.title}`}
                       onClick={() => void play(station)}
                       className={cn(
-                        "absolute bottom-3 right-3 grid size-12 place-items-center rounded-full bg-accent text-black opacity-0 shadow-xl group-hover:opacity-100 focus-visible:opacity-100",
+                        "absolute bottom-3 right-3 grid size-12 place-items-center rounded-full bg-brand text-black opacity-0 shadow-xl group-hover:opacity-100 focus-visible:opacity-100",
                         isCurrent && "opacity-100",
                         focusRing,
                       )}
@@ -219,7 +219,7 @@ export function RadioScreen() {
                       </button>
                     </div>
                   </div>
-                  <span className={cn("truncate font-bold", isCurrent ? "text-accent" : "text-textBright")}>{station.title}</span>
+                  <span className={cn("truncate font-bold", isCurrent ? "text-brand" : "text-textBright")}>{station.title}</span>
                   <span className="truncate text-sm text-textMuted">{station.subtitle}</span>
                 </li>
               );

@@ -43,7 +43,7 @@ interface DialogProps {
 }
 
 const secondaryButton = "focus-ring rounded-full px-5 py-2 font-semibold text-textMuted transition-colors hover:text-textBase disabled:opacity-50";
-const primaryButton = "focus-ring inline-flex items-center gap-2 rounded-full bg-accent px-6 py-2 font-bold text-[#000] transition-transform hover:scale-[1.03] disabled:opacity-50 disabled:hover:scale-100";
+const primaryButton = "focus-ring inline-flex items-center gap-2 rounded-full bg-brand px-6 py-2 font-bold text-[#000] transition-transform hover:scale-[1.03] disabled:opacity-50 disabled:hover:scale-100";
 const dangerButton = "focus-ring inline-flex items-center gap-2 rounded-full bg-[#e22134] px-6 py-2 font-bold text-white transition-transform hover:scale-[1.03] disabled:opacity-60 disabled:hover:scale-100";
 
 function Busy({ busy, children }: { busy: boolean; children: ReactNode }) {
