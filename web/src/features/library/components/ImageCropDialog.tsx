@@ -52,8 +52,8 @@ export function ImageCropDialog({
   onCancel: () => void;
   onConfirm: (crop: CropRect) => void;
 }) {
-  const spec = imageUploadSlots[slot];
-  const wide = spec.width >= spec.height * 1.5;
+  const slotInfo = imageUploadSlots[slot];
+  const wide = slotInfo.width >= slotInfo.height * 1.5;
   const url = useObjectUrl(file);
   const boxRef = useRef<HTMLDivElement>(null);
   const [boxWidth, setBoxWidth] = useState(wide ? 592 : narrowFrameMaxPx);
@@ -77,7 +77,7 @@ export function ImageCropDialog({
   }, []);
 
   const frameWidth = wide ? boxWidth : Math.min(narrowFrameMaxPx, boxWidth);
-  const frame: Size = { width: frameWidth, height: (frameWidth * spec.height) / spec.width };
+  const frame: Size = { width: frameWidth, height: (frameWidth * slotInfo.height) / slotInfo.width };
   const visible = image ? visibleSize(frame, image, zoom) : { width: 1, height: 1 };
   const tooSmall = image !== null && isCropTooSmall(visible, image);
   const shownCentre = clampCentre(centre, visible);
@@ -128,8 +128,8 @@ export function ImageCropDialog({
     : { visibility: "hidden" as const };
 
   return (
-    <Modal isOpen onClose={busy ? () => {} : onCancel} label={`Crop ${spec.label.toLowerCase()}`} className={wide ? "max-w-[40rem]" : undefined}>
-      <h2 className="text-xl font-bold">{spec.label}</h2>
+    <Modal isOpen onClose={busy ? () => {} : onCancel} label={`Crop ${slotInfo.label.toLowerCase()}`} className={wide ? "max-w-[40rem]" : undefined}>
+      <h2 className="text-xl font-bold">{slotInfo.label}</h2>
       <p className="mt-1 text-sm text-textMuted">Drag to frame it. Zoom with the slider, the wheel or + and −.</p>
       <div ref={boxRef} className="mt-5 flex w-full justify-center">
         <div
