@@ -16,9 +16,9 @@ import { accountRoutes } from "@/features/account";
 export type Handler = (request: RecordedRequest) => Response | Promise<Response>;
 
 /** Answers "METHOD /path" from the table (query strings ignored); anything else is a 404. */
-export function serveAccount(table: Record<string, Handler | unknown>) {
+export function serveAccount(table: Record<string, Handler | unknown>, bridge: Parameters<typeof createFakeBridge>[0] = {}) {
   clearAccessTokenCache();
-  createFakeBridge({ auth_access_token: () => "tok" });
+  createFakeBridge({ auth_access_token: () => "tok", ...bridge });
   const recorder = recordingFetch((request) => {
     const key = `${request.method} ${new URL(request.url).pathname}`;
     const entry = table[key];
