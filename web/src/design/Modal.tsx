@@ -1,4 +1,4 @@
-import { AnimatePresence, motion } from "framer-motion";
+import { AnimatePresence, motion, type Transition } from "framer-motion";
 import { X } from "lucide-react";
 import { useEffect, useId, useRef, type ReactNode } from "react";
 import { createPortal } from "react-dom";
@@ -27,6 +27,7 @@ export function Modal({
   children,
   className,
   label,
+  transition = { type: "spring", duration: 0.3, bounce: 0 },
 }: {
   isOpen: boolean;
   onClose: () => void;
@@ -35,6 +36,8 @@ export function Modal({
   className?: string;
   /** The dialog's accessible name when it differs from the title or there is none. */
   label?: string;
+  /** How the panel fades and zooms in and out. */
+  transition?: Transition;
 }) {
   const titleId = useId();
   const panelRef = useRef<HTMLDivElement>(null);
@@ -112,7 +115,7 @@ export function Modal({
             initial={{ opacity: 0, scale: 0.95 }}
             animate={{ opacity: 1, scale: 1 }}
             exit={{ opacity: 0, scale: 0.95 }}
-            transition={{ type: "spring", duration: 0.3, bounce: 0 }}
+            transition={transition}
           >
             {title && (
               <div className="mb-6 flex items-center justify-between gap-4">

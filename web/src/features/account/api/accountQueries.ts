@@ -2,7 +2,7 @@
 // that a tab never stalls on a secondary list.
 import { queryOptions } from "@tanstack/react-query";
 import { apiEndpoints, type ApiResult } from "@/api";
-import type { AccountTaste } from "@/api/contracts";
+import type { AccountSecurity, AccountTaste, DiscordSettings } from "@/api/contracts";
 import { knownNotificationPreferences } from "../settings/notificationTypes";
 
 async function orFallback<T, R>(request: Promise<ApiResult<T>>, pick: (value: T) => R, fallback: R): Promise<R> {
@@ -24,4 +24,25 @@ export const notificationPreferencesQuery = queryOptions({
 export const blockedAccountsQuery = queryOptions({
   queryKey: ["account", "blocked"],
   queryFn: () => orFallback(apiEndpoints.fetchBlockedUsers(), (answer) => answer.users, []),
+});
+
+export const accountSecurityQuery = queryOptions({
+  queryKey: ["account", "security"],
+  queryFn: (): Promise<AccountSecurity> =>
+    orFallback(apiEndpoints.fetchAccountSecurity(), (security) => security, { email: null, hasPassword: true, logins: [] }),
+});
+
+export const noDiscordSettings: DiscordSettings = {
+  configured: false,
+  connected: false,
+  enabled: false,
+  needsReconnect: false,
+  sharingLive: false,
+  username: null,
+  avatarUrl: null,
+};
+
+export const discordSettingsQuery = queryOptions({
+  queryKey: ["account", "discord"],
+  queryFn: (): Promise<DiscordSettings> => orFallback(apiEndpoints.fetchDiscordSettings(), (settings) => settings, noDiscordSettings),
 });

@@ -1,18 +1,20 @@
-import { useQuery } from "@tanstack/react-query";
-import { useState, useSyncExternalStore, type ReactNode } from "react";
-import { getConnectivityMonitor, useAccountSecurityQuery, useDiscordSettingsQuery, useMe, useOnboardingOptionsQuery } from "@/api";
+import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { useEffect, useState, useSyncExternalStore, type ReactNode } from "react";
+import { getConnectivityMonitor, useMe, useOnboardingOptionsQuery } from "@/api";
 import type { MeResponse } from "@/api/contracts";
 import { QueryView, Skeleton, useQueryParams } from "@/design";
-import { SpotlightCard } from "@/design/SpotlightCard";
-import { accountTasteQuery, blockedAccountsQuery, notificationPreferencesQuery } from "../api/accountQueries";
+import { listen } from "@/host";
+import { accountSecurityQuery, accountTasteQuery, blockedAccountsQuery, discordSettingsQuery, notificationPreferencesQuery } from "../api/accountQueries";
+import { callbackParams, ConnectCallbackPayload, connectCallbackEvent } from "../connect/connections";
 import { accountTabFrom, type AccountTabId } from "../settings/accountTabs";
 import { AccountTabs } from "../settings/AccountTabs";
 import { AppearanceSettings } from "../settings/AppearanceSettings";
 import { BlockedAccounts } from "../settings/BlockedAccounts";
+import { DiscordConnectionSettings, noFlash, type ConnectFlash } from "../settings/DiscordConnectionSettings";
 import { NotificationSettings } from "../settings/NotificationSettings";
 import { PlaybackSettings } from "../settings/PlaybackSettings";
 import { ProfileSettings } from "../settings/ProfileSettings";
-import { SectionHeading } from "../settings/SettingsSection";
+import { SecuritySettings } from "../settings/SecuritySettings";
 import { SoundSettings } from "../settings/SoundSettings";
 import { TasteSettings } from "../settings/TasteSettings";
 
@@ -32,14 +34,48 @@ function Await<T>({ data, children }: { data: T | undefined; children: (data: T)
   return <>{children(data)}</>;
 }
 
-function TabBody({ tab, me }: { tab: AccountTabId; me: MeResponse }) {
+/**
+ * Follows the Discord callbacks the host hands over while the screen is shown. A callback that
+ * carries a state belongs to the page's own connection flow, which reports it once it is
+ * complete; here it only reloads the settings. A state-less one comes from elsewhere (an
+ * address the service sent the browser to) and is reported by the Connections tab.
+ */
+function useDiscordCallbacks(): ConnectFlash {
+  const [flash, setFlash] = useState<ConnectFlash>(noFlash);
+  const queryClient = useQueryClient();
+  useEffect(() => {
+    let stop: (() => void) | null = null;
+    let active = true;
+    listen(connectCallbackEvent, ConnectCallbackPayload, (payload) => {
+      if (payload.provider !== "discord") return;
+      const params = callbackParams(payload.query);
+      void queryClient.invalidateQueries({ queryKey: discordSettingsQuery.queryKey });
+      if (params.has("state")) return;
+      const error = params.get("discord_error");
+      setFlash({ connected: error === null, error });
+    }).then(
+      (remove) => {
+        if (active) stop = remove;
+        else remove();
+      },
+      () => undefined,
+    );
+    return () => {
+      active = false;
+      stop?.();
+    };
+  }, [queryClient]);
+  return flash;
+}
+
+function TabBody({ tab, me, flash }: { tab: AccountTabId; me: MeResponse; flash: ConnectFlash }) {
   const taste = useQuery(accountTasteQuery);
   const options = useOnboardingOptionsQuery();
   const notifications = useQuery(notificationPreferencesQuery);
   const blocked = useQuery(blockedAccountsQuery);
   // Read now so that the later tabs find their data when they are opened.
-  useAccountSecurityQuery();
-  useDiscordSettingsQuery();
+  const security = useQuery(accountSecurityQuery);
+  const discord = useQuery(discordSettingsQuery);
   const genres = options.isError ? [] : options.data?.genres;
 
   switch (tab) {
@@ -79,17 +115,9 @@ function TabBody({ tab, me }: { tab: AccountTabId; me: MeResponse }) {
     case "privacy":
       return <Await data={blocked.data}>{(users) => <BlockedAccounts initialUsers={users} />}</Await>;
     case "connections":
-      return (
-        <SpotlightCard className="p-6">
-          <SectionHeading title="Connections" line="Linked accounts will appear here." />
-        </SpotlightCard>
-      );
+      return <Await data={discord.data}>{(settings) => <DiscordConnectionSettings initialSettings={settings} flash={flash} />}</Await>;
     case "security":
-      return (
-        <SpotlightCard className="p-6">
-          <SectionHeading title="Security" line="Sign-in and device settings will appear here." />
-        </SpotlightCard>
-      );
+      return <SecuritySettings sessions={security.data?.logins ?? []} hasPassword={security.data?.hasPassword ?? true} />;
   }
 }
 
@@ -99,6 +127,7 @@ export function AccountScreen() {
   const [tab, setTab] = useState<AccountTabId>(() => accountTabFrom(params.get("tab")));
   const me = useMe();
   const online = useSyncExternalStore(subscribeOnline, isOnline, () => true);
+  const flash = useDiscordCallbacks();
   return (
     <section aria-label="Account" className="mx-auto flex w-full max-w-5xl flex-col gap-6 px-6 py-8">
       {!online && (
@@ -116,7 +145,7 @@ export function AccountScreen() {
               <p className="mt-1 text-textMuted">Manage your profile, preferences, connections, and security.</p>
             </header>
             <AccountTabs selected={tab} onSelect={setTab}>
-              <TabBody tab={tab} me={me.data} />
+              <TabBody tab={tab} me={me.data} flash={flash} />
             </AccountTabs>
           </>
         )}
