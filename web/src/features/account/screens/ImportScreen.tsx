@@ -1,5 +1,70 @@
-import { ScreenPlaceholder } from "@/design";
+import { useQueryClient } from "@tanstack/react-query";
+import { useEffect } from "react";
+import { useImportOverviewQuery } from "@/api";
+import type { ImportOverview } from "@/api/contracts";
+import { QueryView } from "@/design";
+import { listen } from "@/host";
+import { useUIStore } from "@/features/notify";
+import { callbackParams, ConnectCallbackPayload, connectCallbackEvent } from "../connect/connections";
+import { importConnectMessage } from "../import/importActions";
+import { ImportView } from "../import/ImportView";
+
+const importKey = ["import"];
+const addressParams = ["spotify_error", "spotify_connected"];
+
+/** Takes the connection result's parameters out of the window's address, without navigating. */
+function clearConnectParams() {
+  const url = new URL(window.location.href);
+  if (!addressParams.some((name) => url.searchParams.has(name))) return;
+  for (const name of addressParams) url.searchParams.delete(name);
+  window.history.replaceState(window.history.state, "", url.pathname + url.search + url.hash);
+}
+
+/**
+ * Reports Spotify callbacks that did not come from the page's own flow (those carry a state and
+ * that flow reports them). A callback without an error is no proof of a connection: "connected"
+ * is said only once the reloaded overview says so.
+ */
+function useSpotifyCallbacks() {
+  const queryClient = useQueryClient();
+  useEffect(() => {
+    clearConnectParams();
+    let stop: (() => void) | null = null;
+    let active = true;
+    listen(connectCallbackEvent, ConnectCallbackPayload, (payload) => {
+      if (payload.provider !== "spotify") return;
+      const params = callbackParams(payload.query);
+      if (params.has("state")) return;
+      const error = params.get("spotify_error");
+      void queryClient.invalidateQueries({ queryKey: importKey }).then(() => {
+        if (!active) return;
+        clearConnectParams();
+        const { showToast, showError } = useUIStore.getState();
+        if (error !== null) showError(importConnectMessage(error));
+        else if (queryClient.getQueryData<ImportOverview>(importKey)?.connected) showToast("Spotify connected.");
+      });
+    }).then(
+      (remove) => {
+        if (active) stop = remove;
+        else remove();
+      },
+      () => undefined,
+    );
+    return () => {
+      active = false;
+      stop?.();
+    };
+  }, [queryClient]);
+}
 
 export function ImportScreen() {
-  return <ScreenPlaceholder name="ImportScreen" />;
+  const overview = useImportOverviewQuery();
+  useSpotifyCallbacks();
+  return (
+    <section aria-label="Import" className="mx-auto flex w-full max-w-6xl flex-col gap-6 px-6 py-8">
+      <QueryView isLoading={overview.isPending} error={overview.error} onRetry={() => void overview.refetch()}>
+        {overview.data && <ImportView overview={overview.data} />}
+      </QueryView>
+    </section>
+  );
 }
