@@ -3,11 +3,14 @@ import { json } from "../http.ts";
 import { fail, notFound, parseBody } from "../request.ts";
 import type { Route } from "../router.ts";
 import { artworkUrl, iso } from "../views.ts";
+import { createOwnPlaylist } from "./playlists.ts";
+import { randomBytes } from "node:crypto";
 import type { ImportJob, UserState, World } from "../world.ts";
 
 // Linked accounts (Discord) and the Spotify playlist import. The outside services are
-// never contacted: authorisation URLs point back at this service, and a connection
-// completes with any well-formed hand-off code issued for the pending state.
+// never contacted: authorisation URLs point back at this service, whose stand-in
+// authorisation page sends the browser to the application's callback link, and a
+// connection completes with any well-formed hand-off code issued for the pending state.
 
 const spotifyPlaylists = Array.from({ length: 7 }, (_, i) => ({
   id: `sp-${i + 1}`,
@@ -22,6 +25,17 @@ function connectStart(world: World, u: UserState, provider: string): C.ConnectAu
   const state = `state-${provider}-${world.nextId(0x60).slice(-6)}`;
   u.pendingConnect.set(provider, state);
   return { authorizeUrl: `${world.origin}/__connect/${provider}/authorize?state=${state}`, state };
+}
+
+/** The application's callback link of a provider: Spotify's comes back through the import. */
+function connectCallbackLink(provider: string, query: Record<string, string>): string {
+  const host = provider === "discord" ? "discord" : "import";
+  return `tarvello://${host}/callback?${new URLSearchParams(query).toString()}`;
+}
+
+function pendingConnectOwner(world: World, provider: string, state: string): UserState | null {
+  for (const u of world.users.values()) if (!u.deleted && u.pendingConnect.get(provider) === state) return u;
+  return null;
 }
 
 function connectComplete(u: UserState, provider: string): void {
@@ -66,6 +80,18 @@ function requireSpotify(u: UserState): void {
 }
 
 export const connectionRoutes: Route[] = [
+  {
+    // The provider's authorisation page as the browser sees it: "deny" plays a user who refuses.
+    method: "GET",
+    path: "/__connect/:provider/authorize",
+    auth: false,
+    handle: ({ world, params, query }) => {
+      const state = query.get("state") ?? "";
+      if (!pendingConnectOwner(world, params.provider, state)) fail(400, "invalid_request", "This connection link is not valid.");
+      const answer = query.has("deny") ? { [`${params.provider}_error`]: "denied", state } : { state, handoff: randomBytes(32).toString("base64url") };
+      return { status: 302, headers: { location: connectCallbackLink(params.provider, answer) } };
+    },
+  },
   { method: "GET", path: "/api/v1/me/discord", handle: ({ world, userId }) => json(discordSettings(world.user(userId))) },
   {
     method: "PATCH",
@@ -137,7 +163,8 @@ export const connectionRoutes: Route[] = [
     handle: ({ world, userId, body }) => {
       const form = parseBody(C.StartImportBody, body);
       const u = world.user(userId);
-      requireSpotify(u);
+      // Public links need no Spotify connection; the account's own playlists do.
+      if ("spotifyPlaylistId" in form) requireSpotify(u);
       const spotifyId = "spotifyPlaylistId" in form ? form.spotifyPlaylistId : (/playlist\/([A-Za-z0-9]+)/.exec(form.spotifyUrl)?.[1] ?? "");
       const source = spotifyPlaylists.find((p) => p.id === spotifyId) ?? (spotifyId ? { id: spotifyId, name: "Shared playlist", trackCount: 5 } : null);
       if (!source) fail(400, "invalid_input", "That is not a Spotify playlist link.", { reason: "invalid_url" });
@@ -147,7 +174,7 @@ export const connectionRoutes: Route[] = [
         id: world.nextId(0x61),
         spotifyPlaylistId: source.id,
         spotifyPlaylistName: source.name,
-        targetPlaylistId: null,
+        targetPlaylistId: createOwnPlaylist(world, userId, source.name),
         totalTracks: source.trackCount,
         createdAtMs: world.now(),
       };

@@ -138,28 +138,7 @@ export const playlistRoutes: Route[] = [
     path: "/api/v1/playlists",
     handle: ({ world, userId, body }) => {
       const { name } = parseBody(C.CreatePlaylistBody, body);
-      const now = world.now();
-      const id = world.nextId(0x10);
-      world.playlists.set(id, {
-        id,
-        publicId: `pl-${id.slice(-6)}`,
-        ownerId: userId,
-        name,
-        description: null,
-        visibility: "private",
-        isCollaborative: false,
-        isPinned: false,
-        excludeFromTaste: false,
-        version: 1,
-        rows: [],
-        savedBy: new Set(),
-        snapshots: [],
-        activity: [{ id: world.nextId(0x71), operation: "create", actorId: userId, trackId: null, detail: name, trackCountAfter: 0, createdAtMs: now }],
-        createdAtMs: now,
-        updatedAtMs: now,
-        artworkUrl: null,
-        blendId: null,
-      });
+      const id = createOwnPlaylist(world, userId, name);
       return json({ id }, 201);
     },
   },
@@ -334,3 +313,30 @@ export const playlistRoutes: Route[] = [
     },
   },
 ];
+
+/** A new, empty private playlist of the user's own; answers its id. */
+export function createOwnPlaylist(world: World, userId: string, name: string): string {
+  const now = world.now();
+  const id = world.nextId(0x10);
+  world.playlists.set(id, {
+    id,
+    publicId: `pl-${id.slice(-6)}`,
+    ownerId: userId,
+    name,
+    description: null,
+    visibility: "private",
+    isCollaborative: false,
+    isPinned: false,
+    excludeFromTaste: false,
+    version: 1,
+    rows: [],
+    savedBy: new Set(),
+    snapshots: [],
+    activity: [{ id: world.nextId(0x71), operation: "create", actorId: userId, trackId: null, detail: name, trackCountAfter: 0, createdAtMs: now }],
+    createdAtMs: now,
+    updatedAtMs: now,
+    artworkUrl: null,
+    blendId: null,
+  });
+  return id;
+}
