@@ -3,6 +3,8 @@
 
 #include "config/capabilities/main.hpp"
 
+#include "config/build_settings.hpp"
+
 namespace tarvello::config {
 
 const shell::Capability& main_capability()
@@ -18,7 +20,9 @@ const shell::Capability& main_capability()
         "play.google.com",
         "discord.gg",
         "www.instagram.com",
-    } };
+    },
+        // Test builds send the browser to the test service's stand-in authorisation pages.
+        config::build::kTestHooks ? config::build::kServiceOrigin : std::string_view {} };
     static const shell::Capability capability {
         "main-capability",
         { "main" },

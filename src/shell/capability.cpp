@@ -20,6 +20,21 @@ bool host_character(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.';
 }
 
+bool plain_url_character(char c)
+{
+    return static_cast<unsigned char>(c) > 0x20 && c != 0x7f && c != '\\';
+}
+
+// The origin itself, or a path or query right after it: "http://127.0.0.1:47831@evil" and
+// "http://127.0.0.1:478310" are other addresses.
+bool at_plain_origin(std::string_view origin, std::string_view url)
+{
+    if (origin.empty() || !url.starts_with(origin) || !std::all_of(url.begin(), url.end(), plain_url_character))
+        return false;
+    auto rest = url.substr(origin.size());
+    return rest.empty() || rest.front() == '/' || rest.front() == '?';
+}
+
 Error not_opened(std::string_view why)
 {
     return make_error("forbidden", "The URL is not allowed: " + std::string(why) + ".");
@@ -49,7 +64,7 @@ Result<const Permission*> check_command(const Capability& capability, std::strin
 
 Result<HttpsUrl> parse_https_url(std::string_view url)
 {
-    if (std::any_of(url.begin(), url.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7f || c == '\\'; }))
+    if (!std::all_of(url.begin(), url.end(), plain_url_character))
         return not_opened("it holds blanks, control characters or backslashes");
     constexpr std::string_view kScheme = "https://";
     if (url.size() < kScheme.size() || !ascii_iequals(url.substr(0, kScheme.size()), kScheme))
@@ -71,6 +86,8 @@ Result<HttpsUrl> parse_https_url(std::string_view url)
 
 bool url_in_scope(const UrlScope& scope, std::string_view url)
 {
+    if (at_plain_origin(scope.plain_origin, url))
+        return true;
     auto parsed = parse_https_url(url);
     if (!parsed)
         return false;

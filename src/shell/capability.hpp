@@ -13,8 +13,11 @@
 namespace tarvello::shell {
 
 // URLs that may be opened: "https" only, on one of `hosts` exactly, default port, any path.
+// Test builds also name the test service's own origin ("http://host:port"), whose stand-in
+// authorisation pages the browser is sent to; anything at that exact origin may be opened.
 struct UrlScope {
     std::vector<std::string_view> hosts;
+    std::string_view plain_origin {};
 };
 
 struct Permission {

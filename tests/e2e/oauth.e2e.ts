@@ -1,10 +1,10 @@
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
-import { chmod, mkdir, readFile, writeFile } from "node:fs/promises";
 import { promisify } from "node:util";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { clientBinary } from "./harness/client.ts";
+import { installTestBrowser, waitForOpenedUrl } from "./harness/browser.ts";
 import { startE2eEnvironment, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
 import { delay, startProcess, withTimeout } from "./harness/processes.ts";
 
@@ -14,29 +14,6 @@ async function call(client: TarvelloClient, cmd: string, args: Record<string, un
   return (await client.evalInPage(`
     return await window.__TARVELLO_IPC__.invoke(${JSON.stringify(cmd)}, ${JSON.stringify(args)})
       .then((value) => ({ ok: true, value }), (value) => ({ ok: false, value }));`)) as Outcome;
-}
-
-/**
- * A stand-in browser in the client's own folders: the desktop's default handler of http and
- * https links, which only writes down each address it is asked to open. GIO finds it through the
- * client's XDG folders exactly as it would find a real browser.
- */
-async function installTestBrowser(client: TarvelloClient): Promise<string> {
-  const opened = path.join(client.root, "browser-opened.txt");
-  const program = path.join(client.root, "home", "test-browser");
-  await writeFile(program, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`);
-  await chmod(program, 0o755);
-  const applications = path.join(client.root, "data", "applications");
-  await mkdir(applications, { recursive: true });
-  await writeFile(
-    path.join(applications, "test-browser.desktop"),
-    `[Desktop Entry]\nType=Application\nName=Test browser\nExec=${program} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\n`,
-  );
-  await writeFile(
-    path.join(client.root, "config", "mimeapps.list"),
-    "[Default Applications]\nx-scheme-handler/http=test-browser.desktop\nx-scheme-handler/https=test-browser.desktop\n",
-  );
-  return opened;
 }
 
 /** Runs a program in the client's session; resolves with its exit status. */
@@ -58,17 +35,6 @@ async function installClient(client: TarvelloClient): Promise<NodeJS.ProcessEnv>
   const status = await runInSession(client, "cmake --install", "cmake", ["--install", path.dirname(clientBinary()), "--prefix", prefix]);
   assert.equal(status, 0, "the client installs");
   return { ...client.env, XDG_DATA_DIRS: path.join(prefix, "share") };
-}
-
-async function waitForOpenedUrl(file: string, ms = 15_000): Promise<string> {
-  const deadline = Date.now() + ms;
-  while (Date.now() < deadline) {
-    const text = await readFile(file, "utf8").catch(() => "");
-    const last = text.trim().split("\n").filter(Boolean).at(-1);
-    if (last) return last;
-    await delay(50);
-  }
-  throw new Error(`the browser was not asked to open anything within ${ms} ms`);
 }
 
 // What the browser does with the authorisation page: the provider sends it back to the

@@ -1,3 +1,4 @@
+#include "config/build_settings.hpp"
 #include "config/capabilities/main.hpp"
 #include "fakes.hpp"
 #include "shell/capability.hpp"
@@ -72,6 +73,37 @@ TEST(OpenerScope, AllowsOnlyHttpsOnTheListedHostsAtTheDefaultPort)
     };
     for (const auto& [url, allowed] : cases)
         EXPECT_EQ(shell::url_in_scope(opener_scope(), url), allowed) << '"' << url << '"';
+}
+
+TEST(OpenerScope, AdmitsThePlainOriginItNamesAndNothingBesideIt)
+{
+    const shell::UrlScope scope { { "discord.com" }, "http://127.0.0.1:47831" };
+    const UrlCase cases[] = {
+        { "http://127.0.0.1:47831/__connect/discord/authorize?state=s", true },
+        { "http://127.0.0.1:47831", true },
+        { "http://127.0.0.1:47831?x=1", true },
+        { "https://discord.com/x", true },
+        { "http://127.0.0.1:478310/", false },
+        { "http://127.0.0.1:47831@evil.example/", false },
+        { "http://127.0.0.1:47831.evil.example/", false },
+        { "http://127.0.0.1:47832/", false },
+        { "https://127.0.0.1:47831/", false },
+        { "http://127.0.0.1:47831/a b", false },
+        { "http://127.0.0.1:47831/\\evil", false },
+        { "http://127.0.0.1/", false },
+    };
+    for (const auto& [url, allowed] : cases)
+        EXPECT_EQ(shell::url_in_scope(scope, url), allowed) << '"' << url << '"';
+    EXPECT_FALSE(shell::url_in_scope(shell::UrlScope { { "discord.com" } }, "http://127.0.0.1:47831/"));
+}
+
+TEST(OpenerScope, NamesTheTestServiceOnlyInTestBuilds)
+{
+    EXPECT_EQ(opener_scope().hosts.size(), 8u);
+    if constexpr (config::build::kTestHooks)
+        EXPECT_EQ(opener_scope().plain_origin, config::build::kServiceOrigin);
+    else
+        EXPECT_TRUE(opener_scope().plain_origin.empty());
 }
 
 TEST(MainCapability, GrantsEachShellCommandOnceAndOnlyToTheMainWindow)

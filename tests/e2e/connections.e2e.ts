@@ -1,0 +1,142 @@
+// Linked accounts, the playlist import and the security dialogs in the real client: the system
+// browser is a stand-in that writes down what it is asked to open, and the test plays the
+// browser by following the test service's authorisation page to the callback link, which a
+// second start of the client hands over.
+import assert from "node:assert/strict";
+import { mkdir } from "node:fs/promises";
+import path from "node:path";
+import { before, it } from "node:test";
+import { installTestBrowser, waitForOpenedUrl } from "./harness/browser.ts";
+import { describeWithClient, imageStats } from "./harness/index.ts";
+import { delay } from "./harness/processes.ts";
+
+const listener = { email: "listener@tarvello.test", password: "Listener-Pass-2024" };
+const shots = path.resolve(import.meta.dirname, "../../build/e2e-screenshots");
+
+describeWithClient("linked accounts, import and security", { launch: { keyring: true } }, (suite) => {
+  let opened: string;
+
+  async function waitInPage(what: string, script: string, ms = 30_000): Promise<unknown> {
+    const deadline = Date.now() + ms;
+    let seen: unknown;
+    while (Date.now() < deadline) {
+      seen = await suite.client.evalInPage(script);
+      if (seen) return seen;
+      await delay(100);
+    }
+    throw new Error(`${what} within ${ms} ms; last seen ${JSON.stringify(seen)}`);
+  }
+
+  const buttonNamed = (name: string) => `[...document.querySelectorAll("button")].find((b) => b.textContent.trim() === ${JSON.stringify(name)} && !b.disabled)`;
+  const waitForButton = (name: string) => waitInPage(`no enabled "${name}" button`, `return Boolean(${buttonNamed(name)})`);
+  async function press(name: string) {
+    await waitForButton(name);
+    await suite.client.evalInPage(`${buttonNamed(name)}.click(); return null;`);
+  }
+  const toastText = () => suite.client.evalInPage(`return document.querySelector('[role="alert"], [role="status"]')?.textContent ?? ""`) as Promise<string>;
+  // Toasts seen since the page loaded (the viewport keeps one at a time).
+  const recordToasts = () =>
+    suite.client.evalInPage(`
+      window.__toasts = [];
+      new MutationObserver(() => {
+        for (const node of document.querySelectorAll('[role="alert"], [role="status"]')) {
+          const text = node.textContent.trim();
+          if (text && window.__toasts.at(-1) !== text) window.__toasts.push(text);
+        }
+      }).observe(document.body, { subtree: true, childList: true, characterData: true });
+      return null;`);
+  const toasts = () => suite.client.evalInPage("return window.__toasts") as Promise<string[]>;
+
+  async function open(address: string, ready: string) {
+    await suite.client.evalInPage(`location.assign(${JSON.stringify(address)}); return null;`);
+    await waitForButton(ready);
+    await recordToasts();
+  }
+
+  async function screenshot(name: string) {
+    await mkdir(shots, { recursive: true });
+    const file = path.join(shots, `${name}.png`);
+    await suite.client.screenshot(file);
+    assert.ok((await imageStats(file)).luminanceVariance > 5, `${name} looks blank`);
+  }
+
+  /** Waits for the browser to be sent to a provider's page; answers where that page sends it back. */
+  async function authorisation(provider: string, seen: string): Promise<{ url: string; link: string }> {
+    let url = seen;
+    for (const deadline = Date.now() + 15_000; url === seen && Date.now() < deadline; await delay(50)) url = await waitForOpenedUrl(opened).catch(() => seen);
+    assert.ok(url.startsWith(`${suite.environment.service.url}/__connect/${provider}/authorize?state=`), url);
+    const page = await fetch(url, { redirect: "manual" });
+    assert.equal(page.status, 302);
+    return { url, link: page.headers.get("location") ?? "" };
+  }
+
+  before(async () => {
+    opened = await installTestBrowser(suite.client);
+    const status = (await suite.client.evalInPage(
+      `return await window.__TARVELLO_IPC__.invoke("auth_login", ${JSON.stringify(listener)})`,
+    )) as { signedIn: boolean };
+    assert.equal(status.signedIn, true);
+  });
+
+  it("links Discord through the browser, reporting nothing before the link is complete, and unlinks it", async () => {
+    await open("/account?tab=connections", "Connect Discord");
+    await screenshot("account-connections");
+    await press("Connect Discord");
+    const { link } = await authorisation("discord", "");
+    assert.match(link, /^tarvello:\/\/discord\/callback\?state=[^&]+&handoff=/);
+    await delay(500);
+    assert.doesNotMatch(await toastText(), /Discord connected/);
+
+    assert.equal(await suite.client.secondStart([link]), 0);
+    await waitForButton("Disconnect Discord");
+    assert.deepEqual(await toasts(), []);
+    await screenshot("account-connections-linked");
+
+    await press("Disconnect Discord");
+    await press("Confirm disconnect");
+    await waitForButton("Connect Discord");
+    assert.deepEqual(await toasts(), ["Discord disconnected. Your listening activity is no longer shared."]);
+  });
+
+  it("keeps waiting for Spotify through a forged error link, then links it and imports by link", async () => {
+    await open("/import", "Sign in with Spotify");
+    await screenshot("import");
+    const before = await waitForOpenedUrl(opened);
+    await press("Sign in with Spotify");
+    const { link } = await authorisation("spotify", before);
+    assert.match(link, /^tarvello:\/\/import\/callback\?state=/);
+
+    // Any program can open this link; without the flow's state it cannot end the flow.
+    assert.equal(await suite.client.secondStart(["tarvello://import/callback?spotify_error=denied"]), 0);
+    await waitInPage("the forged link was not reported by the import screen", `return window.__toasts.includes("Spotify authorization was cancelled.")`);
+    assert.equal(await suite.client.secondStart([link]), 0);
+    await waitForButton("Disconnect");
+    assert.ok(!(await toasts()).includes("The connection was cancelled."));
+
+    await suite.client.evalInPage(`
+      const field = document.querySelector('input[placeholder="Paste a Spotify playlist, album or song link"]');
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(field, "https://open.spotify.com/playlist/e2eMix1");
+      field.dispatchEvent(new Event("input", { bubbles: true }));
+      return null;`);
+    await press("Import");
+    await waitInPage("the finished import was not reported", `return window.__toasts.includes('Imported "Shared playlist" — 5 tracks.')`);
+    await waitInPage("no link to the new playlist", `return [...document.querySelectorAll("a")].some((a) => a.textContent === "Open playlist")`);
+    await screenshot("import-finished");
+
+    const token = (await suite.client.evalInPage(`return await window.__TARVELLO_IPC__.invoke("auth_access_token", {})`)) as string;
+    const library = (await (await fetch(`${suite.environment.service.url}/api/v1/library`, { headers: { authorization: `Bearer ${token}` } })).json()) as {
+      playlists: { name: string }[];
+    };
+    assert.ok(library.playlists.some((p) => p.name === "Shared playlist"));
+  });
+
+  it("signs out everywhere from the security tab and lands on the sign-in screen", async () => {
+    await open("/account?tab=security", "Delete Account");
+    await screenshot("account-security");
+    await suite.client.evalInPage(`[...document.querySelectorAll("button")].find((b) => b.textContent.includes("Active Sessions")).click(); return null;`);
+    await press("Sign Out Everywhere");
+    await waitInPage("the client did not end at the sign-in screen", `return location.pathname === "/login"`);
+    const status = (await suite.client.evalInPage(`return await window.__TARVELLO_IPC__.invoke("auth_status", {})`)) as { signedIn: boolean };
+    assert.equal(status.signedIn, false);
+  });
+});
