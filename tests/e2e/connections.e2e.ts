@@ -7,7 +7,7 @@ import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { before, it } from "node:test";
 import { installTestBrowser, waitForOpenedUrl } from "./harness/browser.ts";
-import { describeWithClient, imageStats } from "./harness/index.ts";
+import { describeWithClient, imageStats, waitInPage as waitFor } from "./harness/index.ts";
 import { delay } from "./harness/processes.ts";
 
 const listener = { email: "listener@tarvello.test", password: "Listener-Pass-2024" };
@@ -16,16 +16,7 @@ const shots = path.resolve(import.meta.dirname, "../../build/e2e-screenshots");
 describeWithClient("linked accounts, import and security", { launch: { keyring: true } }, (suite) => {
   let opened: string;
 
-  async function waitInPage(what: string, script: string, ms = 30_000): Promise<unknown> {
-    const deadline = Date.now() + ms;
-    let seen: unknown;
-    while (Date.now() < deadline) {
-      seen = await suite.client.evalInPage(script);
-      if (seen) return seen;
-      await delay(100);
-    }
-    throw new Error(`${what} within ${ms} ms; last seen ${JSON.stringify(seen)}`);
-  }
+  const waitInPage = (what: string, script: string, ms?: number) => waitFor(suite.client, what, script, ms);
 
   const buttonNamed = (name: string) => `[...document.querySelectorAll("button")].find((b) => b.textContent.trim() === ${JSON.stringify(name)} && !b.disabled)`;
   const waitForButton = (name: string) => waitInPage(`no enabled "${name}" button`, `return Boolean(${buttonNamed(name)})`);

@@ -2,22 +2,12 @@
 // in the page.
 import assert from "node:assert/strict";
 import { it } from "node:test";
-import { click, describeWithClient, press, type } from "./harness/index.ts";
-import { delay } from "./harness/processes.ts";
+import { click, describeWithClient, press, type, waitInPage as waitFor } from "./harness/index.ts";
 
 const listener = { email: "listener@tarvello.test", password: "Listener-Pass-2024", name: "Test Listener" };
 
 describeWithClient("signing in with the keyboard and the pointer", { launch: { keyring: true } }, (suite) => {
-  async function waitInPage(what: string, script: string, ms = 30_000): Promise<unknown> {
-    const deadline = Date.now() + ms;
-    let seen: unknown;
-    while (Date.now() < deadline) {
-      seen = await suite.client.evalInPage(script);
-      if (seen) return seen;
-      await delay(100);
-    }
-    throw new Error(`${what} within ${ms} ms; last seen ${JSON.stringify(seen)}`);
-  }
+  const waitInPage = (what: string, script: string, ms?: number) => waitFor(suite.client, what, script, ms);
 
   const field = (name: string) => `document.querySelector('input[name="${name}"]')?.value`;
 

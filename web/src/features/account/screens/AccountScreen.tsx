@@ -1,11 +1,10 @@
 import { useQuery, useQueryClient } from "@tanstack/react-query";
-import { useEffect, useState, useSyncExternalStore, type ReactNode } from "react";
+import { useState, useSyncExternalStore, type ReactNode } from "react";
 import { getConnectivityMonitor, useMe, useOnboardingOptionsQuery } from "@/api";
 import type { MeResponse } from "@/api/contracts";
 import { QueryView, Skeleton, useQueryParams } from "@/design";
-import { listen } from "@/host";
 import { accountSecurityQuery, accountTasteQuery, blockedAccountsQuery, discordSettingsQuery, notificationPreferencesQuery } from "../api/accountQueries";
-import { callbackParams, ConnectCallbackPayload, connectCallbackEvent } from "../connect/connections";
+import { useConnectCallbacks } from "../connect/useConnectCallbacks";
 import { accountTabFrom, type AccountTabId } from "../settings/accountTabs";
 import { AccountTabs } from "../settings/AccountTabs";
 import { AppearanceSettings } from "../settings/AppearanceSettings";
@@ -43,28 +42,12 @@ function Await<T>({ data, children }: { data: T | undefined; children: (data: T)
 function useDiscordCallbacks(): ConnectFlash {
   const [flash, setFlash] = useState<ConnectFlash>(noFlash);
   const queryClient = useQueryClient();
-  useEffect(() => {
-    let stop: (() => void) | null = null;
-    let active = true;
-    listen(connectCallbackEvent, ConnectCallbackPayload, (payload) => {
-      if (payload.provider !== "discord") return;
-      const params = callbackParams(payload.query);
-      void queryClient.invalidateQueries({ queryKey: discordSettingsQuery.queryKey });
-      if (params.has("state")) return;
-      const error = params.get("discord_error");
-      setFlash({ connected: error === null, error });
-    }).then(
-      (remove) => {
-        if (active) stop = remove;
-        else remove();
-      },
-      () => undefined,
-    );
-    return () => {
-      active = false;
-      stop?.();
-    };
-  }, [queryClient]);
+  useConnectCallbacks("discord", (params) => {
+    void queryClient.invalidateQueries({ queryKey: discordSettingsQuery.queryKey });
+    if (params.has("state")) return;
+    const error = params.get("discord_error");
+    setFlash({ connected: error === null, error });
+  });
   return flash;
 }
 

@@ -3,9 +3,8 @@ import { useEffect } from "react";
 import { useImportOverviewQuery } from "@/api";
 import type { ImportOverview } from "@/api/contracts";
 import { QueryView } from "@/design";
-import { listen } from "@/host";
 import { useUIStore } from "@/features/notify";
-import { callbackParams, ConnectCallbackPayload, connectCallbackEvent } from "../connect/connections";
+import { useConnectCallbacks } from "../connect/useConnectCallbacks";
 import { importConnectMessage } from "../import/importActions";
 import { ImportView } from "../import/ImportView";
 
@@ -27,34 +26,17 @@ function clearConnectParams() {
  */
 function useSpotifyCallbacks() {
   const queryClient = useQueryClient();
-  useEffect(() => {
-    clearConnectParams();
-    let stop: (() => void) | null = null;
-    let active = true;
-    listen(connectCallbackEvent, ConnectCallbackPayload, (payload) => {
-      if (payload.provider !== "spotify") return;
-      const params = callbackParams(payload.query);
-      if (params.has("state")) return;
-      const error = params.get("spotify_error");
-      void queryClient.invalidateQueries({ queryKey: importKey }).then(() => {
-        if (!active) return;
-        clearConnectParams();
-        const { showToast, showError } = useUIStore.getState();
-        if (error !== null) showError(importConnectMessage(error));
-        else if (queryClient.getQueryData<ImportOverview>(importKey)?.connected) showToast("Spotify connected.");
-      });
-    }).then(
-      (remove) => {
-        if (active) stop = remove;
-        else remove();
-      },
-      () => undefined,
-    );
-    return () => {
-      active = false;
-      stop?.();
-    };
-  }, [queryClient]);
+  useEffect(clearConnectParams, []);
+  useConnectCallbacks("spotify", (params) => {
+    if (params.has("state")) return;
+    const error = params.get("spotify_error");
+    void queryClient.invalidateQueries({ queryKey: importKey }).then(() => {
+      clearConnectParams();
+      const { showToast, showError } = useUIStore.getState();
+      if (error !== null) showError(importConnectMessage(error));
+      else if (queryClient.getQueryData<ImportOverview>(importKey)?.connected) showToast("Spotify connected.");
+    });
+  });
 }
 
 export function ImportScreen() {

@@ -6,6 +6,7 @@ import { useUIStore } from "@/features/notify";
 import { bodyOf, meAnswer, onboardingOptions, probe, renderAccount, requestsTo, serveAccount, type Handler } from "@/testing/account";
 import type { FakeBridge } from "@/testing/bridge";
 import { jsonResponse, type RecordedRequest } from "@/testing/fetch";
+import { noDiscordSettings } from "../api/accountQueries";
 import { connectCallbackEvent } from "../connect/connections";
 import { AccountScreen } from "../screens/AccountScreen";
 import { disconnectConfirmMs, formatClock, previewArtworkUrl } from "./connectionsTab";
@@ -14,16 +15,7 @@ import { describeUserAgent, lastSeenText } from "./securityActions";
 let requests: RecordedRequest[];
 let bridgeCalls: string[];
 
-const discord = (change: Partial<DiscordSettings> = {}): DiscordSettings => ({
-  configured: true,
-  connected: false,
-  enabled: false,
-  needsReconnect: false,
-  sharingLive: false,
-  username: null,
-  avatarUrl: null,
-  ...change,
-});
+const discord = (change: Partial<DiscordSettings> = {}): DiscordSettings => ({ ...noDiscordSettings, configured: true, ...change });
 
 const login = (id: string, userAgent: string | null, lastSeenAtMs = Date.now()): LoginSession => ({ id, ipAddress: `10.0.0.${id}`, userAgent, lastSeenAtMs });
 
