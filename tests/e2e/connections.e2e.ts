@@ -7,7 +7,7 @@ import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { before, it } from "node:test";
 import { installTestBrowser, waitForOpenedUrl } from "./harness/browser.ts";
-import { describeWithClient, imageStats, waitInPage as waitFor } from "./harness/index.ts";
+import { describeWithClient, imageStats, press as pressKey, waitInPage as waitFor } from "./harness/index.ts";
 import { delay } from "./harness/processes.ts";
 
 const listener = { email: "listener@tarvello.test", password: "Listener-Pass-2024" };
@@ -119,6 +119,38 @@ describeWithClient("linked accounts, import and security", { launch: { keyring: 
       playlists: { name: string }[];
     };
     assert.ok(library.playlists.some((p) => p.name === "Shared playlist"));
+  });
+
+  it("changes the password, WebKitGTK's own alert showing until a key closes it", async () => {
+    const newPassword = "Listener-Pass-2025-new";
+    await open("/account?tab=security", "Delete Account");
+    await suite.client.evalInPage(`[...document.querySelectorAll("button")].find((b) => b.textContent.includes("Change Password")).click(); return null;`);
+    await waitInPage("no password form", `return document.querySelector('input[name="confirmPassword"]') !== null`);
+    // Submitted from a timer, so that this script has answered before the alert holds the page.
+    await suite.client.evalInPage(`
+      const set = (name, value) => { document.querySelector('input[name="' + name + '"]').value = value; };
+      set("currentPassword", ${JSON.stringify(listener.password)});
+      set("newPassword", ${JSON.stringify(newPassword)});
+      set("confirmPassword", ${JSON.stringify(newPassword)});
+      setTimeout(() => document.querySelector('input[name="confirmPassword"]').form.requestSubmit(), 0);
+      return null;`);
+    const signIn = (password: string) =>
+      fetch(`${suite.environment.service.url}/api/v1/auth/login`, {
+        method: "POST",
+        headers: { "content-type": "application/json" },
+        body: JSON.stringify({ email: listener.email, password }),
+      });
+    for (const deadline = Date.now() + 15_000; (await signIn(newPassword)).status !== 200; await delay(100)) {
+      assert.ok(Date.now() < deadline, "the service never saw the new password");
+    }
+    // While the alert is up the page runs no script: this probe waits for the dialog to close.
+    let answered = false;
+    const probe = suite.client.evalInPage("return true").then(() => (answered = true));
+    await screenshot("password-alert");
+    assert.equal(answered, false, "the page answered while the alert should be holding it");
+    await pressKey(suite.client, "Return");
+    await probe;
+    await waitInPage("the password dialog did not close", `return document.querySelector('[role="dialog"]') === null`);
   });
 
   it("signs out everywhere from the security tab and lands on the sign-in screen", async () => {
