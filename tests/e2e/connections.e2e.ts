@@ -3,11 +3,13 @@
 // browser by following the test service's authorisation page to the callback link, which a
 // second start of the client hands over.
 import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
 import { mkdir } from "node:fs/promises";
+import { promisify } from "node:util";
 import path from "node:path";
 import { before, it } from "node:test";
 import { installTestBrowser, waitForOpenedUrl } from "./harness/browser.ts";
-import { describeWithClient, imageStats, press as pressKey, waitInPage as waitFor } from "./harness/index.ts";
+import { describeWithClient, imageStats, pressInNewestWindow, waitInPage as waitFor } from "./harness/index.ts";
 import { delay } from "./harness/processes.ts";
 
 const listener = { email: "listener@tarvello.test", password: "Listener-Pass-2024" };
@@ -24,14 +26,17 @@ describeWithClient("linked accounts, import and security", { launch: { keyring: 
     await waitForButton(name);
     await suite.client.evalInPage(`${buttonNamed(name)}.click(); return null;`);
   }
-  const toastText = () => suite.client.evalInPage(`return document.querySelector('[role="alert"], [role="status"]')?.textContent ?? ""`) as Promise<string>;
+  // A toast's words, without its dismiss button.
+  const toastWords = `(node) => node.querySelector(":scope > div > span")?.textContent.trim() ?? ""`;
+  const toastText = () =>
+    suite.client.evalInPage(`const node = document.querySelector('[role="alert"], [role="status"]'); return node ? (${toastWords})(node) : "";`) as Promise<string>;
   // Toasts seen since the page loaded (the viewport keeps one at a time).
   const recordToasts = () =>
     suite.client.evalInPage(`
       window.__toasts = [];
       new MutationObserver(() => {
         for (const node of document.querySelectorAll('[role="alert"], [role="status"]')) {
-          const text = node.textContent.trim();
+          const text = (${toastWords})(node);
           if (text && window.__toasts.at(-1) !== text) window.__toasts.push(text);
         }
       }).observe(document.body, { subtree: true, childList: true, characterData: true });
@@ -146,9 +151,11 @@ describeWithClient("linked accounts, import and security", { launch: { keyring: 
     // While the alert is up the page runs no script: this probe waits for the dialog to close.
     let answered = false;
     const probe = suite.client.evalInPage("return true").then(() => (answered = true));
-    await screenshot("password-alert");
+    // The web view cannot draw a snapshot while the alert holds it: the whole display is taken.
+    await mkdir(shots, { recursive: true });
+    await promisify(execFile)("import", ["-window", "root", path.join(shots, "password-alert.png")], { env: suite.client.env, timeout: 15_000 });
     assert.equal(answered, false, "the page answered while the alert should be holding it");
-    await pressKey(suite.client, "Return");
+    await pressInNewestWindow(suite.client, "Return");
     await probe;
     await waitInPage("the password dialog did not close", `return document.querySelector('[role="dialog"]') === null`);
   });

@@ -61,3 +61,15 @@ export async function type(target: InputTarget, text: string): Promise<void> {
 export async function press(target: InputTarget, key: string): Promise<void> {
   await xdotool(target, ["key", "--", key]);
 }
+
+/**
+ * Presses a key in the client's newest visible window, a dialog of its own over the main
+ * window when it shows one: used while the page itself cannot answer.
+ */
+export async function pressInNewestWindow(target: InputTarget, key: string): Promise<void> {
+  const found = (await xdotool(target, ["search", "--onlyvisible", "--pid", String(target.pid)])).split(/\s+/).filter((id) => /^\d+$/.test(id));
+  const window = found.at(-1);
+  if (!window) throw new Error(`no visible window of the client (pid ${target.pid})`);
+  await xdotool(target, ["windowactivate", "--sync", window]);
+  await xdotool(target, ["key", "--", key]);
+}

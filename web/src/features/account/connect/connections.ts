@@ -82,9 +82,13 @@ export async function pkceChallenge(verifier: string): Promise<string> {
 
 /**
  * Waits for the provider's callback: its parameters, or null when none came within the wait.
- * Callbacks of another provider are ignored. The listener is gone once the wait settles.
+ * Callbacks of another provider, and those `accept` turns down, are ignored. The listener is
+ * gone once the wait settles.
  */
-export function waitForConnectCallback(provider: ConnectProvider): Promise<URLSearchParams | null> {
+export function waitForConnectCallback(
+  provider: ConnectProvider,
+  accept: (params: URLSearchParams) => boolean = () => true,
+): Promise<URLSearchParams | null> {
   return new Promise((resolve, reject) => {
     let settled = false;
     let stop: (() => void) | null = null;
@@ -97,7 +101,9 @@ export function waitForConnectCallback(provider: ConnectProvider): Promise<URLSe
     };
     const timer = setTimeout(() => settle(null), connectCallbackWaitMs);
     listen(connectCallbackEvent, ConnectCallbackPayload, (payload) => {
-      if (payload.provider === provider) settle(callbackParams(payload.query));
+      if (payload.provider !== provider) return;
+      const params = callbackParams(payload.query);
+      if (accept(params)) settle(params);
     }).then(
       (remove) => {
         if (settled) remove();
@@ -124,7 +130,9 @@ async function runConnectFlow(flow: ConnectFlow): Promise<ConnectResult> {
   const started = await flow.authorize(await pkceChallenge(verifier));
   if (!started.ok) return failed(failureCode(started.failure));
   const { authorizeUrl, state } = started.value;
-  const waiting = waitForConnectCallback(flow.provider);
+  // A callback without any state is not one of these flows' (the screens report those): it
+  // neither ends nor answers the wait, so a forged link cannot cut the user's flow short.
+  const waiting = waitForConnectCallback(flow.provider, (params) => params.has("state"));
   // The wait outlives a browser that failed to open; its end is of no interest then.
   waiting.catch(() => undefined);
   await openUrl(authorizeUrl);
