@@ -50,6 +50,9 @@ describeWithClient("linked accounts, import and security", { launch: { keyring: 
   }
 
   async function screenshot(name: string) {
+    // framer-motion's opacity and transform run as web animations; a panel mid-fade says nothing.
+    await waitInPage("the screen kept animating", `return document.getAnimations().every((a) => a.playState !== "running")`);
+    await delay(300);
     await mkdir(shots, { recursive: true });
     const file = path.join(shots, `${name}.png`);
     await suite.client.screenshot(file);
