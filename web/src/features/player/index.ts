@@ -1,6 +1,80 @@
+// The player feature as other features see it.
 export { AudioProvider } from "./AudioProvider";
 export { startMediaSessionBridge } from "./mediaSession";
 export { MiniPlayerView, useMiniPlayer } from "./miniPlayer";
-export { usePlayerStore } from "./playerStore";
-export type { NowPlayingTrack, PlayerState, PlayerStatus } from "./playerStore";
 export { playerRoutes } from "./routes";
+export {
+  hasNextItem,
+  initialPlayerFields,
+  isJamControlDenied,
+  isJamRemotePlayback,
+  markQueueSignature,
+  restartThresholdMs,
+  syncJamSession,
+  usePlayerStore,
+} from "./playerStore";
+export type {
+  NetworkHold,
+  NowPlayingTrack,
+  PlaybackContext,
+  PlaybackPreferences,
+  PlayerActions,
+  PlayerFields,
+  PlayerState,
+  PlayerStatus,
+  PlayTrackOptions,
+  QueueItem,
+  QueueItemSource,
+  RepeatMode,
+  ShuffleMode,
+  Track,
+} from "./playerTypes";
+export {
+  classifyHttpStatus,
+  classifyPlaybackError,
+  decidePlaybackRecovery,
+  initialRecoveryState,
+  mediaErrorCode,
+  playbackError,
+  playbackErrorMessages,
+  playbackRecoveryPolicy,
+  skippedSongMessage,
+  type PlaybackError,
+  type PlaybackErrorCode,
+  type RecoveryDecision,
+  type RecoveryState,
+} from "./playbackErrors";
+export {
+  clamp01,
+  fetchSmartShuffleTracks,
+  knownTrackIds,
+  makeQueueItem,
+  queueSignature,
+  radioStationIdOf,
+  smartShuffleSeedIds,
+  unknownPlaybackContext,
+} from "./queue/queueItems";
+export { loadSmartShuffleRecommendations, scheduleSmartShuffleRefill } from "./queue/smartShuffle";
+export { jamBindingFromSeed, jamSessionSignature, type JamBinding, type JamRole } from "./jam/jamBinding";
+export {
+  driftCorrection,
+  estimateClockOffset,
+  extrapolatePosition,
+  type ClockSample,
+  type DriftCorrection,
+} from "./jam/jamClock";
+export {
+  broadcastJamIntent,
+  emitJamBroadcast,
+  hasJamBroadcaster,
+  isJamEchoWindow,
+  jamDebugLog,
+  jamTrackMatches,
+  queueSignatureOf,
+  registerJamBroadcaster,
+  withoutBroadcast,
+  type JamBroadcaster,
+  type JamIntent,
+  type JamMessage,
+} from "./jam/jamBridge";
+export { randomUuid } from "./jam/randomUuid";

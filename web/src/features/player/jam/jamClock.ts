@@ -1,0 +1,56 @@
+// Service time, positions extrapolated from an anchor, and how to follow them.
+
+export interface ClockSample {
+  requestSentAtMs: number;
+  serverTimeMs: number;
+  responseReceivedAtMs: number;
+}
+
+/** Service clock minus local clock: the median offset of the faster half of the samples. */
+export function estimateClockOffset(samples: readonly ClockSample[]): number {
+  if (samples.length === 0) return 0;
+  const measured = samples.map((sample) => ({
+    roundTrip: Math.max(0, sample.responseReceivedAtMs - sample.requestSentAtMs),
+    offset: sample.serverTimeMs - (sample.requestSentAtMs + sample.responseReceivedAtMs) / 2,
+  }));
+  measured.sort((a, b) => a.roundTrip - b.roundTrip);
+  const offsets = measured
+    .slice(0, Math.max(1, Math.ceil(samples.length / 2)))
+    .map((entry) => entry.offset)
+    .sort((a, b) => a - b);
+  const middle = Math.floor(offsets.length / 2);
+  return offsets.length % 2 === 1 ? offsets[middle] : (offsets[middle - 1] + offsets[middle]) / 2;
+}
+
+/** The position at service time `serverNowMs`; a duration of 0 or less sets no upper bound. */
+export function extrapolatePosition(
+  positionMsAtAnchor: number,
+  anchorServerTimeMs: number,
+  isPlaying: boolean,
+  serverNowMs: number,
+  durationMs: number,
+): number {
+  const position = isPlaying ? positionMsAtAnchor + Math.max(0, serverNowMs - anchorServerTimeMs) : positionMsAtAnchor;
+  const floored = Math.max(0, position);
+  return durationMs > 0 ? Math.min(floored, durationMs) : floored;
+}
+
+export type DriftCorrection =
+  | { kind: "hold" }
+  | { kind: "seek"; positionMs: number }
+  | { kind: "rate"; playbackRate: number };
+
+export const pausedToleranceMs = 120;
+export const playingToleranceMs = 250;
+const seekBeyondMs = 1500;
+const maxRateChange = 0.03;
+
+export function driftCorrection(localMs: number, targetMs: number, isPlaying: boolean): DriftCorrection {
+  const delta = targetMs - localMs;
+  const distance = Math.abs(delta);
+  if (!isPlaying) return distance > pausedToleranceMs ? { kind: "seek", positionMs: targetMs } : { kind: "hold" };
+  if (distance >= seekBeyondMs) return { kind: "seek", positionMs: targetMs };
+  if (distance < playingToleranceMs) return { kind: "hold" };
+  const change = Math.min(maxRateChange, Math.max(-maxRateChange, delta / 4000));
+  return { kind: "rate", playbackRate: Math.round((1 + change) * 10_000) / 10_000 };
+}
