@@ -2,6 +2,15 @@ import "@testing-library/jest-dom/vitest";
 import { cleanup } from "@testing-library/react";
 import { afterEach, beforeAll } from "vitest";
 
+// jsdom lays nothing out and has no ResizeObserver; the layout's resizable panels need one.
+if (!("ResizeObserver" in globalThis)) {
+  globalThis.ResizeObserver = class {
+    observe() {}
+    unobserve() {}
+    disconnect() {}
+  };
+}
+
 // Loaded only once the test file's own modules are in, so that a test can set up the page
 // (its user agent, for example) before the API modules read it.
 beforeAll(async () => {

@@ -45,3 +45,16 @@ export async function toggleAlbumSaveAction(request: AlbumSaveRequest): Promise<
   const result = await apiEndpoints.toggleAlbumSave(request);
   return { ok: result.ok };
 }
+
+const likeFailureReasons = new Set(["unauthenticated", "invalid_input", "not_found", "rate_limited"]);
+
+/** Flips the like of one song on the service and answers the state it now has. */
+export async function toggleLikedTrack({ trackId }: { trackId: string }): Promise<ActionResult<{ isLiked: boolean }>> {
+  if (typeof trackId !== "string" || !trackId) return { ok: false, reason: "invalid_input" };
+  const result = await apiEndpoints.toggleLike(trackId);
+  if (!result.ok) {
+    const code = result.failure.code;
+    return { ok: false, reason: likeFailureReasons.has(code) ? code : "internal_error" };
+  }
+  return { ok: true, isLiked: result.value.isLiked };
+}

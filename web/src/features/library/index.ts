@@ -12,3 +12,6 @@ export type {
   LibraryState,
   LibraryViewMode,
 } from "./libraryStore";
+export { toggleLikedTrack } from "./actions";
+export { LibrarySidebar, SidebarNav } from "./components/LibrarySidebar";
+export { useLikesStore, type LikesState } from "./likesStore";

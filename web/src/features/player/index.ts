@@ -78,3 +78,7 @@ export {
   type JamMessage,
 } from "./jam/jamBridge";
 export { randomUuid } from "./jam/randomUuid";
+export { NowPlayingPanel, NowPlayingView, PlayerBar, QueuePanel } from "./components/PlayerPanels";
+export { playbackCommands, type PlaybackCommands } from "./playbackCommands";
+/** The mini-player module, loaded when the shortcut asks for it. */
+export const loadMiniPlayer = () => import("./miniPlayer");

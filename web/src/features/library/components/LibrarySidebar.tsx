@@ -1,0 +1,37 @@
+import { AppLink, HomeIcon, LibraryIcon } from "@/design";
+import { useLibraryStore } from "../libraryStore";
+
+// The library's places in the layout: the sidebar beside the main area and, on narrow
+// windows, the navigation row below it. They hold only the way to the library until the
+// library's own sidebar is drawn here.
+
+export function LibrarySidebar() {
+  const collapsed = useLibraryStore((s) => s.isCollapsed);
+  const setCollapsed = useLibraryStore((s) => s.setCollapsed);
+  return (
+    <nav aria-label="Your Library" data-testid="library-sidebar" className="liquid-sidebar flex h-full flex-col gap-2 overflow-hidden rounded-[12px] p-3">
+      <button
+        type="button"
+        onClick={() => setCollapsed(!collapsed)}
+        aria-label={collapsed ? "Open Your Library" : "Collapse Your Library"}
+        className="focus-ring flex items-center gap-3 rounded-[8px] px-2 py-2 font-bold text-textMuted hover:text-textBase"
+      >
+        <LibraryIcon width={24} height={24} aria-hidden="true" />
+        {!collapsed && <span className="truncate">Your Library</span>}
+      </button>
+    </nav>
+  );
+}
+
+export function SidebarNav() {
+  return (
+    <nav aria-label="Main" className="flex h-14 shrink-0 items-center justify-around md:hidden">
+      <AppLink href="/home" aria-label="Home" className="focus-ring rounded-full p-2 text-textMuted hover:text-textBase">
+        <HomeIcon width={24} height={24} aria-hidden="true" />
+      </AppLink>
+      <AppLink href="/library" aria-label="Your Library" className="focus-ring rounded-full p-2 text-textMuted hover:text-textBase">
+        <LibraryIcon width={24} height={24} aria-hidden="true" />
+      </AppLink>
+    </nav>
+  );
+}
