@@ -3,7 +3,7 @@
 // The application's built-in configuration: identity, the main window, the security policy, the
 // asset scope and the plugin settings. Constant data; the host reads no configuration file.
 
-#include "shell/json.hpp"
+#include "lib/json.hpp"
 #include "shell/shell.hpp"
 
 #include <string>

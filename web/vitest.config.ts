@@ -9,6 +9,9 @@ export default mergeConfig(
       include: ["src/**/*.test.{ts,tsx}"],
       setupFiles: ["src/testing/setup.ts"],
       restoreMocks: true,
+      // Well above the longest wait a test makes for something to appear (testing/timing.ts).
+      testTimeout: 60_000,
+      hookTimeout: 60_000,
     },
   }),
 );

@@ -4,7 +4,7 @@
 #include "config/build_settings.hpp"
 #include "net/url.hpp"
 #include "shell/runtime.hpp"
-#include "shell/uri.hpp"
+#include "lib/uri.hpp"
 
 #include <algorithm>
 
@@ -57,7 +57,7 @@ bool is_safe_api_path(std::string_view path)
         return false;
     // The service decodes the path before it resolves dot segments ("%2e%2e" is ".."), so the
     // decoded form must pass too; a malformed escape is refused rather than guessed at.
-    auto decoded = shell::percent_decode(path);
+    auto decoded = percent_decode(path);
     if (!decoded || decoded->find('\\') != std::string::npos || decoded->find('\0') != std::string::npos)
         return false;
     return decoded->starts_with(kApiPrefix) && !has_dot_segment(*decoded);

@@ -4,7 +4,7 @@
 // sentence the page shows.
 
 #include "lib/result.hpp"
-#include "shell/json.hpp"
+#include "lib/json.hpp"
 
 #include <boost/asio/awaitable.hpp>
 

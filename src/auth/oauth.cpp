@@ -4,7 +4,7 @@
 #include "auth/requests.hpp"
 #include "config/build_settings.hpp"
 #include "deep_link/deep_link.hpp"
-#include "lib/window.hpp"
+#include "window/window.hpp"
 #include "shell/bridge.hpp"
 #include "shell/shell.hpp"
 

@@ -4,7 +4,7 @@
 // the page receives.
 
 #include "lib/result.hpp"
-#include "shell/json.hpp"
+#include "lib/json.hpp"
 
 #include <cstdint>
 #include <optional>

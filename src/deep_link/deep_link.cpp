@@ -1,6 +1,6 @@
 #include "deep_link/deep_link.hpp"
 
-#include "lib/window.hpp"
+#include "window/window.hpp"
 #include "shell/runtime.hpp"
 #include "shell/shell.hpp"
 

@@ -8,7 +8,7 @@
 // `navigate_or_queue` may be called from any thread.
 
 #include "deep_link/link_url.hpp"
-#include "shell/json.hpp"
+#include "lib/json.hpp"
 
 #include <boost/asio/awaitable.hpp>
 

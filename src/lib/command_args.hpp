@@ -4,10 +4,13 @@
 // its error, so the page learns which argument of which call was wrong.
 
 #include "lib/result.hpp"
-#include "shell/json.hpp"
+#include "lib/json.hpp"
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <tuple>
+#include <type_traits>
 #include <string>
 #include <string_view>
 
@@ -41,6 +44,68 @@ private:
     std::string_view m_command;
     const Json& m_args;
 };
+
+// How a command's arguments are decoded into its struct: `ArgReader<T>::read` reads one key into
+// a field of type T. Strings, booleans, unsigned integers and colours are read here; a module
+// adds a specialisation for a value of its own.
+template<typename T>
+struct ArgReader;
+
+template<>
+struct ArgReader<std::string> {
+    static Result<std::string> read(const CommandArgs& args, std::string_view key) { return args.string(key); }
+};
+template<>
+struct ArgReader<bool> {
+    static Result<bool> read(const CommandArgs& args, std::string_view key) { return args.boolean(key); }
+};
+template<>
+struct ArgReader<uint64_t> {
+    static Result<uint64_t> read(const CommandArgs& args, std::string_view key) { return args.unsigned_integer(key); }
+};
+template<>
+struct ArgReader<std::array<uint8_t, 3>> {
+    static Result<std::array<uint8_t, 3>> read(const CommandArgs& args, std::string_view key) { return args.rgb(key); }
+};
+
+// One field of an arguments struct: the JSON key and the member it fills.
+template<typename Args, typename T>
+struct ArgField {
+    std::string_view key;
+    T Args::*member;
+};
+
+template<typename Args, typename T>
+constexpr ArgField<Args, T> arg_field(std::string_view key, T Args::*member)
+{
+    return { key, member };
+}
+
+// Decodes `json` into `Args`, whose `static constexpr std::tuple fields` lists its keys in the
+// order they are checked: the first key that is missing or wrong is the error, naming the key and
+// `command`, and no later key is read.
+template<typename Args>
+Result<Args> decode_args(std::string_view command, const Json& json)
+{
+    CommandArgs reader(command, json);
+    Args args {};
+    std::optional<Error> failure;
+    auto read = [&](const auto& field) {
+        if (failure)
+            return;
+        using Value = std::remove_cvref_t<decltype(args.*(field.member))>;
+        auto value = ArgReader<Value>::read(reader, field.key);
+        if (!value) {
+            failure = value.error();
+            return;
+        }
+        args.*(field.member) = std::move(*value);
+    };
+    std::apply([&](const auto&... field) { (read(field), ...); }, Args::fields);
+    if (failure)
+        return *failure;
+    return args;
+}
 
 // The text the shell rejects a call of an unknown command with.
 std::string unknown_command_text(std::string_view command);

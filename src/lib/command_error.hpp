@@ -1,7 +1,7 @@
 #pragma once
 
 #include "lib/result.hpp"
-#include "shell/json.hpp"
+#include "lib/json.hpp"
 
 namespace tarvello {
 
@@ -12,6 +12,14 @@ inline CommandError command_error(std::string_view code, std::string_view messag
 {
     return CommandError { std::string(code), std::string(message) };
 }
+
+// One row of a module's error table (see offline/errors.hpp): a fixed code word and a fixed text.
+struct ErrorText {
+    std::string_view code;
+    std::string_view message;
+
+    operator Error() const { return make_error(std::string(code), std::string(message)); }
+};
 
 // {"code", "message"} and nothing else; the keys sort in that order.
 inline Json serialize_command_error(CommandError error)

@@ -1,9 +1,8 @@
 #include "media/media.hpp"
 
+#include "media/errors.hpp"
 #include "shell/shell.hpp"
-#include "shell/uri.hpp"
-#include "thumbbar/thumbbar.hpp"
-#include "tray/tray.hpp"
+#include "lib/uri.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -16,17 +15,15 @@ namespace tarvello::media {
 
 namespace {
 
-constexpr std::string_view kPoisoned = "media state poisoned";
-
 // URL schemes and host names compare without regard to ASCII case.
 bool has_prefix(std::string_view text, std::string_view prefix)
 {
-    return text.size() >= prefix.size() && shell::ascii_iequals(text.substr(0, prefix.size()), prefix);
+    return text.size() >= prefix.size() && ascii_iequals(text.substr(0, prefix.size()), prefix);
 }
 
 Error field_error(std::string_view problem, std::string_view field)
 {
-    return make_error("invalid", std::string(problem) + " `" + std::string(field) + "`");
+    return make_error(std::string(errors::kInvalid), std::string(problem) + " `" + std::string(field) + "`");
 }
 
 // The value under `key`: null when the key is missing and `required` is false.
@@ -83,15 +80,27 @@ Result<void> with_controls(MediaState& state, Use use)
 {
     std::lock_guard lock(state.mutex);
     if (state.poisoned)
-        return make_error("media", std::string(kPoisoned));
+        return Error(errors::kPoisoned);
     if (!state.controls)
         return {};
     try {
         return use(*state.controls);
     } catch (...) {
         state.poisoned = true;
-        return make_error("media", std::string(kPoisoned));
+        return Error(errors::kPoisoned);
     }
+}
+
+// The listeners run outside the lock: they may take locks of their own.
+void tell_listeners(shell::AppHandle& app, MediaState& state, const NowPlaying* playing)
+{
+    std::vector<std::shared_ptr<NowPlayingListener>> listeners;
+    {
+        std::lock_guard lock(state.mutex);
+        listeners = state.listeners;
+    }
+    for (const auto& listener : listeners)
+        listener->now_playing_changed(app, playing);
 }
 
 std::optional<std::filesystem::path> file_url_path(std::string_view url)
@@ -105,7 +114,7 @@ std::optional<std::filesystem::path> file_url_path(std::string_view url)
         rest.remove_prefix(std::string_view("localhost").size());
     if (rest.empty() || rest.front() != '/' || rest.find_first_of("?#") != std::string_view::npos)
         return std::nullopt;
-    auto decoded = shell::percent_decode(rest);
+    auto decoded = percent_decode(rest);
     if (!decoded || decoded->find('\0') != std::string::npos)
         return std::nullopt;
     return std::filesystem::path(*decoded);
@@ -138,7 +147,7 @@ std::string file_url_for(const std::filesystem::path& path)
 Result<NowPlaying> now_playing_from_json(const Json& value)
 {
     if (!value.is_object())
-        return make_error("invalid", "expected an object");
+        return Error(errors::kNotAnObject);
     auto title = required_text(value, "title");
     if (!title)
         return title.error();
@@ -184,7 +193,7 @@ Result<NowPlaying> now_playing_from_text(std::string_view text)
     };
     Json value = Json::parse(text, watch, false);
     if (value.is_discarded())
-        return make_error("invalid", "not valid JSON");
+        return Error(errors::kNotJson);
     if (duplicate)
         return field_error("duplicate field", *duplicate);
     return now_playing_from_json(value);
@@ -209,9 +218,9 @@ std::optional<std::string> artwork_for_controls(const std::string& url, const st
     return file_url_for(file);
 }
 
-void emit_media_command(shell::AppHandle& app, std::string_view action)
+void emit_media_command(shell::AppHandle& app, platform::MediaAction action)
 {
-    (void)app.emit_to("main", kMediaCommandEvent, Json { { "action", std::string(action) } });
+    (void)app.emit_to("main", kMediaCommandEvent, Json { { "action", std::string(platform::media_action_name(action)) } });
 }
 
 void emit_media_seek(shell::AppHandle& app, int64_t position_ms)
@@ -228,9 +237,9 @@ Result<void> init_media_controls(shell::AppHandle& app)
 Result<void> init_media_controls(shell::AppHandle& app, const platform::MediaControlsFactory& create)
 {
     if (!app.get_window("main"))
-        return make_error("media", "no main window");
+        return Error(errors::kNoMainWindow);
     platform::MediaControlsEvents events {
-        [&app](std::string_view action) { emit_media_command(app, action); },
+        [&app](platform::MediaAction action) { emit_media_command(app, action); },
         [&app](uint64_t position_ms) {
             emit_media_seek(app, static_cast<int64_t>(std::min<uint64_t>(position_ms, std::numeric_limits<int64_t>::max())));
         },
@@ -241,15 +250,14 @@ Result<void> init_media_controls(shell::AppHandle& app, const platform::MediaCon
     auto& state = app.state<MediaState>();
     std::lock_guard lock(state.mutex);
     if (state.poisoned)
-        return make_error("media", std::string(kPoisoned));
+        return Error(errors::kPoisoned);
     state.controls = std::move(*controls);
     return {};
 }
 
 Result<void> media_update(shell::AppHandle& app, MediaState& state, const NowPlaying& playing)
 {
-    thumbbar::set_playing(app, playing.is_playing);
-    tray::update_tray_now_playing(app, tray::Track { playing.title, playing.artist }, playing.is_playing);
+    tell_listeners(app, state, &playing);
     std::optional<std::string> artwork;
     if (playing.artwork_url)
         artwork = artwork_for_controls(*playing.artwork_url, app.app_local_data_dir() / "offline");
@@ -266,8 +274,7 @@ Result<void> media_update(shell::AppHandle& app, MediaState& state, const NowPla
 
 Result<void> media_clear(shell::AppHandle& app, MediaState& state)
 {
-    thumbbar::set_playing(app, false);
-    tray::update_tray_now_playing(app, std::nullopt, false);
+    tell_listeners(app, state, nullptr);
     return with_controls(state, [](platform::MediaControls& controls) {
         return controls.set_playback(platform::PlaybackStatus::Stopped, 0);
     });

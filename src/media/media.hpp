@@ -2,7 +2,7 @@
 
 #include "lib/result.hpp"
 #include "platform/media_controls.hpp"
-#include "shell/json.hpp"
+#include "lib/json.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarvello::shell {
 class AppHandle;
@@ -29,13 +30,24 @@ struct NowPlaying {
     uint64_t duration_ms { 0 };
 };
 
+// Shows what plays somewhere besides the media controls (the tray, the thumbnail buttons).
+// Media tells its listeners; it never calls into them by name.
+class NowPlayingListener {
+public:
+    virtual ~NowPlayingListener() = default;
+    // Main thread. `playing` is what the page reported, or null once it cleared the track.
+    virtual void now_playing_changed(shell::AppHandle& app, const NowPlaying* playing) = 0;
+};
+
 // The system media controls, empty until they have been created (and for the whole run when
 // creating them failed). Once a holder of the lock failed half-way, nobody touches the controls
-// again: `poisoned` stays set.
+// again: `poisoned` stays set. The listeners are told of every update and clear, in their order,
+// before the controls; the composition root fills them in before the page runs.
 struct MediaState {
     std::mutex mutex;
     bool poisoned { false };
     std::unique_ptr<platform::MediaControls> controls;
+    std::vector<std::shared_ptr<NowPlayingListener>> listeners;
 };
 
 inline constexpr std::string_view kMediaCommandEvent = "tarvello://media-command";
@@ -52,7 +64,7 @@ Result<NowPlaying> now_playing_from_text(std::string_view text);
 std::optional<std::string> artwork_for_controls(const std::string& url, const std::filesystem::path& offline_dir);
 
 // Sends "tarvello://media-command" {action} to the page; a failure to emit is dropped.
-void emit_media_command(shell::AppHandle& app, std::string_view action);
+void emit_media_command(shell::AppHandle& app, platform::MediaAction action);
 // Sends {action "seek", positionMs}; a negative position seeks to the start.
 void emit_media_seek(shell::AppHandle& app, int64_t position_ms);
 

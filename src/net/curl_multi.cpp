@@ -1,6 +1,7 @@
 #include "net/curl_multi.hpp"
 
-#include "shell/uri.hpp"
+#include "lib/uri.hpp"
+#include "net/errors.hpp"
 
 #include <boost/asio/associated_executor.hpp>
 #include <boost/asio/async_result.hpp>
@@ -82,7 +83,7 @@ public:
 
 Error transport_error(CURLcode code)
 {
-    return make_error(code == CURLE_OPERATION_TIMEDOUT ? "timeout" : "network", curl_easy_strerror(code));
+    return make_error(std::string(code == CURLE_OPERATION_TIMEDOUT ? errors::kTimeout : errors::kNetwork), curl_easy_strerror(code));
 }
 
 struct Transfer {
@@ -136,7 +137,7 @@ size_t on_header(char* data, size_t size, size_t count, void* user)
     auto colon = line.find(':');
     if (colon == std::string_view::npos || colon == 0)
         return line.size();
-    transfer.answer.headers.push_back({ shell::ascii_lowercase(trim_line(line.substr(0, colon))), std::string(trim_line(line.substr(colon + 1))) });
+    transfer.answer.headers.push_back({ ascii_lowercase(trim_line(line.substr(0, colon))), std::string(trim_line(line.substr(colon + 1))) });
     return line.size();
 }
 
@@ -178,7 +179,7 @@ struct CurlMulti::Impl {
                 return;
             }
         }
-        transfer->settle(make_error("network", "the HTTP client is not available"));
+        transfer->settle(Error(errors::kClientUnavailable));
     }
 
     void run()
@@ -205,13 +206,13 @@ struct CurlMulti::Impl {
     {
         if (!configure(*transfer)) {
             transfer->easy.reset();
-            transfer->settle(make_error("network", "the request could not be prepared"));
+            transfer->settle(Error(errors::kNotPrepared));
             return;
         }
         CURL* easy = transfer->easy.get();
         if (curl_multi_add_handle(multi, easy) != CURLM_OK) {
             transfer->easy.reset();
-            transfer->settle(make_error("network", "the request could not be started"));
+            transfer->settle(Error(errors::kNotStarted));
             return;
         }
         active.emplace(easy, std::move(transfer));
@@ -282,7 +283,7 @@ struct CurlMulti::Impl {
         bool ok = true;
         bool has_content_type = false;
         for (const auto& field : exchange.headers) {
-            has_content_type = has_content_type || shell::ascii_iequals(field.name, "content-type");
+            has_content_type = has_content_type || ascii_iequals(field.name, "content-type");
             // "Name;" is curl's way of sending a header with an empty value.
             ok = ok && append(transfer.header_lines, field.value.empty() ? field.name + ";" : field.name + ": " + field.value);
         }
@@ -344,7 +345,7 @@ struct CurlMulti::Impl {
         active.clear();
         for (auto& transfer : left) {
             transfer->easy.reset();
-            transfer->settle(make_error("network", "the HTTP client stopped"));
+            transfer->settle(Error(errors::kClientStopped));
         }
     }
 

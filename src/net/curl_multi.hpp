@@ -4,7 +4,7 @@
 // that no task thread waits for the network and all exchanges share one connection pool.
 
 #include "lib/result.hpp"
-#include "shell/shell.hpp"
+#include "lib/headers.hpp"
 
 #include <boost/asio/awaitable.hpp>
 
@@ -31,7 +31,7 @@ struct TransportSettings {
 struct Exchange {
     std::string method;
     std::string url;
-    shell::Headers headers;
+    Headers headers;
     // Sent when present (even empty); never for GET and HEAD.
     std::optional<std::string> body;
     // "host:port:address,address": where to connect instead of resolving the host; empty
@@ -46,7 +46,7 @@ struct Exchange {
 
 struct ExchangeAnswer {
     int status { 0 };
-    shell::Headers headers;
+    Headers headers;
     std::string body;
     std::string remote_address;
     // The absolute target of a redirect answer, empty otherwise.

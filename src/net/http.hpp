@@ -4,7 +4,7 @@
 // the proxy settings) whose resolver puts the remembered server address first.
 
 #include "lib/result.hpp"
-#include "shell/shell.hpp"
+#include "lib/headers.hpp"
 
 #include <boost/asio/awaitable.hpp>
 
@@ -16,7 +16,7 @@ namespace tarvello::net {
 struct HttpRequest {
     std::string method { "GET" };
     std::string url;
-    shell::Headers headers;
+    Headers headers;
     // Sent for every method but GET and HEAD, also when empty.
     std::string body;
     // The deadline of the whole exchange, redirects included.
@@ -29,7 +29,7 @@ struct HttpRequest {
 struct HttpResponse {
     int status { 0 };
     // Every header field of the final answer, names in lower case, in order.
-    shell::Headers headers;
+    Headers headers;
     // Already decoded (gzip, brotli).
     std::string body;
     // The IP address of the server that answered, empty when unknown.

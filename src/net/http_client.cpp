@@ -1,7 +1,8 @@
 #include "net/http_client.hpp"
 
 #include "config/build_settings.hpp"
-#include "shell/uri.hpp"
+#include "lib/uri.hpp"
+#include "net/errors.hpp"
 
 #include <algorithm>
 
@@ -29,15 +30,15 @@ std::string resolve_entry(const Url& url, const std::vector<IpAddress>& addresse
     return entry;
 }
 
-bool has_line_break(const shell::HeaderField& field)
+bool has_line_break(const HeaderField& field)
 {
     auto bad = [](char c) { return c == '\r' || c == '\n' || c == '\0'; };
     return std::ranges::any_of(field.name, bad) || std::ranges::any_of(field.value, bad);
 }
 
-void drop_header(shell::Headers& headers, std::string_view name)
+void drop_header(Headers& headers, std::string_view name)
 {
-    std::erase_if(headers, [&](const shell::HeaderField& field) { return shell::ascii_iequals(field.name, name); });
+    std::erase_if(headers, [&](const HeaderField& field) { return ascii_iequals(field.name, name); });
 }
 
 }
@@ -85,7 +86,7 @@ bool HttpClient::may_follow(const Url& target) const
 boost::asio::awaitable<Result<Exchange>> HttpClient::prepare(const HttpRequest& request, const Url& url, Clock::time_point deadline)
 {
     if (std::ranges::any_of(request.headers, has_line_break))
-        co_return make_error("network", "a request header holds a line break");
+        co_return Error(errors::kHeaderLineBreak);
     Exchange exchange;
     auto started = Clock::now();
     if (!is_ip_literal(url.host)) {
@@ -93,14 +94,14 @@ boost::asio::awaitable<Result<Exchange>> HttpClient::prepare(const HttpRequest& 
         if (!addresses)
             co_return addresses.error();
         if (addresses->empty())
-            co_return make_error("network", "the host name has no address");
+            co_return Error(errors::kNoAddress);
         exchange.resolve_entry = resolve_entry(url, *addresses);
     }
     // The look-up is part of setting up the connection, so it spends the same budget.
     auto connect_budget = m_settings.transport.connect_timeout - std::chrono::duration_cast<milliseconds>(Clock::now() - started);
     auto left = remaining(deadline);
     if (connect_budget <= milliseconds(0) || left <= milliseconds(0))
-        co_return make_error("timeout", "the request timed out");
+        co_return Error(errors::kTimedOut);
     exchange.method = request.method;
     exchange.url = url.text;
     exchange.headers = request.headers;
@@ -125,7 +126,7 @@ boost::asio::awaitable<Result<HttpResponse>> HttpClient::send(HttpRequest reques
     auto deadline = Clock::now() + request.timeout;
     auto first = parse_url(request.url);
     if (!first)
-        co_return make_error("network", "the URL is not an http or https URL");
+        co_return Error(errors::kNotHttpUrl);
     Url url = *first;
     for (int redirects = 0;; ++redirects) {
         auto exchange = co_await prepare(request, url, deadline);
@@ -137,10 +138,10 @@ boost::asio::awaitable<Result<HttpResponse>> HttpClient::send(HttpRequest reques
         if (!is_redirect_status(answer->status) || answer->redirect_url.empty())
             co_return HttpResponse { answer->status, std::move(answer->headers), std::move(answer->body), std::move(answer->remote_address) };
         if (redirects == m_settings.max_redirects)
-            co_return make_error("network", "too many redirects");
+            co_return Error(errors::kTooManyRedirects);
         auto next = parse_url(answer->redirect_url);
         if (!next || !may_follow(*next))
-            co_return make_error("network", "a redirect to an address that is not https was refused");
+            co_return Error(errors::kInsecureRedirect);
         rewrite_for_redirect(request, answer->status, *first, *next);
         url = std::move(*next);
     }

@@ -1,5 +1,7 @@
 #include "net/preferred_address.hpp"
 
+#include "net/errors.hpp"
+
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/this_coro.hpp>
@@ -206,7 +208,7 @@ HostLookup system_host_lookup()
         auto [error, results] = co_await resolver.async_resolve(host, "0", boost::asio::ip::resolver_base::numeric_service,
             boost::asio::as_tuple(boost::asio::use_awaitable));
         if (error)
-            co_return make_error("network", "could not resolve the host name: " + error.message());
+            co_return make_error(std::string(errors::kNetwork), "could not resolve the host name: " + error.message());
         std::vector<IpAddress> addresses;
         for (const auto& entry : results)
             addresses.push_back(entry.endpoint().address());

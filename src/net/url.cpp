@@ -1,6 +1,6 @@
 #include "net/url.hpp"
 
-#include "shell/uri.hpp"
+#include "lib/uri.hpp"
 
 #include <boost/asio/ip/address.hpp>
 #include <curl/curl.h>
@@ -50,10 +50,10 @@ std::optional<Url> parse_url(std::string_view text)
     if (!scheme || !host || !port || !path || !whole)
         return std::nullopt;
     Url url;
-    url.scheme = shell::ascii_lowercase(*scheme);
+    url.scheme = ascii_lowercase(*scheme);
     if (url.scheme != "http" && url.scheme != "https")
         return std::nullopt;
-    url.host = shell::ascii_lowercase(*host);
+    url.host = ascii_lowercase(*host);
     url.port = static_cast<unsigned>(std::stoul(*port));
     url.path = std::move(*path);
     url.query = url_part(handle.get(), CURLUPART_QUERY);

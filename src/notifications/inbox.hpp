@@ -7,7 +7,7 @@
 // makes the record invalid; keys that are not listed are ignored.
 
 #include "lib/result.hpp"
-#include "shell/json.hpp"
+#include "lib/json.hpp"
 
 #include <cstddef>
 #include <cstdint>

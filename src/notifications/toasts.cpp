@@ -2,7 +2,7 @@
 
 #include "config/build_settings.hpp"
 #include "deep_link/deep_link.hpp"
-#include "lib/window.hpp"
+#include "window/window.hpp"
 #include "shell/log.hpp"
 #include "shell/shell.hpp"
 

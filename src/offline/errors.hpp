@@ -8,12 +8,7 @@
 
 namespace tarvello::offline {
 
-struct ErrorText {
-    std::string_view code;
-    std::string_view message;
-
-    operator CommandError() const { return command_error(code, message); }
-};
+using tarvello::ErrorText;
 
 namespace errors {
 

@@ -1,6 +1,6 @@
 #include "offline/transfer.hpp"
 
-#include "shell/uri.hpp"
+#include "lib/uri.hpp"
 
 #include <boost/asio/async_result.hpp>
 #include <boost/asio/post.hpp>
@@ -78,8 +78,8 @@ size_t on_header(char* data, size_t size, size_t count, void* user)
         transfer.content_encoding.clear();
         transfer.headers_done = false;
     } else if (auto colon = line.find(':'); colon != std::string_view::npos
-               && shell::ascii_iequals(line.substr(0, colon), "content-encoding")) {
-        transfer.content_encoding = shell::ascii_lowercase(trim(line.substr(colon + 1)));
+               && ascii_iequals(line.substr(0, colon), "content-encoding")) {
+        transfer.content_encoding = ascii_lowercase(trim(line.substr(colon + 1)));
     } else if (trim(line).empty()) {
         long status = 0;
         curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
@@ -261,7 +261,7 @@ std::optional<WebUrl> parse_url(std::string_view text)
     auto url = part(CURLUPART_URL);
     if (!scheme || !url)
         return std::nullopt;
-    return WebUrl { shell::ascii_lowercase(*scheme), std::move(*url) };
+    return WebUrl { ascii_lowercase(*scheme), std::move(*url) };
 }
 
 boost::asio::awaitable<TransferEnd> fetch(std::string url, TransferLimits limits, std::shared_ptr<TransferSink> sink)

@@ -29,10 +29,24 @@ struct MediaMetadata {
     uint64_t duration_ms { 0 };
 };
 
-// Called on the main thread. `action` is one of the media-command actions ("play", "pause",
-// "stop", "toggle", "next", "previous"); a seek arrives with its target, never negative.
+// What a button of the media controls, the tray or the thumbnail toolbar asks the page to do.
+enum class MediaAction {
+    Play,
+    Pause,
+    Stop,
+    Toggle,
+    Next,
+    Previous,
+};
+
+// The action's name in the page's "tarvello://media-command" event ("play", "toggle", ...).
+std::string_view media_action_name(MediaAction action);
+// The action of that name (byte for byte); nothing for any other text.
+std::optional<MediaAction> parse_media_action(std::string_view name);
+
+// Called on the main thread. A seek arrives with its target, never negative.
 struct MediaControlsEvents {
-    std::function<void(std::string_view action)> on_button;
+    std::function<void(MediaAction action)> on_button;
     std::function<void(uint64_t position_ms)> on_seek;
 };
 

@@ -1,9 +1,19 @@
 #include "shell/bridge.hpp"
 
+#include "lib/command_error.hpp"
+
 #include <array>
 #include <random>
 
 namespace tarvello::shell {
+
+// The bridge's rejections of a message: "forbidden" when it is not the page's own, "invalid"
+// when it is not shaped as a call.
+static constexpr std::string_view kForbidden = "forbidden";
+static constexpr std::string_view kInvalid = "invalid";
+static constexpr ErrorText kForeignSender { kForbidden, "Commands are accepted only from the application's own page." };
+static constexpr ErrorText kNotAnObject { kInvalid, "A command message must be an object." };
+static constexpr ErrorText kNoCommand { kInvalid, "A command message must name its command." };
 
 std::string make_bridge_nonce()
 {
@@ -88,19 +98,19 @@ bool is_page_origin_uri(std::string_view uri)
 Result<BridgeCall> parse_bridge_message(const Json& message, std::string_view nonce, std::string_view page_uri)
 {
     if (!is_page_origin_uri(page_uri))
-        return make_error("forbidden", "Commands are accepted only from the application's own page.");
+        return Error(kForeignSender);
     if (!message.is_object())
-        return make_error("invalid", "A command message must be an object.");
+        return Error(kNotAnObject);
     auto given = message.find("nonce");
     if (given == message.end() || !given->is_string() || !constant_time_equals(given->get_ref<const std::string&>(), nonce))
-        return make_error("forbidden", "Commands are accepted only from the application's own page.");
+        return Error(kForeignSender);
     auto command = message.find("cmd");
     if (command == message.end() || !command->is_string() || command->get_ref<const std::string&>().empty())
-        return make_error("invalid", "A command message must name its command.");
+        return Error(kNoCommand);
     Json args = Json::object();
     if (auto found = message.find("args"); found != message.end() && !found->is_null()) {
         if (!found->is_object())
-            return make_error("invalid", "The arguments of command " + command->get<std::string>() + " must be an object.");
+            return make_error(std::string(kInvalid), "The arguments of command " + command->get<std::string>() + " must be an object.");
         args = *found;
     }
     return BridgeCall { command->get<std::string>(), std::move(args) };

@@ -4,7 +4,7 @@
 // Pure functions: the GTK backend feeds them what WebKit hands over.
 
 #include "lib/result.hpp"
-#include "shell/json.hpp"
+#include "lib/json.hpp"
 
 #include <string>
 #include <string_view>

@@ -1,6 +1,6 @@
 #include "shell/capability.hpp"
 
-#include "shell/uri.hpp"
+#include "lib/uri.hpp"
 
 #include <algorithm>
 

@@ -2,6 +2,7 @@
 
 // Shared by the GTK backend's source files only.
 
+#include "lib/gobject_ptr.hpp"
 #include "shell/shell.hpp"
 
 #include <gtk/gtk.h>
@@ -16,16 +17,7 @@
 
 namespace tarvello::shell {
 
-// Adopts the reference it is given (it does not add one) and drops it when destroyed.
-struct GObjectUnref {
-    void operator()(gpointer object) const
-    {
-        if (object)
-            g_object_unref(object);
-    }
-};
-template<typename T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
+using tarvello::GObjectPtr;
 
 // Runs `task` on the main thread: now when called there, else from the main loop. The task
 // travels with its own destroy notify, so nothing leaks when the loop ends first.

@@ -1,7 +1,7 @@
 #include "shell/protocols.hpp"
 
 #include "shell/bridge.hpp"
-#include "shell/uri.hpp"
+#include "lib/uri.hpp"
 
 #include <charconv>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 #include "shell/shell.hpp"
 
-#include "shell/uri.hpp"
+#include "lib/uri.hpp"
 
 #include <atomic>
 #include <mutex>
@@ -45,15 +45,6 @@ void SchemeResponder::respond(SchemeResponse response) const
 {
     if (m_state && !m_state->answered.exchange(true))
         m_state->respond(std::move(response));
-}
-
-std::optional<std::string> find_header(const Headers& headers, std::string_view name)
-{
-    for (const auto& field : headers) {
-        if (ascii_iequals(field.name, name))
-            return field.value;
-    }
-    return std::nullopt;
 }
 
 bool AppHandle::emit_to(std::string_view label, std::string_view event, const Json& payload)

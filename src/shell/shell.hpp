@@ -10,8 +10,9 @@
 //
 // No GLib, GTK or WebKit type appears here; the GTK backend lives in the shell's .cpp files.
 
+#include "lib/headers.hpp"
+#include "lib/json.hpp"
 #include "lib/result.hpp"
-#include "shell/json.hpp"
 
 #include <filesystem>
 #include <functional>
@@ -143,16 +144,9 @@ struct Invoke {
     Resolver resolver;
 };
 
-struct HeaderField {
-    std::string name;
-    std::string value;
-
-    bool operator==(const HeaderField&) const = default;
-};
-using Headers = std::vector<HeaderField>;
-
-// Case-insensitive header look-up; the first field of that name wins.
-std::optional<std::string> find_header(const Headers& headers, std::string_view name);
+using tarvello::find_header;
+using tarvello::HeaderField;
+using tarvello::Headers;
 
 struct SchemeRequest {
     std::string method;

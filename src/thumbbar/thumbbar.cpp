@@ -20,6 +20,14 @@ struct ThumbbarState {
 // The toolbar belongs to the main window, so only the main thread ever finds the state.
 thread_local std::optional<ThumbbarState> t_state;
 
+class PlayingListener final : public media::NowPlayingListener {
+public:
+    void now_playing_changed(shell::AppHandle& app, const media::NowPlaying* playing) override
+    {
+        set_playing(app, playing && playing->is_playing);
+    }
+};
+
 constexpr float kSampleOffsets[] = { 0.125f, 0.375f, 0.625f, 0.875f };
 
 // Samples on an edge's line give a zero cross product and are skipped, so they count as inside.
@@ -63,6 +71,11 @@ void set_playing(shell::AppHandle& app, bool value)
         return;
     // The refresh reads the flag when it runs, so it always shows the newest value.
     app.run_on_main([] { update_thumbbar_buttons(false); });
+}
+
+std::shared_ptr<media::NowPlayingListener> now_playing_listener()
+{
+    return std::make_shared<PlayingListener>();
 }
 
 const Glyph& glyph(Icon icon)
@@ -120,15 +133,15 @@ ThumbButtons thumbbar_buttons(bool playing)
     } };
 }
 
-std::optional<std::string_view> action_for_click(uint32_t id)
+std::optional<platform::MediaAction> action_for_click(uint32_t id)
 {
     switch (id) {
     case 1:
-        return "previous";
+        return platform::MediaAction::Previous;
     case 2:
-        return "toggle";
+        return platform::MediaAction::Toggle;
     case 3:
-        return "next";
+        return platform::MediaAction::Next;
     default:
         return std::nullopt;
     }

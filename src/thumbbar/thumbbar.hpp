@@ -4,6 +4,8 @@
 // desktop has such a toolbar. The glyphs are drawn here; a click becomes a media command.
 
 #include "lib/result.hpp"
+#include "media/media.hpp"
+#include "platform/media_controls.hpp"
 
 #include <array>
 #include <cstdint>
@@ -26,6 +28,8 @@ namespace tarvello::thumbbar {
 bool playing();
 // Swaps in `value`; only when that changed, asks the main thread to refresh the buttons.
 void set_playing(shell::AppHandle& app, bool value);
+// Sets the playing flag from what media reports (through set_playing).
+std::shared_ptr<media::NowPlayingListener> now_playing_listener();
 
 // Unit coordinates, x to the right and y downwards, 0 to 1 across the icon.
 struct Point {
@@ -69,8 +73,8 @@ struct ThumbButton {
 using ThumbButtons = std::array<ThumbButton, 3>;
 
 ThumbButtons thumbbar_buttons(bool playing);
-// "previous", "toggle" or "next" for buttons 1, 2 and 3; nothing for any other id.
-std::optional<std::string_view> action_for_click(uint32_t id);
+// Previous, Toggle or Next for buttons 1, 2 and 3; nothing for any other id.
+std::optional<platform::MediaAction> action_for_click(uint32_t id);
 
 // The desktop's thumbnail toolbar of one window.
 class ThumbbarBackend {

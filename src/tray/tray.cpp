@@ -1,9 +1,8 @@
 #include "tray/tray.hpp"
 
-#include "lib/window.hpp"
-#include "media/media.hpp"
 #include "shell/embedded.hpp"
 #include "shell/shell.hpp"
+#include "window/window.hpp"
 
 namespace tarvello::tray {
 
@@ -11,6 +10,18 @@ namespace {
 
 constexpr std::string_view kTrackItem = "media:track";
 constexpr std::string_view kToggleItem = "media:toggle";
+
+class TrayListener final : public media::NowPlayingListener {
+public:
+    void now_playing_changed(shell::AppHandle& app, const media::NowPlaying* playing) override
+    {
+        if (!playing) {
+            update_tray_now_playing(app, std::nullopt, false);
+            return;
+        }
+        update_tray_now_playing(app, Track { playing->title, playing->artist }, playing->is_playing);
+    }
+};
 
 std::optional<TrayItems>& items_slot()
 {
@@ -110,16 +121,21 @@ void update_tray_now_playing(shell::AppHandle&, const std::optional<Track>& trac
     (void)items->icon->set_menu_entry(std::string(kToggleItem), playing ? "Pause" : "Play", track.has_value());
 }
 
+std::shared_ptr<media::NowPlayingListener> now_playing_listener()
+{
+    return std::make_shared<TrayListener>();
+}
+
 void on_tray_menu_event(shell::AppHandle& app, const std::string& id)
 {
     if (id == "app:quit")
         request_quit(app);
     else if (id == kToggleItem)
-        media::emit_media_command(app, "toggle");
+        media::emit_media_command(app, platform::MediaAction::Toggle);
     else if (id == "media:next")
-        media::emit_media_command(app, "next");
+        media::emit_media_command(app, platform::MediaAction::Next);
     else if (id == "media:previous")
-        media::emit_media_command(app, "previous");
+        media::emit_media_command(app, platform::MediaAction::Previous);
     else if (id == "window:show")
         restore_main_window(app);
 }

@@ -4,8 +4,10 @@
 // quits (closing the window only hides it).
 
 #include "lib/result.hpp"
+#include "media/media.hpp"
 #include "platform/tray_icon.hpp"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +54,8 @@ Result<void> build_tray(shell::AppHandle& app, const platform::TrayIconFactory& 
 
 // Rewrites the tooltip, the track label and the toggle item; failures are ignored.
 void update_tray_now_playing(shell::AppHandle& app, const std::optional<Track>& track, bool playing);
+// Keeps the tray in line with what media reports (through update_tray_now_playing).
+std::shared_ptr<media::NowPlayingListener> now_playing_listener();
 
 void on_tray_menu_event(shell::AppHandle& app, const std::string& id);
 void on_tray_icon_event(shell::AppHandle& app, platform::TrayIconEvent event);

@@ -49,7 +49,7 @@ struct AccountService {
 
     static std::string bearer(const net::HttpRequest& request)
     {
-        auto value = shell::find_header(request.headers, "authorization");
+        auto value = find_header(request.headers, "authorization");
         return value ? value->substr(std::string("Bearer ").size()) : std::string();
     }
 
@@ -88,14 +88,14 @@ TEST_F(AuthCommands, sign_in_answers_the_status_and_keeps_the_refresh_token_only
     // backslashes, no bearer on the sign-in, and the 20 s limit.
     auto sent = transport->requests().front();
     EXPECT_EQ(sent.url, std::string(kOrigin) + "/api/v1/auth/login");
-    EXPECT_EQ(shell::find_header(sent.headers, "x-tarvello-client"), "tarvello-desktop/1.15.4");
-    EXPECT_EQ(shell::find_header(sent.headers, "content-type"), "application/json");
-    EXPECT_EQ(shell::find_header(sent.headers, "authorization"), std::nullopt);
+    EXPECT_EQ(find_header(sent.headers, "x-tarvello-client"), "tarvello-desktop/1.15.4");
+    EXPECT_EQ(find_header(sent.headers, "content-type"), "application/json");
+    EXPECT_EQ(find_header(sent.headers, "authorization"), std::nullopt);
     EXPECT_EQ(Json::parse(sent.body), (Json { { "email", "listener@tarvello.test" }, { "password", kPassword } }));
     EXPECT_EQ(sent.timeout, std::chrono::seconds(20));
     auto me = transport->requests().back();
     EXPECT_EQ(me.method, "GET");
-    EXPECT_EQ(shell::find_header(me.headers, "authorization"), "Bearer at-1");
+    EXPECT_EQ(find_header(me.headers, "authorization"), "Bearer at-1");
 }
 
 TEST_F(AuthCommands, refused_sign_in_rejects_with_the_services_message_and_keeps_the_old_session)

@@ -1,7 +1,7 @@
 #include "auth/auth_state.hpp"
 #include "deep_link/deep_link.hpp"
 #include "fakes.hpp"
-#include "lib/commands.hpp"
+#include "app/commands.hpp"
 #include "media/media.hpp"
 #include "platform/fake/memory_credential_store.hpp"
 

@@ -270,6 +270,7 @@ protected:
             GTEST_SKIP() << "no session bus (DBUS_SESSION_BUS_ADDRESS is unset); run under dbus-run-session";
         window = app.add_window();
         app.manage(state);
+        state->listeners = { tray::now_playing_listener() };
     }
     void TearDown() override { tray::reset_tray_items(); }
 

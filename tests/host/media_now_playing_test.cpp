@@ -154,6 +154,7 @@ protected:
     {
         window = app.add_window();
         app.manage(state);
+        state->listeners = { thumbbar::now_playing_listener(), tray::now_playing_listener() };
         auto fake = std::make_unique<FakeMediaControls>();
         controls = fake.get();
         state->controls = std::move(fake);
@@ -279,7 +280,7 @@ TEST(MediaControlsStartup, fail_without_a_main_window_or_controls_and_store_them
 
     ASSERT_TRUE(media::init_media_controls(app, factory));
     EXPECT_NE(state->controls, nullptr);
-    given.on_button("play");
+    given.on_button(platform::MediaAction::Play);
     given.on_seek(1234);
     auto events = window->events();
     ASSERT_EQ(events.size(), 2u);
@@ -294,9 +295,9 @@ TEST(MediaCommandEvents, a_seek_before_the_start_goes_to_the_start_and_other_act
     auto window = app.add_window();
     media::emit_media_seek(app, -250);
     media::emit_media_seek(app, 1234);
-    media::emit_media_command(app, "next");
+    media::emit_media_command(app, platform::MediaAction::Next);
     window->emit_succeeds = false;
-    media::emit_media_command(app, "previous");
+    media::emit_media_command(app, platform::MediaAction::Previous);
     auto events = window->events();
     ASSERT_EQ(events.size(), 3u);
     EXPECT_EQ(events[0].payload, (Json { { "action", "seek" }, { "positionMs", 0 } }));
@@ -305,4 +306,19 @@ TEST(MediaCommandEvents, a_seek_before_the_start_goes_to_the_start_and_other_act
 }
 
 }
+TEST(MediaActions, each_action_has_one_name_and_only_those_names_parse)
+{
+    using platform::MediaAction;
+    const std::pair<MediaAction, std::string_view> names[] = { { MediaAction::Play, "play" }, { MediaAction::Pause, "pause" },
+        { MediaAction::Stop, "stop" }, { MediaAction::Toggle, "toggle" }, { MediaAction::Next, "next" },
+        { MediaAction::Previous, "previous" } };
+    for (auto [action, name] : names) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(platform::media_action_name(action), name);
+        EXPECT_EQ(platform::parse_media_action(name), action);
+    }
+    for (std::string_view unknown : { "", "Play", "play ", "seek", "playpause" })
+        EXPECT_EQ(platform::parse_media_action(unknown), std::nullopt) << unknown;
+}
+
 }

@@ -80,11 +80,11 @@ TEST_F(HttpClientTest, SendsTheBodyRulesTheUserAgentAndTheEncodings)
         EXPECT_EQ(received.method, item.method);
         EXPECT_EQ(received.has_body_framing, item.body_sent);
         EXPECT_EQ(received.body, item.body_sent ? item.body : "");
-        EXPECT_EQ(shell::find_header(received.headers, "user-agent"), "tarvello-desktop/1.15.4");
-        EXPECT_EQ(shell::find_header(received.headers, "accept-encoding"), "gzip, br");
+        EXPECT_EQ(find_header(received.headers, "user-agent"), "tarvello-desktop/1.15.4");
+        EXPECT_EQ(find_header(received.headers, "accept-encoding"), "gzip, br");
         // curl would call a body without a type a form; the service must see none.
-        EXPECT_EQ(shell::find_header(received.headers, "content-type"), std::nullopt);
-        EXPECT_EQ(shell::find_header(received.headers, "expect"), std::nullopt);
+        EXPECT_EQ(find_header(received.headers, "content-type"), std::nullopt);
+        EXPECT_EQ(find_header(received.headers, "expect"), std::nullopt);
     }
 }
 
@@ -99,7 +99,7 @@ TEST_F(HttpClientTest, ReturnsEveryHeaderOfTheAnswerInOrder)
     EXPECT_EQ(answer->status, 503);
     EXPECT_EQ(answer->body, "down");
     EXPECT_EQ(answer->remote_address, "127.0.0.1");
-    shell::Headers expected { { "cache-control", "no-store" }, { "cache-control", "private" }, { "set-cookie", "a=b" }, { "content-length", "4" } };
+    Headers expected { { "cache-control", "no-store" }, { "cache-control", "private" }, { "set-cookie", "a=b" }, { "content-length", "4" } };
     EXPECT_EQ(answer->headers, expected);
 }
 
@@ -141,7 +141,7 @@ TEST_F(HttpClientTest, FollowsRedirectsWithoutCarryingTheTokenAway)
         auto landed = (item.other_origin ? elsewhere : service).requests().back();
         EXPECT_EQ(landed.target, "/api/v1/landing");
         EXPECT_EQ(landed.method, item.method_seen);
-        EXPECT_EQ(shell::find_header(landed.headers, "authorization").has_value(), item.token_seen);
+        EXPECT_EQ(find_header(landed.headers, "authorization").has_value(), item.token_seen);
         EXPECT_EQ(landed.body, item.body_seen);
     }
 }

@@ -6,7 +6,7 @@
 
 #include "shell/runtime.hpp"
 #include "shell/shell.hpp"
-#include "shell/uri.hpp"
+#include "lib/uri.hpp"
 
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
@@ -32,7 +32,7 @@ namespace tarvello::testing {
 struct ReceivedRequest {
     std::string method;
     std::string target;
-    shell::Headers headers;
+    Headers headers;
     std::string body;
     // Whether the request carried a Content-Length or chunked body at all.
     bool has_body_framing { false };
@@ -40,7 +40,7 @@ struct ReceivedRequest {
 
 struct CannedAnswer {
     int status { 200 };
-    shell::Headers headers;
+    Headers headers;
     std::string body;
     std::chrono::milliseconds delay { 0 };
     // Promise the whole body, send half of it and close the connection.
@@ -131,7 +131,7 @@ private:
             auto colon = line.find(':');
             if (line.empty() || colon == std::string::npos)
                 continue;
-            std::string name = shell::ascii_lowercase(line.substr(0, colon));
+            std::string name = ascii_lowercase(line.substr(0, colon));
             std::string value = line.substr(line.find_first_not_of(' ', colon + 1) == std::string::npos ? line.size() : line.find_first_not_of(' ', colon + 1));
             if (name == "content-length") {
                 length = std::stoul(value);

@@ -1,6 +1,6 @@
 #include "auth/auth_state.hpp"
 #include "deep_link/deep_link.hpp"
-#include "lib/app.hpp"
+#include "app/app.hpp"
 #include "media/media.hpp"
 #include "shell/shell.hpp"
 

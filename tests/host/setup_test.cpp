@@ -1,4 +1,4 @@
-#include "lib/setup.hpp"
+#include "app/setup.hpp"
 
 #include "auth/commands.hpp"
 #include "auth_fakes.hpp"

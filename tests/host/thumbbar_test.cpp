@@ -54,8 +54,9 @@ TEST(ThumbbarButtons, the_middle_button_follows_the_flag_and_clicks_map_to_actio
     EXPECT_EQ(thumbbar::thumbbar_buttons(false),
         (thumbbar::ThumbButtons { B { 1, Icon::Previous, "Previous" }, B { 2, Icon::Play, "Play" }, B { 3, Icon::Next, "Next" } }));
     EXPECT_EQ(thumbbar::thumbbar_buttons(true)[1], (B { 2, Icon::Pause, "Pause" }));
-    for (auto [id, action] : { std::pair<uint32_t, std::optional<std::string_view>> { 1, "previous" }, { 2, "toggle" },
-             { 3, "next" }, { 0, std::nullopt }, { 4, std::nullopt } })
+    using platform::MediaAction;
+    for (auto [id, action] : { std::pair<uint32_t, std::optional<MediaAction>> { 1, MediaAction::Previous },
+             { 2, MediaAction::Toggle }, { 3, MediaAction::Next }, { 0, std::nullopt }, { 4, std::nullopt } })
         EXPECT_EQ(thumbbar::action_for_click(id), action) << id;
 }
 

@@ -1,5 +1,5 @@
 #include "fakes.hpp"
-#include "lib/window.hpp"
+#include "window/window.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 // What the host's own D-Bus services (the MPRIS player, the tray item) share: the session bus,
 // their interface descriptions and a well-known name each. Main thread only.
 
+#include "lib/gobject_ptr.hpp"
 #include "lib/result.hpp"
 
 #include <gio/gio.h>
@@ -25,11 +26,8 @@ namespace tarvello::platform::dbus {
 struct UnrefNodeInfo {
     void operator()(GDBusNodeInfo* info) const { g_dbus_node_info_unref(info); }
 };
-struct UnrefObject {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
 using NodeInfo = std::unique_ptr<GDBusNodeInfo, UnrefNodeInfo>;
-using Connection = std::unique_ptr<GDBusConnection, UnrefObject>;
+using Connection = GObjectPtr<GDBusConnection>;
 
 std::string take_error_text(GError* error);
 

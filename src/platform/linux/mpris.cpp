@@ -119,7 +119,7 @@ struct Player {
             "PropertiesChanged", g_variant_new("(sa{sv}as)", interface, changed, nullptr), nullptr);
     }
 
-    void press(std::string_view action)
+    void press(MediaAction action)
     {
         if (events.on_button)
             events.on_button(action);
@@ -128,7 +128,7 @@ struct Player {
     void follow(mpris::SeekOutcome outcome)
     {
         if (outcome.kind == mpris::SeekOutcome::Kind::Next)
-            press("next");
+            press(MediaAction::Next);
         else if (outcome.kind == mpris::SeekOutcome::Kind::Seek && events.on_seek)
             events.on_seek(outcome.position_ms);
     }
@@ -145,9 +145,9 @@ void call_method(GDBusConnection*, const char*, const char*, const char* interfa
         g_dbus_method_invocation_return_value(invocation, nullptr);
         return;
     }
-    static constexpr std::pair<std::string_view, std::string_view> kButtons[] = {
-        { "Play", "play" }, { "Pause", "pause" }, { "Stop", "stop" }, { "Next", "next" }, { "Previous", "previous" },
-        { "PlayPause", "toggle" },
+    static constexpr std::pair<std::string_view, MediaAction> kButtons[] = {
+        { "Play", MediaAction::Play }, { "Pause", MediaAction::Pause }, { "Stop", MediaAction::Stop },
+        { "Next", MediaAction::Next }, { "Previous", MediaAction::Previous }, { "PlayPause", MediaAction::Toggle },
     };
     for (auto [button, action] : kButtons) {
         if (name == button) {

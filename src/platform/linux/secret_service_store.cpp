@@ -1,5 +1,7 @@
 #include "platform/linux/secret_service_store.hpp"
 
+#include "lib/gobject_ptr.hpp"
+
 #include <libsecret/secret.h>
 
 #include <memory>
@@ -7,13 +9,6 @@
 namespace tarvello::platform {
 
 namespace {
-
-struct GObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-// Adopts the reference it is given.
-template<typename T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
 
 struct ItemListFree {
     void operator()(GList* list) const { g_list_free_full(list, g_object_unref); }

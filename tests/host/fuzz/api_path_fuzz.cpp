@@ -3,7 +3,7 @@
 
 #include "api/api_scheme.hpp"
 #include "net/url.hpp"
-#include "shell/uri.hpp"
+#include "lib/uri.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto parsed = tarvello::net::parse_url(*url);
     if (!parsed || parsed->scheme != "https" || parsed->host != "tarvello.example" || parsed->port != 443)
         std::abort();
-    auto decoded = tarvello::shell::percent_decode(parsed->path);
+    auto decoded = tarvello::percent_decode(parsed->path);
     if (!decoded || !decoded->starts_with("/api/") || decoded->find("/../") != std::string::npos
         || decoded->find("/./") != std::string::npos || decoded->ends_with("/..") || decoded->find('\\') != std::string::npos)
         std::abort();

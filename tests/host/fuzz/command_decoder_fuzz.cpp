@@ -5,7 +5,7 @@
 #include "auth/auth_state.hpp"
 #include "config/capabilities/main.hpp"
 #include "deep_link/deep_link.hpp"
-#include "lib/commands.hpp"
+#include "app/commands.hpp"
 #include "media/media.hpp"
 #include "platform/fake/memory_credential_store.hpp"
 #include "tests/host/fakes.hpp"

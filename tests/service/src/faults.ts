@@ -15,6 +15,7 @@ export const faultModes = [
   "slow", // the normal answer after a delay (arg: ms, default 25000)
   "drop", // the normal answer's headers and half its body, then the connection is cut
   "no-content", // 204 without a body
+  "no-cors", // the normal answer without its CORS headers (a media stream a web page may not read)
 ] as const;
 
 export type FaultMode = (typeof faultModes)[number];
@@ -117,6 +118,7 @@ export function faultReply(fault: Fault): Reply | null {
       return { status: 204 };
     case "slow":
     case "drop":
+    case "no-cors":
       return null;
   }
 }

@@ -173,7 +173,7 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
 
   async function handle(req: IncomingMessage, res: ServerResponse): Promise<void> {
     const requestId = `req-${++requestCounter}`;
-    const extra = { ...corsHeaders(req), "x-request-id": requestId, "cache-control": "no-store" };
+    const extra: Record<string, string> = { ...corsHeaders(req), "x-request-id": requestId, "cache-control": "no-store" };
     if (req.method === "OPTIONS") {
       res.writeHead(204, { ...preflightHeaders(req), "x-request-id": requestId });
       res.end();
@@ -198,6 +198,9 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
     }
     if (fault?.mode === "slow") await delay(fault.arg ?? defaultSlowMs);
     if (res.destroyed) return;
+    if (fault?.mode === "no-cors") {
+      for (const name of Object.keys(extra)) if (name.startsWith("access-control-") || name === "vary") delete extra[name];
+    }
     let reply: Reply;
     try {
       reply = await answer(req, url, raw);

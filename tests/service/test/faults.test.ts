@@ -87,6 +87,23 @@ describe("fault rules of the control endpoint", () => {
     assert.equal(cleared.rules.length, 0);
   });
 
+  it("serves a stream without its CORS headers under no-cors, and only where the rule says", async () => {
+    await post({ mode: "no-cors", path: "/media/audio/", times: 2 });
+    const page = { origin: "app://localhost" };
+    const faulted = await rawGet(`${service().url}/media/audio/trk-01.wav`, page);
+    const other = await rawGet(`${service().url}/api/v1/health`, page);
+    const again = await rawGet(`${service().url}/media/audio/trk-02.wav`, { ...page, range: "bytes=0-99" });
+    const healed = await rawGet(`${service().url}/media/audio/trk-01.wav`, page);
+
+    assert.equal(faulted.status, 200);
+    assert.ok(faulted.body.length > 1000, "the stream itself still arrives");
+    assert.equal(faulted.headers["access-control-allow-origin"], undefined);
+    assert.equal(again.status, 206);
+    assert.equal(again.headers["access-control-allow-origin"], undefined);
+    assert.equal(other.headers["access-control-allow-origin"], "app://localhost");
+    assert.equal(healed.headers["access-control-allow-origin"], "app://localhost");
+  });
+
   it("refuses a malformed rule", async () => {
     const res = await post({ mode: "explode" });
     assert.equal(res.status, 400);

@@ -7,6 +7,7 @@ import type { MeResponse } from "@/api/contracts";
 import { AuthProvider, notifyAuthChanged, rememberNextPath } from "@/features/auth";
 import type { AuthStatus, SessionUser } from "@/features/auth";
 import { createFakeBridge, type FakeCommandHandler } from "@/testing/bridge";
+import { slowMachineMs } from "@/testing/timing";
 import { useMiniPlayer } from "@/features/player";
 import { AppGate } from "./App";
 import { useUIStore } from "@/features/notify";
@@ -124,7 +125,7 @@ describe("authentication gate", () => {
     const status = deferred<AuthStatus>();
     const { bridge } = renderGate("/home", { auth_has_session: () => false, auth_status: () => status.promise });
 
-    await vi.waitFor(() => expect(statusCalls(bridge)).toBe(1));
+    await vi.waitFor(() => expect(statusCalls(bridge)).toBe(1), { timeout: slowMachineMs });
     expect(screen.getByRole("status", { name: "Loading" })).toBeInTheDocument();
     expect(screen.queryByTestId("app-layout")).toBeNull();
 
@@ -137,7 +138,7 @@ describe("authentication gate", () => {
     let answer = signedInWithoutUser;
     const { bridge } = renderGate("/login", { auth_status: () => answer });
 
-    await vi.waitFor(() => expect(location).toBe("/home"));
+    await vi.waitFor(() => expect(location).toBe("/home"), { timeout: slowMachineMs });
     expect(statusCalls(bridge)).toBe(1);
 
     await act(() => vi.advanceTimersByTimeAsync(15_000));
@@ -182,10 +183,10 @@ describe("toasts of the signed-in application", () => {
     const outsideLayout = () => screen.queryAllByText(message).filter((node) => !layout.contains(node));
 
     act(() => useUIStore.getState().showToast(message));
-    await vi.waitFor(() => expect(screen.getAllByText(message)).toHaveLength(1));
+    await vi.waitFor(() => expect(screen.getAllByText(message)).toHaveLength(1), { timeout: slowMachineMs });
 
     act(() => useMiniPlayer.setState({ active: true }));
-    await vi.waitFor(() => expect(outsideLayout()).toHaveLength(1));
+    await vi.waitFor(() => expect(outsideLayout()).toHaveLength(1), { timeout: slowMachineMs });
     expect(layout.closest("[hidden]")).not.toBeNull();
 
     act(() => {

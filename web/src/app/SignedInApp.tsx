@@ -51,7 +51,9 @@ export function SignedInApp() {
   latestNavigate.current = navigate;
 
   useIdleScreenPrefetch();
-  useEffect(() => startOfflineStore(), []);
+  useEffect(() => {
+    void startOfflineStore();
+  }, []);
   useEffect(() => installKeyboardShortcuts((path) => void latestNavigate.current(path)), []);
 
   if (preferences.isPending) {

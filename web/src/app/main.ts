@@ -2,3 +2,4 @@
 // before React's modules are evaluated, then the application boots.
 import "./sealPrototype";
 import "./boot";
+import "./testHooks";

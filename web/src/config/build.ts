@@ -20,3 +20,9 @@ const settings = BuildSettings.parse(import.meta.env);
 export const serviceOrigin = settings.VITE_SERVICE_ORIGIN;
 export const wsOrigin = settings.VITE_WS_ORIGIN;
 export const mediaHost = settings.VITE_MEDIA_HOST;
+
+/**
+ * Test builds only (the CMake test build sets the variable): test hooks are compiled in. Read
+ * straight from the build's variables, so that a release build drops the hooks' code.
+ */
+export const testHooksEnabled = import.meta.env.VITE_TARVELLO_TEST_HOOKS === "1";

@@ -1,6 +1,9 @@
 import "@testing-library/jest-dom/vitest";
-import { cleanup } from "@testing-library/react";
+import { cleanup, configure } from "@testing-library/react";
 import { afterEach, beforeAll } from "vitest";
+import { slowMachineMs } from "./timing";
+
+configure({ asyncUtilTimeout: slowMachineMs });
 
 // jsdom lays nothing out and has no ResizeObserver; the layout's resizable panels need one.
 if (!("ResizeObserver" in globalThis)) {

@@ -1,7 +1,51 @@
+// The page's one download manager, wired to the host's offline commands, and the start-up
+// of the offline machinery that the signed-in shell runs once.
+import { offlineFilesAdapter, lookUpOfflineFolder, setOfflineFolder } from "./api/filesAdapter";
+import { resolveDownloadUrl } from "./api/resolveDownloadUrl";
+import { createArtworkSyncQueue } from "./artworkSync";
+import { installBackupFeed, type QueueSource } from "./backupFeed";
+import { createDownloadManager, type DownloadManager } from "./downloadManager";
+import { readOfflineIndex, writeOfflineIndex } from "./offlineIndex";
+import { playerQueueSource } from "./playerQueue";
+
+let manager: DownloadManager | null = null;
 let started = false;
 
-/** Starts the page's offline storage once per page; later calls do nothing. */
-export function startOfflineStore(): void {
+export function getDownloadManager(): DownloadManager {
+  manager ??= createDownloadManager({
+    files: offlineFilesAdapter,
+    resolveUrl: resolveDownloadUrl,
+    connection: () => (navigator.onLine ? "ok" : "offline"),
+    readIndex: readOfflineIndex,
+    writeIndex: writeOfflineIndex,
+  });
+  return manager;
+}
+
+/** The page's download manager, for the player, the track rows and the download screens. */
+export const offlineManager = getDownloadManager;
+
+/**
+ * Starts the offline machinery once per page: the folder for playable URLs, the connection
+ * listeners, the artwork synchronisation, the stored index and the backup feed. Later calls
+ * do nothing. The index and the stored songs stay across sign-out and another user's sign-in.
+ */
+export async function startOfflineStore(queue: QueueSource = playerQueueSource): Promise<void> {
   if (started) return;
   started = true;
+  const downloads = getDownloadManager();
+  setOfflineFolder(await lookUpOfflineFolder());
+
+  const requestArtworkSync = createArtworkSyncQueue();
+  window.addEventListener("online", () => {
+    downloads.connectionChanged();
+    requestArtworkSync(downloads.store.getState().index);
+  });
+  window.addEventListener("offline", () => downloads.connectionChanged());
+  downloads.store.subscribe((state, previous) => {
+    if (state.index.tracks !== previous.index.tracks) requestArtworkSync(state.index);
+  });
+
+  await downloads.start();
+  installBackupFeed(downloads, queue);
 }

@@ -82,3 +82,23 @@ export { NowPlayingPanel, NowPlayingView, PlayerBar, QueuePanel } from "./compon
 export { playbackCommands, type PlaybackCommands } from "./playbackCommands";
 /** The mini-player module, loaded when the shortcut asks for it. */
 export const loadMiniPlayer = () => import("./miniPlayer");
+export {
+  applyPresetToEffects,
+  builtInPresets,
+  cleanPresetName,
+  defaultAudioEffects,
+  effectLimits,
+  equalizerFrequencies,
+  equalizerResponse,
+  logFrequencies,
+  loudnessTargets,
+  sanitizeAudioEffects,
+  sanitizeEffectsSettings,
+} from "./audioEffects";
+export type { AudioEffects, AudioEffectsSettings, EqualizerBand, EqualizerPreset, LoudnessTarget, SoundProfile, SpatialMode } from "./audioEffects";
+export { audioEffectsStorageKey, createAudioEffectsStore, syncAudioEffectsWithAccount, useAudioEffectsStore } from "./audioEffectsStore";
+export type { AudioEffectsStore } from "./audioEffectsStore";
+export { CrossfadeEngine, getCrossfadeEngine } from "./sound/crossfadeEngine";
+export type { EngineNode } from "./sound/crossfadeEngine";
+export { defaultEngineSound, EffectsChain, makeReverbImpulse } from "./sound/effectsChain";
+export type { EngineSound } from "./sound/effectsChain";

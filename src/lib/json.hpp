@@ -8,7 +8,3 @@ namespace tarvello {
 using Json = nlohmann::json;
 
 }
-
-namespace tarvello::shell {
-using tarvello::Json;
-}

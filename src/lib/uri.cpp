@@ -1,6 +1,6 @@
-#include "shell/uri.hpp"
+#include "lib/uri.hpp"
 
-namespace tarvello::shell {
+namespace tarvello {
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "lib/setup.hpp"
+#include "app/setup.hpp"
 
 #include "auth/auth_state.hpp"
 #include "deep_link/deep_link.hpp"
-#include "lib/window.hpp"
+#include "window/window.hpp"
 #include "media/media.hpp"
 #include "net/preferred_address.hpp"
 #include "notifications/poller.hpp"

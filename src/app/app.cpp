@@ -1,19 +1,33 @@
-#include "lib/app.hpp"
+#include "app/app.hpp"
 
 #include "api/api_scheme.hpp"
 #include "auth/auth_state.hpp"
 #include "config/context.hpp"
 #include "deep_link/deep_link.hpp"
-#include "lib/commands.hpp"
-#include "lib/setup.hpp"
-#include "lib/window.hpp"
+#include "app/commands.hpp"
+#include "app/setup.hpp"
+#include "window/window.hpp"
 #include "media/media.hpp"
 #include "shell/gtk_shell.hpp"
+#include "thumbbar/thumbbar.hpp"
+#include "tray/tray.hpp"
 
 #include <cstdio>
 #include <exception>
 
 namespace tarvello {
+
+namespace {
+
+// Media tells the thumbnail buttons, then the tray, what plays.
+std::shared_ptr<media::MediaState> media_state()
+{
+    auto state = std::make_shared<media::MediaState>();
+    state->listeners = { thumbbar::now_playing_listener(), tray::now_playing_listener() };
+    return state;
+}
+
+}
 
 void register_application(shell::AppBuilder& builder)
 {
@@ -26,7 +40,7 @@ void register_application(shell::AppBuilder& builder)
         .plugin(shell::process_plugin())
         .register_asynchronous_uri_scheme_protocol("api", api::api_scheme_handler)
         .manage("AuthState", std::make_shared<auth::AuthState>())
-        .manage("MediaState", std::make_shared<media::MediaState>())
+        .manage("MediaState", media_state())
         .manage("DeepLinkState", std::make_shared<deep_link::DeepLinkState>())
         .invoke_handler(invoke_handler)
         .setup(setup_hook)

@@ -4,7 +4,7 @@
 // where each runs and how its result becomes the page's answer.
 
 #include "lib/command_error.hpp"
-#include "lib/command_reply.hpp"
+#include "app/command_reply.hpp"
 #include "shell/shell.hpp"
 
 #include <string_view>

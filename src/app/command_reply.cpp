@@ -1,4 +1,4 @@
-#include "lib/command_reply.hpp"
+#include "app/command_reply.hpp"
 
 namespace tarvello {
 

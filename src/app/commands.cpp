@@ -1,10 +1,10 @@
-#include "lib/commands.hpp"
+#include "app/commands.hpp"
 
 #include "auth/auth_state.hpp"
 #include "auth/commands.hpp"
 #include "deep_link/deep_link.hpp"
-#include "lib/command_args.hpp"
-#include "lib/window.hpp"
+#include "app/command_args.hpp"
+#include "window/window.hpp"
 #include "media/media.hpp"
 #include "offline/offline.hpp"
 #include "shell/runtime.hpp"
@@ -50,9 +50,10 @@ CommandReply null_or_record(const Result<void>& result)
     return result ? resolved(nullptr) : rejected(into_command_reply(result.error()));
 }
 
-CommandArgs args_of(const Invoke& invoke)
+template<typename Args>
+Result<Args> args_of(const Invoke& invoke)
 {
-    return CommandArgs(invoke.command, invoke.args);
+    return decode_args<Args>(invoke.command, invoke.args);
 }
 
 // Synchronous commands.
@@ -68,10 +69,10 @@ CommandReply window_set_fullscreen_wrapper(AppHandle& app, const Invoke& invoke)
     auto window = app.get_window(invoke.window_label);
     if (!window)
         return rejected("the window that called " + invoke.command + " is gone");
-    auto enter = args_of(invoke).boolean("enter");
-    if (!enter)
-        return argument_error(enter.error());
-    return null_or_text(window_set_fullscreen(*window, *enter));
+    auto args = args_of<FullscreenArgs>(invoke);
+    if (!args)
+        return argument_error(args.error());
+    return null_or_text(window_set_fullscreen(*window, args->enter));
 }
 
 CommandReply auth_has_session_wrapper(AppHandle& app, const Invoke&)
@@ -95,10 +96,10 @@ CommandReply offline_free_bytes_wrapper(AppHandle& app, const Invoke&)
 
 CommandReply offline_cancel_wrapper(AppHandle&, const Invoke& invoke)
 {
-    auto track_id = args_of(invoke).string("trackId");
-    if (!track_id)
-        return argument_error(track_id.error());
-    offline::offline_cancel(*track_id);
+    auto args = args_of<TrackIdArgs>(invoke);
+    if (!args)
+        return argument_error(args.error());
+    offline::offline_cancel(args->track_id);
     return resolved(nullptr);
 }
 
@@ -125,39 +126,29 @@ awaitable<CommandReply> auth_status_task(AppHandle& app, const Invoke&)
 awaitable<CommandReply> auth_login_task(AppHandle& app, const Invoke& invoke)
 {
     auto& state = auth_state(app);
-    auto args = args_of(invoke);
-    auto email = args.string("email");
-    if (!email)
-        co_return argument_error(email.error());
-    auto password = args.string("password");
-    if (!password)
-        co_return argument_error(password.error());
-    co_return co_await auth_reply(auth::auth_login(state, std::move(*email), std::move(*password)));
+    auto args = args_of<LoginArgs>(invoke);
+    if (!args)
+        co_return argument_error(args.error());
+    co_return co_await auth_reply(auth::auth_login(state, std::move(args->email), std::move(args->password)));
 }
 
 awaitable<CommandReply> auth_register_task(AppHandle& app, const Invoke& invoke)
 {
     auto& state = auth_state(app);
-    auto args = args_of(invoke);
-    auto email = args.string("email");
-    if (!email)
-        co_return argument_error(email.error());
-    auto password = args.string("password");
-    if (!password)
-        co_return argument_error(password.error());
-    auto display_name = args.string("displayName");
-    if (!display_name)
-        co_return argument_error(display_name.error());
-    co_return co_await auth_reply(auth::auth_register(state, std::move(*email), std::move(*password), std::move(*display_name)));
+    auto args = args_of<RegisterArgs>(invoke);
+    if (!args)
+        co_return argument_error(args.error());
+    co_return co_await auth_reply(
+        auth::auth_register(state, std::move(args->email), std::move(args->password), std::move(args->display_name)));
 }
 
 awaitable<CommandReply> auth_oauth_start_task(AppHandle& app, const Invoke& invoke)
 {
     auto& state = auth_state(app);
-    auto provider = args_of(invoke).string("provider");
-    if (!provider)
-        co_return argument_error(provider.error());
-    co_return co_await auth_reply(auth::auth_oauth_start(app, state, std::move(*provider)));
+    auto args = args_of<OAuthStartArgs>(invoke);
+    if (!args)
+        co_return argument_error(args.error());
+    co_return co_await auth_reply(auth::auth_oauth_start(app, state, std::move(args->provider)));
 }
 
 awaitable<CommandReply> auth_access_token_task(AppHandle& app, const Invoke&)
@@ -198,45 +189,23 @@ awaitable<CommandReply> offline_files_task(AppHandle& app, const Invoke&)
 
 awaitable<CommandReply> offline_verify_task(AppHandle& app, const Invoke& invoke)
 {
-    auto args = args_of(invoke);
-    auto file_name = args.string("fileName");
-    if (!file_name)
-        co_return argument_error(file_name.error());
-    auto bytes = args.unsigned_integer("bytes");
-    if (!bytes)
-        co_return argument_error(bytes.error());
-    co_return resolved(co_await offline::offline_verify(app, std::move(*file_name), *bytes));
+    auto args = args_of<VerifyArgs>(invoke);
+    if (!args)
+        co_return argument_error(args.error());
+    co_return resolved(co_await offline::offline_verify(app, std::move(args->file_name), args->bytes));
 }
 
 awaitable<CommandReply> offline_remove_task(AppHandle& app, const Invoke& invoke)
 {
-    auto file_name = args_of(invoke).string("fileName");
-    if (!file_name)
-        co_return argument_error(file_name.error());
-    co_return null_or_record(co_await offline::offline_remove(app, std::move(*file_name)));
-}
-
-// The two download commands share their arguments.
-struct TrackSource {
-    std::string track_id;
-    std::string url;
-};
-
-Result<TrackSource> track_source(const Invoke& invoke)
-{
-    auto args = args_of(invoke);
-    auto track_id = args.string("trackId");
-    if (!track_id)
-        return track_id.error();
-    auto url = args.string("url");
-    if (!url)
-        return url.error();
-    return TrackSource { std::move(*track_id), std::move(*url) };
+    auto args = args_of<FileNameArgs>(invoke);
+    if (!args)
+        co_return argument_error(args.error());
+    co_return null_or_record(co_await offline::offline_remove(app, std::move(args->file_name)));
 }
 
 awaitable<CommandReply> offline_download_task(AppHandle& app, const Invoke& invoke)
 {
-    auto source = track_source(invoke);
+    auto source = args_of<TrackSourceArgs>(invoke);
     if (!source)
         co_return argument_error(source.error());
     auto file = co_await offline::offline_download(app, std::move(source->track_id), std::move(source->url));
@@ -247,7 +216,7 @@ awaitable<CommandReply> offline_download_task(AppHandle& app, const Invoke& invo
 
 awaitable<CommandReply> offline_save_artwork_task(AppHandle& app, const Invoke& invoke)
 {
-    auto source = track_source(invoke);
+    auto source = args_of<TrackSourceArgs>(invoke);
     if (!source)
         co_return argument_error(source.error());
     auto file_name = co_await offline::offline_save_artwork(app, std::move(source->track_id), std::move(source->url));
@@ -358,14 +327,10 @@ CommandReply deep_link_ready_wrapper(AppHandle& app, const Invoke&)
 
 CommandReply window_chrome_wrapper(AppHandle& app, const Invoke& invoke)
 {
-    auto args = args_of(invoke);
-    auto background = args.rgb("background");
-    if (!background)
-        return argument_error(background.error());
-    auto dark = args.boolean("dark");
-    if (!dark)
-        return argument_error(dark.error());
-    return null_or_text(window_chrome(app, *background, *dark));
+    auto args = args_of<WindowChromeArgs>(invoke);
+    if (!args)
+        return argument_error(args.error());
+    return null_or_text(window_chrome(app, args->background, args->dark));
 }
 
 CommandReply media_clear_wrapper(AppHandle& app, const Invoke&)
@@ -376,14 +341,10 @@ CommandReply media_clear_wrapper(AppHandle& app, const Invoke&)
 CommandReply media_update_wrapper(AppHandle& app, const Invoke& invoke)
 {
     auto& state = app.state<media::MediaState>();
-    auto args = args_of(invoke);
-    auto value = args.value("playing");
-    if (!value)
-        return argument_error(value.error());
-    auto playing = media::now_playing_from_json(*value);
-    if (!playing)
-        return argument_error(args.invalid("playing", playing.error().message));
-    return null_or_text(media::media_update(app, state, *playing));
+    auto args = args_of<MediaUpdateArgs>(invoke);
+    if (!args)
+        return argument_error(args.error());
+    return null_or_text(media::media_update(app, state, args->playing));
 }
 
 bool auth_has_session(AppHandle& app)

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace tarvello::shell {
+namespace tarvello {
 
 // Percent-decodes once. Answers nullopt for a malformed escape.
 std::optional<std::string> percent_decode(std::string_view text);

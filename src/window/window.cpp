@@ -1,5 +1,6 @@
-#include "lib/window.hpp"
+#include "window/window.hpp"
 
+#include "window/errors.hpp"
 #include "deep_link/link_url.hpp"
 #include "shell/runtime.hpp"
 
@@ -53,7 +54,7 @@ bool take_maximized()
 
 Error window_gone()
 {
-    return make_error("window", "the window is gone");
+    return window_errors::kGone;
 }
 
 // The grace period runs on the task runtime, whose timers are cancelled when the program ends
@@ -146,9 +147,9 @@ Result<void> window_chrome(shell::AppHandle& app, std::array<uint8_t, 3> backgro
 {
     auto window = app.get_window(kMainWindow);
     if (!window)
-        return make_error("window", "no main window");
+        return Error(window_errors::kNoMainWindow);
     if (!window->set_theme(dark ? shell::Theme::Dark : shell::Theme::Light))
-        return make_error("window", "the window's theme could not be set");
+        return Error(window_errors::kThemeRefused);
     // Like the caption colours on a system-drawn frame, the background is best effort.
     window->set_background_color({ background[0], background[1], background[2], 255 });
     return {};

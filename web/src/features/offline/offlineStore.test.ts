@@ -1,0 +1,102 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { createStore } from "zustand/vanilla";
+import type { TrackView } from "@/api";
+import { createFakeBridge } from "@/testing/bridge";
+import { playingQueue, resetPlayer } from "@/testing/player";
+import { backupDebounceMs, installBackupFeed, type QueueSnapshot } from "./backupFeed";
+import type { DownloadManager, DownloadManagerState } from "./downloadManager";
+import { playerQueueSource } from "./playerQueue";
+import { emptyOfflineIndex, type OfflineTrackEntry } from "./offlineIndex";
+// Loaded once here so that the fresh copies each case imports are quick to make.
+import "./offlineStore";
+import { offlineEntry, trackView } from "@/testing/tracks";
+
+const view = (id: string, artworkUrl: string | null = null) => trackView(id, { artworkUrl });
+
+describe("backup feed", () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  function setup() {
+    const queue = createStore<QueueSnapshot>()(() => ({ queue: [], queueIndex: 0 }));
+    const store = createStore<DownloadManagerState>()(() => ({
+      index: emptyOfflineIndex,
+      progress: new Map(),
+      blocked: null,
+      started: true,
+    }));
+    const syncBackup = vi.fn(async (_tracks: readonly TrackView[]) => undefined);
+    const manager = { store, syncBackup } as unknown as DownloadManager;
+    installBackupFeed(manager, queue);
+    return { queue, store, syncBackup };
+  }
+
+  it("sends the list once, 5 s after the last of several queue changes", async () => {
+    const { queue, syncBackup } = setup();
+    for (let i = 1; i <= 5; i++) {
+      queue.setState({ queue: ["A", "B", "C", "D"].slice(0, i).map((id) => ({ track: view(id) })), queueIndex: i - 1 });
+      await vi.advanceTimersByTimeAsync(1000);
+    }
+    expect(syncBackup).not.toHaveBeenCalled();
+    await vi.advanceTimersByTimeAsync(backupDebounceMs - 1000);
+    expect(syncBackup).toHaveBeenCalledTimes(1);
+    expect(syncBackup.mock.calls[0][0].map((track) => track.id)).toEqual(["D", "C", "B", "A"]);
+  });
+
+  it("reads the player's queue: the current song and those after it, then the ones before", async () => {
+    const { store, syncBackup } = setup();
+    installBackupFeed({ store, syncBackup } as unknown as DownloadManager, playerQueueSource);
+    playingQueue(["A", "B", "C", "D"], 2);
+    await vi.advanceTimersByTimeAsync(backupDebounceMs);
+    expect(syncBackup.mock.calls.at(-1)?.[0].map((track) => track.id)).toEqual(["C", "D", "B", "A"]);
+    resetPlayer();
+  });
+
+  it("follows the backup switch, not other changes of the manager", async () => {
+    const { store, syncBackup } = setup();
+    store.setState({ blocked: "offline" });
+    await vi.advanceTimersByTimeAsync(backupDebounceMs);
+    expect(syncBackup).not.toHaveBeenCalled();
+    store.setState({ index: { ...emptyOfflineIndex, settings: { ...emptyOfflineIndex.settings, backupEnabled: true } } });
+    await vi.advanceTimersByTimeAsync(backupDebounceMs);
+    expect(syncBackup).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("startOfflineStore", () => {
+  const folder = "C:\\Users\\u\\AppData\\Local\\app\\offline";
+  const stored = (id: string, change: Partial<OfflineTrackEntry>) =>
+    offlineEntry(id, { track: view(id, "https://i.scdn.co/image/150x150/a.jpg"), state: "done", fileName: `${id}.audio`, bytes: 10, ...change });
+
+  afterEach(() => localStorage.clear());
+
+  it("loads the stored index, answers playable URLs and stores the artwork of done songs", async () => {
+    localStorage.setItem(
+      "tarvello:offline:v1",
+      JSON.stringify({ version: 1, tracks: { a: stored("a", {}), evil: stored("evil", { fileName: "../x.audio" }) } }),
+    );
+    const bridge = createFakeBridge({
+      offline_directory: () => folder,
+      offline_verify: () => true,
+      offline_files: () => ["a.audio"],
+      offline_save_artwork: (args) => `${String(args?.trackId)}.art`,
+      offline_free_bytes: () => 0,
+    });
+    vi.resetModules();
+    const { startOfflineStore, getDownloadManager, offlineManager } = await import("./offlineStore");
+    const emptyQueue = { getState: () => ({ queue: [], queueIndex: 0 }), subscribe: () => () => undefined };
+    await startOfflineStore(emptyQueue);
+    await startOfflineStore(emptyQueue);
+    expect(offlineManager()).toBe(getDownloadManager());
+    const manager = getDownloadManager();
+    expect(manager.playableUri("a")).toBe(`asset://localhost/${encodeURIComponent("C:/Users/u/AppData/Local/app/offline/a.audio")}`);
+    expect(manager.store.getState().index.tracks.evil).toMatchObject({ state: "queued", fileName: null });
+    expect(bridge.calls.filter((call) => call.cmd === "offline_verify").map((call) => call.args)).toEqual([{ fileName: "a.audio", bytes: 10 }]);
+    await vi.waitFor(() =>
+      expect(bridge.calls.filter((call) => call.cmd === "offline_save_artwork").map((call) => call.args?.trackId)).toEqual(["a"]),
+    );
+    expect(JSON.parse(localStorage.getItem("tarvello:offline:v1") ?? "{}").tracks.evil.fileName).toBeNull();
+    // Playback and artwork look the folder up once each.
+    await vi.waitFor(() => expect(bridge.calls.filter((call) => call.cmd === "offline_directory")).toHaveLength(2));
+  });
+});

@@ -1,0 +1,438 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { CrossfadeEngine, getCrossfadeEngine, type EngineChain } from "./crossfadeEngine";
+
+/** An audio element stand-in: plays are promises the test settles. */
+class FakeAudio extends EventTarget {
+  crossOrigin: string | null = null;
+  preload = "";
+  paused = true;
+  currentTime = 0;
+  duration = Number.NaN;
+  volume = 1;
+  muted = false;
+  loads = 0;
+  private source = "";
+  pendingPlays: { resolve: () => void; reject: (error: unknown) => void }[] = [];
+  autoPlay = true;
+
+  get src() {
+    return this.source;
+  }
+  set src(value: string) {
+    this.source = value;
+  }
+  removeAttribute(name: string) {
+    if (name === "src") this.source = "";
+  }
+  load() {
+    this.loads += 1;
+  }
+  play(): Promise<void> {
+    this.paused = false;
+    if (this.autoPlay) return Promise.resolve();
+    return new Promise((resolve, reject) => this.pendingPlays.push({ resolve, reject }));
+  }
+  pause() {
+    this.paused = true;
+  }
+  tick(currentTime: number) {
+    this.currentTime = currentTime;
+    this.dispatchEvent(new Event("timeupdate"));
+  }
+}
+
+type ParamCall = [method: string, ...args: number[]];
+
+class FakeParam {
+  calls: ParamCall[] = [];
+  private current: number;
+  constructor(value: number) {
+    this.current = value;
+  }
+  get value() {
+    return this.current;
+  }
+  set value(v: number) {
+    this.current = v;
+    this.calls.push(["value", v]);
+  }
+  cancelScheduledValues(t: number) {
+    this.calls.push(["cancel", t]);
+  }
+  setValueAtTime(v: number, t: number) {
+    this.calls.push(["set", v, t]);
+  }
+  linearRampToValueAtTime(v: number, t: number) {
+    this.calls.push(["ramp", v, t]);
+    this.current = v;
+  }
+  /** The last scheduled or written value. */
+  last(): number {
+    return this.current;
+  }
+}
+
+class FakeNode {
+  connections: unknown[] = [];
+  connect(target: unknown) {
+    this.connections.push(target);
+    return target;
+  }
+}
+
+class FakeGain extends FakeNode {
+  gain = new FakeParam(1);
+}
+
+class FakeContext extends EventTarget {
+  currentTime = 10;
+  state: AudioContextState = "running";
+  resumes = 0;
+  resumeAnswer: () => Promise<void> = async () => {
+    this.state = "running";
+  };
+  gains: FakeGain[] = [];
+  sources = new Map<unknown, FakeNode>();
+  createGain() {
+    const gain = new FakeGain();
+    this.gains.push(gain);
+    return gain;
+  }
+  createMediaElementSource(audio: unknown) {
+    const node = new FakeNode();
+    this.sources.set(audio, node);
+    return node;
+  }
+  resume() {
+    this.resumes += 1;
+    return this.resumeAnswer();
+  }
+}
+
+interface Rig {
+  engine: CrossfadeEngine;
+  ctx: FakeContext | null;
+  chain: EngineChain & { applied: unknown[] };
+  a: FakeAudio;
+  b: FakeAudio;
+  gainOf(audio: FakeAudio): FakeParam;
+  events: [string, unknown][];
+  active(): FakeAudio;
+  idle(): FakeAudio;
+}
+
+function rig({ withContext = true } = {}): Rig {
+  const audios: FakeAudio[] = [];
+  const ctx = withContext ? new FakeContext() : null;
+  const applied: unknown[] = [];
+  const chain = { input: { chainInput: true }, apply: (sound: unknown) => applied.push(sound), applied } as unknown as Rig["chain"];
+  const engine = new CrossfadeEngine({
+    win: window,
+    createAudio: () => {
+      const audio = new FakeAudio();
+      audios.push(audio);
+      return audio as unknown as HTMLAudioElement;
+    },
+    createContext: () => ctx as unknown as AudioContext | null,
+    createChain: () => chain,
+  });
+  const events: [string, unknown][] = [];
+  for (const name of ["error", "crossfadeTrigger", "timeupdate", "ended"] as const) {
+    engine.addEventListener(name, (payload) => events.push([name, payload]));
+  }
+  const [a, b] = audios;
+  return {
+    engine,
+    ctx,
+    chain,
+    a,
+    b,
+    events,
+    gainOf: (audio) => (ctx!.sources.get(audio)!.connections[0] as FakeGain).gain,
+    active: () => engine.getActiveAudio() as unknown as FakeAudio,
+    idle: () => engine.getInactiveAudio() as unknown as FakeAudio,
+  };
+}
+
+const flush = () => vi.advanceTimersByTimeAsync(0);
+const names = (events: [string, unknown][]) => events.map(([name]) => name);
+
+beforeEach(() => {
+  vi.useFakeTimers();
+});
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+describe("crossfade engine: elements and graph", () => {
+  it("makes CORS-clean, preloading elements and routes each through its own gain into the chain", async () => {
+    const r = rig();
+    expect([r.a.crossOrigin, r.a.preload, r.b.crossOrigin, r.b.preload]).toEqual(["anonymous", "auto", "anonymous", "auto"]);
+    await r.engine.ensureContext();
+    expect(r.ctx!.gains).toHaveLength(2);
+    for (const gain of r.ctx!.gains) {
+      expect(gain.connections).toEqual([r.chain.input]);
+      expect(gain.gain.value).toBe(0.8);
+    }
+    // The elements play at full volume; the gain nodes carry the user's volume.
+    expect([r.a.volume, r.b.volume]).toEqual([1, 1]);
+    expect(r.chain.applied).toHaveLength(1);
+  });
+
+  it("keeps one engine on the window", () => {
+    const first = getCrossfadeEngine();
+    expect(getCrossfadeEngine()).toBe(first);
+    expect((window as unknown as Record<string, unknown>).__crossfadeEngine).toBe(first);
+  });
+
+  it("waits at most a second for a context that does not resume, and resumes it when the page becomes visible", async () => {
+    const r = rig();
+    r.ctx!.state = "suspended";
+    r.ctx!.resumeAnswer = () => new Promise(() => {});
+    let done = false;
+    void r.engine.ensureContext().then(() => (done = true));
+    await vi.advanceTimersByTimeAsync(999);
+    expect(done).toBe(false);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(done).toBe(true);
+
+    const before = r.ctx!.resumes;
+    document.dispatchEvent(new Event("visibilitychange"));
+    r.ctx!.dispatchEvent(new Event("statechange"));
+    expect(r.ctx!.resumes).toBe(before + 2);
+  });
+
+  it("forwards only the active element's events", async () => {
+    const r = rig();
+    await r.engine.playUrl("blob:one", 6000);
+    const active = r.active();
+    const idle = r.idle();
+    idle.dispatchEvent(new Event("ended"));
+    idle.dispatchEvent(new Event("error"));
+    active.dispatchEvent(new Event("ended"));
+    expect(names(r.events)).toEqual(["ended"]);
+  });
+});
+
+describe("crossfade engine: the trigger", () => {
+  it("fires once at 193.9 s of a 200 s track, and not again after seeking back", async () => {
+    const r = rig();
+    await r.engine.playUrl("blob:long", 6000);
+    const audio = r.active();
+    audio.duration = 200;
+    audio.tick(193.8);
+    expect(names(r.events)).not.toContain("crossfadeTrigger");
+    audio.tick(193.9);
+    expect(names(r.events).filter((n) => n === "crossfadeTrigger")).toHaveLength(1);
+    r.engine.seek(100_000);
+    audio.tick(100);
+    audio.tick(195);
+    expect(names(r.events).filter((n) => n === "crossfadeTrigger")).toHaveLength(1);
+  });
+
+  it("fires again for the next track", async () => {
+    const r = rig();
+    await r.engine.playUrl("blob:1", 6000);
+    const first = r.active();
+    first.duration = 20;
+    first.tick(15);
+    await r.engine.playUrl("blob:2", 6000);
+    const second = r.active();
+    second.duration = 20;
+    second.tick(15);
+    expect(names(r.events).filter((n) => n === "crossfadeTrigger")).toHaveLength(2);
+  });
+
+  it.each([
+    { duration: 8, early: 3.9, fires: 4 },
+    { duration: 3, early: 1.4, fires: 1.5 },
+    { duration: 12.2, early: 6.0, fires: 6.1 },
+  ])("lets a $duration s track play at least half before a 6 s crossfade", async ({ duration, early, fires }) => {
+    const r = rig();
+    await r.engine.playUrl("blob:short", 6000);
+    const audio = r.active();
+    audio.duration = duration;
+    audio.tick(0.25);
+    audio.tick(early);
+    expect(names(r.events)).not.toContain("crossfadeTrigger");
+    audio.tick(fires);
+    expect(names(r.events)).toContain("crossfadeTrigger");
+  });
+
+  it("never fires with a crossfade of 0, and empties the outgoing element at once", async () => {
+    const r = rig();
+    await r.engine.playUrl("blob:1", 0);
+    const first = r.active();
+    first.duration = 10;
+    first.tick(9.99);
+    await r.engine.playUrl("blob:2", 0);
+    expect(names(r.events)).not.toContain("crossfadeTrigger");
+    expect(first.paused).toBe(true);
+    expect(first.src).toBe("");
+  });
+});
+
+describe("crossfade engine: fades", () => {
+  it("fades the outgoing element over the crossfade and releases it afterwards", async () => {
+    const r = rig();
+    await r.engine.playUrl("blob:1", 3000);
+    const first = r.active();
+    await r.engine.playUrl("blob:2", 3000);
+    const second = r.active();
+    expect(second).not.toBe(first);
+    expect(r.gainOf(first).calls.at(-1)).toEqual(["ramp", 0.0001, 13]);
+    expect(r.gainOf(second).last()).toBe(0.8);
+    await vi.advanceTimersByTimeAsync(3099);
+    expect(first.paused).toBe(false);
+    await vi.advanceTimersByTimeAsync(1);
+    expect([first.paused, first.src]).toEqual([true, ""]);
+    expect(r.gainOf(first).last()).toBe(0.8);
+    expect(second.paused).toBe(false);
+  });
+
+  it("fades over 50 ms when asked to change at once, whatever the crossfade", async () => {
+    const r = rig();
+    await r.engine.playUrl("blob:1", 6000);
+    const first = r.active();
+    await r.engine.playUrl("blob:2", 6000, true);
+    expect(r.gainOf(first).calls.at(-1)).toEqual(["ramp", 0.0001, 10.05]);
+    await vi.advanceTimersByTimeAsync(150);
+    expect(first.paused).toBe(true);
+  });
+
+  it("leaves only the second of two quick calls audible, and reports no error of the first", async () => {
+    const r = rig();
+    await r.engine.playUrl("blob:0", 6000);
+    const playing = r.active();
+    const other = r.idle();
+    other.autoPlay = false;
+    playing.autoPlay = false;
+
+    const first = r.engine.playUrl("blob:1", 6000);
+    await flush();
+    expect(other.src).toBe("blob:1");
+    const second = r.engine.playUrl("blob:2", 6000);
+    await flush();
+    // The second call takes the other element back: the one that was playing.
+    expect(playing.src).toBe("blob:2");
+    other.pendingPlays[0].reject(new DOMException("The play() request was interrupted.", "AbortError"));
+    playing.pendingPlays[0].resolve();
+    await Promise.all([first, second]);
+    await vi.advanceTimersByTimeAsync(6200);
+
+    expect(names(r.events)).not.toContain("error");
+    expect(r.engine.getActiveAudio()).toBe(playing as unknown as HTMLAudioElement);
+    expect(other.paused).toBe(true);
+    expect(playing.paused).toBe(false);
+  });
+
+  it("reports a play refusal of the newest call as an error and keeps the outgoing track playing", async () => {
+    const r = rig();
+    await r.engine.playUrl("blob:0", 6000);
+    const playing = r.active();
+    const next = r.idle();
+    next.autoPlay = false;
+    const call = r.engine.playUrl("blob:bad", 6000);
+    await flush();
+    const refusal = new DOMException("Not allowed", "NotSupportedError");
+    next.pendingPlays[0].reject(refusal);
+    await call;
+    expect(r.events).toContainEqual(["error", refusal]);
+    expect(playing.paused).toBe(false);
+  });
+
+  it("reuses a fading element for the next track, and pause silences both", async () => {
+    const r = rig();
+    await r.engine.playUrl("blob:1", 6000);
+    const x = r.active();
+    await r.engine.playUrl("blob:2", 6000);
+    const y = r.active();
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(x.paused).toBe(false);
+
+    await r.engine.playUrl("blob:3", 6000);
+    expect(r.engine.getActiveAudio()).toBe(x as unknown as HTMLAudioElement);
+    expect(x.src).toBe("blob:3");
+    expect(r.gainOf(x).last()).toBe(0.8);
+    expect(r.gainOf(y).calls.at(-1)?.[0]).toBe("ramp");
+
+    r.engine.pause();
+    expect([x.paused, y.paused]).toEqual([true, true]);
+    expect(y.src).toBe("");
+    // The cancelled clean-up does not touch the element later.
+    const yLoads = y.loads;
+    await vi.advanceTimersByTimeAsync(10_000);
+    expect(y.loads).toBe(yLoads);
+  });
+
+  it("starts a preloaded URL without loading it again", async () => {
+    const r = rig();
+    await r.engine.playUrl("blob:1", 6000);
+    const idle = r.idle();
+    r.engine.preloadUrl("blob:2");
+    r.engine.preloadUrl("blob:2");
+    expect([idle.src, idle.loads]).toEqual(["blob:2", 1]);
+    await r.engine.playUrl("blob:2", 6000);
+    expect(r.engine.getActiveAudio()).toBe(idle as unknown as HTMLAudioElement);
+    expect(idle.loads).toBe(1);
+    expect(r.engine.preloadedUrl).toBeNull();
+  });
+
+  it("ramps only the active gain for volume and silencing", async () => {
+    const r = rig();
+    await r.engine.playUrl("blob:1", 6000);
+    const active = r.active();
+    const idle = r.idle();
+    const idleCalls = r.gainOf(idle).calls.length;
+    r.engine.setVolume(0.5);
+    expect(r.gainOf(active).calls.at(-1)).toEqual(["ramp", 0.5, 10.05]);
+    r.engine.setSilenced(true);
+    expect(r.gainOf(active).calls.at(-1)).toEqual(["ramp", 0, 10.05]);
+    expect(active.muted).toBe(false);
+    expect(r.gainOf(idle).calls).toHaveLength(idleCalls);
+  });
+});
+
+describe("crossfade engine without an audio context", () => {
+  it("carries volume and silencing on the element and never crossfades", async () => {
+    const r = rig({ withContext: false });
+    r.engine.preloadUrl("blob:ahead");
+    expect(r.b.src).toBe("");
+
+    await r.engine.playUrl("blob:1", 6000);
+    await r.engine.playUrl("blob:2", 6000);
+    expect(r.engine.getActiveAudio()).toBe(r.a as unknown as HTMLAudioElement);
+    expect([r.a.src, r.b.src]).toEqual(["blob:2", ""]);
+    expect(r.engine.crossfadeDurationMs).toBe(0);
+    r.a.duration = 10;
+    r.a.tick(9.9);
+    expect(names(r.events)).not.toContain("crossfadeTrigger");
+
+    r.engine.setSilenced(true);
+    expect(r.a.muted).toBe(true);
+    r.engine.setSilenced(false);
+    expect(r.a.muted).toBe(false);
+  });
+
+  it.each([
+    { volume: 0.5, expected: 0.5 },
+    { volume: Number.NaN, expected: 0 },
+    { volume: Infinity, expected: 0 },
+    { volume: 1.5, expected: 1 },
+    { volume: -2, expected: 0 },
+  ])("sets the element's volume to $expected for $volume", ({ volume, expected }) => {
+    const r = rig({ withContext: false });
+    r.engine.setVolume(volume);
+    expect([r.a.volume, r.b.volume]).toEqual([expected, expected]);
+  });
+
+  it("reports a play refusal as an error", async () => {
+    const r = rig({ withContext: false });
+    r.a.autoPlay = false;
+    const call = r.engine.playUrl("blob:1", 6000);
+    await flush();
+    r.a.pendingPlays[0].reject(new Error("no"));
+    await call;
+    expect(names(r.events)).toEqual(["error"]);
+  });
+});

@@ -1,0 +1,385 @@
+// The page's audio output: two audio elements that take turns, each feeding its own gain node
+// into one shared effects chain. It plays a URL on the idle element while the other fades
+// out, warns shortly before the active track ends so that the next one can start early, and
+// applies volume, silencing and the sound settings. It knows nothing of queues or tracks.
+import { defaultEngineSound, EffectsChain, type EngineSound } from "./effectsChain";
+
+export interface EngineNode {
+  audio: HTMLAudioElement;
+  source: MediaElementAudioSourceNode | null;
+  gain: GainNode | null;
+}
+
+export type EngineEvent =
+  | "loadedmetadata"
+  | "progress"
+  | "playing"
+  | "pause"
+  | "waiting"
+  | "error"
+  | "timeupdate"
+  | "ended"
+  | "crossfadeTrigger";
+
+export const forwardedEvents = ["loadedmetadata", "progress", "playing", "pause", "waiting", "error", "timeupdate", "ended"] as const;
+
+export type EngineListener = (payload: unknown) => void;
+
+/** What the engine needs of its effects chain. */
+export type EngineChain = Pick<EffectsChain, "input" | "apply">;
+
+export interface CrossfadeEngineOptions {
+  /** A new audio element (default: `new Audio()`). */
+  createAudio?: () => HTMLAudioElement;
+  /** A new audio context, or null where the runtime has none. */
+  createContext?: () => AudioContext | null;
+  createChain?: (ctx: AudioContext) => EngineChain;
+  /** The page's window; null outside a browser. */
+  win?: (Window & typeof globalThis) | null;
+}
+
+export const defaultVolume = 0.8;
+export const defaultCrossfadeMs = 6000;
+/** The trigger fires this much earlier than the crossfade's own length. */
+export const triggerMarginSeconds = 0.1;
+export const volumeRampSeconds = 0.05;
+export const immediateFadeMs = 50;
+export const fadeCleanupMarginMs = 100;
+export const contextResumeWaitMs = 1000;
+export const silentGain = 0.0001;
+
+type AudioContextConstructor = new (options?: AudioContextOptions) => AudioContext;
+
+function standardContext(win: (Window & typeof globalThis) | null): AudioContext | null {
+  if (!win) return null;
+  const Ctor = (win.AudioContext ?? (win as unknown as { webkitAudioContext?: AudioContextConstructor }).webkitAudioContext) as
+    | AudioContextConstructor
+    | undefined;
+  if (!Ctor) return null;
+  return new Ctor({ latencyHint: "playback" });
+}
+
+const needsResume = (ctx: AudioContext) => ctx.state === "suspended" || (ctx.state as string) === "interrupted";
+
+/** Touch phones and tablets, where the graph is made only when the sound settings need it. */
+export function isTouchMobile(userAgent: string, maxTouchPoints: number): boolean {
+  return /Android|iPhone|iPad|iPod/.test(userAgent) || (userAgent.includes("Macintosh") && maxTouchPoints > 1);
+}
+
+export class CrossfadeEngine {
+  ctx: AudioContext | null = null;
+  chain: EngineChain | null = null;
+  sound: EngineSound = defaultEngineSound;
+  nodeA: EngineNode;
+  nodeB: EngineNode;
+  activeId: "A" | "B" = "A";
+  listeners = new Map<string, Set<EngineListener>>();
+  globalVolume = defaultVolume;
+  silenced = false;
+  crossfadeFired = false;
+  crossfadeDurationMs = defaultCrossfadeMs;
+  fadeOutTimer: ReturnType<typeof setTimeout> | null = null;
+  playGeneration = 0;
+  preloadedUrl: string | null = null;
+  contextLifecycleAttached = false;
+
+  private readonly win: (Window & typeof globalThis) | null;
+  private readonly createContext: () => AudioContext | null;
+  private readonly createChain: (ctx: AudioContext) => EngineChain;
+
+  constructor(options: CrossfadeEngineOptions = {}) {
+    this.win = options.win !== undefined ? options.win : typeof window === "undefined" ? null : window;
+    this.createContext = options.createContext ?? (() => standardContext(this.win));
+    this.createChain = options.createChain ?? ((ctx) => new EffectsChain(ctx, ctx.destination));
+    const createAudio = options.createAudio ?? (() => new Audio());
+    const makeNode = (): EngineNode => {
+      const audio = createAudio();
+      audio.crossOrigin = "anonymous";
+      audio.preload = "auto";
+      return { audio, source: null, gain: null };
+    };
+    this.nodeA = makeNode();
+    this.nodeB = makeNode();
+    for (const node of [this.nodeA, this.nodeB]) this.forwardEvents(node.audio);
+  }
+
+  // ---- Roles ----
+
+  private get active(): EngineNode {
+    return this.activeId === "A" ? this.nodeA : this.nodeB;
+  }
+
+  private get idle(): EngineNode {
+    return this.activeId === "A" ? this.nodeB : this.nodeA;
+  }
+
+  getActiveAudio(): HTMLAudioElement | null {
+    return this.active.audio ?? null;
+  }
+
+  getInactiveAudio(): HTMLAudioElement | null {
+    return this.idle.audio ?? null;
+  }
+
+  // ---- Events ----
+
+  addEventListener(name: EngineEvent, callback: EngineListener): void {
+    let set = this.listeners.get(name);
+    if (!set) this.listeners.set(name, (set = new Set()));
+    set.add(callback);
+  }
+
+  removeEventListener(name: EngineEvent, callback: EngineListener): void {
+    this.listeners.get(name)?.delete(callback);
+  }
+
+  emit(name: EngineEvent, payload?: unknown): void {
+    for (const callback of [...(this.listeners.get(name) ?? [])]) callback(payload);
+  }
+
+  private forwardEvents(audio: HTMLAudioElement): void {
+    for (const name of forwardedEvents) {
+      audio.addEventListener(name, (event) => {
+        // A track that fades out can no longer report its end, position or errors.
+        if (this.active.audio !== audio) return;
+        this.emit(name, event);
+        if (name === "timeupdate") this.checkTrigger(audio);
+      });
+    }
+  }
+
+  /**
+   * Fires "crossfadeTrigger" once per track when the remaining time falls to the crossfade's
+   * length (plus a margin). The lead is capped at half the track, so a track shorter than the
+   * crossfade still plays at least half of itself instead of being cut off as it starts.
+   */
+  private checkTrigger(audio: HTMLAudioElement): void {
+    const duration = audio.duration;
+    if (this.crossfadeFired || !(duration > 0) || !(this.crossfadeDurationMs > 0)) return;
+    const lead = Math.min(this.crossfadeDurationMs / 1000 + triggerMarginSeconds, duration / 2);
+    if (duration - audio.currentTime <= lead) {
+      this.crossfadeFired = true;
+      this.emit("crossfadeTrigger");
+    }
+  }
+
+  // ---- Context ----
+
+  wantsGraph(): boolean {
+    const nav = this.win?.navigator;
+    if (!nav || !isTouchMobile(nav.userAgent ?? "", nav.maxTouchPoints ?? 0)) return true;
+    return this.sound.effects.enabled || this.sound.normalize;
+  }
+
+  async ensureContext(): Promise<void> {
+    if (!this.win) return;
+    if (!this.ctx) {
+      if (!this.wantsGraph()) return;
+      this.buildGraph();
+    }
+    const ctx = this.ctx;
+    if (!ctx || !needsResume(ctx)) return;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    await Promise.race([
+      ctx.resume().catch(() => undefined),
+      new Promise<void>((resolve) => (timer = setTimeout(resolve, contextResumeWaitMs))),
+    ]);
+    clearTimeout(timer);
+  }
+
+  private buildGraph(): void {
+    let ctx: AudioContext | null;
+    try {
+      ctx = this.createContext();
+    } catch {
+      ctx = null;
+    }
+    if (!ctx) return;
+    const chain = this.createChain(ctx);
+    chain.apply(this.sound);
+    for (const node of [this.nodeA, this.nodeB]) {
+      node.source = ctx.createMediaElementSource(node.audio);
+      node.gain = ctx.createGain();
+      node.source.connect(node.gain);
+      node.gain.connect(chain.input);
+      node.gain.gain.value = this.targetGain();
+    }
+    this.ctx = ctx;
+    this.chain = chain;
+    this.applyElementFallbackVolume();
+    if (!this.contextLifecycleAttached) {
+      this.contextLifecycleAttached = true;
+      const resumeIfVisible = () => {
+        const current = this.ctx;
+        if (current && needsResume(current) && this.win?.document.visibilityState === "visible") {
+          current.resume().catch(() => undefined);
+        }
+      };
+      ctx.addEventListener("statechange", resumeIfVisible);
+      this.win?.document.addEventListener("visibilitychange", resumeIfVisible);
+    }
+  }
+
+  // ---- Volume ----
+
+  targetGain(): number {
+    return this.silenced ? 0 : this.globalVolume;
+  }
+
+  applyElementFallbackVolume(): void {
+    for (const node of [this.nodeA, this.nodeB]) {
+      node.audio.volume = this.ctx ? 1 : this.globalVolume;
+      node.audio.muted = !this.ctx && this.silenced;
+    }
+  }
+
+  isSilenced(): boolean {
+    return this.silenced;
+  }
+
+  setSilenced(flag: boolean): void {
+    if (flag === this.silenced) return;
+    this.silenced = flag;
+    this.applyElementFallbackVolume();
+    this.rampActiveGain(this.targetGain(), volumeRampSeconds);
+  }
+
+  setVolume(volume: number): void {
+    this.globalVolume = Number.isFinite(volume) ? Math.min(1, Math.max(0, volume)) : 0;
+    this.applyElementFallbackVolume();
+    this.rampActiveGain(this.targetGain(), volumeRampSeconds);
+  }
+
+  rampActiveGain(value: number, seconds: number): void {
+    const gain = this.active.gain;
+    if (!this.ctx || !gain) return;
+    const t = this.ctx.currentTime;
+    gain.gain.cancelScheduledValues(t);
+    gain.gain.setValueAtTime(gain.gain.value, t);
+    gain.gain.linearRampToValueAtTime(value, t + seconds);
+  }
+
+  setSound(sound: EngineSound): void {
+    this.sound = sound;
+    if (!this.ctx && this.wantsGraph() && this.active.audio.src !== "") void this.ensureContext();
+    this.chain?.apply(sound);
+  }
+
+  // ---- Playing ----
+
+  preloadUrl(url: string): void {
+    if (!this.ctx || this.preloadedUrl === url) return;
+    const audio = this.idle.audio;
+    this.preloadedUrl = url;
+    audio.src = url;
+    audio.load();
+  }
+
+  private cancelFadeCleanup(): void {
+    if (this.fadeOutTimer !== null) clearTimeout(this.fadeOutTimer);
+    this.fadeOutTimer = null;
+  }
+
+  private static release(audio: HTMLAudioElement): void {
+    audio.pause();
+    audio.removeAttribute("src");
+    audio.load();
+  }
+
+  async playUrl(url: string, crossfadeMs: number, immediate = false): Promise<void> {
+    const generation = ++this.playGeneration;
+    const current = () => generation === this.playGeneration;
+    this.cancelFadeCleanup();
+    await this.ensureContext();
+    if (!current()) return;
+    this.crossfadeFired = false;
+
+    const ctx = this.ctx;
+    if (!ctx) {
+      // Element-only mode: tracks change only at "ended".
+      this.crossfadeDurationMs = 0;
+      const audio = this.active.audio;
+      audio.src = url;
+      try {
+        await audio.play();
+      } catch (error) {
+        if (current()) this.emit("error", error);
+      }
+      return;
+    }
+
+    this.crossfadeDurationMs = crossfadeMs;
+    const outgoing = this.active;
+    this.activeId = this.activeId === "A" ? "B" : "A";
+    const incoming = this.active;
+    if (!(this.preloadedUrl === url && incoming.audio.src !== "")) incoming.audio.src = url;
+    this.preloadedUrl = null;
+
+    if (incoming.gain) {
+      incoming.gain.gain.cancelScheduledValues(ctx.currentTime);
+      incoming.gain.gain.value = this.targetGain();
+    }
+    incoming.audio.currentTime = 0;
+    try {
+      await incoming.audio.play();
+    } catch (error) {
+      if (current()) this.emit("error", error);
+      return;
+    }
+    if (!current() || outgoing.audio.paused || !outgoing.gain) return;
+
+    this.cancelFadeCleanup();
+    const fadeMs = immediate ? immediateFadeMs : crossfadeMs;
+    if (fadeMs > 0) {
+      const gain = outgoing.gain.gain;
+      const t = ctx.currentTime;
+      gain.cancelScheduledValues(t);
+      gain.setValueAtTime(gain.value, t);
+      gain.linearRampToValueAtTime(silentGain, t + fadeMs / 1000);
+      this.fadeOutTimer = setTimeout(() => {
+        this.fadeOutTimer = null;
+        if (!current() || this.active === outgoing || !this.ctx) return;
+        CrossfadeEngine.release(outgoing.audio);
+        if (outgoing.gain) {
+          outgoing.gain.gain.cancelScheduledValues(this.ctx.currentTime);
+          outgoing.gain.gain.value = this.targetGain();
+        }
+      }, fadeMs + fadeCleanupMarginMs);
+    } else {
+      CrossfadeEngine.release(outgoing.audio);
+    }
+  }
+
+  async play(): Promise<void> {
+    await this.ensureContext();
+    await this.active.audio.play();
+  }
+
+  pause(): void {
+    this.active.audio.pause();
+    const idle = this.idle.audio;
+    if (!idle.paused) {
+      CrossfadeEngine.release(idle);
+      this.cancelFadeCleanup();
+    }
+  }
+
+  seek(positionMs: number): void {
+    this.active.audio.currentTime = positionMs / 1000;
+  }
+}
+
+const engineKey = "__crossfadeEngine";
+const windowless: Record<string, unknown> = {};
+
+/** The page's one engine, kept on the window so that a reloaded module finds the same one. */
+export function getCrossfadeEngine(): CrossfadeEngine {
+  const holder = (typeof window === "undefined" ? windowless : window) as unknown as Record<string, unknown>;
+  // Checked by shape, not class: a reloaded module brings a new class but must keep the engine.
+  let engine = holder[engineKey] as CrossfadeEngine | undefined;
+  if (typeof engine?.playUrl !== "function") {
+    engine = new CrossfadeEngine();
+    holder[engineKey] = engine;
+  }
+  return engine;
+}

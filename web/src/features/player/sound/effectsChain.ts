@@ -1,0 +1,310 @@
+// The Web Audio graph between the two players and the output: preamp, shelves, ten-band
+// equaliser, stereo width, balance, crossfeed, reverb, leveler, loudness normaliser and a
+// safety limiter. Every parameter change glides, so moving a slider never clicks.
+import { defaultAudioEffects, equalizerFrequencies, loudnessTargets, type AudioEffects, type SpatialMode } from "../audioEffects";
+
+export interface EngineSound {
+  effects: AudioEffects;
+  /** Volume normalisation on. */
+  normalize: boolean;
+}
+
+export const defaultEngineSound: EngineSound = Object.freeze({ effects: defaultAudioEffects, normalize: false });
+
+export const rampTimeConstant = 0.04;
+export const spatialGlide = 0.08;
+export const levelerMakeupDb = 4;
+export const crossfeedCutoffHz = 700;
+export const crossfeedDelaySeconds = 0.0003;
+export const crossfeedAmount = 0.45;
+export const analyserSize = 2048;
+export const measurementPeriodMs = 200;
+export const silenceGateDb = -45;
+export const levelSmoothing = 0.07;
+export const normaliserRange = { min: -9, max: 6 } as const;
+
+export type ReverbMode = "room" | "hall";
+export const reverbPresets: Record<ReverbMode, { decay: number; preDelay: number; wet: number }> = {
+  room: { decay: 0.6, preDelay: 0.008, wet: 0.35 },
+  hall: { decay: 2.4, preDelay: 0.025, wet: 0.3 },
+};
+
+interface CompressorSettings {
+  threshold: number;
+  knee: number;
+  ratio: number;
+  attack: number;
+  release: number;
+}
+
+export const levelerSettings: { on: CompressorSettings; off: CompressorSettings } = {
+  on: { threshold: -24, knee: 12, ratio: 3, attack: 0.01, release: 0.25 },
+  off: { threshold: 0, knee: 0, ratio: 1, attack: 0.01, release: 0.25 },
+};
+
+export const limiterSettings: { on: CompressorSettings; off: CompressorSettings } = {
+  on: { threshold: -1, knee: 0, ratio: 20, attack: 0.002, release: 0.1 },
+  off: { threshold: 0, knee: 0, ratio: 1, attack: 0.002, release: 0.1 },
+};
+
+const dbToGain = (db: number) => Math.pow(10, db / 20);
+
+/** Whether anything in these settings can raise the level above the input's. */
+export function limiterWanted(effects: AudioEffects, normalize: boolean): boolean {
+  return (
+    effects.preampDb > 0 ||
+    effects.bassDb > 0 ||
+    effects.trebleDb > 0 ||
+    effects.stereoWidth > 1 ||
+    effects.loudnessLeveler ||
+    effects.spatial !== "off" ||
+    normalize ||
+    effects.bands.some((band) => band.gainDb > 0)
+  );
+}
+
+/**
+ * Decaying stereo noise for the convolver: a fixed-seed xorshift generator, so each reverb
+ * sounds the same on every run; it falls by about 60 dB over the decay time.
+ */
+export function makeReverbImpulse(ctx: BaseAudioContext, decay: number, preDelay: number): AudioBuffer {
+  const rate = ctx.sampleRate;
+  const length = Math.max(1, Math.floor(rate * (decay + preDelay)));
+  const buffer = ctx.createBuffer(2, length, rate);
+  let state = 0x9e3779b9 | 0;
+  const next = () => {
+    state ^= state << 13;
+    state ^= state >>> 17;
+    state ^= state << 5;
+    return ((state >>> 0) / 4294967295) * 2 - 1;
+  };
+  const start = Math.floor(rate * preDelay);
+  for (let channel = 0; channel < 2; channel += 1) {
+    const data = buffer.getChannelData(channel);
+    for (let i = start; i < length; i += 1) data[i] = next() * Math.exp((-6.9 * (i - start)) / rate / decay);
+  }
+  return buffer;
+}
+
+export class EffectsChain {
+  readonly ctx: BaseAudioContext;
+  readonly input: GainNode;
+  readonly bass: BiquadFilterNode;
+  readonly bands: BiquadFilterNode[];
+  readonly treble: BiquadFilterNode;
+  readonly leftToLeft: GainNode;
+  readonly rightToLeft: GainNode;
+  readonly leftToRight: GainNode;
+  readonly rightToRight: GainNode;
+  readonly panner: StereoPannerNode;
+  readonly spatialDry: GainNode;
+  readonly crossfeed: GainNode;
+  readonly reverb: ConvolverNode;
+  readonly reverbWet: GainNode;
+  readonly leveler: DynamicsCompressorNode;
+  readonly levelerMakeup: GainNode;
+  readonly normalizer: GainNode;
+  readonly analyser: AnalyserNode;
+  readonly limiter: DynamicsCompressorNode;
+  readonly samples: Float32Array<ArrayBuffer>;
+  reverbMode: ReverbMode | null = null;
+  normalizeTimer: ReturnType<typeof setInterval> | null = null;
+  averageDb: number | null = null;
+  sound: EngineSound = defaultEngineSound;
+
+  constructor(ctx: BaseAudioContext, output: AudioNode) {
+    this.ctx = ctx;
+    const gain = (value: number) => {
+      const node = ctx.createGain();
+      node.gain.value = value;
+      return node;
+    };
+    const filter = (type: BiquadFilterType, frequency: number) => {
+      const node = ctx.createBiquadFilter();
+      node.type = type;
+      node.frequency.value = frequency;
+      node.gain.value = 0;
+      return node;
+    };
+
+    this.input = gain(1);
+    this.input.channelCount = 2;
+    this.input.channelCountMode = "explicit";
+    this.input.channelInterpretation = "speakers";
+    this.bass = filter("lowshelf", 100);
+    this.bands = equalizerFrequencies.map((frequency) => {
+      const band = filter("peaking", frequency);
+      band.Q.value = 1.4;
+      return band;
+    });
+    this.treble = filter("highshelf", 8000);
+    const splitter = ctx.createChannelSplitter(2);
+    this.leftToLeft = gain(1);
+    this.rightToLeft = gain(0);
+    this.leftToRight = gain(0);
+    this.rightToRight = gain(1);
+    const merger = ctx.createChannelMerger(2);
+    this.panner = ctx.createStereoPanner();
+    this.panner.pan.value = 0;
+    this.spatialDry = gain(1);
+    const feedSplitter = ctx.createChannelSplitter(2);
+    const feedMerger = ctx.createChannelMerger(2);
+    const feedPath = () => {
+      const lowPass = filter("lowpass", crossfeedCutoffHz);
+      const delay = ctx.createDelay(0.01);
+      delay.delayTime.value = crossfeedDelaySeconds;
+      lowPass.connect(delay);
+      return { lowPass, delay };
+    };
+    const leftFeed = feedPath();
+    const rightFeed = feedPath();
+    this.crossfeed = gain(0);
+    this.reverb = ctx.createConvolver();
+    this.reverbWet = gain(0);
+    this.leveler = ctx.createDynamicsCompressor();
+    this.levelerMakeup = gain(1);
+    this.normalizer = gain(1);
+    this.analyser = ctx.createAnalyser();
+    this.analyser.fftSize = analyserSize;
+    this.limiter = ctx.createDynamicsCompressor();
+    this.samples = new Float32Array(analyserSize);
+
+    // Tone: preamp → bass → bands → treble.
+    let previous: AudioNode = this.input;
+    for (const node of [this.bass, ...this.bands, this.treble]) {
+      previous.connect(node);
+      previous = node;
+    }
+    // Width matrix.
+    previous.connect(splitter);
+    splitter.connect(this.leftToLeft, 0);
+    splitter.connect(this.leftToRight, 0);
+    splitter.connect(this.rightToLeft, 1);
+    splitter.connect(this.rightToRight, 1);
+    this.leftToLeft.connect(merger, 0, 0);
+    this.rightToLeft.connect(merger, 0, 0);
+    this.leftToRight.connect(merger, 0, 1);
+    this.rightToRight.connect(merger, 0, 1);
+    merger.connect(this.panner);
+    // Dry, crossfeed and reverb paths into the leveler.
+    this.panner.connect(this.spatialDry).connect(this.leveler);
+    this.panner.connect(feedSplitter);
+    feedSplitter.connect(leftFeed.lowPass, 0);
+    feedSplitter.connect(rightFeed.lowPass, 1);
+    leftFeed.delay.connect(feedMerger, 0, 1);
+    rightFeed.delay.connect(feedMerger, 0, 0);
+    feedMerger.connect(this.crossfeed).connect(this.leveler);
+    this.panner.connect(this.reverb).connect(this.reverbWet).connect(this.leveler);
+    // Dynamics and output; the normaliser measures before its own gain.
+    this.leveler.connect(this.levelerMakeup).connect(this.normalizer).connect(this.limiter).connect(output);
+    this.levelerMakeup.connect(this.analyser);
+
+    this.setLeveler(false);
+    this.setLimiter(false);
+  }
+
+  /** Glide: cancel what is scheduled, hold the present value, then move towards the target. */
+  ramp(param: AudioParam, value: number, timeConstant: number = rampTimeConstant): void {
+    const t = this.ctx.currentTime;
+    param.cancelScheduledValues(t);
+    param.setValueAtTime(param.value, t);
+    param.setTargetAtTime(value, t, timeConstant);
+  }
+
+  get current(): EngineSound {
+    return this.sound;
+  }
+
+  apply(sound: EngineSound): void {
+    this.sound = sound;
+    const e = sound.effects.enabled ? sound.effects : defaultAudioEffects;
+    this.ramp(this.input.gain, dbToGain(e.preampDb));
+    this.ramp(this.bass.gain, e.bassDb);
+    this.ramp(this.treble.gain, e.trebleDb);
+    e.bands.forEach((band, i) => {
+      const node = this.bands[i];
+      if (!node) return;
+      this.ramp(node.gain, band.gainDb);
+      this.ramp(node.frequency, band.frequency);
+      this.ramp(node.Q, band.q);
+    });
+    const w = e.stereoWidth;
+    this.ramp(this.leftToLeft.gain, (1 + w) / 2);
+    this.ramp(this.rightToRight.gain, (1 + w) / 2);
+    this.ramp(this.rightToLeft.gain, (1 - w) / 2);
+    this.ramp(this.leftToRight.gain, (1 - w) / 2);
+    this.ramp(this.panner.pan, e.balance);
+    this.setSpatial(e.spatial, e.spatialMix);
+    this.setLeveler(e.loudnessLeveler);
+    this.ramp(this.levelerMakeup.gain, e.loudnessLeveler ? dbToGain(levelerMakeupDb) : 1);
+    this.setLimiter(limiterWanted(e, sound.normalize));
+    this.setNormalizing(sound.normalize);
+  }
+
+  private writeCompressor(node: DynamicsCompressorNode, settings: CompressorSettings): void {
+    const t = this.ctx.currentTime;
+    for (const key of ["threshold", "knee", "ratio", "attack", "release"] as const) {
+      node[key].cancelScheduledValues(t);
+      node[key].value = settings[key];
+    }
+  }
+
+  setLeveler(on: boolean): void {
+    this.writeCompressor(this.leveler, on ? levelerSettings.on : levelerSettings.off);
+  }
+
+  setLimiter(on: boolean): void {
+    this.writeCompressor(this.limiter, on ? limiterSettings.on : limiterSettings.off);
+  }
+
+  setSpatial(mode: SpatialMode, mix: number): void {
+    const amount = mode === "off" ? 0 : Math.min(1, Math.max(0, Number.isFinite(mix) ? mix : 0));
+    if (mode === "room" || mode === "hall") {
+      const preset = reverbPresets[mode];
+      if (this.reverbMode !== mode) {
+        this.reverb.buffer = makeReverbImpulse(this.ctx, preset.decay, preset.preDelay);
+        this.reverbMode = mode;
+      }
+      this.ramp(this.reverbWet.gain, amount * preset.wet, spatialGlide);
+      this.ramp(this.crossfeed.gain, 0, rampTimeConstant);
+      this.ramp(this.spatialDry.gain, 1 - amount * 0.2, spatialGlide);
+      return;
+    }
+    this.ramp(this.reverbWet.gain, 0, spatialGlide);
+    const level = mode === "crossfeed" ? amount * crossfeedAmount : 0;
+    this.ramp(this.crossfeed.gain, level, rampTimeConstant);
+    this.ramp(this.spatialDry.gain, 1 / (1 + level * 0.5), rampTimeConstant);
+  }
+
+  setNormalizing(on: boolean): void {
+    if (!on) {
+      if (this.normalizeTimer !== null) clearInterval(this.normalizeTimer);
+      this.normalizeTimer = null;
+      this.averageDb = null;
+      this.ramp(this.normalizer.gain, 1, 0.25);
+      return;
+    }
+    if (this.normalizeTimer === null) this.normalizeTimer = setInterval(() => this.measure(), measurementPeriodMs);
+  }
+
+  /** One normaliser step: a plain RMS level of the signal after the leveler, smoothed. */
+  measure(): void {
+    this.analyser.getFloatTimeDomainData(this.samples);
+    let sum = 0;
+    for (let i = 0; i < this.samples.length; i += 1) sum += this.samples[i] * this.samples[i];
+    const mean = sum / this.samples.length;
+    const level = 10 * Math.log10(mean === 0 ? 1e-12 : mean);
+    if (level < silenceGateDb) return;
+    this.averageDb = this.averageDb === null ? level : this.averageDb + (level - this.averageDb) * levelSmoothing;
+    const target = loudnessTargets[this.sound.effects.loudnessTarget] ?? loudnessTargets.normal;
+    const correction = Math.min(normaliserRange.max, Math.max(normaliserRange.min, target - this.averageDb));
+    this.ramp(this.normalizer.gain, dbToGain(correction), 1);
+  }
+
+  dispose(): void {
+    if (this.normalizeTimer !== null) clearInterval(this.normalizeTimer);
+    this.normalizeTimer = null;
+    this.input.disconnect();
+    this.limiter.disconnect();
+  }
+}
