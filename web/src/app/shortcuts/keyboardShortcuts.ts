@@ -244,7 +244,8 @@ export function seekTarget(progress: number, duration: number, direction: 1 | -1
 
 export function volumeTarget(volume: number, muted: boolean, direction: 1 | -1): number {
   const base = muted ? 0 : volume;
-  return Math.round((base + direction * volumeStep) * 10) / 10;
+  // Adding 0 turns a rounded -0 into 0.
+  return Math.round((base + direction * volumeStep) * 10) / 10 + 0;
 }
 
 const navigationTargets: Readonly<Partial<Record<ShortcutAction, string>>> = {
