@@ -119,6 +119,7 @@ function prefersReducedMotion(): boolean {
 
 /** Whether this canvas can have a WebGL context at all; asked before the renderer is made. */
 function hasWebGl(canvas: HTMLCanvasElement): boolean {
+  if (typeof WebGLRenderingContext === "undefined") return false;
   try {
     return Boolean(canvas.getContext("webgl2") ?? canvas.getContext("webgl"));
   } catch {
