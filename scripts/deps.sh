@@ -9,7 +9,7 @@ packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libcurl4-openssl-dev libboost1.81-dev
   nlohmann-json3-dev libssl-dev libsecret-1-dev libgtest-dev libgmock-dev
   xvfb xauth openbox dbus dbus-x11 x11-utils xdotool imagemagick
-  gnome-keyring libsecret-tools playerctl python3-dbusmock
+  gnome-keyring libsecret-tools playerctl python3-dbusmock desktop-file-utils xdg-utils
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   chromium curl
 )

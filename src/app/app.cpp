@@ -44,7 +44,9 @@ void register_application(shell::AppBuilder& builder)
         .manage("DeepLinkState", std::make_shared<deep_link::DeepLinkState>())
         .invoke_handler(invoke_handler)
         .setup(setup_hook)
-        .on_window_event(hide_on_close);
+        .on_window_event([](shell::AppHandle& app, shell::Window& window, shell::WindowEvent& event) {
+            hide_on_close(app, window, event, tray::tray_shown());
+        });
 }
 
 int run(int argc, char** argv)

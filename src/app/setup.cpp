@@ -78,7 +78,11 @@ Result<void> setup_hook(shell::AppHandle& app)
 boost::asio::awaitable<void> restore_session_at_start(shell::AppHandle& app)
 {
     // The page learns the outcome from its first `auth_status`; nothing is reported here.
-    (void)co_await app.state<auth::AuthState>().startup_status();
+    auto& state = app.state<auth::AuthState>();
+    state.on_memory_only_session([&app] {
+        (void)app.emit_to("main", auth::kSessionWarningEvent, Json { { "message", std::string(auth::kMemoryOnlySessionWarning) } });
+    });
+    (void)co_await state.startup_status();
 }
 
 }

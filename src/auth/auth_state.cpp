@@ -91,9 +91,10 @@ bool AuthState::usable(const Session& session) const
 std::optional<std::string> AuthState::credential_get()
 {
     auto stored = m_store->read(m_credential_service, m_credential_account);
-    if (!stored)
-        return std::nullopt;
-    return std::move(stored).value();
+    if (stored && *stored)
+        return std::move(stored).value();
+    std::lock_guard lock(m_memory_mutex);
+    return m_memory_token;
 }
 
 AuthResult<Unit> AuthState::credential_set(const std::string& refresh_token)
@@ -102,8 +103,20 @@ AuthResult<Unit> AuthState::credential_set(const std::string& refresh_token)
     if (written)
         return Unit {};
     const auto& failure = written.error();
-    if (failure.code == platform::kNoSecretService)
+    if (failure.code == platform::kNoSecretService) {
+        std::function<void()> notice;
+        {
+            std::lock_guard lock(m_memory_mutex);
+            m_memory_token = refresh_token;
+            if (!m_memory_told) {
+                m_memory_told = true;
+                notice = m_memory_notice;
+            }
+        }
+        if (notice)
+            notice();
         return Unit {};
+    }
     if (failure.code == platform::kCredentialStoreLocked)
         return AuthError::text("Credential store unavailable: " + failure.message);
     return AuthError::text("Could not save your session: " + failure.message);
@@ -112,6 +125,14 @@ AuthResult<Unit> AuthState::credential_set(const std::string& refresh_token)
 void AuthState::credential_delete()
 {
     (void)m_store->erase(m_credential_service, m_credential_account);
+    std::lock_guard lock(m_memory_mutex);
+    m_memory_token.reset();
+}
+
+void AuthState::on_memory_only_session(std::function<void()> notice)
+{
+    std::lock_guard lock(m_memory_mutex);
+    m_memory_notice = std::move(notice);
 }
 
 boost::asio::awaitable<AuthResult<Unit>> AuthState::store_session(const TokenPair& pair, SessionSource source)

@@ -1,7 +1,8 @@
 #pragma once
 
-// The session, shared by every task for the whole run. The refresh token is never held here: it
-// lives in the credential store and, for the length of one refresh, in that request's body.
+// The session, shared by every task for the whole run. The refresh token lives in the credential
+// store and, for the length of one refresh, in that request's body; only when no Secret Service
+// answers is it held here, in memory, for the rest of the run.
 //
 // Locks: `session` guards the in-memory tokens and user and is never held across a request;
 // `refresh` is held for the whole course of one refresh (so concurrent callers refresh once) and
@@ -20,8 +21,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tarvello::auth {
 
@@ -40,6 +43,11 @@ struct AuthStateSetup {
 
 // Who installs a new token pair: a sign-in starts a new session, so the user cached from the
 // previous one is dropped; a refresh continues the same session and keeps it.
+// Told to the page once, when a sign-in is kept in memory because no keyring answers.
+inline constexpr std::string_view kSessionWarningEvent = "tarvello://session-warning";
+inline constexpr std::string_view kMemoryOnlySessionWarning
+    = "No keyring is available, so this sign-in lasts only until Tarvello closes.";
+
 enum class SessionSource {
     SignIn,
     Refresh,
@@ -69,11 +77,13 @@ public:
     // The stored refresh token; absent when there is none or the store cannot be read.
     std::optional<std::string> credential_get();
     // Saves the refresh token for later runs. With no Secret Service at all there is nowhere to
-    // keep it that is not plain text, so it is dropped and the session lasts only as long as its
-    // access token; that is not a failure.
+    // keep it that is not plain text, so it is kept in memory: the session lasts for the run, and
+    // the memory-only notice is called the first time. That is not a failure.
     AuthResult<Unit> credential_set(const std::string& refresh_token);
-    // Every failure, a missing entry included, is ignored.
+    // Every failure, a missing entry included, is ignored. Forgets the in-memory token too.
     void credential_delete();
+    // Called once per run, from the saving task, when a session is first kept in memory only.
+    void on_memory_only_session(std::function<void()> notice);
 
     boost::asio::awaitable<AuthResult<Unit>> store_session(const TokenPair& pair, SessionSource source);
     boost::asio::awaitable<void> clear_session();
@@ -116,6 +126,11 @@ private:
     std::optional<AuthStatus> m_startup;
     std::atomic<bool> m_startup_taken { false };
     PendingSignInSlot m_pending_sign_in;
+
+    std::mutex m_memory_mutex;
+    std::optional<std::string> m_memory_token;
+    std::function<void()> m_memory_notice;
+    bool m_memory_told { false };
 };
 
 }

@@ -5,6 +5,7 @@
 // logs or quotes a request, so passwords, tokens and authorization headers go nowhere else.
 
 #include "auth/wire.hpp"
+#include "config/build_settings.hpp"
 #include "net/http.hpp"
 
 #include <boost/asio/awaitable.hpp>
@@ -16,7 +17,7 @@ namespace tarvello::auth {
 
 class AuthState;
 
-inline constexpr std::string_view kClientHeaderValue = "tarvello-desktop/1.15.4";
+inline constexpr std::string_view kClientHeaderValue = config::build::kClientName;
 
 // POSTs `body` without a bearer token and reads a TokenPair from a 2xx answer.
 boost::asio::awaitable<AuthResult<TokenPair>> send_auth_request(AuthState& state, std::string_view path, const Json& body);

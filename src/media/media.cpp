@@ -1,6 +1,8 @@
 #include "media/media.hpp"
 
+#include "config/build_settings.hpp"
 #include "media/errors.hpp"
+#include "window/window.hpp"
 #include "shell/shell.hpp"
 #include "lib/uri.hpp"
 
@@ -229,6 +231,11 @@ void emit_media_seek(shell::AppHandle& app, int64_t position_ms)
     (void)app.emit_to("main", kMediaCommandEvent, Json { { "action", "seek" }, { "positionMs", position } });
 }
 
+void emit_media_volume(shell::AppHandle& app, double volume)
+{
+    (void)app.emit_to("main", kMediaCommandEvent, Json { { "action", "volume" }, { "volume", volume } });
+}
+
 Result<void> init_media_controls(shell::AppHandle& app)
 {
     return init_media_controls(app, platform::create_media_controls);
@@ -243,8 +250,11 @@ Result<void> init_media_controls(shell::AppHandle& app, const platform::MediaCon
         [&app](uint64_t position_ms) {
             emit_media_seek(app, static_cast<int64_t>(std::min<uint64_t>(position_ms, std::numeric_limits<int64_t>::max())));
         },
+        [&app](double volume) { emit_media_volume(app, volume); },
+        [&app] { restore_main_window(app); },
+        [&app] { request_quit(app); },
     };
-    auto controls = create({ "Tarvello", "tarvello" }, std::move(events));
+    auto controls = create({ "Tarvello", "tarvello", std::string(config::build::kAppIdentifier) }, std::move(events));
     if (!controls)
         return controls.error();
     auto& state = app.state<MediaState>();
@@ -264,11 +274,9 @@ Result<void> media_update(shell::AppHandle& app, MediaState& state, const NowPla
     // Everything is written on every update, so a track without album or artwork never shows
     // the previous track's.
     platform::MediaMetadata metadata { playing.title, playing.artist, playing.album, std::move(artwork), playing.duration_ms };
-    return with_controls(state, [&](platform::MediaControls& controls) -> Result<void> {
-        if (auto written = controls.set_metadata(metadata); !written)
-            return written;
-        auto status = playing.is_playing ? platform::PlaybackStatus::Playing : platform::PlaybackStatus::Paused;
-        return controls.set_playback(status, playing.position_ms);
+    auto status = playing.is_playing ? platform::PlaybackStatus::Playing : platform::PlaybackStatus::Paused;
+    return with_controls(state, [&](platform::MediaControls& controls) {
+        return controls.set_now_playing(metadata, status, playing.position_ms);
     });
 }
 

@@ -67,6 +67,9 @@ std::optional<std::string> artwork_for_controls(const std::string& url, const st
 void emit_media_command(shell::AppHandle& app, platform::MediaAction action);
 // Sends {action "seek", positionMs}; a negative position seeks to the start.
 void emit_media_seek(shell::AppHandle& app, int64_t position_ms);
+// Sends {action "volume", volume} with a volume from 0 to 1; a page that does not know the
+// action ignores it.
+void emit_media_volume(shell::AppHandle& app, double volume);
 
 Result<void> init_media_controls(shell::AppHandle& app);
 Result<void> init_media_controls(shell::AppHandle& app, const platform::MediaControlsFactory& create);

@@ -5,6 +5,7 @@
 #include "net/errors.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace tarvello::net {
 
@@ -41,6 +42,49 @@ void drop_header(Headers& headers, std::string_view name)
     std::erase_if(headers, [&](const HeaderField& field) { return ascii_iequals(field.name, name); });
 }
 
+}
+
+bool goes_through_proxy(const Url& url, const std::function<const char*(const char*)>& env)
+{
+    auto first_set = [&](std::initializer_list<const char*> names) -> std::string_view {
+        for (const char* name : names) {
+            const char* value = env(name);
+            if (value && *value)
+                return value;
+        }
+        return {};
+    };
+    // curl's own order; it reads "http_proxy" only in lower case.
+    auto proxy = url.scheme == "https" ? first_set({ "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY" })
+                                       : first_set({ "http_proxy", "all_proxy", "ALL_PROXY" });
+    if (proxy.empty())
+        return false;
+    std::string_view exceptions = first_set({ "no_proxy", "NO_PROXY" });
+    std::string host = url.host;
+    if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    while (!exceptions.empty()) {
+        auto comma = exceptions.find(',');
+        auto entry = exceptions.substr(0, comma);
+        exceptions = comma == std::string_view::npos ? std::string_view {} : exceptions.substr(comma + 1);
+        while (!entry.empty() && (entry.front() == ' ' || entry.front() == '\t'))
+            entry.remove_prefix(1);
+        while (!entry.empty() && (entry.back() == ' ' || entry.back() == '\t'))
+            entry.remove_suffix(1);
+        if (entry == "*")
+            return false;
+        if (!entry.empty() && entry.front() == '.')
+            entry.remove_prefix(1);
+        if (entry.empty())
+            continue;
+        std::string_view name = host;
+        if (ascii_iequals(name, entry))
+            return false;
+        if (name.size() > entry.size() && name[name.size() - entry.size() - 1] == '.'
+            && ascii_iequals(name.substr(name.size() - entry.size()), entry))
+            return false;
+    }
+    return true;
 }
 
 bool is_redirect_status(int status)
@@ -89,7 +133,10 @@ boost::asio::awaitable<Result<Exchange>> HttpClient::prepare(const HttpRequest& 
         co_return Error(errors::kHeaderLineBreak);
     Exchange exchange;
     auto started = Clock::now();
-    if (!is_ip_literal(url.host)) {
+    // Through a proxy the proxy resolves the name (it may be the only one that can), and the
+    // address that answers is the proxy's, not the service's.
+    bool proxied = goes_through_proxy(url, [](const char* name) { return std::getenv(name); });
+    if (!proxied && !is_ip_literal(url.host)) {
         auto addresses = co_await m_resolver.resolve(url.host);
         if (!addresses)
             co_return addresses.error();
@@ -109,7 +156,7 @@ boost::asio::awaitable<Result<Exchange>> HttpClient::prepare(const HttpRequest& 
         exchange.body = request.body;
     exchange.connect_timeout = std::min(connect_budget, left);
     exchange.timeout = left;
-    if (request.remember_address) {
+    if (request.remember_address && !proxied) {
         auto* preferred = m_preferred;
         exchange.on_head = [preferred](int status, const std::string& address) {
             if (is_redirect_status(status))
@@ -152,7 +199,7 @@ namespace {
 HttpClientSettings shared_settings()
 {
     HttpClientSettings settings;
-    settings.transport.user_agent = "tarvello-desktop/" + std::string(config::build::kVersion);
+    settings.transport.user_agent = std::string(config::build::kClientName);
     if (config::build::kTestHooks && std::string_view(config::build::kServiceOrigin).starts_with("http://"))
         settings.plain_redirect_origins.emplace_back(config::build::kServiceOrigin);
     return settings;

@@ -43,6 +43,10 @@ private:
 // drops "authorization", the body and its "content-type".
 void rewrite_for_redirect(HttpRequest& request, int status, const Url& first, const Url& to);
 
+// Whether curl sends a request for `url` through a proxy, by the environment it reads
+// ("http_proxy", "https_proxy", "all_proxy" and their exceptions in "no_proxy"); `env` looks a
+// variable up.
+bool goes_through_proxy(const Url& url, const std::function<const char*(const char*)>& env);
 bool is_redirect_status(int status);
 
 }

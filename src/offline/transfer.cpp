@@ -1,5 +1,6 @@
 #include "offline/transfer.hpp"
 
+#include "config/build_settings.hpp"
 #include "lib/uri.hpp"
 
 #include <boost/asio/async_result.hpp>
@@ -22,7 +23,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* kUserAgent = "tarvello-desktop/1.15.4";
+const std::string kUserAgent { config::build::kClientName };
 constexpr long kConnectTimeoutMs = 10000;
 constexpr long kMaxRedirects = 10;
 // Large pieces mean fewer writes to the disk for the same body.
@@ -107,7 +108,7 @@ void configure(Transfer& transfer, const std::string& url)
 {
     CURL* easy = transfer.easy;
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, kUserAgent);
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, kUserAgent.c_str());
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, kConnectTimeoutMs);
     if (transfer.limits.overall.count() > 0)
         curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(transfer.limits.overall.count()));

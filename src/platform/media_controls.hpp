@@ -48,12 +48,19 @@ std::optional<MediaAction> parse_media_action(std::string_view name);
 struct MediaControlsEvents {
     std::function<void(MediaAction action)> on_button;
     std::function<void(uint64_t position_ms)> on_seek;
+    // A volume the user set there, from 0 (silent) to 1 (full).
+    std::function<void(double volume)> on_volume;
+    // Bring the window to the front; quit the program.
+    std::function<void()> on_raise;
+    std::function<void()> on_quit;
 };
 
 struct MediaControlsOptions {
     // The name people see ("Tarvello") and the name the program is known by on the system.
     std::string display_name;
     std::string name;
+    // The desktop entry's file name without ".desktop".
+    std::string desktop_entry;
 };
 
 class MediaControls {
@@ -62,6 +69,13 @@ public:
     // Replaces everything shown of the track: what `metadata` leaves out is shown as absent.
     virtual Result<void> set_metadata(const MediaMetadata& metadata) = 0;
     virtual Result<void> set_playback(PlaybackStatus status, uint64_t position_ms) = 0;
+    // Both at once, so that the desktop hears of one change.
+    virtual Result<void> set_now_playing(const MediaMetadata& metadata, PlaybackStatus status, uint64_t position_ms)
+    {
+        if (auto written = set_metadata(metadata); !written)
+            return written;
+        return set_playback(status, position_ms);
+    }
 };
 
 using MediaControlsFactory

@@ -46,6 +46,9 @@ public:
     virtual ~TrayIcon() = default;
     virtual Result<void> set_tooltip(const std::string& tooltip) = 0;
     virtual Result<void> set_menu_entry(const std::string& id, const std::string& text, bool enabled) = 0;
+    // Whether the desktop shows the icon now (a notification-area host is present). Without one
+    // the icon cannot be clicked, so nothing may rely on it.
+    virtual bool shown() const { return true; }
 };
 
 using TrayIconFactory = std::function<Result<std::unique_ptr<TrayIcon>>(const TrayIconLook&, TrayIconEvents)>;

@@ -38,9 +38,36 @@ std::string bridge_init_script(std::string_view nonce)
   if (!channel || Object.prototype.hasOwnProperty.call(window, "__TARVELLO_IPC__")) return;
   const post = channel.postMessage.bind(channel);
   const listeners = new Map();
+  // The host refuses arguments nested deeper than it reads, and some values cannot cross at
+  // all (cycles, far too deep): such a call is refused here instead of never settling.
+  const tooDeep = (text) => {
+    let depth = 1, quoted = false;
+    for (let i = 0; i < text.length; i++) {
+      const c = text.charCodeAt(i);
+      if (quoted) {
+        if (c === 92) i++;
+        else if (c === 34) quoted = false;
+      } else if (c === 34) quoted = true;
+      else if (c === 123 || c === 91) { if (++depth > maxDepth) return true; }
+      else if (c === 125 || c === 93) depth--;
+    }
+    return false;
+  };
   const invoke = (cmd, args) => {
     if (typeof cmd !== "string") return Promise.reject("The command name must be a string.");
-    return post({ nonce, cmd, args: args === undefined ? {} : args }).then((reply) => {
+    if (args === undefined) args = {};
+    try {
+      if (tooDeep(JSON.stringify(args) || "")) return Promise.reject("The arguments of command " + cmd + " are nested too deeply.");
+    } catch {
+      return Promise.reject("The arguments of command " + cmd + " cannot be sent.");
+    }
+    let sent;
+    try {
+      sent = post({ nonce, cmd, args });
+    } catch {
+      return Promise.reject("The arguments of command " + cmd + " cannot be sent.");
+    }
+    return Promise.resolve(sent).then((reply) => {
       if (reply && reply.ok === true) return reply.value;
       throw reply ? reply.error : "The host did not answer.";
     });
@@ -81,7 +108,7 @@ std::string bridge_init_script(std::string_view nonce)
 )JS";
     std::string script = "(() => {\n  const nonce = ";
     script += Json(std::string(nonce)).dump();
-    script += ";";
+    script += ";\n  const maxDepth = " + std::to_string(kMaxMessageDepth) + ";";
     script += kBody;
     script += "})();\n";
     return script;
@@ -93,6 +120,23 @@ bool is_page_origin_uri(std::string_view uri)
         return false;
     auto rest = uri.substr(kPageOrigin.size());
     return rest.empty() || rest.front() == '/';
+}
+
+Result<Json> read_bridge_message(std::string_view text)
+{
+    // The parser reports each container's depth before it opens it: 0 for the message itself.
+    bool too_deep = false;
+    auto watch = [&too_deep](int depth, Json::parse_event_t event, Json&) {
+        if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) && depth >= kMaxMessageDepth)
+            too_deep = true;
+        return !too_deep;
+    };
+    Json message = Json::parse(text, watch, false);
+    if (too_deep)
+        return make_error("invalid", "A command message may nest at most " + std::to_string(kMaxMessageDepth) + " levels deep.");
+    if (message.is_discarded())
+        return make_error("invalid", "A command message must be JSON.");
+    return message;
 }
 
 Result<BridgeCall> parse_bridge_message(const Json& message, std::string_view nonce, std::string_view page_uri)

@@ -25,6 +25,15 @@ std::string bridge_init_script(std::string_view nonce);
 // True when `uri` is a document of our own page origin.
 bool is_page_origin_uri(std::string_view uri);
 
+// How deeply a command message may nest, the message object itself counting as the first level.
+// Far more than any command needs, and far less than what would exhaust a thread's stack in
+// the code that copies, compares or writes out the arguments.
+inline constexpr int kMaxMessageDepth = 64;
+
+// Reads the JSON text of a posted message. Refuses text that is not JSON, and text nested deeper
+// than kMaxMessageDepth without building the deep part (the parser keeps its own stack).
+Result<Json> read_bridge_message(std::string_view text);
+
 struct BridgeCall {
     std::string command;
     Json args;

@@ -2,6 +2,7 @@
 
 #include "config/build_settings.hpp"
 #include "shell/bridge.hpp"
+#include "shell/file_range_stream.hpp"
 #include "shell/gtk_internal.hpp"
 #include "shell/protocols.hpp"
 #include "shell/runtime.hpp"
@@ -61,25 +62,10 @@ std::pair<GInputStream*, gint64> body_stream(const SchemeResponse& response)
         return { stream, static_cast<gint64>(response.body.size()) };
     }
     const auto& file = *response.file;
-    GObjectPtr<GFile> handle(g_file_new_for_path(file.path.c_str()));
-    GFileInputStream* input = g_file_read(handle.get(), nullptr, nullptr);
-    if (!input)
+    GInputStream* stream = open_file_range(file.path, file.offset, file.length);
+    if (!stream)
         return { g_memory_input_stream_new(), 0 };
-    if (file.offset > 0)
-        g_seekable_seek(G_SEEKABLE(input), static_cast<goffset>(file.offset), G_SEEK_SET, nullptr, nullptr);
-    std::error_code error;
-    auto size = std::filesystem::file_size(file.path, error);
-    if (!error && file.offset + file.length == size)
-        return { G_INPUT_STREAM(input), static_cast<gint64>(file.length) };
-    // A range that stops short of the end: read just that much.
-    GBytes* bytes = g_input_stream_read_bytes(G_INPUT_STREAM(input), file.length, nullptr, nullptr);
-    g_object_unref(input);
-    if (!bytes)
-        return { g_memory_input_stream_new(), 0 };
-    gint64 length = static_cast<gint64>(g_bytes_get_size(bytes));
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    g_bytes_unref(bytes);
-    return { stream, length };
+    return { stream, static_cast<gint64>(file.length) };
 }
 
 void finish_scheme_request(WebKitURISchemeRequest* request, const SchemeResponse& response)

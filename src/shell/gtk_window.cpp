@@ -353,14 +353,17 @@ gboolean GtkWindowImpl::on_script_message(WebKitUserContentManager*, JSCValue* v
 {
     auto* window = static_cast<GtkWindowImpl*>(self);
     g_autofree char* text = jsc_value_to_json(value, 0);
-    Json message = Json::parse(text ? text : "null", nullptr, false);
 
     PendingReply pending { webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))) };
     Resolver resolver([pending](bool ok, Json answer) {
         invoke_on_main([pending, ok, answer = std::move(answer)] { settle_reply(pending, ok, answer); });
     });
-    if (window->m_hooks.on_message)
-        window->m_hooks.on_message(*window, std::move(message), resolver);
+    // The depth is bounded while the text is read, before anything walks the value.
+    auto message = read_bridge_message(text ? text : "null");
+    if (!message)
+        resolver.reject(message.error().message);
+    else if (window->m_hooks.on_message)
+        window->m_hooks.on_message(*window, std::move(*message), resolver);
     else
         resolver.reject("The host does not accept commands.");
     return TRUE;

@@ -10,6 +10,18 @@ namespace tarvello::shell {
 struct Resolver::State {
     Reply reply;
     std::atomic<bool> settled { false };
+
+    // The last copy went away unsettled (a task dropped, a pool stopped): the page's promise is
+    // rejected rather than left waiting for ever.
+    ~State()
+    {
+        if (!settled.exchange(true) && reply) {
+            try {
+                reply(false, Json(std::string(kUnansweredCommand)));
+            } catch (...) {
+            }
+        }
+    }
 };
 
 Resolver::Resolver(Reply reply)

@@ -121,6 +121,9 @@ public:
 };
 
 // A call of a command from the page. `args` is the JSON object the page passed.
+// What the page's promise is rejected with when a command's every resolver is dropped unsettled.
+inline constexpr std::string_view kUnansweredCommand = "The host dropped the command without answering.";
+
 class Resolver {
 public:
     using Reply = std::function<void(bool ok, Json value)>;
@@ -128,7 +131,8 @@ public:
     Resolver() = default;
     explicit Resolver(Reply reply);
 
-    // Settle the page's promise. Any thread; only the first call counts.
+    // Settle the page's promise. Any thread; only the first call counts. Dropping the last copy
+    // unsettled rejects it with kUnansweredCommand.
     void resolve(Json value) const;
     void reject(Json value) const;
 

@@ -90,6 +90,12 @@ void reset_tray_items()
     items_slot().reset();
 }
 
+bool tray_shown()
+{
+    auto* items = tray_items();
+    return items && items->icon && items->icon->shown();
+}
+
 Result<void> build_tray(shell::AppHandle& app)
 {
     return build_tray(app, platform::create_tray_icon);

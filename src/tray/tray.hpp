@@ -47,6 +47,8 @@ struct TrayItems {
 // The registered items, or null before build_tray (and after reset_tray_items).
 TrayItems* tray_items();
 void reset_tray_items();
+// Whether the desktop shows the tray icon now, so that a hidden window can be brought back.
+bool tray_shown();
 
 // Builds the tray icon and its menu. An error ends start-up.
 Result<void> build_tray(shell::AppHandle& app);

@@ -81,12 +81,15 @@ bool navigation_guard(shell::AppHandle& app, shell::Window&, const std::string& 
     return false;
 }
 
-void hide_on_close(shell::AppHandle&, shell::Window& window, shell::WindowEvent& event)
+void hide_on_close(shell::AppHandle& app, shell::Window& window, shell::WindowEvent& event, bool tray_shown)
 {
     if (event.kind != shell::WindowEventKind::CloseRequested || !event.prevent_close)
         return;
     *event.prevent_close = true;
-    window.hide();
+    if (tray_shown)
+        window.hide();
+    else
+        request_quit(app);
 }
 
 void restore_main_window(shell::AppHandle& app)

@@ -26,8 +26,9 @@ inline constexpr std::chrono::milliseconds kQuitGracePeriod { 2500 };
 // system browser instead; everything else is refused silently.
 bool navigation_guard(shell::AppHandle& app, shell::Window& window, const std::string& url);
 
-// Closing the main window only hides it; the program keeps running in the tray.
-void hide_on_close(shell::AppHandle& app, shell::Window& window, shell::WindowEvent& event);
+// Closing the main window only hides it while the tray icon is shown, and the program keeps
+// running in the tray; without one nothing could bring the window back, so closing quits.
+void hide_on_close(shell::AppHandle& app, shell::Window& window, shell::WindowEvent& event, bool tray_shown);
 
 // Shows, un-minimises and focuses the main window, ignoring each failure; no-op without one.
 void restore_main_window(shell::AppHandle& app);

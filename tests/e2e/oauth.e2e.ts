@@ -1,9 +1,12 @@
 import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
 import { chmod, mkdir, readFile, writeFile } from "node:fs/promises";
+import { promisify } from "node:util";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
+import { clientBinary } from "./harness/client.ts";
 import { startE2eEnvironment, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
-import { delay } from "./harness/processes.ts";
+import { delay, startProcess, withTimeout } from "./harness/processes.ts";
 
 type Outcome = { ok: boolean; value: any };
 
@@ -34,6 +37,27 @@ async function installTestBrowser(client: TarvelloClient): Promise<string> {
     "[Default Applications]\nx-scheme-handler/http=test-browser.desktop\nx-scheme-handler/https=test-browser.desktop\n",
   );
   return opened;
+}
+
+/** Runs a program in the client's session; resolves with its exit status. */
+async function runInSession(client: TarvelloClient, name: string, command: string, args: string[], env = client.env) {
+  const run = startProcess(name, command, args, { env });
+  try {
+    return await withTimeout(run.exited, 60_000, name);
+  } finally {
+    await run.stop();
+  }
+}
+
+/**
+ * Installs the client under test into a prefix in its folders, as `cmake --install` does for a
+ * user, and answers the environment of a desktop that knows that prefix.
+ */
+async function installClient(client: TarvelloClient): Promise<NodeJS.ProcessEnv> {
+  const prefix = path.join(client.root, "prefix");
+  const status = await runInSession(client, "cmake --install", "cmake", ["--install", path.dirname(clientBinary()), "--prefix", prefix]);
+  assert.equal(status, 0, "the client installs");
+  return { ...client.env, XDG_DATA_DIRS: path.join(prefix, "share") };
 }
 
 async function waitForOpenedUrl(file: string, ms = 15_000): Promise<string> {
@@ -72,7 +96,8 @@ describe("browser sign-in", () => {
     await environment?.stop();
   });
 
-  it("signs in through the browser and a second start carrying the callback link", async () => {
+  it("signs in through the browser, the desktop handing the callback link to the installed client", async () => {
+    const desktop = await installClient(client);
     assert.equal((await call(client, "auth_status")).value.signedIn, false);
     await client.evalInPage(`
       window.__signIn = window.__TARVELLO_IPC__.invoke("auth_oauth_start", { provider: "github" })
@@ -82,7 +107,10 @@ describe("browser sign-in", () => {
     const authorizeUrl = await waitForOpenedUrl(opened);
     assert.ok(authorizeUrl.startsWith(`${environment.service.url}/__oauth/github/authorize?state=`), authorizeUrl);
     const link = await followToCallback(authorizeUrl);
-    assert.equal(await client.secondStart([link]), 0);
+    // What a browser does with a tarvello: link: the desktop's handler (the installed entry)
+    // starts the client with it, which hands it to the one already running.
+    // Not in a process group of its own: the client it starts must outlive `gio`.
+    await promisify(execFile)("gio", ["open", link], { env: desktop, timeout: 30_000 });
 
     const outcome = (await client.evalInPage("return await window.__signIn")) as Outcome;
     assert.equal(outcome.ok, true, JSON.stringify(outcome.value));

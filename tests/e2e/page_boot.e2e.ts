@@ -26,6 +26,10 @@ const viewScript = `return {
   alert: document.querySelector('[role="alert"]')?.textContent || null,
 };`;
 
+/** The signed-in home screen with its greeting, which it shows once the home answer is in. */
+const isHome = (v: PageView) =>
+  v.path === "/home" && v.signedInLayout && v.alert === null && /^Good (morning|afternoon|evening|night)$/.test(v.heading ?? "");
+
 /** Polls the page until `check` holds; answers the last view either way. */
 async function waitForView(evaluate: Evaluate, check: (view: PageView) => boolean, ms = 20_000): Promise<PageView> {
   const deadline = Date.now() + ms;
@@ -126,9 +130,9 @@ describe("the page's start in the host", () => {
       form.querySelector('input[name="password"]').value = ${JSON.stringify(testAccount.password)};
       form.requestSubmit();
       return null;`);
-    const view = await waitForView(client!.evaluate, (v) => v.signedInLayout || v.alert !== null);
+    const view = await waitForView(client!.evaluate, (v) => isHome(v) || v.alert !== null);
     assert.equal(view.alert, null, `auth_login was refused: ${view.alert}`);
-    assert.deepEqual(view, { path: "/home", heading: "HomeScreen", signedInLayout: true, alert: null });
+    assert.ok(isHome(view), `the page shows ${JSON.stringify(view)}`);
   });
 
   it("opens signed in after a restart", async () => {
@@ -136,8 +140,8 @@ describe("the page's start in the host", () => {
     assert.equal(await withTimeout(client!.process.exited, 15_000, "the client to exit after quit"), 0);
     await stopClient();
     client = await startClient(session.env, session.root);
-    const view = await waitForView(client.evaluate, (v) => v.signedInLayout && v.heading === "HomeScreen");
-    assert.deepEqual(view, { path: "/home", heading: "HomeScreen", signedInLayout: true, alert: null });
+    const view = await waitForView(client.evaluate, isHome);
+    assert.ok(isHome(view), `the page shows ${JSON.stringify(view)}`);
   });
 
   it("lands on the album route for a link handed over by a second start", async () => {

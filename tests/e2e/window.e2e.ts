@@ -1,12 +1,13 @@
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { randomUUID } from "node:crypto";
+import { readFile } from "node:fs/promises";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { clientBinary } from "./harness/client.ts";
 import { ControlClient } from "./harness/control.ts";
 import { startE2eEnvironment, type E2eEnvironment, type TarvelloClient, type WindowState } from "./harness/index.ts";
-import { delay, startProcess, type Managed } from "./harness/processes.ts";
+import { delay, startProcess, withTimeout, type Managed } from "./harness/processes.ts";
 
 async function waitForWindow(client: TarvelloClient, check: (state: WindowState) => boolean, ms = 10_000): Promise<WindowState> {
   const deadline = Date.now() + ms;
@@ -19,6 +20,26 @@ async function waitForWindow(client: TarvelloClient, check: (state: WindowState)
 }
 
 const hasXdotool = spawnSync("xdotool", ["version"]).error === undefined;
+const hasDbusmock = spawnSync("/usr/bin/python3", ["-c", "import dbusmock"]).status === 0;
+
+/**
+ * A desktop panel's StatusNotifier watcher on the client's bus; resolves once the client's tray
+ * item has registered with it, so that the client knows its icon is shown.
+ */
+async function startTrayWatcher(client: TarvelloClient): Promise<Managed> {
+  const log = path.join(client.root, "watcher.log");
+  const template = path.join(import.meta.dirname, "harness", "status_notifier_watcher.py");
+  const watcher = startProcess("status notifier watcher", "/usr/bin/python3", ["-m", "dbusmock", "--session", "-t", template, "-l", log], {
+    env: client.env,
+  });
+  const deadline = Date.now() + 15_000;
+  while (Date.now() < deadline) {
+    if ((await readFile(log, "utf8").catch(() => "")).includes("RegisterStatusNotifierItem")) return watcher;
+    await delay(50);
+  }
+  await watcher.stop();
+  throw new Error(`the tray item did not register with the watcher\n${watcher.output()}`);
+}
 
 // Drags with the first mouse button from one point of the screen to another.
 async function drag(display: string, from: [number, number], to: [number, number]): Promise<void> {
@@ -61,8 +82,26 @@ describe("the main window", () => {
     await environment?.stop();
   });
 
-  it("hides when closed and comes back with a second start", async () => {
+  it("quits when closed on a desktop without a tray, keeping what the page stored", async () => {
     const client = await environment.launchClient();
+    const value = randomUUID();
+    await client.evalInPage(`localStorage.setItem("e2e:closed", ${JSON.stringify(value)}); return null`);
+    await client.evalInPage('return await window.__TARVELLO_IPC__.invoke("plugin:window|close")');
+    assert.equal(await withTimeout(client.exited, 15_000, "the client to exit after the close"), 0);
+
+    restarted = await restart(client);
+    const stored = await restarted.control.request("eval", { script: 'return localStorage.getItem("e2e:closed")' });
+    assert.equal(stored, value);
+    await restarted.control.request("quit").catch(() => undefined);
+    assert.equal(await restarted.process.exited, 0);
+    restarted.control.close();
+    restarted = undefined;
+    await client.stop();
+  });
+
+  it("hides when closed while a tray shows its icon, and comes back with a second start", { skip: !hasDbusmock && "python3-dbusmock is not installed" }, async () => {
+    const client = await environment.launchClient();
+    const watcher = await startTrayWatcher(client);
     await client.evalInPage('return await window.__TARVELLO_IPC__.invoke("plugin:window|close")');
     const hidden = await waitForWindow(client, (state) => !state.visible);
     assert.equal(hidden.visible, false, "closing only hides the window");
@@ -72,6 +111,7 @@ describe("the main window", () => {
     const shown = await waitForWindow(client, (state) => state.visible && state.focused);
     assert.equal(shown.visible, true);
     assert.equal(shown.focused, true);
+    await watcher.stop();
     await client.stop();
   });
 

@@ -241,6 +241,29 @@ TEST(AuthSession, credential_store_failures_on_saving)
     }
 }
 
+TEST(AuthSession, without_a_secret_service_the_session_lasts_for_the_run_and_the_page_is_told_once)
+{
+    AuthFixture f(std::make_shared<RefusingStore>(std::string(platform::kNoSecretService)));
+    int notices = 0;
+    f.state.on_memory_only_session([&notices] { ++notices; });
+    sign_in(f, "at-1", 3'600'000, "rt-1");
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(f.state.credential_get(), "rt-1");
+
+    // Past the access token's expiry the in-memory refresh token still refreshes, and the
+    // rotated one replaces it; the page is not told again.
+    serve_refresh(f, "rt-1", "at-2", "rt-2");
+    f.now_ms += 3'600'000;
+    EXPECT_EQ(*valid_token(f), MaybeToken("at-2"));
+    EXPECT_EQ(f.state.credential_get(), "rt-2");
+    EXPECT_EQ(notices, 1);
+
+    // Signing out forgets it.
+    run(f.runtime, f.state.clear_session());
+    EXPECT_EQ(f.state.credential_get(), std::nullopt);
+    EXPECT_EQ(*valid_token(f), std::nullopt);
+}
+
 TEST(AuthSession, refused_write_keeps_the_previous_access_token)
 {
     auto store = std::make_shared<platform::MemoryCredentialStore>();

@@ -82,6 +82,66 @@ TEST(Bridge, the_init_script_embeds_the_nonce_once_and_a_fresh_nonce_each_run)
     EXPECT_NE(script.find("\"" + first + "\""), std::string::npos);
 }
 
+// A message whose arguments hold `levels` nested arrays (or objects); the message object and its
+// arguments take two levels more.
+std::string nested_message(size_t levels, bool objects = false)
+{
+    std::string text = R"({"nonce":"n","cmd":"auth_status","args":{"deep":)";
+    for (size_t i = 0; i < levels; ++i)
+        text += objects ? R"({"a":)" : "[";
+    text += "1";
+    text.append(levels, objects ? '}' : ']');
+    text += "}}";
+    return text;
+}
+
+TEST(Bridge, reads_messages_up_to_the_depth_limit_and_refuses_deeper_ones_without_building_them)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        bool accepted;
+    };
+    // The message and its arguments object take two levels.
+    const size_t room = kMaxMessageDepth - 2;
+    std::vector<Case> cases {
+        { "flat", R"({"nonce":"n","cmd":"auth_status","args":{"a":[1,{"b":null}]}})", true },
+        { "at_the_limit", nested_message(room), true },
+        { "objects_at_the_limit", nested_message(room, true), true },
+        { "one_past_the_limit", nested_message(room + 1), false },
+        { "objects_one_past_the_limit", nested_message(room + 1, true), false },
+        { "ten_thousand", nested_message(10'000), false },
+        { "twenty_thousand_objects", nested_message(20'000, true), false },
+        { "a_hundred_thousand", nested_message(100'000), false },
+        { "a_million_unclosed", std::string(1'000'000, '['), false },
+        { "brackets_inside_strings_do_not_count", R"({"nonce":"n","cmd":"x","args":{"t":")" + std::string(1000, '[') + R"("}})", true },
+        { "not_json", "{\"nonce\":", false },
+        { "empty", "", false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto message = read_bridge_message(c.text);
+        ASSERT_EQ(message.has_value(), c.accepted) << (message ? "" : message.error().message);
+        if (!message)
+            continue;
+        // What passes is safe to copy, compare and write out, as the command path does.
+        Json copy = *message;
+        EXPECT_EQ(copy, *message);
+        EXPECT_FALSE(copy.dump().empty());
+    }
+    auto refused = read_bridge_message(nested_message(room + 1));
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message, "A command message may nest at most 64 levels deep.");
+}
+
+TEST(Bridge, the_init_script_refuses_arguments_it_cannot_send_and_knows_the_hosts_depth_limit)
+{
+    auto script = bridge_init_script(make_bridge_nonce());
+    EXPECT_NE(script.find("const maxDepth = " + std::to_string(kMaxMessageDepth) + ";"), std::string::npos);
+    EXPECT_NE(script.find("are nested too deeply."), std::string::npos);
+    EXPECT_NE(script.find("cannot be sent."), std::string::npos);
+}
+
 TEST(Configuration, the_security_policy_names_the_linux_schemes_and_no_windows_ones)
 {
     auto context = config::build_context();

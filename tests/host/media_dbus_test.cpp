@@ -11,6 +11,7 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 
@@ -167,6 +168,193 @@ TEST_F(MprisIntegration, playerctl_reads_the_track_and_its_commands_reach_the_pa
     EXPECT_EQ(run({ "playerctl", "-p", "tarvello", "status" }), "Stopped");
 }
 
+// Runs a command that is expected to fail; its standard error.
+std::string run_failing(std::vector<const char*> argv)
+{
+    argv.push_back(nullptr);
+    GSubprocess* process = g_subprocess_newv(argv.data(), G_SUBPROCESS_FLAGS_STDERR_PIPE, nullptr);
+    if (!process) {
+        ADD_FAILURE() << "cannot run " << argv[0];
+        return {};
+    }
+    struct Outcome {
+        bool done { false };
+        std::string err;
+    } outcome;
+    g_subprocess_communicate_utf8_async(process, nullptr, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            auto* outcome = static_cast<Outcome*>(data);
+            char* err = nullptr;
+            g_subprocess_communicate_utf8_finish(G_SUBPROCESS(source), result, nullptr, &err, nullptr);
+            outcome->err = err ? err : "";
+            g_free(err);
+            outcome->done = true;
+        },
+        &outcome);
+    EXPECT_TRUE(iterate_until([&] { return outcome.done; }));
+    EXPECT_FALSE(g_subprocess_get_successful(process)) << argv[0] << " succeeded";
+    g_object_unref(process);
+    return outcome.err;
+}
+
+constexpr const char* kPlayerName = "org.mpris.MediaPlayer2.tarvello";
+constexpr const char* kPlayerPath = "/org/mpris/MediaPlayer2";
+
+std::string busctl_get(const char* interface, const char* property)
+{
+    return run({ "busctl", "--user", "get-property", kPlayerName, kPlayerPath, interface, property });
+}
+
+TEST_F(MprisIntegration, the_root_and_player_properties_read_as_mpris_declares_them)
+{
+    struct Case {
+        const char* interface;
+        const char* property;
+        const char* expected;
+    };
+    const Case cases[] = {
+        { "org.mpris.MediaPlayer2", "CanQuit", "b true" },
+        { "org.mpris.MediaPlayer2", "CanRaise", "b true" },
+        { "org.mpris.MediaPlayer2", "HasTrackList", "b false" },
+        { "org.mpris.MediaPlayer2", "Identity", "s \"Tarvello\"" },
+        { "org.mpris.MediaPlayer2", "DesktopEntry", "s \"example.tarvello.desktop\"" },
+        { "org.mpris.MediaPlayer2.Player", "Rate", "d 1" },
+        { "org.mpris.MediaPlayer2.Player", "MinimumRate", "d 1" },
+        { "org.mpris.MediaPlayer2.Player", "MaximumRate", "d 1" },
+        { "org.mpris.MediaPlayer2.Player", "Volume", "d 1" },
+        { "org.mpris.MediaPlayer2.Player", "CanControl", "b true" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(busctl_get(c.interface, c.property), c.expected) << c.property;
+}
+
+TEST_F(MprisIntegration, writes_and_calls_from_desktop_peers_are_answered_and_the_player_lives_on)
+{
+    struct Case {
+        const char* name;
+        std::vector<const char*> command;
+        bool succeeds;
+        const char* error_part;
+    };
+    const Case cases[] = {
+        { "volume_through_playerctl", { "playerctl", "-p", "tarvello", "volume", "0.5" }, true, "" },
+        { "volume_above_full", { "busctl", "--user", "set-property", kPlayerName, kPlayerPath, "org.mpris.MediaPlayer2.Player", "Volume", "d", "7" }, true, "" },
+        { "volume_below_silent", { "busctl", "--user", "set-property", "--", kPlayerName, kPlayerPath, "org.mpris.MediaPlayer2.Player", "Volume", "d", "-3" }, true, "" },
+        { "normal_rate", { "busctl", "--user", "set-property", kPlayerName, kPlayerPath, "org.mpris.MediaPlayer2.Player", "Rate", "d", "1" }, true, "" },
+        { "double_rate", { "busctl", "--user", "set-property", kPlayerName, kPlayerPath, "org.mpris.MediaPlayer2.Player", "Rate", "d", "2" }, false, "Only the normal rate" },
+        { "volume_as_text", { "busctl", "--user", "set-property", kPlayerName, kPlayerPath, "org.mpris.MediaPlayer2.Player", "Volume", "s", "loud" }, false, "" },
+        { "read_only_status", { "busctl", "--user", "set-property", kPlayerName, kPlayerPath, "org.mpris.MediaPlayer2.Player", "PlaybackStatus", "s", "Playing" }, false, "" },
+        { "open_uri", { "busctl", "--user", "call", kPlayerName, kPlayerPath, "org.mpris.MediaPlayer2.Player", "OpenUri", "s", "file:///etc/passwd" }, false, "does not open addresses" },
+        { "open_uri_through_playerctl", { "playerctl", "-p", "tarvello", "open", "https://example.com/a.mp3" }, false, "" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.succeeds)
+            run(c.command);
+        else
+            EXPECT_NE(run_failing(c.command).find(c.error_part), std::string::npos);
+        // The player still answers after each.
+        EXPECT_EQ(run({ "playerctl", "-p", "tarvello", "status" }), "Stopped");
+    }
+    // Each accepted volume reached the page as a volume change, kept between silent and full.
+    auto events = page_events(3);
+    std::vector<Json> payloads;
+    for (const auto& event : events)
+        payloads.push_back(event.payload);
+    EXPECT_EQ(payloads, (std::vector<Json> {
+                            { { "action", "volume" }, { "volume", 0.5 } },
+                            { { "action", "volume" }, { "volume", 1.0 } },
+                            { { "action", "volume" }, { "volume", 0.0 } },
+                        }));
+    EXPECT_EQ(busctl_get("org.mpris.MediaPlayer2.Player", "Volume"), "d 0");
+}
+
+TEST_F(MprisIntegration, raise_shows_the_window_and_quit_runs_the_quit_path)
+{
+    window->visible = false;
+    window->emit_succeeds = false;
+    run({ "busctl", "--user", "call", kPlayerName, kPlayerPath, "org.mpris.MediaPlayer2", "Raise" });
+    ASSERT_TRUE(iterate_until([&] { return window->visible; }));
+    EXPECT_TRUE(app.exit_codes.empty());
+    // playerctl 2.4 has no command for Quit or Raise; busctl calls them as a panel would.
+    run({ "busctl", "--user", "call", kPlayerName, kPlayerPath, "org.mpris.MediaPlayer2", "Quit" });
+    ASSERT_TRUE(iterate_until([&] { return !app.exit_codes.empty(); }));
+    EXPECT_EQ(app.exit_codes, std::vector<int> { 0 });
+    EXPECT_FALSE(window->visible);
+}
+
+// Records the player's PropertiesChanged and Seeked signals, as a desktop peer sees them.
+class SignalRecorder {
+public:
+    SignalRecorder()
+    {
+        m_connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        m_subscription = g_dbus_connection_signal_subscribe(m_connection, nullptr, nullptr, nullptr, kPlayerPath, nullptr,
+            G_DBUS_SIGNAL_FLAGS_NONE,
+            [](GDBusConnection*, const char*, const char*, const char*, const char* signal, GVariant* parameters, gpointer self) {
+                auto* recorder = static_cast<SignalRecorder*>(self);
+                std::string entry = signal;
+                if (entry == "PropertiesChanged") {
+                    GVariant* changed = g_variant_get_child_value(parameters, 1);
+                    GVariantIter iter;
+                    g_variant_iter_init(&iter, changed);
+                    const char* key = nullptr;
+                    GVariant* value = nullptr;
+                    std::vector<std::string> keys;
+                    while (g_variant_iter_next(&iter, "{&sv}", &key, &value)) {
+                        keys.emplace_back(key);
+                        g_variant_unref(value);
+                    }
+                    std::sort(keys.begin(), keys.end());
+                    for (const auto& name : keys)
+                        entry += " " + name;
+                    g_variant_unref(changed);
+                } else if (entry == "Seeked") {
+                    gint64 position = 0;
+                    g_variant_get(parameters, "(x)", &position);
+                    entry += " " + std::to_string(position);
+                }
+                recorder->signals.push_back(entry);
+            },
+            this, nullptr);
+    }
+    ~SignalRecorder()
+    {
+        g_dbus_connection_signal_unsubscribe(m_connection, m_subscription);
+        g_object_unref(m_connection);
+    }
+
+    std::vector<std::string> signals;
+
+private:
+    GDBusConnection* m_connection { nullptr };
+    guint m_subscription { 0 };
+};
+
+TEST_F(MprisIntegration, each_update_is_one_properties_change_and_a_jump_is_announced_as_seeked)
+{
+    SignalRecorder recorder;
+    // Signals come in the order sent; a final status read makes sure every earlier one arrived.
+    auto settle = [&](size_t count) { iterate_until([&] { return recorder.signals.size() >= count; }); };
+    ASSERT_TRUE(media::media_update(app, *state, { "Song", "A", std::nullopt, std::nullopt, false, 0, 200000 }));
+    settle(1);
+    // The same track paused, its position moved by the user: a jump, nothing else changed.
+    ASSERT_TRUE(media::media_update(app, *state, { "Song", "A", std::nullopt, std::nullopt, false, 90000, 200000 }));
+    settle(2);
+    // Playing from there: the status changes, the position is where it was.
+    ASSERT_TRUE(media::media_update(app, *state, { "Song", "A", std::nullopt, std::nullopt, true, 90000, 200000 }));
+    settle(3);
+    // A new track starting at 0 is not a jump.
+    ASSERT_TRUE(media::media_update(app, *state, { "Next", "B", std::nullopt, std::nullopt, true, 0, 100000 }));
+    settle(4);
+    EXPECT_EQ(recorder.signals, (std::vector<std::string> {
+                                    "PropertiesChanged Metadata PlaybackStatus",
+                                    "Seeked 90000000",
+                                    "PropertiesChanged PlaybackStatus",
+                                    "PropertiesChanged Metadata",
+                                }));
+}
+
 // A StatusNotifier watcher as a desktop panel runs it, on its own bus connection.
 class TestWatcher {
 public:
@@ -278,6 +466,17 @@ protected:
     std::shared_ptr<FakeWindow> window;
     std::shared_ptr<media::MediaState> state = std::make_shared<media::MediaState>();
 };
+
+TEST_F(TrayIntegration, the_icon_counts_as_shown_only_while_a_watcher_is_on_the_bus)
+{
+    ASSERT_TRUE(tray::build_tray(app));
+    EXPECT_FALSE(tray::tray_shown());
+    {
+        TestWatcher watcher;
+        EXPECT_TRUE(iterate_until([&] { return tray::tray_shown(); }));
+    }
+    EXPECT_TRUE(iterate_until([&] { return !tray::tray_shown(); }));
+}
 
 TEST_F(TrayIntegration, a_watcher_that_appears_later_sees_the_item_reads_its_menu_and_activates_it)
 {

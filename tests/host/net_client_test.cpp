@@ -5,6 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <map>
+#include <optional>
+
+#include <curl/curl.h>
 
 namespace tarvello::net {
 namespace {
@@ -287,6 +292,149 @@ TEST_F(HttpClientTest, NoTaskThreadWaitsForAnExchange)
     ASSERT_TRUE(fast.has_value());
     EXPECT_FALSE(slow_done.load());
     slow_finished.get_future().wait();
+}
+
+TEST(HttpProxyRules, curl_s_proxy_variables_and_their_exceptions_decide)
+{
+    struct Case {
+        const char* name;
+        const char* url;
+        std::map<std::string, std::string> env;
+        bool proxied;
+    };
+    const Case cases[] = {
+        { "nothing_set", "https://api.tarvello.test/x", {}, false },
+        { "https_proxy", "https://api.tarvello.test/x", { { "https_proxy", "http://proxy:3128" } }, true },
+        { "HTTPS_PROXY", "https://api.tarvello.test/x", { { "HTTPS_PROXY", "http://proxy:3128" } }, true },
+        { "http_proxy_only_for_http", "https://api.tarvello.test/x", { { "http_proxy", "http://proxy:3128" } }, false },
+        { "http_proxy", "http://api.tarvello.test/x", { { "http_proxy", "http://proxy:3128" } }, true },
+        // curl ignores the upper-case form for plain http.
+        { "HTTP_PROXY_ignored", "http://api.tarvello.test/x", { { "HTTP_PROXY", "http://proxy:3128" } }, false },
+        { "all_proxy", "http://api.tarvello.test/x", { { "ALL_PROXY", "socks5h://proxy:1080" } }, true },
+        { "empty_value", "https://api.tarvello.test/x", { { "https_proxy", "" } }, false },
+        { "no_proxy_star", "https://api.tarvello.test/x", { { "https_proxy", "p:1" }, { "no_proxy", "*" } }, false },
+        { "no_proxy_exact", "https://api.tarvello.test/x", { { "https_proxy", "p:1" }, { "no_proxy", "example.com, api.tarvello.test" } }, false },
+        { "no_proxy_domain", "https://api.tarvello.test/x", { { "https_proxy", "p:1" }, { "NO_PROXY", ".tarvello.test" } }, false },
+        { "no_proxy_suffix_only_at_a_dot", "https://api.tarvello.test/x", { { "https_proxy", "p:1" }, { "no_proxy", "llo.test" } }, true },
+        { "no_proxy_other", "https://api.tarvello.test/x", { { "https_proxy", "p:1" }, { "no_proxy", "localhost,127.0.0.1" } }, true },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto url = parse_url(c.url);
+        ASSERT_TRUE(url);
+        auto env = [&](const char* name) -> const char* {
+            auto found = c.env.find(name);
+            return found == c.env.end() ? nullptr : found->second.c_str();
+        };
+        EXPECT_EQ(goes_through_proxy(*url, env), c.proxied);
+    }
+}
+
+size_t collect(char* data, size_t size, size_t count, void* out)
+{
+    static_cast<std::string*>(out)->append(data, size * count);
+    return size * count;
+}
+
+// A plain HTTP proxy on loopback, the only way to the service: it alone knows that the service's
+// name means 127.0.0.1, and fetches what it is asked for from there.
+class LoopbackProxy {
+public:
+    explicit LoopbackProxy(unsigned short service_port)
+        : m_server([this, service_port](const ReceivedRequest& request) { return forward(request, service_port); })
+    {
+    }
+
+    std::string url() const { return m_server.origin(); }
+    std::vector<std::string> targets() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_targets;
+    }
+
+private:
+    CannedAnswer forward(const ReceivedRequest& request, unsigned short service_port)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_targets.push_back(request.target);
+        }
+        std::string prefix = "http://service.tarvello.test:" + std::to_string(service_port);
+        if (!request.target.starts_with(prefix))
+            return { 502, {}, "unknown host" };
+        std::string body;
+        CURL* easy = curl_easy_init();
+        std::string direct = "http://127.0.0.1:" + std::to_string(service_port) + request.target.substr(prefix.size());
+        curl_easy_setopt(easy, CURLOPT_URL, direct.c_str());
+        curl_easy_setopt(easy, CURLOPT_PROXY, "");
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, collect);
+        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+        long status = 502;
+        if (curl_easy_perform(easy) == CURLE_OK)
+            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+        curl_easy_cleanup(easy);
+        return { static_cast<int>(status), { { "content-type", "application/json" } }, body };
+    }
+
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_targets;
+    LoopbackServer m_server;
+};
+
+// Sets an environment variable for the length of a test.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value)
+        : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv()
+    {
+        if (m_old)
+            setenv(m_name, m_old->c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+TEST_F(HttpClientTest, ThroughAProxyTheProxyResolvesTheNameAndNoAddressIsRemembered)
+{
+    LoopbackServer service([](const ReceivedRequest& request) { return ok("{\"path\":\"" + request.target + "\"}"); });
+    LoopbackProxy proxy(service.port());
+    std::atomic<int> lookups { 0 };
+    // Only the proxy can resolve the service's name here.
+    HostLookup failing = [&lookups](std::string) -> boost::asio::awaitable<Result<std::vector<IpAddress>>> {
+        ++lookups;
+        co_return make_error("network", "the name is unknown here");
+    };
+    HttpClient client(test_settings(), failing, preferred);
+    auto url = "http://service.tarvello.test:" + std::to_string(service.port()) + "/api/v1/me";
+    HttpRequest request { "GET", url };
+    request.remember_address = true;
+
+    {
+        ScopedEnv http_proxy("http_proxy", proxy.url());
+        auto answer = run_on(runtime, client.send(request));
+        ASSERT_TRUE(answer.has_value()) << answer.error().message;
+        EXPECT_EQ(answer->status, 200);
+        EXPECT_EQ(answer->body, "{\"path\":\"/api/v1/me\"}");
+        EXPECT_EQ(proxy.targets(), std::vector<std::string> { url });
+        EXPECT_EQ(lookups.load(), 0);
+        EXPECT_EQ(preferred.current(), std::nullopt) << "the proxy's address is not the service's";
+
+        // An exception in no_proxy goes direct, through the host's own look-up.
+        ScopedEnv no_proxy("no_proxy", "tarvello.test");
+        auto direct = run_on(runtime, client.send(request));
+        EXPECT_FALSE(direct.has_value());
+        EXPECT_EQ(lookups.load(), 1);
+    }
 }
 
 }

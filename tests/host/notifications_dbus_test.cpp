@@ -39,6 +39,25 @@ TEST(FreedesktopNotifierRules, signals_become_outcomes_and_texts_are_escaped_onl
     EXPECT_EQ(fd::notification_text("bad \xff byte", false), "bad \xef\xbf\xbd byte");
 }
 
+TEST(FreedesktopNotifier, only_the_body_is_escaped_and_only_for_a_service_that_reads_markup)
+{
+    namespace fd = platform::freedesktop;
+    struct Case {
+        const char* title;
+        const char* body;
+        bool reads_markup;
+        fd::NotificationTexts sent;
+    };
+    const Case cases[] = {
+        { "Tom & Jerry", "Tom & Jerry", true, { "Tom & Jerry", "Tom &amp; Jerry" } },
+        { "Tom & Jerry", "Tom & Jerry", false, { "Tom & Jerry", "Tom & Jerry" } },
+        { "<b>New</b> follower", "<i>Ana</i> follows you", true, { "<b>New</b> follower", "&lt;i&gt;Ana&lt;/i&gt; follows you" } },
+        { "bad \xff title", "bad \xff body", true, { "bad \xef\xbf\xbd title", "bad \xef\xbf\xbd body" } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fd::notification_texts(c.title, c.body, c.reads_markup), c.sent) << c.title;
+}
+
 // Runs the default main loop (this thread's) until `done` holds or ten seconds have passed.
 template<typename Done>
 bool iterate_until(Done done)
@@ -265,7 +284,8 @@ TEST_F(NotificationsIntegration, an_inbox_item_becomes_one_escaped_toast_and_its
     auto calls = server.notify_calls();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].app_name, "Tarvello");
-    EXPECT_EQ(calls[0].summary, "Tom &amp; Jerry &lt;b&gt;live&lt;/b&gt;");
+    // The summary is plain text to the service; only the body is read as markup.
+    EXPECT_EQ(calls[0].summary, "Tom & Jerry <b>live</b>");
     EXPECT_EQ(calls[0].body, "&lt;a href=&quot;https://x.example&quot;&gt;join&lt;/a&gt; now");
     EXPECT_EQ(calls[0].actions, (std::vector<std::string> { "default", "Open" }));
     EXPECT_EQ(calls[0].desktop_entry, config::build::kDebugBuild ? std::nullopt : std::optional<std::string>(kAppId));

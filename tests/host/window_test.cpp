@@ -55,18 +55,36 @@ TEST_F(WindowFixture, the_guard_keeps_the_page_home_and_sends_https_to_the_brows
     EXPECT_FALSE(navigation_guard(app, *window, "https://example.com/"));
 }
 
-TEST_F(WindowFixture, closing_hides_instead)
+TEST_F(WindowFixture, closing_hides_while_the_tray_is_shown_and_quits_without_it)
 {
-    bool prevent = false;
-    shell::WindowEvent close { shell::WindowEventKind::CloseRequested, &prevent };
-    hide_on_close(app, *window, close);
-    EXPECT_TRUE(prevent);
-    EXPECT_EQ(window->calls, std::vector<std::string> { "hide" });
+    struct Case {
+        const char* name;
+        bool tray_shown;
+        std::vector<std::string> calls;
+        std::vector<int> exit_codes;
+    };
+    const Case cases[] = {
+        { "tray_shown", true, { "hide" }, {} },
+        // The page cannot be told here, so the quit path ends the program at once.
+        { "no_tray_host", false, { "hide" }, { 0 } },
+    };
+    window->emit_succeeds = false;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->calls.clear();
+        app.exit_codes.clear();
+        bool prevent = false;
+        shell::WindowEvent close { shell::WindowEventKind::CloseRequested, &prevent };
+        hide_on_close(app, *window, close, c.tray_shown);
+        EXPECT_TRUE(prevent) << "the window itself is never destroyed";
+        EXPECT_EQ(window->calls, c.calls);
+        EXPECT_EQ(app.exit_codes, c.exit_codes);
 
-    window->calls.clear();
-    shell::WindowEvent focus { shell::WindowEventKind::Focused, nullptr };
-    hide_on_close(app, *window, focus);
-    EXPECT_TRUE(window->calls.empty());
+        window->calls.clear();
+        shell::WindowEvent focus { shell::WindowEventKind::Focused, nullptr };
+        hide_on_close(app, *window, focus, c.tray_shown);
+        EXPECT_TRUE(window->calls.empty());
+    }
 }
 
 TEST_F(WindowFixture, the_tray_click_toggles_the_window)

@@ -4,8 +4,6 @@ interface ImportMetaEnv {
   readonly VITE_SERVICE_ORIGIN?: string;
   readonly VITE_WS_ORIGIN?: string;
   readonly VITE_MEDIA_HOST?: string;
-  /** "1" in test builds: compiles the design gallery in. */
-  readonly VITE_TARVELLO_GALLERY?: string;
   /** "1" in test builds: test-only hooks are compiled in. */
   readonly VITE_TARVELLO_TEST_HOOKS?: string;
 }

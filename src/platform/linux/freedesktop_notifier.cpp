@@ -59,6 +59,11 @@ std::string notification_text(std::string_view text, bool service_reads_markup)
     return escaped;
 }
 
+NotificationTexts notification_texts(std::string_view title, std::string_view body, bool service_reads_markup)
+{
+    return { notification_text(title, false), notification_text(body, service_reads_markup) };
+}
+
 // Owns the proxy of the service and the outcome handlers of the toasts it has shown, by the id
 // the service gave each. Lives on the main thread; asynchronous calls keep it alive.
 struct FreedesktopNotifier::Dispatcher {
@@ -154,8 +159,7 @@ struct FreedesktopNotifier::Dispatcher {
         g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
         if (content.app_identifier)
             g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(content.app_identifier->c_str()));
-        auto title = notification_text(content.title, reads_markup);
-        auto body = notification_text(content.body, reads_markup);
+        auto [title, body] = notification_texts(content.title, content.body, reads_markup);
         auto app_name = notification_text(toast->dispatcher->options.app_name, false);
         g_dbus_proxy_call(proxy, "Notify",
             g_variant_new("(susssasa{sv}i)", app_name.c_str(), 0u, "", title.c_str(), body.c_str(), &actions, &hints,

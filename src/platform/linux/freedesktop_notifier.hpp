@@ -24,6 +24,16 @@ ToastOutcome outcome_of_close(std::uint32_t reason);
 // (it advertises "body-markup"), so the service shows it as the plain text it is.
 std::string notification_text(std::string_view text, bool service_reads_markup);
 
+// The summary and body as sent. The summary is plain text by the specification, so only the
+// body is ever escaped.
+struct NotificationTexts {
+    std::string summary;
+    std::string body;
+
+    bool operator==(const NotificationTexts&) const = default;
+};
+NotificationTexts notification_texts(std::string_view title, std::string_view body, bool service_reads_markup);
+
 class FreedesktopNotifier final : public Notifier {
 public:
     explicit FreedesktopNotifier(NotifierOptions options);

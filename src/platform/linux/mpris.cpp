@@ -3,7 +3,11 @@
 #include "platform/linux/dbus_service.hpp"
 #include "platform/media_controls.hpp"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
+#include <optional>
+#include <vector>
 #include <string>
 
 TARVELLO_DBUS_INTERFACE(tarvello_mpris_interfaces, "org.mpris.MediaPlayer2.xml");
@@ -48,6 +52,9 @@ constexpr char kPlayerInterface[] = "org.mpris.MediaPlayer2.Player";
 constexpr char kNoTrack[] = "/org/mpris/MediaPlayer2/TrackList/NoTrack";
 // Track ids must not lie under /org/mpris; the page sends no id, so a counter names each track.
 constexpr char kTrackPathPrefix[] = "/example/tarvello/track/";
+// A reported position this far from where playback should have got to is a jump (a seek), which
+// the desktop hears of through Seeked; less is the ordinary drift between two reports.
+constexpr int64_t kJumpUs = 1'000'000;
 
 const char* status_text(PlaybackStatus status)
 {
@@ -75,6 +82,8 @@ struct Player {
     int64_t position_us { 0 };
     // When position_us was reported; while playing, the position moves on from there.
     gint64 reported_at { 0 };
+    // The last volume set through the controls; the page does not report its own.
+    double volume { 1.0 };
 
     std::optional<int64_t> length_us() const
     {
@@ -113,6 +122,12 @@ struct Player {
         return g_variant_builder_end(&builder);
     }
 
+    void emit_seeked(int64_t position)
+    {
+        g_dbus_connection_emit_signal(connection, nullptr, kObjectPath, kPlayerInterface, "Seeked",
+            g_variant_new("(x)", position), nullptr);
+    }
+
     void emit_changed(const char* interface, GVariantBuilder* changed)
     {
         g_dbus_connection_emit_signal(connection, nullptr, kObjectPath, "org.freedesktop.DBus.Properties",
@@ -141,8 +156,16 @@ void call_method(GDBusConnection*, const char*, const char*, const char* interfa
     Player& player = dbus::owner_of<Player>(user_data);
     std::string_view name = method;
     if (std::string_view(interface) == kRootInterface) {
-        // Neither raising nor quitting is offered (CanRaise and CanQuit are false).
+        auto& handler = name == "Raise" ? player.events.on_raise : player.events.on_quit;
+        // Answered first: quitting may end the program before a later answer would go out.
         g_dbus_method_invocation_return_value(invocation, nullptr);
+        if (handler)
+            handler();
+        return;
+    }
+    if (name == "OpenUri") {
+        g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_NOT_SUPPORTED,
+            "This player does not open addresses");
         return;
     }
     static constexpr std::pair<std::string_view, MediaAction> kButtons[] = {
@@ -174,10 +197,14 @@ void call_method(GDBusConnection*, const char*, const char*, const char* interfa
 
 GVariant* root_property(const Player& player, std::string_view name)
 {
-    if (name == "CanQuit" || name == "CanRaise" || name == "HasTrackList")
+    if (name == "CanQuit" || name == "CanRaise")
+        return g_variant_new_boolean(true);
+    if (name == "HasTrackList")
         return g_variant_new_boolean(false);
     if (name == "Identity")
         return g_variant_new_string(player.options.display_name.c_str());
+    if (name == "DesktopEntry")
+        return g_variant_new_string(player.options.desktop_entry.c_str());
     if (name == "SupportedUriSchemes" || name == "SupportedMimeTypes")
         return g_variant_new_strv(nullptr, 0);
     return nullptr;
@@ -191,8 +218,10 @@ GVariant* player_property(const Player& player, std::string_view name)
         return player.metadata_variant();
     if (name == "Position")
         return g_variant_new_int64(player.position());
-    if (name == "Rate" || name == "MinimumRate" || name == "MaximumRate" || name == "Volume")
+    if (name == "Rate" || name == "MinimumRate" || name == "MaximumRate")
         return g_variant_new_double(1.0);
+    if (name == "Volume")
+        return g_variant_new_double(player.volume);
     if (name == "CanGoNext" || name == "CanGoPrevious" || name == "CanPlay" || name == "CanPause" || name == "CanSeek"
         || name == "CanControl")
         return g_variant_new_boolean(true);
@@ -210,7 +239,38 @@ GVariant* get_property(GDBusConnection*, const char*, const char*, const char* i
     return value;
 }
 
-constexpr GDBusInterfaceVTable kVTable { call_method, get_property, nullptr, {} };
+// Only Rate and Volume are writable; GDBus has checked that the value is a double.
+gboolean set_property(GDBusConnection*, const char*, const char*, const char*, const char* property, GVariant* value,
+    GError** error, gpointer user_data)
+{
+    Player& player = dbus::owner_of<Player>(user_data);
+    double written = g_variant_get_double(value);
+    std::string_view name = property;
+    if (name == "Rate") {
+        if (written == 1.0)
+            return TRUE;
+        g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_NOT_SUPPORTED, "Only the normal rate 1.0 is supported");
+        return FALSE;
+    }
+    if (name != "Volume" || std::isnan(written)) {
+        g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_INVALID_ARGS, "%s cannot be set to that", property);
+        return FALSE;
+    }
+    // Below 0 means silent; the page's volume goes no higher than 1.
+    double volume = std::clamp(written, 0.0, 1.0);
+    if (volume != player.volume) {
+        player.volume = volume;
+        GVariantBuilder changed;
+        g_variant_builder_init(&changed, G_VARIANT_TYPE_VARDICT);
+        g_variant_builder_add(&changed, "{sv}", "Volume", g_variant_new_double(volume));
+        player.emit_changed(kPlayerInterface, &changed);
+    }
+    if (player.events.on_volume)
+        player.events.on_volume(volume);
+    return TRUE;
+}
+
+constexpr GDBusInterfaceVTable kVTable { call_method, get_property, set_property, {} };
 
 bool same_track(const MediaMetadata& a, const MediaMetadata& b)
 {
@@ -252,42 +312,87 @@ public:
 
     Result<void> set_metadata(const MediaMetadata& metadata) override
     {
-        Player& player = *m_player;
-        GVariant* before = player.metadata_variant();
-        if (!player.metadata || !same_track(*player.metadata, metadata))
-            player.track_id = kTrackPathPrefix + std::to_string(++player.tracks);
-        player.metadata = metadata;
-        GVariant* after = player.metadata_variant();
-        g_variant_ref_sink(before);
-        g_variant_ref_sink(after);
-        if (!g_variant_equal(before, after)) {
-            GVariantBuilder changed;
-            g_variant_builder_init(&changed, G_VARIANT_TYPE_VARDICT);
-            g_variant_builder_add(&changed, "{sv}", "Metadata", after);
-            player.emit_changed(kPlayerInterface, &changed);
-        }
-        g_variant_unref(before);
-        g_variant_unref(after);
+        Changes changes;
+        write_metadata(metadata, changes);
+        emit(changes);
         return {};
     }
 
     Result<void> set_playback(PlaybackStatus status, uint64_t position_ms) override
     {
-        Player& player = *m_player;
-        bool changed = player.status != status;
-        player.status = status;
-        player.position_us = mpris::to_microseconds(position_ms);
-        player.reported_at = g_get_monotonic_time();
-        if (changed) {
-            GVariantBuilder properties;
-            g_variant_builder_init(&properties, G_VARIANT_TYPE_VARDICT);
-            g_variant_builder_add(&properties, "{sv}", "PlaybackStatus", g_variant_new_string(status_text(status)));
-            player.emit_changed(kPlayerInterface, &properties);
-        }
+        Changes changes;
+        write_playback(status, position_ms, changes);
+        emit(changes);
+        return {};
+    }
+
+    Result<void> set_now_playing(const MediaMetadata& metadata, PlaybackStatus status, uint64_t position_ms) override
+    {
+        Changes changes;
+        write_metadata(metadata, changes);
+        write_playback(status, position_ms, changes);
+        emit(changes);
         return {};
     }
 
 private:
+    // What one update changed: properties for a single PropertiesChanged, and a jump for Seeked.
+    struct Changes {
+        std::vector<std::pair<const char*, GVariant*>> properties;
+        bool new_track { false };
+        std::optional<int64_t> jumped_to;
+    };
+
+    void write_metadata(const MediaMetadata& metadata, Changes& changes)
+    {
+        Player& player = *m_player;
+        GVariant* before = player.metadata_variant();
+        if (!player.metadata || !same_track(*player.metadata, metadata)) {
+            player.track_id = kTrackPathPrefix + std::to_string(++player.tracks);
+            changes.new_track = true;
+        }
+        player.metadata = metadata;
+        GVariant* after = player.metadata_variant();
+        g_variant_ref_sink(before);
+        g_variant_ref_sink(after);
+        if (!g_variant_equal(before, after))
+            changes.properties.emplace_back("Metadata", g_variant_ref(after));
+        g_variant_unref(before);
+        g_variant_unref(after);
+    }
+
+    void write_playback(PlaybackStatus status, uint64_t position_ms, Changes& changes)
+    {
+        Player& player = *m_player;
+        int64_t expected = player.position();
+        int64_t reported = mpris::to_microseconds(position_ms);
+        bool was_stopped = player.status == PlaybackStatus::Stopped;
+        if (player.status != status)
+            changes.properties.emplace_back("PlaybackStatus", g_variant_ref_sink(g_variant_new_string(status_text(status))));
+        player.status = status;
+        player.position_us = reported;
+        player.reported_at = g_get_monotonic_time();
+        bool jumped = reported > expected ? reported - expected > kJumpUs : expected - reported > kJumpUs;
+        if (jumped && !changes.new_track && !was_stopped && status != PlaybackStatus::Stopped)
+            changes.jumped_to = reported;
+    }
+
+    void emit(Changes& changes)
+    {
+        Player& player = *m_player;
+        if (!changes.properties.empty()) {
+            GVariantBuilder builder;
+            g_variant_builder_init(&builder, G_VARIANT_TYPE_VARDICT);
+            for (auto [name, value] : changes.properties) {
+                g_variant_builder_add(&builder, "{sv}", name, value);
+                g_variant_unref(value);
+            }
+            player.emit_changed(kPlayerInterface, &builder);
+        }
+        if (changes.jumped_to)
+            player.emit_seeked(*changes.jumped_to);
+    }
+
     dbus::Connection m_connection;
     dbus::NodeInfo m_info;
     std::shared_ptr<Player> m_player;

@@ -103,7 +103,7 @@ Result<void> SecretServiceStore::write(const std::string& service_name, const st
     if (error)
         return to_store_error(error);
     if (!collection)
-        return make_error(std::string(kNoSecretService), "the Secret Service has no default keyring");
+        return make_error(std::string(kCredentialStoreLocked), "the Secret Service has no default keyring");
     if (secret_collection_get_locked(collection.get()))
         return make_error(std::string(kCredentialStoreLocked), "the default keyring is locked");
     g_autoptr(GHashTable) attributes = attributes_for(service_name, account);

@@ -33,6 +33,10 @@ struct Item {
     std::string bus_name;
     std::string tooltip;
     uint32_t revision { 1 };
+    // Whether a notification-area host shows the item: a watcher is on the bus and does not say
+    // that no host has registered with it.
+    bool watched { false };
+    bool host_registered { true };
 
     const TrayMenuEntry* entry(int32_t id) const
     {
@@ -290,13 +294,40 @@ GVariant* get_property(GDBusConnection*, const char*, const char*, const char* i
 
 constexpr GDBusInterfaceVTable kVTable { call_method, get_property, nullptr, {} };
 
+void read_host_registered(GDBusConnection* connection, const std::shared_ptr<Item>& item)
+{
+    g_dbus_connection_call(connection, kWatcherName, "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties", "Get",
+        g_variant_new("(ss)", kWatcherName, "IsStatusNotifierHostRegistered"), G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NONE,
+        -1, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            std::unique_ptr<std::shared_ptr<Item>> item(static_cast<std::shared_ptr<Item>*>(data));
+            g_autoptr(GVariant) reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
+            // A watcher that cannot say is taken at its word of being there.
+            if (!reply)
+                return;
+            g_autoptr(GVariant) value = nullptr;
+            g_variant_get(reply, "(v)", &value);
+            if (g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN))
+                (*item)->host_registered = g_variant_get_boolean(value);
+        },
+        new std::shared_ptr<Item>(item));
+}
+
 void register_with_watcher(GDBusConnection* connection, const char*, const char*, gpointer user_data)
 {
-    const Item& item = dbus::owner_of<Item>(user_data);
+    Item& item = dbus::owner_of<Item>(user_data);
+    item.watched = true;
+    item.host_registered = true;
+    read_host_registered(connection, *static_cast<std::shared_ptr<Item>*>(user_data));
     // A refusal leaves the item unseen until the watcher comes back; there is nobody to tell.
     g_dbus_connection_call(connection, kWatcherName, "/StatusNotifierWatcher", kWatcherName,
         "RegisterStatusNotifierItem", g_variant_new("(s)", item.bus_name.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, -1,
         nullptr, nullptr, nullptr);
+}
+
+void forget_watcher(GDBusConnection*, const char*, gpointer user_data)
+{
+    dbus::owner_of<Item>(user_data).watched = false;
 }
 
 std::string next_bus_name()
@@ -318,6 +349,8 @@ public:
     {
         if (m_watch)
             g_bus_unwatch_name(m_watch);
+        if (m_host_signals)
+            g_dbus_connection_signal_unsubscribe(m_connection.get(), m_host_signals);
         for (guint id : m_registrations)
             g_dbus_connection_unregister_object(m_connection.get(), id);
         if (m_named)
@@ -341,10 +374,23 @@ public:
         m_named = true;
         // Without a watcher the item waits; it registers whenever one (re)appears on the bus.
         m_watch = g_bus_watch_name_on_connection(m_connection.get(), kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
-            register_with_watcher, nullptr, new std::shared_ptr<Item>(m_item),
+            register_with_watcher, forget_watcher, new std::shared_ptr<Item>(m_item),
             [](gpointer data) { delete static_cast<std::shared_ptr<Item>*>(data); });
+        m_host_signals = g_dbus_connection_signal_subscribe(m_connection.get(), nullptr, kWatcherName, nullptr,
+            "/StatusNotifierWatcher", nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+            [](GDBusConnection*, const char*, const char*, const char*, const char* signal, GVariant*, gpointer data) {
+                std::string_view name = signal;
+                Item& item = dbus::owner_of<Item>(data);
+                if (name == "StatusNotifierHostRegistered")
+                    item.host_registered = true;
+                else if (name == "StatusNotifierHostUnregistered")
+                    item.host_registered = false;
+            },
+            new std::shared_ptr<Item>(m_item), [](gpointer data) { delete static_cast<std::shared_ptr<Item>*>(data); });
         return {};
     }
+
+    bool shown() const override { return m_item->watched && m_item->host_registered; }
 
     Result<void> set_tooltip(const std::string& tooltip) override
     {
@@ -380,6 +426,7 @@ private:
     std::vector<dbus::NodeInfo> m_interfaces;
     std::vector<guint> m_registrations;
     guint m_watch { 0 };
+    guint m_host_signals { 0 };
     bool m_named { false };
 };
 

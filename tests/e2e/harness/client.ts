@@ -48,6 +48,8 @@ export interface TarvelloClient {
   /** The client's private folders: home/, data/, config/, cache/, runtime/. */
   root: string;
   env: NodeJS.ProcessEnv;
+  /** Settles with the exit status once the client has ended by itself or been stopped. */
+  exited: Promise<number | null>;
   /** Runs `script` as the body of an async function in the page; resolves with its result. */
   evalInPage(script: string): Promise<unknown>;
   screenshot(file: string): Promise<{ width: number; height: number }>;
@@ -158,6 +160,7 @@ export async function launchClient(display: string, args: string[] = [], options
       startedAt,
       root,
       env,
+      exited: running.exited,
       evalInPage: (script) => connected.request("eval", { script }),
       screenshot: async (file) => (await connected.request("screenshot", { path: file })) as { width: number; height: number },
       windowState: async () => (await connected.request("window")) as WindowState,

@@ -6,7 +6,7 @@ import { queryClient } from "@/api";
 import { RouteTableProvider } from "@/design";
 import { AuthProvider, useAuth } from "@/features/auth";
 import { startMediaSessionBridge } from "@/features/player";
-import { installBeforeQuitHandler, installDeepLinkBridge, installWindowChromeSync } from "./desktopBridge";
+import { installBeforeQuitHandler, installDeepLinkBridge, installSessionWarning, installWindowChromeSync } from "./desktopBridge";
 import { WindowDragRegion } from "./layout/WindowDragRegion";
 import { LoadingScreen } from "./layout/LoadingScreen";
 import { galleryPath } from "@/config/routes";
@@ -16,7 +16,7 @@ import { SignedOutApp } from "./SignedOutApp";
 
 // The design gallery exists only in test builds: in a release build the condition is a
 // constant false and the bundler drops the gallery's chunk altogether.
-const GalleryScreen = import.meta.env.VITE_TARVELLO_GALLERY === "1" ? lazy(() => import("./gallery/GalleryScreen")) : null;
+const GalleryScreen = import.meta.env.VITE_TARVELLO_TEST_HOOKS === "1" ? lazy(() => import("./gallery/GalleryScreen")) : null;
 
 export function App() {
   return (
@@ -63,6 +63,7 @@ export function AppGate() {
   useEffect(() => installDeepLinkBridge((path) => latestNavigate.current(path)), []);
   useEffect(() => startMediaSessionBridge(), []);
   useEffect(() => installBeforeQuitHandler(), []);
+  useEffect(() => installSessionWarning(), []);
   useEffect(() => installWindowChromeSync(), []);
 
   if (status === "signedIn") return <SignedInApp />;

@@ -77,8 +77,10 @@ afterEach(() => {
 describe("routes and redirects", () => {
   it("sends a signed-in user on an unknown path to /home", async () => {
     renderGate("/nothing", { auth_status: () => signedIn(listener) });
-    expect(await screen.findByRole("heading", { name: "HomeScreen" })).toBeInTheDocument();
+    expect(await screen.findByRole("region", { name: "Home" })).toBeInTheDocument();
     expect(location).toBe("/home");
+    // The title bar's search box is there from the start.
+    expect(screen.getByRole("combobox", { name: "Search" })).toHaveAttribute("type", "search");
   });
 
   it("sends a signed-out visitor on an unknown path to the sign-in screen", async () => {
@@ -176,7 +178,7 @@ describe("toasts of the signed-in application", () => {
   it("draws each toast once, and outside the hidden layout while the mini player shows", async () => {
     renderGate("/home", { auth_status: () => signedIn(listener) });
     const layout = await screen.findByTestId("app-layout");
-    expect(await screen.findByRole("heading", { name: "HomeScreen" })).toBeInTheDocument();
+    expect(await screen.findByRole("region", { name: "Home" })).toBeInTheDocument();
     // The toast's own timer must not take it away while a slow machine runs the checks.
     vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
     const message = "Link copied to clipboard";

@@ -1,7 +1,8 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { useUIStore } from "@/features/notify";
 import { usePlayerStore } from "@/features/player";
 import { createFakeBridge } from "@/testing/bridge";
-import { installBeforeQuitHandler, installDeepLinkBridge, installWindowChromeSync, parseCssRgb } from "./desktopBridge";
+import { installBeforeQuitHandler, installDeepLinkBridge, installSessionWarning, installWindowChromeSync, parseCssRgb } from "./desktopBridge";
 
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
 
@@ -42,6 +43,20 @@ describe("deep-link bridge", () => {
     installDeepLinkBridge(navigate);
     await settle();
     expect(navigate).not.toHaveBeenCalled();
+  });
+});
+
+describe("session warning", () => {
+  it("shows the host's warning as an error toast and ignores a payload without a message", async () => {
+    const bridge = createFakeBridge();
+    const remove = installSessionWarning();
+    await settle();
+    bridge.emit("tarvello://session-warning", null);
+    expect(useUIStore.getState().toast).toBeNull();
+    bridge.emit("tarvello://session-warning", { message: "No keyring is available." });
+    expect(useUIStore.getState().toast).toMatchObject({ message: "No keyring is available.", variant: "error" });
+    useUIStore.getState().dismissToast();
+    remove();
   });
 });
 

@@ -1,3 +1,4 @@
+import { useUIStore } from "@/features/notify";
 import { usePlayerStore } from "@/features/player";
 import { invoke, invokeCommand, listen } from "@/host";
 
@@ -49,6 +50,14 @@ export function installDeepLinkBridge(navigate: (path: string) => void): Remover
     if (listening) invokeCommand("deep_link_ready").then(accept, ignore);
   });
   return navigation.remove;
+}
+
+/** Shows the host's warning about the session (no keyring: the sign-in lasts for this run). */
+export function installSessionWarning(): Remover {
+  const warning = listenForLife<{ message?: unknown } | null>("tarvello://session-warning", (payload) => {
+    if (typeof payload?.message === "string") useUIStore.getState().showToast(payload.message, "error");
+  });
+  return warning.remove;
 }
 
 export const beforeQuitDelayMs = 1000;

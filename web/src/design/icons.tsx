@@ -92,10 +92,14 @@ export function PauseIcon(props: IconProps) {
   );
 }
 
+// The two arrows chasing each other, shared by both repeat icons.
+const repeatArrows =
+  "M4 3h7.5V1L14.5 4l-3 3V4.5H4A1.5 1.5 0 0 0 2.5 6v2H1V6a3 3 0 0 1 3-3zm8 10H4.5v2L1.5 12l3-3v2.5H12A1.5 1.5 0 0 0 13.5 10V8H15v2a3 3 0 0 1-3 3z";
+
 export function RepeatIcon({ active, ...props }: ToggleIconProps) {
   return (
     <svg {...svg16(props)} data-active={active ? "true" : "false"}>
-      <path d="M4 3h7.5V1L14.5 4l-3 3V4.5H4A1.5 1.5 0 0 0 2.5 6v2H1V6a3 3 0 0 1 3-3zm8 10H4.5v2L1.5 12l3-3v2.5H12A1.5 1.5 0 0 0 13.5 10V8H15v2a3 3 0 0 1-3 3z" />
+      <path d={repeatArrows} />
     </svg>
   );
 }
@@ -103,7 +107,7 @@ export function RepeatIcon({ active, ...props }: ToggleIconProps) {
 export function RepeatOneIcon(props: IconProps) {
   return (
     <svg {...svg16(props)}>
-      <path d="M4 3h7.5V1L14.5 4l-3 3V4.5H4A1.5 1.5 0 0 0 2.5 6v2H1V6a3 3 0 0 1 3-3zm8 10H4.5v2L1.5 12l3-3v2.5H12A1.5 1.5 0 0 0 13.5 10V8H15v2a3 3 0 0 1-3 3z" />
+      <path d={repeatArrows} />
       <path d="M7.3 6.2 8.6 5.6h.9v5H8.3V7.1l-.9.4-.1-1.3z" />
     </svg>
   );

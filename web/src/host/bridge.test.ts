@@ -31,6 +31,22 @@ describe("invoke", () => {
     expect(bridge.calls).toEqual([{ cmd: "offline_remove", args: { fileName: "a.mp3" } }]);
   });
 
+  it("rejects instead of throwing when the bridge cannot send the call", async () => {
+    const refusal = "The arguments of command x cannot be sent.";
+    window.__TARVELLO_IPC__ = {
+      invoke: () => {
+        throw refusal;
+      },
+      on: () => () => undefined,
+    };
+    try {
+      const call = invoke("x", { deep: [] });
+      await expect(call).rejects.toBe(refusal);
+    } finally {
+      delete window.__TARVELLO_IPC__;
+    }
+  });
+
   it("rejects with a message and reports no host when the bridge is missing", async () => {
     expect(isDesktopHost()).toBe(false);
     await expect(invoke("auth_status")).rejects.toBe(noHostMessage);

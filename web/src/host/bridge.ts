@@ -43,7 +43,12 @@ export function invoke<T = unknown>(cmd: string, args?: Record<string, unknown>)
   markFirstCall();
   const ipc = bridge();
   if (!ipc) return Promise.reject(noHostMessage);
-  return ipc.invoke(cmd, args) as Promise<T>;
+  // What the bridge cannot send fails this call instead of throwing at the caller.
+  try {
+    return ipc.invoke(cmd, args) as Promise<T>;
+  } catch (error) {
+    return Promise.reject(error);
+  }
 }
 
 // The host keeps one subscription per event name, so it is told to stop only when the

@@ -196,7 +196,7 @@ describe("release builds", () => {
 
     const outDir = await mkdtemp(path.join(os.tmpdir(), "tarvello-release-"));
     try {
-      delete process.env.VITE_TARVELLO_GALLERY;
+      delete process.env.VITE_TARVELLO_TEST_HOOKS;
       await build({ root: webRoot, logLevel: "silent", build: { outDir } });
       const release = await scripts(outDir);
       expect(release.length).toBeGreaterThan(0);

@@ -1,6 +1,6 @@
 import { ChevronLeft, ChevronRight } from "lucide-react";
-import type { ReactNode } from "react";
 import { AppLink, cn, HomeIcon, Tooltip, useAppNavigate } from "@/design";
+import { SearchBox } from "@/features/browse";
 import { AccountMenu } from "./AccountMenu";
 import { isMacUserAgent, WindowControlsSlot } from "./WindowControls";
 import { windowDragHandlers } from "./WindowDragRegion";
@@ -13,11 +13,6 @@ export interface TitleBarAccount {
 
 const roundButton =
   "focus-ring flex items-center justify-center rounded-full text-textMuted transition-colors hover:bg-white/8 hover:text-textBase";
-
-/** The search field's place in the bar, between the home button and the account. */
-function SearchSlot(): ReactNode {
-  return null;
-}
 
 /** The layout's header: it moves the window, navigates, searches and holds the account and the window buttons. */
 export function TitleBar({ account }: { account: TitleBarAccount }) {
@@ -47,8 +42,8 @@ export function TitleBar({ account }: { account: TitleBarAccount }) {
             <HomeIcon width={22} height={22} aria-hidden="true" />
           </AppLink>
         </Tooltip>
-        <div className="min-w-0 flex-1">
-          <SearchSlot />
+        <div data-no-drag="" className="min-w-0 flex-1">
+          <SearchBox />
         </div>
       </div>
       <div data-drag-region="" className="flex h-full flex-1 items-center justify-end gap-3">

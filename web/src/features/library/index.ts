@@ -1,4 +1,6 @@
 export { libraryRoutes } from "./routes";
+export { formatDuration, TrackRow } from "./components/TrackRow";
+export type { TrackRowContext, TrackRowProps } from "./components/TrackRow";
 export { addTrackToPlaylistAction, createPlaylistAction, toggleAlbumSaveAction } from "./actions";
 export type { ActionResult, AlbumSaveRequest } from "./actions";
 export { initialLibraryState, useLibraryStore } from "./libraryStore";

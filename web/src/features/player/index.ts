@@ -2,6 +2,8 @@
 export { AudioProvider } from "./AudioProvider";
 export { startMediaSessionBridge } from "./mediaSession";
 export { MiniPlayerView, useMiniPlayer } from "./miniPlayer";
+export { usePlayLoggedStore } from "./playLoggedStore";
+export type { PlayLoggedState } from "./playLoggedStore";
 export { playerRoutes } from "./routes";
 export {
   hasNextItem,

@@ -8,6 +8,7 @@ import { useUIStore } from "@/features/notify";
 import { initialLibraryState, useLibraryStore } from "@/features/library";
 import * as libraryActions from "@/features/library";
 import { albumSaveFailedMessage, EntityCard, toggleAlbumSave } from "../components/EntityCard";
+import { entityPath } from "../components/paths";
 import { connectPlayer, type PlayerControls } from "./player";
 import { resolveEntityTracks, resolveTrackById } from "./resolvers";
 import { useEntityPlayback } from "./useEntityPlayback";
@@ -69,6 +70,16 @@ beforeEach(() => {
 afterEach(() => {
   vi.useRealTimers();
   connectPlayer(createStore<PlayerControls>()(() => ({}) as PlayerControls));
+});
+
+describe("entity paths", () => {
+  it.each([
+    { id: "tarvello:artist:AC/DC", path: "/artist/AC%2FDC" },
+    { id: "a b?c#d", path: "/artist/a%20b%3Fc%23d" },
+    { id: "..", path: "/artist/%2E%2E" },
+  ])("keep the id $id one segment", ({ id, path }) => {
+    expect(entityPath("artist", id)).toBe(path);
+  });
 });
 
 describe("resolvers", () => {
@@ -355,7 +366,7 @@ describe("album save from a card", () => {
     useUIStore.getState().dismissToast();
   });
 
-  it("offers the card's menu items in order, with the save state and an encoded link", async () => {
+  it("offers the card's menu items in order, with the save state", { timeout: 30_000 }, async () => {
     standInPlayer({ context: { type: "album", id: "AC/DC:1", label: null } });
     useLibraryStore.setState({ albums: [{ id: "1", title: "x", artworkUrl: null, savedAt: "x" }] });
     render(

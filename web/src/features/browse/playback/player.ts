@@ -1,9 +1,10 @@
 import { createStore, useStore, type StoreApi } from "zustand";
+import { usePlayerStore } from "@/features/player";
 import type { TrackView } from "@/api";
 import type { PlaybackContextType, ShuffleMode } from "@/api/contracts";
 
 // What browsing needs of the player: a narrow view of the player store, so cards and hooks
-// depend on these few fields and verbs only. The application connects the real store once.
+// depend on these few fields and verbs only. Tests and the gallery connect a stand-in.
 
 export interface PlaybackContext {
   type: PlaybackContextType;
@@ -48,11 +49,14 @@ export function createIdlePlayer(): StoreApi<PlayerControls> {
   }));
 }
 
-let player: StoreApi<PlayerControls> = createIdlePlayer();
+/** A store that can be read and watched: the player store, or a stand-in of it in tests. */
+export type PlayerSource = Pick<StoreApi<PlayerControls>, "getState" | "getInitialState" | "subscribe">;
+
+let player: PlayerSource = usePlayerStore;
 let prefetchStream: (trackId: string) => void = () => {};
 
 /** Connects the player store (and its stream-address prefetch) that browsing plays through. */
-export function connectPlayer(store: StoreApi<PlayerControls>, prefetch?: (trackId: string) => void): void {
+export function connectPlayer(store: PlayerSource, prefetch?: (trackId: string) => void): void {
   player = store;
   prefetchStream = prefetch ?? (() => {});
 }

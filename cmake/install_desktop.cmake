@@ -1,0 +1,20 @@
+# Runs at install time (also under CPack): writes the desktop entry with the executable's
+# installed path, then refreshes the desktop and icon caches when the tools exist. A staged
+# install (DESTDIR, a package) leaves the caches to the package manager's triggers.
+set(prefix "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}")
+set(TARVELLO_EXEC "${CMAKE_INSTALL_PREFIX}/@CMAKE_INSTALL_BINDIR@/tarvello-desktop")
+set(TARVELLO_APP_IDENTIFIER "@TARVELLO_APP_IDENTIFIER@")
+set(applications "${prefix}/@CMAKE_INSTALL_DATADIR@/applications")
+set(entry "${applications}/@TARVELLO_APP_IDENTIFIER@.desktop")
+configure_file("@CMAKE_SOURCE_DIR@/cmake/tarvello.desktop.in" "${entry}" @ONLY)
+message(STATUS "Installing: ${entry}")
+if("$ENV{DESTDIR}" STREQUAL "")
+    find_program(UPDATE_DESKTOP_DATABASE update-desktop-database)
+    if(UPDATE_DESKTOP_DATABASE)
+        execute_process(COMMAND "${UPDATE_DESKTOP_DATABASE}" -q "${applications}")
+    endif()
+    find_program(GTK_UPDATE_ICON_CACHE gtk-update-icon-cache)
+    if(GTK_UPDATE_ICON_CACHE AND EXISTS "${prefix}/@CMAKE_INSTALL_DATADIR@/icons/hicolor/index.theme")
+        execute_process(COMMAND "${GTK_UPDATE_ICON_CACHE}" -q -t -f "${prefix}/@CMAKE_INSTALL_DATADIR@/icons/hicolor")
+    endif()
+endif()

@@ -1,0 +1,89 @@
+import assert from "node:assert/strict";
+import { open, rm } from "node:fs/promises";
+import path from "node:path";
+import { after, before, describe, it } from "node:test";
+import { startE2eEnvironment, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
+
+type Outcome = { ok: boolean; value: unknown };
+
+// The client must still answer a command after each attack.
+async function stillAnswers(client: TarvelloClient): Promise<void> {
+  const status = (await client.evalInPage('return await window.__TARVELLO_IPC__.invoke("auth_status")')) as { signedIn: boolean };
+  assert.equal(typeof status.signedIn, "boolean");
+}
+
+describe("a host no page script can crash", () => {
+  let environment: E2eEnvironment;
+  let client: TarvelloClient;
+
+  before(async () => {
+    environment = await startE2eEnvironment();
+    client = await environment.launchClient();
+  });
+
+  after(async () => {
+    await environment?.stop();
+  });
+
+  it("refuses deeply nested command arguments with a clear error and lives on", async () => {
+    const cases = [
+      { depth: 10, ok: true },
+      { depth: 62, ok: true },
+      { depth: 63, ok: false },
+      { depth: 10_000, ok: false },
+      { depth: 20_000, ok: false },
+      { depth: 100_000, ok: false },
+    ];
+    for (const { depth, ok } of cases) {
+      const outcome = (await client.evalInPage(`
+        let deep = 1;
+        for (let i = 0; i < ${depth}; i++) deep = [deep];
+        return await window.__TARVELLO_IPC__.invoke("auth_status", { deep })
+          .then((value) => ({ ok: true, value }), (value) => ({ ok: false, value }));`)) as Outcome;
+      assert.equal(outcome.ok, ok, `depth ${depth}: ${JSON.stringify(outcome.value)}`);
+      if (!ok) assert.match(String(outcome.value), /nested too deeply|cannot be sent/, `depth ${depth}`);
+      await stillAnswers(client);
+    }
+    // A cycle cannot be sent at all.
+    const cyclic = (await client.evalInPage(`
+      const a = {}; a.self = a;
+      return await window.__TARVELLO_IPC__.invoke("auth_status", { a })
+        .then((value) => ({ ok: true, value }), (value) => ({ ok: false, value }));`)) as Outcome;
+    assert.deepEqual(cyclic, { ok: false, value: "The arguments of command auth_status cannot be sent." });
+    await stillAnswers(client);
+  });
+
+  it("streams a range of a large stored file while commands go on being answered", async () => {
+    const folder = (await client.evalInPage('return await window.__TARVELLO_IPC__.invoke("offline_directory")')) as string;
+    for (const size of [256 * 1024 * 1024, 2 * 1024 * 1024 * 1024]) {
+      // A sparse file: large on paper, nothing on the disk.
+      const file = path.join(folder, `sparse-${size}.bin`);
+      const handle = await open(file, "w");
+      await handle.truncate(size);
+      await handle.close();
+      try {
+        const outcome = (await client.evalInPage(`
+          const asset = "asset://localhost/" + encodeURIComponent(${JSON.stringify(file)});
+          const answer = await fetch(asset, { headers: { Range: "bytes=0-${size - 2}" } });
+          const reader = answer.body.getReader();
+          const first = await reader.read();
+          // While the range is open, a command still gets its answer.
+          const status = await window.__TARVELLO_IPC__.invoke("auth_status");
+          await reader.cancel();
+          return {
+            status: answer.status,
+            length: answer.headers.get("content-length"),
+            firstPiece: first.value ? first.value.length : 0,
+            answered: typeof status.signedIn === "boolean",
+          };`)) as { status: number; length: string; firstPiece: number; answered: boolean };
+        assert.equal(outcome.status, 206);
+        assert.equal(outcome.length, String(size - 1));
+        assert.ok(outcome.firstPiece > 0 && outcome.firstPiece <= 256 * 1024, `first piece ${outcome.firstPiece}`);
+        assert.equal(outcome.answered, true);
+      } finally {
+        await rm(file, { force: true });
+      }
+      await stillAnswers(client);
+    }
+  });
+});

@@ -1,0 +1,106 @@
+// Home and search in the real host, signed in as the test user: the home screen's grid
+// with artwork through the image proxy, the title bar's search box, the search screen,
+// and a song played from it.
+import assert from "node:assert/strict";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { after, before, describe, it } from "node:test";
+import { setTimeout as delay } from "node:timers/promises";
+import { startE2eEnvironment, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
+
+/** Polls a page script until it answers something truthy; answers the last answer either way. */
+async function waitInPage(client: TarvelloClient, script: string, ms = 30_000): Promise<unknown> {
+  const deadline = Date.now() + ms;
+  let answer = await client.evalInPage(script);
+  while (!answer && Date.now() < deadline) {
+    await delay(200);
+    answer = await client.evalInPage(script);
+  }
+  return answer;
+}
+
+// Signs in through the host and tells the page, as the sign-in screen does.
+const signIn = `
+  for (let i = 0; i < 100 && !window.__TARVELLO_IPC__; i++) await new Promise((r) => setTimeout(r, 100));
+  const status = await window.__TARVELLO_IPC__.invoke("auth_login", { email: "listener@tarvello.test", password: "Listener-Pass-2024" });
+  window.dispatchEvent(new CustomEvent("tarvello:auth-changed"));
+  return status.signedIn;`;
+
+const homeGrid = `
+  const heading = document.querySelector("h1")?.textContent ?? "";
+  const grid = document.querySelector('section[aria-label="Recently played"]');
+  const images = [...(grid?.querySelectorAll("img") ?? [])];
+  const loaded = images.filter((img) => img.complete && img.naturalWidth > 0);
+  if (location.pathname !== "/home" || !/^Good /.test(heading) || images.length === 0 || loaded.length < images.length) return null;
+  // The test service's artwork lives on the service itself (the image proxy takes only the
+  // catalogue's outside hosts), so every image must come from there and nowhere else.
+  return { heading, tiles: grid.querySelectorAll("li").length, fromService: loaded.every((img) => img.src.startsWith("http://127.0.0.1:47831/")) };`;
+
+// React reads the input's value through its own setter; typing is stood in for by that
+// setter and an input event.
+const typeInBox = (text: string) => `
+  const box = document.querySelector('input[type="search"][role="combobox"]');
+  if (!box) return false;
+  box.focus();
+  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(box, ${JSON.stringify(text)});
+  box.dispatchEvent(new Event("input", { bubbles: true }));
+  return true;`;
+
+const suggestions = `
+  const list = document.querySelector('[role="listbox"][aria-label="Search suggestions"]');
+  const options = list ? [...list.querySelectorAll('[role="option"]')].map((o) => o.textContent) : [];
+  return options.length > 1 ? options : null;`;
+
+const pressEnter = `
+  const box = document.querySelector('input[type="search"][role="combobox"]');
+  box.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true }));
+  return true;`;
+
+const firstSongPlay = `
+  if (location.pathname !== "/search") return null;
+  const button = document.querySelector('[aria-labelledby="search-songs"] button[aria-label^="Play "]');
+  if (!button) return null;
+  const label = button.getAttribute("aria-label");
+  button.click();
+  return label;`;
+
+describe("home and search in the host", () => {
+  let environment: E2eEnvironment;
+  let client: TarvelloClient;
+
+  before(async () => {
+    environment = await startE2eEnvironment();
+    client = await environment.launchClient();
+  });
+
+  after(async () => {
+    await environment?.stop();
+  });
+
+  it("shows the home grid with its artwork from the service", async () => {
+    assert.equal(await client.evalInPage(signIn), true);
+    const home = await waitInPage(client, homeGrid);
+    assert.ok(home, "the home screen did not show its grid with artwork");
+    assert.deepEqual({ ...(home as object), heading: undefined }, { heading: undefined, tiles: 7, fromService: true });
+    const shot = await client.screenshot(path.join(tmpdir(), `tarvello-e2e-home-${process.pid}.png`));
+    assert.ok(shot.width > 0);
+  });
+
+  it("suggests while typing in the title bar and shows the results on Enter", async () => {
+    assert.equal(await client.evalInPage(typeInBox("ne")), true);
+    const options = await waitInPage(client, suggestions);
+    assert.ok(Array.isArray(options) && options[0] === "ne", `suggestions: ${JSON.stringify(options)}`);
+    await client.evalInPage(pressEnter);
+    const path_ = await waitInPage(client, `return location.pathname + location.search === "/search?q=ne" && document.querySelector('[aria-labelledby="search-songs"]') ? location.search : null;`);
+    assert.equal(path_, "?q=ne");
+    await client.screenshot(path.join(tmpdir(), `tarvello-e2e-search-${process.pid}.png`));
+  });
+
+  it("plays a song of the results, whose button then offers to pause it", async () => {
+    const label = await waitInPage(client, firstSongPlay);
+    assert.ok(typeof label === "string" && label.startsWith("Play "), `no play button: ${String(label)}`);
+    const title = (label as string).slice("Play ".length);
+    const pause = await waitInPage(client, `return document.querySelector('[aria-label=${JSON.stringify(`Pause ${title}`)}]') ? true : null;`);
+    assert.equal(pause, true, `"Pause ${title}" never showed`);
+  });
+});

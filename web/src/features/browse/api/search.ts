@@ -1,0 +1,135 @@
+// The search request shared by the title bar's box and the search screen: one cache of
+// recent answers and one request in flight per normalised query. A caller's abort signal
+// only detaches that caller; the shared request runs on for the others.
+import { desktopApiFetch } from "@/api";
+import { SearchResponse } from "@/api/contracts";
+
+export const searchCacheTtlMs = 60_000;
+export const searchCacheLimit = 50;
+
+export const emptySearchResults: SearchResponse = {
+  query: "",
+  topResult: null,
+  tracks: [],
+  artists: [],
+  albums: [],
+  playlists: [],
+  degradedProviders: [],
+  cached: false,
+};
+
+export class SearchRequestError extends Error {
+  readonly status: number;
+  readonly retryAfterSeconds: number | null;
+
+  constructor(status: number, retryAfterSeconds: number | null) {
+    super(`search_failed_${status}`);
+    this.name = "SearchRequestError";
+    this.status = status;
+    this.retryAfterSeconds = retryAfterSeconds;
+  }
+}
+
+/** The cache and in-flight key: lower case, runs of white space folded, trimmed. */
+export function normaliseQuery(query: string): string {
+  return query.replace(/\s+/g, " ").trim().toLowerCase();
+}
+
+interface CacheEntry {
+  answer: SearchResponse;
+  expiresAt: number;
+}
+
+// Insertion order is age: the first key is the oldest entry.
+const cache = new Map<string, CacheEntry>();
+const inFlight = new Map<string, Promise<SearchResponse>>();
+
+/** The cached answer of the query while it is fresh, else null. */
+export function peekSearchCache(query: string): SearchResponse | null {
+  const entry = cache.get(normaliseQuery(query));
+  return entry && entry.expiresAt > Date.now() ? entry.answer : null;
+}
+
+/** Forgets every cached answer; for tests. In-flight requests are left to settle. */
+export function clearSearchCache(): void {
+  cache.clear();
+}
+
+function remember(key: string, answer: SearchResponse): void {
+  cache.delete(key);
+  cache.set(key, { answer, expiresAt: Date.now() + searchCacheTtlMs });
+  while (cache.size > searchCacheLimit) {
+    const oldest = cache.keys().next().value;
+    if (oldest === undefined) break;
+    cache.delete(oldest);
+  }
+}
+
+/** A Retry-After of whole seconds; a date or anything else is unknown. */
+function retryAfterOf(response: Response): number | null {
+  const value = response.headers.get("retry-after")?.trim() ?? "";
+  return /^\d+$/.test(value) ? Number.parseInt(value, 10) : null;
+}
+
+async function fetchSearch(query: string): Promise<SearchResponse> {
+  const response = await desktopApiFetch(`/api/search?q=${encodeURIComponent(query)}`, {
+    headers: { accept: "application/json" },
+    cache: "no-store",
+  });
+  if (!response.ok) {
+    response.body?.cancel().catch(() => undefined);
+    throw new SearchRequestError(response.status, retryAfterOf(response));
+  }
+  let body: unknown;
+  try {
+    body = await response.json();
+  } catch {
+    throw new SearchRequestError(502, null);
+  }
+  const parsed = SearchResponse.safeParse(body);
+  if (!parsed.success) throw new SearchRequestError(502, null);
+  return parsed.data;
+}
+
+function sharedRequest(key: string, query: string): Promise<SearchResponse> {
+  const running = inFlight.get(key);
+  if (running) return running;
+  const request = fetchSearch(query)
+    .then((answer) => {
+      remember(key, answer);
+      return answer;
+    })
+    .finally(() => inFlight.delete(key));
+  inFlight.set(key, request);
+  return request;
+}
+
+function abortReason(signal: AbortSignal): unknown {
+  return signal.reason ?? new DOMException("The operation was aborted.", "AbortError");
+}
+
+export function requestSearch(query: string, signal?: AbortSignal): Promise<SearchResponse> {
+  const cached = peekSearchCache(query);
+  if (cached) return Promise.resolve(cached);
+  if (signal?.aborted) return Promise.reject(abortReason(signal));
+  const shared = sharedRequest(normaliseQuery(query), query.trim());
+  if (!signal) return shared;
+  return new Promise<SearchResponse>((resolve, reject) => {
+    const onAbort = () => reject(abortReason(signal));
+    signal.addEventListener("abort", onAbort, { once: true });
+    shared.then(
+      (answer) => {
+        signal.removeEventListener("abort", onAbort);
+        resolve(answer);
+      },
+      (error: unknown) => {
+        signal.removeEventListener("abort", onAbort);
+        reject(error);
+      },
+    );
+  });
+}
+
+export function isAbortError(error: unknown): boolean {
+  return error instanceof DOMException && error.name === "AbortError";
+}

@@ -1,0 +1,70 @@
+import type { CatalogItem } from "@/api/contracts";
+import { useMenuActions } from "../hooks/useMenuActions";
+import { usePlayTrackById, type CatalogEntityType } from "../hooks/usePlayTrackById";
+import { catalogItemPath, catalogMenuItems } from "../menus";
+import { useCanControlPlayback } from "../playback";
+import { BrowseCard } from "./BrowseCard";
+import { ContextMenu, useContextMenu } from "./ContextMenu";
+import { Shelf } from "./Shelf";
+
+interface CatalogCardProps {
+  item: CatalogItem;
+  shelfTitle: string;
+  busy: boolean;
+  onPlay?: (id: string, entityType: CatalogEntityType) => void;
+}
+
+export function CatalogCard({ item, shelfTitle, busy, onPlay }: CatalogCardProps) {
+  const menu = useContextMenu();
+  const actions = useMenuActions();
+  return (
+    <>
+      <BrowseCard
+        href={catalogItemPath(item)}
+        title={item.title}
+        subtitle={item.artistNames.join(", ") || item.subtitle}
+        artworkUrl={item.artworkUrl}
+        icon={item.entityType === "track" ? "note" : item.entityType}
+        playBusy={busy}
+        onPlay={onPlay && (() => onPlay(item.providerTrackId, item.entityType))}
+        onContextMenu={(event) => menu.open(event, catalogMenuItems(item, actions))}
+      />
+      <span className="sr-only">{shelfTitle}</span>
+      <ContextMenu state={menu.state} onClose={menu.close} />
+    </>
+  );
+}
+
+interface CatalogShelfProps {
+  eyebrow?: string;
+  title: string;
+  items: CatalogItem[];
+  emptyMessage?: string;
+  href?: string;
+}
+
+/** A shelf of catalogue songs, albums and playlists; one play at a time for the whole shelf. */
+export function CatalogShelf({ eyebrow, title, items, emptyMessage, href }: CatalogShelfProps) {
+  const { play, isLoading, errorMessage } = usePlayTrackById();
+  const canControl = useCanControlPlayback();
+  return (
+    <Shelf
+      eyebrow={eyebrow}
+      title={title}
+      href={href}
+      emptyMessage={emptyMessage}
+      isEmpty={items.length === 0}
+      status={errorMessage && <p role="status" className="text-sm text-red-400">{errorMessage}</p>}
+    >
+      {items.map((item) => (
+        <CatalogCard
+          key={`${item.entityType}:${item.providerTrackId}`}
+          item={item}
+          shelfTitle={title}
+          busy={isLoading}
+          onPlay={canControl ? (id, entityType) => void play(id, undefined, entityType) : undefined}
+        />
+      ))}
+    </Shelf>
+  );
+}

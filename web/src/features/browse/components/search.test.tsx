@@ -1,0 +1,244 @@
+import { act, fireEvent, screen, within } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { jsonResponse, recordingFetch, type FetchAnswer, type RecordedRequest } from "@/testing/fetch";
+import { clearAccessTokenCache } from "@/testing/session";
+import { usePlayerStore } from "@/features/player";
+import { createFakeBridge } from "@/testing/bridge";
+import { clearSearchCache } from "../api/search";
+import { searchDebounceMs } from "../hooks/useSearch";
+import { SearchScreen } from "../screens/SearchScreen";
+import { searchHistoryStore } from "../searchHistoryStore";
+import { answer, hit } from "../testing/searchFixtures";
+import { probe, renderBrowse } from "../testing/render";
+import { nextActiveIndex, SearchBox } from "./SearchBox";
+
+
+let requests: RecordedRequest[];
+
+function serve(reply: FetchAnswer) {
+  const recorder = recordingFetch(reply);
+  requests = recorder.requests;
+  vi.stubGlobal("fetch", recorder.fetchImpl);
+}
+
+const queryOf = (request: RecordedRequest) => new URL(request.url).searchParams.get("q");
+const songs = (q: string) =>
+  answer(q, {
+    tracks: [
+      hit("track", "s1", { title: "Blue Monday", artists: [{ id: "a1", name: "New Order" }], href: "/track/s1" }),
+      hit("track", "s2", { title: "Blue Velvet", href: "/track/s2" }),
+    ],
+    artists: [hit("artist", "r1", { title: "Blue Oyster", href: "/artist/r1" })],
+  });
+
+beforeEach(() => {
+  clearSearchCache();
+  clearAccessTokenCache();
+  localStorage.clear();
+  searchHistoryStore.getState().clearRecent();
+  createFakeBridge({ auth_access_token: () => "tok" });
+  serve((request) => jsonResponse(songs(queryOf(request) ?? "")));
+  usePlayerStore.setState({ playTrack: vi.fn(), jam: null, nowPlaying: null } as never);
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+  vi.unstubAllGlobals();
+});
+
+describe("nextActiveIndex", () => {
+  it.each([
+    ["ArrowDown", -1, 0],
+    ["ArrowDown", 1, 2],
+    ["ArrowDown", 2, 0],
+    ["ArrowUp", -1, 2],
+    ["ArrowUp", 1, 0],
+    ["ArrowUp", 0, -1],
+    ["Home", 2, 0],
+    ["End", 0, 2],
+    ["Home", -1, undefined],
+    ["End", -1, undefined],
+    ["Enter", 1, undefined],
+  ])("%s from %i of three goes to %s", (key, active, expected) => expect(nextActiveIndex(key, active, 3)).toBe(expected));
+
+  it("does not move in an empty list", () => expect(nextActiveIndex("ArrowDown", -1, 0)).toBeUndefined());
+});
+
+describe("SearchBox", () => {
+  const box = () => screen.getByRole("combobox", { name: "Search" });
+  const options = () => within(screen.getByRole("listbox")).queryAllByRole("option");
+  const activeText = () => {
+    const id = box().getAttribute("aria-activedescendant");
+    return id ? document.getElementById(id)?.textContent : null;
+  };
+  const key = (name: string) => fireEvent.keyDown(box(), { key: name });
+  const settle = async (ms: number) => act(async () => void (await vi.advanceTimersByTimeAsync(ms)));
+
+  async function typeAndWait(text: string) {
+    fireEvent.focus(box());
+    fireEvent.change(box(), { target: { value: text } });
+    await settle(searchDebounceMs);
+    await settle(0);
+  }
+
+  it("is a search input with a listbox", () => {
+    renderBrowse(<SearchBox />);
+    expect(box()).toHaveAttribute("type", "search");
+    expect(box()).toHaveAttribute("placeholder", "What do you want to listen to?");
+  });
+
+  it("sends nothing for one letter and one request 250 ms after the last key for two", async () => {
+    vi.useFakeTimers();
+    renderBrowse(<SearchBox />);
+    fireEvent.focus(box());
+    fireEvent.change(box(), { target: { value: "b" } });
+    await settle(1000);
+    expect(requests).toHaveLength(0);
+    fireEvent.change(box(), { target: { value: "bl" } });
+    await settle(searchDebounceMs - 1);
+    fireEvent.change(box(), { target: { value: "blu" } });
+    await settle(searchDebounceMs - 1);
+    expect(requests).toHaveLength(0);
+    await settle(1);
+    expect(requests.map(queryOf)).toEqual(["blu"]);
+    await settle(0);
+    expect(screen.getByRole("listbox", { name: "Search suggestions" })).toBeInTheDocument();
+    expect(options().length).toBeGreaterThan(1);
+  });
+
+  it("moves through the options by keyboard and leaves in two Escapes", async () => {
+    vi.useFakeTimers();
+    renderBrowse(<SearchBox />);
+    await typeAndWait("blue");
+    const count = options().length;
+    const texts = options().map((option) => option.textContent);
+    key("ArrowUp");
+    expect(activeText()).toBe(texts[count - 1]);
+    key("ArrowDown");
+    expect(activeText()).toBe(texts[0]);
+    key("End");
+    expect(activeText()).toBe(texts[count - 1]);
+    key("Home");
+    expect(activeText()).toBe(texts[0]);
+    key("ArrowUp");
+    expect(activeText()).toBeNull();
+    key("ArrowDown");
+    key("Escape");
+    expect(activeText()).toBeNull();
+    expect(screen.getByRole("listbox")).toBeInTheDocument();
+    key("Escape");
+    expect(screen.queryByRole("listbox")).toBeNull();
+    key("ArrowDown");
+    expect(screen.getByRole("listbox")).toBeInTheDocument();
+  });
+
+  it("searches the typed text on Enter: history, a warm cache and the search page", async () => {
+    vi.useFakeTimers();
+    renderBrowse(<SearchBox />);
+    fireEvent.focus(box());
+    fireEvent.change(box(), { target: { value: "  new order " } });
+    key("Enter");
+    await settle(0);
+    expect(probe.location).toBe("/search?q=new%20order");
+    expect(searchHistoryStore.getState().recent).toEqual(["new order"]);
+    expect(requests.map(queryOf)).toEqual(["new order"]);
+  });
+
+  it("shows recent searches for short text and searches one on Enter", async () => {
+    ["daft punk", "abba"].forEach(searchHistoryStore.getState().addRecent);
+    renderBrowse(<SearchBox />);
+    fireEvent.focus(box());
+    expect(screen.getByRole("listbox", { name: "Recent searches" })).toBeInTheDocument();
+    expect(options().map((option) => option.textContent)).toEqual(["abba", "daft punk"]);
+    fireEvent.click(screen.getByRole("button", { name: 'Remove "abba" from recent searches' }));
+    expect(options().map((option) => option.textContent)).toEqual(["daft punk"]);
+    key("ArrowDown");
+    key("Enter");
+    expect(probe.location).toBe("/search?q=daft%20punk");
+  });
+
+  it("plays a playable song from the list under the search, and its Go to link opens it", async () => {
+    vi.useFakeTimers();
+    const song = { id: "s1", title: "Blue Monday", artists: [], albumId: null, albumTitle: null, artworkUrl: null, durationMs: 1, isExplicit: false };
+    serve((request) =>
+      request.url.includes("/api/v1/tracks/")
+        ? jsonResponse({ track: song, artists: [], album: null, siblings: [], downloadUrl: null })
+        : jsonResponse(songs(queryOf(request) ?? "")),
+    );
+    renderBrowse(<SearchBox />);
+    await typeAndWait("blue");
+    expect(screen.getByRole("button", { name: "Open Blue Oyster" })).toBeInTheDocument();
+    fireEvent.click(screen.getByRole("button", { name: "Play Blue Monday" }));
+    await settle(0);
+    await settle(0);
+    const playTrack = (usePlayerStore.getState() as unknown as { playTrack: ReturnType<typeof vi.fn> }).playTrack;
+    expect(playTrack).toHaveBeenCalledWith(expect.objectContaining({ id: "s1" }), { context: { type: "search", id: null, label: "Blue Monday" } });
+    expect(requests.some((request) => new URL(request.url).pathname === "/api/v1/tracks/tarvello%3Atrack%3As1")).toBe(true);
+    expect(screen.queryByRole("listbox")).toBeNull();
+    fireEvent.focus(box());
+    fireEvent.click(screen.getByText("Go to Blue Monday"));
+    expect(probe.location).toBe("/track/s1");
+  });
+
+  it("opens a result only at an in-app path, and remembers its title", async () => {
+    vi.useFakeTimers();
+    serve((request) =>
+      jsonResponse(
+        answer(queryOf(request) ?? "", {
+          albums: [hit("album", "x1", { title: "Outside", href: "https://example.com/x1" }), hit("album", "x2", { title: "Inside", href: "/album/x2" })],
+        }),
+      ),
+    );
+    renderBrowse(<SearchBox />);
+    await typeAndWait("side");
+    fireEvent.click(screen.getByRole("button", { name: "Open Outside" }));
+    expect(probe.location).toBe("/home");
+    fireEvent.focus(box());
+    fireEvent.click(screen.getByRole("button", { name: "Open Inside" }));
+    expect(probe.location).toBe("/album/x2");
+    expect(searchHistoryStore.getState().recent).toEqual(["Inside", "Outside"]);
+  });
+
+  it("says when the service has nothing, and when it fails", async () => {
+    vi.useFakeTimers();
+    serve((request) => (queryOf(request) === "zzz" ? jsonResponse(answer("zzz")) : jsonResponse({}, 500)));
+    renderBrowse(<SearchBox />);
+    await typeAndWait("zzz");
+    expect(screen.getByText("No results for “zzz”")).toBeInTheDocument();
+    await typeAndWait("yyy");
+    expect(screen.getByText("Search is temporarily unavailable.")).toBeInTheDocument();
+  });
+});
+
+describe("SearchScreen", () => {
+  it("shows the throttling message with the retry delay", async () => {
+    serve(() => jsonResponse({ error: { code: "rate_limited" } }, 429, { "retry-after": "7" }));
+    renderBrowse(<SearchScreen />, "/search?q=blue");
+    const alert = await screen.findByRole("alert");
+    expect(alert).toHaveTextContent("You are searching a little too fast. Try again shortly.");
+    expect(alert).toHaveTextContent("7s");
+  });
+
+  it("shows the sections with filters, and one section under a filter", async () => {
+    renderBrowse(<SearchScreen />, "/search?q=blue");
+    expect(await screen.findByRole("heading", { name: "Songs" })).toBeInTheDocument();
+    const filters = screen.getByRole("group", { name: "Filter results" });
+    expect(within(filters).getAllByRole("button").map((button) => button.textContent)).toEqual(["All", "Songs", "Artists"]);
+    fireEvent.click(within(filters).getByRole("button", { name: "Artists" }));
+    expect(screen.queryByRole("heading", { name: "Songs" })).toBeNull();
+    expect(screen.getByRole("heading", { name: "Artists" })).toBeInTheDocument();
+  });
+
+  it("says so when nothing is found", async () => {
+    serve(() => jsonResponse(answer("qqq")));
+    renderBrowse(<SearchScreen />, "/search?q=qqq");
+    expect(await screen.findByText("No results found for “qqq”")).toBeInTheDocument();
+  });
+
+  it("shows the genres to browse without a query", async () => {
+    serve(() => jsonResponse({ genres: [{ slug: "rock", name: "Rock", artworkUrl: null }] }));
+    renderBrowse(<SearchScreen />, "/search");
+    expect(await screen.findByRole("heading", { name: "Browse all" })).toBeInTheDocument();
+    expect(screen.getByRole("link", { name: "Rock" })).toHaveAttribute("href", "/genre/rock");
+  });
+});

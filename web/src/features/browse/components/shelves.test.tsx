@@ -1,0 +1,165 @@
+import { fireEvent, screen, waitFor, within } from "@testing-library/react";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { apiEndpoints, toTrackViews, type ApiResult } from "@/api";
+import type { AlbumDetail, DiscoverResponse, HomeResponse, Track, TrackDetail } from "@/api/contracts";
+import { usePlayerStore } from "@/features/player";
+import { HomeScreen } from "../screens/HomeScreen";
+import { discoverQuery, homeQuery } from "@/api";
+import { createFakeBridge } from "@/testing/bridge";
+import { clearAccessTokenCache } from "@/testing/session";
+import { probe, renderBrowse, testQueryClient } from "../testing/render";
+import { catalogItem, trackView } from "../testing/tracks";
+import { CatalogShelf } from "./CatalogShelf";
+import { EntityShelf } from "./EntityShelf";
+
+
+const playTrack = vi.fn();
+const enqueueTracks = vi.fn();
+const addToQueue = vi.fn();
+
+const asTrack = (n: number) => trackView(n) as unknown as Track;
+const ok = <T,>(value: T): Promise<ApiResult<T>> => Promise.resolve({ ok: true, value });
+
+beforeEach(() => {
+  for (const spy of [playTrack, enqueueTracks, addToQueue]) spy.mockReset();
+  usePlayerStore.setState({ playTrack, enqueueTracks, addToQueue, jam: null, nowPlaying: null, isPlaying: false } as never);
+});
+
+describe("CatalogShelf", () => {
+  it("resolves an album card by its bare id and plays it under the album", async () => {
+    const tracks = Array.from({ length: 12 }, (_, i) => asTrack(i + 1));
+    const fetchAlbum = vi.spyOn(apiEndpoints, "fetchAlbumDetail").mockImplementation(() => ok({ title: "Back in Black", tracks } as AlbumDetail));
+    const album = catalogItem({ entityType: "album", providerTrackId: "tarvello:album:bib", title: "Back in Black" });
+    renderBrowse(<CatalogShelf title="Rock" items={[album]} />);
+    fireEvent.click(screen.getByRole("button", { name: "Play Back in Black" }));
+    await waitFor(() => expect(playTrack).toHaveBeenCalled());
+    expect(fetchAlbum).toHaveBeenCalledWith("bib");
+    const views = toTrackViews(tracks);
+    expect(playTrack).toHaveBeenCalledWith(views[0], {
+      contextTracks: views.slice(0, 10),
+      context: { type: "album", id: "bib", label: "Back in Black" },
+    });
+    await waitFor(() => expect(enqueueTracks).toHaveBeenCalledWith(views.slice(10), "context"));
+  });
+
+  it("plays a track card alone, without a new context", async () => {
+    vi.spyOn(apiEndpoints, "fetchTrackDetail").mockImplementation(() => ok({ track: asTrack(1) } as TrackDetail));
+    renderBrowse(<CatalogShelf title="Rock" items={[catalogItem()]} />);
+    fireEvent.click(screen.getByRole("button", { name: "Play Thunderstruck" }));
+    await waitFor(() => expect(playTrack).toHaveBeenCalledTimes(1));
+    expect(playTrack.mock.calls[0]).toEqual([toTrackViews([asTrack(1)])[0], undefined]);
+  });
+
+  it("shows a failed play under the shelf", async () => {
+    vi.spyOn(apiEndpoints, "fetchTrackDetail").mockImplementation(() =>
+      Promise.resolve({ ok: false, failure: { code: "not_found", message: "gone" } } as never),
+    );
+    renderBrowse(<CatalogShelf title="Rock" items={[catalogItem()]} />);
+    fireEvent.click(screen.getByRole("button", { name: "Play Thunderstruck" }));
+    expect(await screen.findByText("That track is no longer available from the provider.")).toBeInTheDocument();
+    expect(playTrack).not.toHaveBeenCalled();
+  });
+
+  it("opens the artist of a name with a slash as one route segment", () => {
+    renderBrowse(<CatalogShelf title="Rock" items={[catalogItem()]} />);
+    fireEvent.contextMenu(screen.getByRole("link", { name: "Thunderstruck" }));
+    fireEvent.click(within(screen.getByRole("menu")).getByRole("menuitem", { name: "Go to artist" }));
+    expect(screen.getByRole("heading", { name: "Artist page" })).toBeInTheDocument();
+    expect(probe.params.id).toBe("AC/DC");
+  });
+
+  it("queues a track card under its own key and its artists by name", () => {
+    renderBrowse(<CatalogShelf title="Rock" items={[catalogItem({ artistNames: ["AC/DC", "Brian Johnson"] })]} />);
+    fireEvent.contextMenu(screen.getByRole("link", { name: "Thunderstruck" }));
+    fireEvent.click(screen.getByRole("menuitem", { name: "Add to queue" }));
+    expect(addToQueue).toHaveBeenCalledWith(
+      expect.objectContaining({
+        id: "tarvello:track:t1",
+        durationMs: 292_000,
+        albumId: null,
+        artists: [
+          { id: "tarvello:artist:AC/DC", name: "AC/DC" },
+          { id: "tarvello:artist:Brian Johnson", name: "Brian Johnson" },
+        ],
+      }),
+      "user",
+    );
+  });
+});
+
+describe("EntityShelf", () => {
+  it("follows in-app paths in the app and sends anything else outside", () => {
+    renderBrowse(
+      <EntityShelf
+        title="Made for you"
+        entities={[
+          { id: "m1", title: "Daily Mix", subtitle: "", artworkUrl: null, href: "/playlist/m1" },
+          { id: "m2", title: "Elsewhere", subtitle: "", artworkUrl: null, href: "https://example.com/m2" },
+          { id: "m3", title: "Sneaky", subtitle: "", artworkUrl: null, href: "javascript:alert(1)" },
+        ]}
+      />,
+    );
+    expect(screen.getByRole("link", { name: "Daily Mix" })).toHaveAttribute("href", "/playlist/m1");
+    const outside = screen.getByRole("link", { name: "Elsewhere" });
+    expect(outside).toHaveAttribute("target", "_blank");
+    expect(screen.getByText("Sneaky").closest("a")).not.toHaveAttribute("href");
+    // Only albums and playlists play from here.
+    expect(screen.getByRole("button", { name: "Play Daily Mix" })).toBeInTheDocument();
+    expect(screen.queryByRole("button", { name: "Play Elsewhere" })).toBeNull();
+  });
+});
+
+describe("HomeScreen", () => {
+  const home = (extra: Partial<HomeResponse> = {}) => ({ recentlyPlayed: [], madeForYou: [], shelves: [], suggested: [], ...extra });
+
+  function renderHome(answer: ReturnType<typeof home>, topArtists: DiscoverResponse["topArtists"] = []) {
+    const client = testQueryClient();
+    client.setQueryData(homeQuery.queryKey, answer);
+    client.setQueryData(discoverQuery.queryKey, { topArtists, trending: [], charts: [], newReleases: [], featuredPlaylists: [] });
+    return renderBrowse(<HomeScreen />, "/home", client);
+  }
+
+  it("shows only the greeting, the line and the empty state when everything is empty", async () => {
+    renderHome(home());
+    expect(await screen.findByRole("heading", { name: "Your home fills up as you listen" })).toBeInTheDocument();
+    expect(screen.getByRole("heading", { level: 1 })).toHaveTextContent(/^Good /);
+    expect(screen.getByText("Play something and it will show up here.")).toBeInTheDocument();
+    expect(screen.queryAllByRole("region").map((region) => region.getAttribute("aria-label"))).toEqual(["Home", "Recently played"]);
+  });
+
+  it("shows the shelves in order, with the top artists linked by their whole id", async () => {
+    renderHome(
+      home({
+        recentlyPlayed: [trackView(1)],
+        suggested: [trackView(2)],
+        madeForYou: [{ id: "m1", title: "Daily Mix", subtitle: "", artworkUrl: null, href: "/playlist/m1" }],
+        shelves: [
+          { title: "Rock", genreSlug: "rock", items: [catalogItem()] },
+          { title: "Jazz", items: [] },
+        ],
+      }),
+      [{ provider: "tarvello", providerArtistId: "AC/DC", name: "AC/DC", imageUrl: null, subtitle: "" }],
+    );
+    expect(screen.getAllByRole("heading", { level: 2 }).map((heading) => heading.textContent)).toEqual([
+      "Made for you",
+      "Suggested for you",
+      "Rock",
+      "Jazz",
+      "Top Artists",
+    ]);
+    expect(screen.getByRole("link", { name: "Rock" })).toHaveAttribute("href", "/genre/rock");
+    expect(screen.getByText("Jazz unavailable.")).toBeInTheDocument();
+    expect(screen.queryByRole("heading", { name: "Your home fills up as you listen" })).toBeNull();
+    fireEvent.click(screen.getByRole("link", { name: "AC/DC" }));
+    expect(probe.params.id).toBe("AC/DC");
+  });
+
+  it("shows the failure with a retry", async () => {
+    clearAccessTokenCache();
+    createFakeBridge({ auth_access_token: () => "tok" });
+    vi.stubGlobal("fetch", vi.fn(() => Promise.reject(new TypeError("Failed to fetch"))));
+    renderBrowse(<HomeScreen />);
+    expect(await screen.findByRole("button", { name: "Try again" })).toBeInTheDocument();
+    vi.unstubAllGlobals();
+  });
+});

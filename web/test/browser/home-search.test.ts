@@ -1,0 +1,69 @@
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
+import { luminanceVariance } from "./chromium";
+import { startServiceSession, type ServiceSession } from "./serviceSession";
+
+let session: ServiceSession;
+
+beforeAll(async () => {
+  session = await startServiceSession(inject("pageDir"));
+});
+
+afterAll(async () => {
+  await session?.close();
+});
+
+const shot = (name: string) => path.join(tmpdir(), `tarvello-${name}-${process.pid}.png`);
+
+describe("home and search against the test service", () => {
+  it("shows the test user's home: greeting, recently played and shelves", async () => {
+    const { page, problems } = await session.open("/home");
+    await expect.poll(() => page.getByRole("heading", { level: 1 }).textContent(), { timeout: 20_000 }).toMatch(/^Good (morning|afternoon|evening|night)$/);
+    await expect.poll(() => page.getByRole("region", { name: "Recently played" }).getByRole("listitem").count()).toBeGreaterThan(1);
+    await expect.poll(() => page.getByRole("heading", { name: "Made for you" }).isVisible()).toBe(true);
+    // Artwork arrives through the image proxy.
+    await expect
+      .poll(() => page.locator("img").evaluateAll((images) => images.filter((image) => (image as HTMLImageElement).naturalWidth > 0).length))
+      .toBeGreaterThan(0);
+    const png = await page.screenshot({ path: shot("home") });
+    expect(luminanceVariance(png)).toBeGreaterThan(5);
+    expect(problems).toEqual([]);
+    await page.context().close();
+  });
+
+  it("suggests after two letters in the title bar's box, and Enter opens the search page", async () => {
+    const { page, problems } = await session.open("/home");
+    const box = page.getByRole("combobox", { name: "Search" });
+    await box.waitFor({ timeout: 20_000 });
+    expect(await box.getAttribute("type")).toBe("search");
+    await box.click();
+    await box.pressSequentially("ne");
+    const list = page.getByRole("listbox", { name: "Search suggestions" });
+    await expect.poll(() => list.getByRole("option").count(), { timeout: 10_000 }).toBeGreaterThan(1);
+    await page.screenshot({ path: shot("search-suggestions") });
+    await box.press("Enter");
+    await expect.poll(() => new URL(page.url()).pathname + new URL(page.url()).search).toBe("/search?q=ne");
+    await expect.poll(() => page.getByRole("heading", { name: "Songs" }).isVisible(), { timeout: 10_000 }).toBe(true);
+    await page.screenshot({ path: shot("search") });
+    expect(problems).toEqual([]);
+    await page.context().close();
+  });
+
+  it("shows the genres to browse on an empty query", async () => {
+    const { page, problems } = await session.open("/search");
+    await expect.poll(() => page.getByRole("heading", { name: "Browse all" }).isVisible(), { timeout: 20_000 }).toBe(true);
+    expect(await page.getByRole("link", { name: "Jazz" }).getAttribute("href")).toBe("/genre/jazz");
+    expect(problems).toEqual([]);
+    await page.context().close();
+  });
+
+  it("shows the throttling message and the delay when the service limits the rate", async () => {
+    await session.fault({ mode: "retry-after", arg: 7, path: "/api/v1/search", times: 5 });
+    const { page } = await session.open("/search?q=jazz");
+    const alert = page.getByRole("alert");
+    await expect.poll(() => alert.textContent(), { timeout: 20_000 }).toContain("You are searching a little too fast. Try again shortly.");
+    expect(await alert.textContent()).toContain("7s");
+    await page.context().close();
+  });
+});
