@@ -118,8 +118,8 @@ describe("the page's start in the host", () => {
   });
 
   it("shows the sign-in screen on a fresh start", async () => {
-    const view = await waitForView(client!.evaluate, (v) => v.heading === "LoginScreen");
-    assert.equal(view.heading, "LoginScreen", `the page shows ${JSON.stringify(view)}`);
+    const view = await waitForView(client!.evaluate, (v) => v.heading === "Log in to Tarvello");
+    assert.equal(view.heading, "Log in to Tarvello", `the page shows ${JSON.stringify(view)}`);
     assert.equal(view.path, "/login");
   });
 

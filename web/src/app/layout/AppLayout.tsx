@@ -59,7 +59,8 @@ export function AppLayout({ children, jam, appearance, titleBar }: AppLayoutProp
             <LiquidBackdrop />
             {titleBar}
             <div className="relative flex min-h-0 flex-1 md:gap-2 md:px-2 md:pb-2">
-              <Group id="tarvello-layout" orientation="horizontal" className="relative min-w-0 flex-1">
+              {/* Below the md breakpoint the sidebar panel leaves the flow and the main panel, the only one left to grow, covers the area. */}
+              <Group id="tarvello-layout" orientation="horizontal" className="relative min-w-0 flex-1 max-md:[&>[data-sidebar-mode]]:hidden! max-md:[&>[data-panel]]:grow!">
                 <Panel
                   key={mode}
                   id="sidebar"
@@ -76,7 +77,7 @@ export function AppLayout({ children, jam, appearance, titleBar }: AppLayoutProp
                   <Separator className="mx-1 hidden w-1.5 cursor-col-resize rounded-full transition-colors hover:bg-white/15 md:block" />
                 )}
                 <Panel id="main" className="h-full">
-                  <div ref={containerRef} data-testid="main-scroll" className="liquid-panel h-full overflow-x-hidden overflow-y-auto max-md:absolute max-md:inset-0 max-md:z-10 md:rounded-[12px]">
+                  <div ref={containerRef} data-testid="main-scroll" className="liquid-panel h-full overflow-x-hidden overflow-y-auto md:rounded-[12px]">
                     <div className="flex min-h-full flex-col">
                       <WebPush />
                       <ArtworkFallbackListener />

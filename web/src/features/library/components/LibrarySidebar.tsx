@@ -7,7 +7,9 @@ import { useLibraryStore } from "../libraryStore";
 
 export function LibrarySidebar() {
   const collapsed = useLibraryStore((s) => s.isCollapsed);
+  const expanded = useLibraryStore((s) => s.isExpanded);
   const setCollapsed = useLibraryStore((s) => s.setCollapsed);
+  const setExpanded = useLibraryStore((s) => s.setExpanded);
   return (
     <nav aria-label="Your Library" data-testid="library-sidebar" className="liquid-sidebar flex h-full flex-col gap-2 overflow-hidden rounded-[12px] p-3">
       <button
@@ -19,6 +21,15 @@ export function LibrarySidebar() {
         <LibraryIcon width={24} height={24} aria-hidden="true" />
         {!collapsed && <span className="truncate">Your Library</span>}
       </button>
+      {!collapsed && (
+        <button
+          type="button"
+          onClick={() => setExpanded(!expanded)}
+          className="focus-ring self-start rounded-full px-3 py-1 text-[13px] font-semibold text-textMuted hover:bg-white/8 hover:text-textBase"
+        >
+          {expanded ? "Show less" : "Show more"}
+        </button>
+      )}
     </nav>
   );
 }
