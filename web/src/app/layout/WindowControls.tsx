@@ -3,6 +3,7 @@ import { closeWindow, isWindowMaximized, minimizeWindow, toggleMaximizeWindow } 
 import { cn } from "@/design";
 
 const ignore = () => undefined;
+const settleMs = 300;
 
 export function isMacUserAgent(userAgent: string): boolean {
   return userAgent.includes("Macintosh");
@@ -39,11 +40,20 @@ export function WindowControls() {
         if (live && typeof value === "boolean") setMaximized(value);
       }, ignore);
     };
+    // GTK may report the new maximised state only after the page has its new size, so a
+    // resize is read at once and again once the resizing has settled.
+    let settle: ReturnType<typeof setTimeout> | undefined;
+    const onResize = () => {
+      read();
+      clearTimeout(settle);
+      settle = setTimeout(read, settleMs);
+    };
     read();
-    window.addEventListener("resize", read);
+    window.addEventListener("resize", onResize);
     return () => {
       live = false;
-      window.removeEventListener("resize", read);
+      clearTimeout(settle);
+      window.removeEventListener("resize", onResize);
     };
   }, []);
 

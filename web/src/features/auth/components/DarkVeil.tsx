@@ -61,7 +61,7 @@ function vec4Literal(next: () => number, scale: number): string {
 }
 
 function layerExpression(next: () => number, inputs: string[]): string {
-  const terms = inputs.map((input) => `${input} * ${vec4Literal(next, 2.4 / Math.sqrt(inputs.length / 4))}`);
+  const terms = inputs.map((input) => `${input} * ${vec4Literal(next, 1.5 / Math.sqrt(inputs.length / 4))}`);
   return `sig4(${vec4Literal(next, 0.8)} + ${terms.join(" + ")})`;
 }
 
