@@ -8,6 +8,9 @@ export default defineConfig({
     include: ["test/browser/**/*.test.ts"],
     globalSetup: ["test/browser/global-setup.ts"],
     testTimeout: 30_000,
+    // expect.poll waits for what the page shows as long as the test may run, not one
+    // second: how soon Chromium paints depends on the machine.
+    expect: { poll: { timeout: 25_000 } },
     hookTimeout: 60_000,
     fileParallelism: false,
   },

@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
-import { startE2eEnvironment, type E2eEnvironment, type TarvelloClient, type WindowState } from "./harness/index.ts";
+import { it } from "node:test";
+import { type TarvelloClient, type WindowState, describeWithClient } from "./harness/index.ts";
 
 type Outcome = { ok: boolean; value: unknown; pending?: boolean };
 
@@ -89,22 +89,10 @@ const ownCommands: { cmd: string; args: Record<string, unknown>; answer: (v: unk
   },
 ];
 
-describe("own commands and the window's shell commands", () => {
-  let environment: E2eEnvironment;
-  let client: TarvelloClient;
-
-  before(async () => {
-    environment = await startE2eEnvironment();
-    client = await environment.launchClient();
-  });
-
-  after(async () => {
-    await environment?.stop();
-  });
-
+describeWithClient("own commands and the window's shell commands", {}, (suite) => {
   it("answers every own command through the bridge in its own form", async () => {
     const outcomes = await callAll(
-      client,
+      suite.client,
       ownCommands.map(({ cmd, args }) => [cmd, args]),
     );
     ownCommands.forEach(({ cmd, answer, rejects }, i) => {
@@ -121,12 +109,12 @@ describe("own commands and the window's shell commands", () => {
   });
 
   it("starts a browser sign-in that rejects with a message or waits for the browser", async () => {
-    const outcome = await call(client, "auth_oauth_start", { provider: "google" });
+    const outcome = await call(suite.client, "auth_oauth_start", { provider: "google" });
     assert.ok(outcome.pending || (!outcome.ok && typeof outcome.value === "string"), JSON.stringify(outcome));
   });
 
   it("rejects bad arguments and unknown names with a text naming them", async () => {
-    const [twoChannels, wrongType, missing, wrongCase, blank] = await callAll(client, [
+    const [twoChannels, wrongType, missing, wrongCase, blank] = await callAll(suite.client, [
       ["window_chrome", { background: [18, 18], dark: true }],
       ["window_set_fullscreen", { enter: "yes" }],
       ["offline_remove", {}],
@@ -144,40 +132,40 @@ describe("own commands and the window's shell commands", () => {
   });
 
   it("minimises, maximises and restores the window as the window manager reports it", async () => {
-    assert.equal((await call(client, "plugin:window|maximize")).ok, true);
-    assert.equal((await waitForWindow(client, (s) => s.maximized)).maximized, true);
-    assert.deepEqual(await call(client, "plugin:window|is_maximized"), { ok: true, value: true });
+    assert.equal((await call(suite.client, "plugin:window|maximize")).ok, true);
+    assert.equal((await waitForWindow(suite.client, (s) => s.maximized)).maximized, true);
+    assert.deepEqual(await call(suite.client, "plugin:window|is_maximized"), { ok: true, value: true });
 
-    assert.equal((await call(client, "plugin:window|unmaximize")).ok, true);
-    assert.equal((await waitForWindow(client, (s) => !s.maximized)).maximized, false);
+    assert.equal((await call(suite.client, "plugin:window|unmaximize")).ok, true);
+    assert.equal((await waitForWindow(suite.client, (s) => !s.maximized)).maximized, false);
 
-    assert.equal((await call(client, "plugin:window|toggle_maximize")).ok, true);
-    assert.equal((await waitForWindow(client, (s) => s.maximized)).maximized, true);
-    assert.equal((await call(client, "plugin:window|toggle_maximize")).ok, true);
-    assert.equal((await waitForWindow(client, (s) => !s.maximized)).maximized, false);
+    assert.equal((await call(suite.client, "plugin:window|toggle_maximize")).ok, true);
+    assert.equal((await waitForWindow(suite.client, (s) => s.maximized)).maximized, true);
+    assert.equal((await call(suite.client, "plugin:window|toggle_maximize")).ok, true);
+    assert.equal((await waitForWindow(suite.client, (s) => !s.maximized)).maximized, false);
 
-    assert.equal((await call(client, "plugin:window|minimize")).ok, true);
-    assert.equal((await waitForWindow(client, (s) => s.minimized)).minimized, true);
-    assert.equal((await call(client, "plugin:window|set_focus")).ok, true);
-    assert.equal((await waitForWindow(client, (s) => !s.minimized)).minimized, false);
+    assert.equal((await call(suite.client, "plugin:window|minimize")).ok, true);
+    assert.equal((await waitForWindow(suite.client, (s) => s.minimized)).minimized, true);
+    assert.equal((await call(suite.client, "plugin:window|set_focus")).ok, true);
+    assert.equal((await waitForWindow(suite.client, (s) => !s.minimized)).minimized, false);
   });
 
   it("answers the window's size, position and monitor", async () => {
-    const state = await client.windowState();
-    const size = await call(client, "plugin:window|outer_size");
+    const state = await suite.client.windowState();
+    const size = await call(suite.client, "plugin:window|outer_size");
     assert.equal(size.ok, true);
     const { width, height } = size.value as { width: number; height: number };
     assert.ok(width >= state.width && height >= state.height, JSON.stringify({ size: size.value, state }));
-    const monitor = await call(client, "plugin:window|current_monitor");
+    const monitor = await call(suite.client, "plugin:window|current_monitor");
     const { scaleFactor, workArea } = monitor.value as { scaleFactor: number; workArea: { size: { width: number } } };
     assert.equal(scaleFactor, 1);
     assert.ok(workArea.size.width > 0 && workArea.size.width <= 1920);
-    const fullscreen = await call(client, "plugin:window|is_fullscreen");
+    const fullscreen = await call(suite.client, "plugin:window|is_fullscreen");
     assert.deepEqual(fullscreen, { ok: true, value: false });
   });
 
   it("answers the notification permission as a boolean", async () => {
-    const [granted, requested] = await callAll(client, [
+    const [granted, requested] = await callAll(suite.client, [
       ["plugin:notification|is_permission_granted", {}],
       ["plugin:notification|request_permission", {}],
     ]);
@@ -187,7 +175,7 @@ describe("own commands and the window's shell commands", () => {
   });
 
   it("refuses shell commands outside the grant and URLs outside the opener's scope", async () => {
-    const [exit, title, menu, http, lookAlike, port] = await callAll(client, [
+    const [exit, title, menu, http, lookAlike, port] = await callAll(suite.client, [
       ["plugin:process|exit", { code: 3 }],
       ["plugin:window|set_title", { value: "x" }],
       ["plugin:menu|new", {}],
@@ -201,15 +189,15 @@ describe("own commands and the window's shell commands", () => {
     assert.match(String(menu.value), /not available/);
     for (const refused of [http, lookAlike, port]) assert.match(String(refused.value), /not allowed/);
     // The refused exit did not end the program.
-    assert.equal((await call(client, "plugin:app|version")).ok, true);
+    assert.equal((await call(suite.client, "plugin:app|version")).ok, true);
   });
 
   it("ends the program with app_quit", async () => {
     // The program may end before the control socket answers.
-    await client.evalInPage("window.__TARVELLO_IPC__.invoke('app_quit').catch(() => {}); return null;").catch(() => null);
+    await suite.client.evalInPage("window.__TARVELLO_IPC__.invoke('app_quit').catch(() => {}); return null;").catch(() => null);
     const running = () => {
       try {
-        process.kill(client.pid, 0);
+        process.kill(suite.client.pid, 0);
         return true;
       } catch {
         return false;

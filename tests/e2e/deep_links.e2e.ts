@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
-import { startE2eEnvironment, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
+import { it } from "node:test";
+import { type TarvelloClient, describeWithClient } from "./harness/index.ts";
 import { delay } from "./harness/processes.ts";
 
 // Waits in the page until `condition` (a JavaScript expression) holds, and answers `value`.
@@ -11,50 +11,38 @@ async function waitInPage(client: TarvelloClient, condition: string, value: stri
     return ${value};`);
 }
 
-describe("deep links", () => {
-  let environment: E2eEnvironment;
-  let client: TarvelloClient;
-
-  before(async () => {
-    environment = await startE2eEnvironment();
-    client = await environment.launchClient();
-  });
-
-  after(async () => {
-    await environment?.stop();
-  });
-
+describeWithClient("deep links", {}, (suite) => {
   it("brings a second start's link to the running page once it listens", async () => {
-    await client.evalInPage(`
+    await suite.client.evalInPage(`
       window.__navigations = [];
       window.__TARVELLO_IPC__.on("tarvello://navigate", (payload) => window.__navigations.push(payload));
       return await window.__TARVELLO_IPC__.invoke("deep_link_ready");`);
-    assert.equal(await client.secondStart(["tarvello://track/abc"]), 0);
+    assert.equal(await suite.client.secondStart(["tarvello://track/abc"]), 0);
     // The deep-link service announces a lone link and the argument scan routes it too.
-    const seen = await waitInPage(client, "window.__navigations.length >= 2", "window.__navigations");
+    const seen = await waitInPage(suite.client, "window.__navigations.length >= 2", "window.__navigations");
     assert.deepEqual(seen, [{ path: "/track/abc" }, { path: "/track/abc" }]);
   });
 
   it("ignores links that are not the application's", async () => {
-    await client.evalInPage("window.__navigations = []; return null");
-    assert.equal(await client.secondStart(["tarvello://Track/abc", "tarvello://track/a%20b", "https://example.com/"]), 0);
-    assert.equal(await client.secondStart(["tarvello://album/last"]), 0);
-    const seen = await waitInPage(client, "window.__navigations.length >= 2", "window.__navigations");
+    await suite.client.evalInPage("window.__navigations = []; return null");
+    assert.equal(await suite.client.secondStart(["tarvello://Track/abc", "tarvello://track/a%20b", "https://example.com/"]), 0);
+    assert.equal(await suite.client.secondStart(["tarvello://album/last"]), 0);
+    const seen = await waitInPage(suite.client, "window.__navigations.length >= 2", "window.__navigations");
     assert.deepEqual(seen, [{ path: "/album/last" }, { path: "/album/last" }]);
   });
 
   it("keeps a link that arrives while the page reloads for the new page", async () => {
-    await client.evalInPage("window.__old_page = true; setTimeout(() => location.reload(), 0); return null");
+    await suite.client.evalInPage("window.__old_page = true; setTimeout(() => location.reload(), 0); return null");
     const deadline = Date.now() + 15_000;
     while (Date.now() < deadline) {
-      const fresh = await client.evalInPage("return window.__old_page === undefined && document.readyState === 'complete'").catch(() => false);
+      const fresh = await suite.client.evalInPage("return window.__old_page === undefined && document.readyState === 'complete'").catch(() => false);
       if (fresh) break;
       await delay(50);
     }
-    assert.equal(await client.secondStart(["tarvello://artist/meanwhile"]), 0);
+    assert.equal(await suite.client.secondStart(["tarvello://artist/meanwhile"]), 0);
     // A page that installs its own bridge may have taken the path already and gone there;
     // signed out, its gate then moves on to the sign-in screen with the path as "next".
-    const outcome = await client.evalInPage(`
+    const outcome = await suite.client.evalInPage(`
       const waiting = await window.__TARVELLO_IPC__.invoke("deep_link_ready");
       return waiting ?? new URLSearchParams(location.search).get("next") ?? location.pathname;`);
     assert.equal(outcome, "/artist/meanwhile");

@@ -2,33 +2,28 @@ import assert from "node:assert/strict";
 import { mkdtemp, rm } from "node:fs/promises";
 import os from "node:os";
 import path from "node:path";
-import { after, before, describe, it } from "node:test";
-import { imageStats, startE2eEnvironment, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
+import { after, before, it } from "node:test";
+import { describeWithClient, imageStats } from "./harness/index.ts";
 
-describe("the client's foundation", () => {
-  let environment: E2eEnvironment;
-  let client: TarvelloClient;
+describeWithClient("the client's foundation", {}, (suite) => {
   let shots: string;
 
   before(async () => {
-    environment = await startE2eEnvironment();
-    client = await environment.launchClient();
     shots = await mkdtemp(path.join(os.tmpdir(), "tarvello-shots-"));
   });
 
   after(async () => {
-    await environment?.stop();
     if (shots) await rm(shots, { recursive: true, force: true });
   });
 
   it("lets the page call a host command through the bridge", async () => {
-    const version = await client.evalInPage('return await window.__TARVELLO_IPC__.invoke("plugin:app|version")');
+    const version = await suite.client.evalInPage('return await window.__TARVELLO_IPC__.invoke("plugin:app|version")');
     assert.equal(typeof version, "string");
     assert.notEqual(version, "");
   });
 
   it("keeps the bridge out of reach of page scripts", async () => {
-    const outcome = await client.evalInPage(`
+    const outcome = await suite.client.evalInPage(`
       const original = window.__TARVELLO_IPC__;
       try { window.__TARVELLO_IPC__ = { invoke: () => Promise.resolve("forged") }; } catch {}
       try { original.invoke = () => Promise.resolve("forged"); } catch {}
@@ -37,7 +32,7 @@ describe("the client's foundation", () => {
   });
 
   it("rejects an unknown command instead of leaving the page waiting", async () => {
-    const outcome = await client.evalInPage(`
+    const outcome = await suite.client.evalInPage(`
       try {
         await window.__TARVELLO_IPC__.invoke("no_such_command", {});
         return { settled: "resolved" };
@@ -48,7 +43,7 @@ describe("the client's foundation", () => {
   });
 
   it("marks the page's first host call for the start-up benchmark", async () => {
-    const mark = await client.evalInPage(`
+    const mark = await suite.client.evalInPage(`
       for (let i = 0; i < 100 && window.__tarvelloStartupMark === undefined; i++) {
         await new Promise((resolve) => setTimeout(resolve, 100));
       }
@@ -58,14 +53,14 @@ describe("the client's foundation", () => {
 
   it("paints a screenshot that is not blank", async () => {
     const file = path.join(shots, "startup.png");
-    const size = await client.screenshot(file);
+    const size = await suite.client.screenshot(file);
     const stats = imageStats(file);
     assert.deepEqual({ width: stats.width, height: stats.height }, size);
     assert.ok(stats.luminanceVariance > 5, `the screenshot looks blank (variance ${stats.luminanceVariance})`);
   });
 
   it("opens a visible 1280 x 820 window in the middle of the 1920 x 1080 screen", async () => {
-    const state = await client.windowState();
+    const state = await suite.client.windowState();
     assert.equal(state.visible, true);
     assert.deepEqual(
       { width: state.width, height: state.height, x: state.x, y: state.y },
@@ -74,9 +69,9 @@ describe("the client's foundation", () => {
   });
 
   it("hands a second start's link to the running instance and lets the second start exit 0", async () => {
-    const status = await client.secondStart(["tarvello://track/abc"]);
+    const status = await suite.client.secondStart(["tarvello://track/abc"]);
     assert.equal(status, 0);
-    const handed = await client.secondInstances();
+    const handed = await suite.client.secondInstances();
     assert.ok(
       handed.some((args) => args.includes("tarvello://track/abc")),
       `second_instances was ${JSON.stringify(handed)}`,
@@ -84,6 +79,6 @@ describe("the client's foundation", () => {
   });
 
   it("quits with status 0 when asked", async () => {
-    assert.equal(await client.quit(), 0);
+    assert.equal(await suite.client.quit(), 0);
   });
 });

@@ -1,8 +1,8 @@
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { promisify } from "node:util";
-import { after, before, describe, it } from "node:test";
-import { startE2eEnvironment, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
+import { it } from "node:test";
+import { type TarvelloClient, describeWithClient } from "./harness/index.ts";
 
 const run = promisify(execFile);
 
@@ -12,31 +12,19 @@ async function playerctl(client: TarvelloClient, ...args: string[]): Promise<str
   return stdout.trim();
 }
 
-describe("system media controls", () => {
-  let environment: E2eEnvironment;
-  let client: TarvelloClient;
-
-  before(async () => {
-    environment = await startE2eEnvironment();
-    client = await environment.launchClient();
-  });
-
-  after(async () => {
-    await environment?.stop();
-  });
-
+describeWithClient("system media controls", {}, (suite) => {
   it("shows what the page reported and sends play-pause back to the page", async () => {
-    await client.evalInPage(`
+    await suite.client.evalInPage(`
       window.__mediaCommands = [];
       window.__TARVELLO_IPC__.on("tarvello://media-command", (payload) => window.__mediaCommands.push(payload));
       return await window.__TARVELLO_IPC__.invoke("media_update", { playing: {
         title: "Night Drive", artist: "Aurora Lane, Kestrel", album: "Coastline", artworkUrl: null,
         isPlaying: true, positionMs: 1000, durationMs: 215000 } });`);
-    const shown = await playerctl(client, "-p", "tarvello", "metadata", "--format", "{{title}}|{{artist}}|{{album}}|{{status}}");
+    const shown = await playerctl(suite.client, "-p", "tarvello", "metadata", "--format", "{{title}}|{{artist}}|{{album}}|{{status}}");
     assert.equal(shown, "Night Drive|Aurora Lane, Kestrel|Coastline|Playing");
 
-    await playerctl(client, "-p", "tarvello", "play-pause");
-    const commands = await client.evalInPage(`
+    await playerctl(suite.client, "-p", "tarvello", "play-pause");
+    const commands = await suite.client.evalInPage(`
       const deadline = Date.now() + 10000;
       while (window.__mediaCommands.length === 0 && Date.now() < deadline) await new Promise((r) => setTimeout(r, 50));
       return window.__mediaCommands;`);
@@ -48,7 +36,7 @@ describe("system media controls", () => {
   // host's player answers the media keys.
   it("is the only player on the bus while the page plays audio", async () => {
     // A second of a quiet tone, played by the web view itself.
-    const playing = await client.evalInPage(`
+    const playing = await suite.client.evalInPage(`
       const rate = 8000, samples = rate;
       const view = new DataView(new ArrayBuffer(44 + samples));
       const text = (at, s) => [...s].forEach((c, i) => view.setUint8(at + i, c.charCodeAt(0)));
@@ -64,7 +52,7 @@ describe("system media controls", () => {
       await new Promise((r) => setTimeout(r, 1500));
       return !audio.paused;`);
     assert.equal(playing, true);
-    const players = (await playerctl(client, "-l")).split("\n").filter(Boolean);
+    const players = (await playerctl(suite.client, "-l")).split("\n").filter(Boolean);
     assert.deepEqual(players, ["tarvello"]);
   });
 });

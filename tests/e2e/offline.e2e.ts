@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
-import { startE2eEnvironment, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
+import { it } from "node:test";
+import { describeWithClient } from "./harness/index.ts";
 
 // A stored song is played the way the page's offline files adapter plays it: the bytes come
 // through the asset protocol and reach the media element as a blob: URL (the web view's media
@@ -41,21 +41,9 @@ const playStoredSong = `
   return result;
 `;
 
-describe("offline songs", () => {
-  let environment: E2eEnvironment;
-  let client: TarvelloClient;
-
-  before(async () => {
-    environment = await startE2eEnvironment();
-    client = await environment.launchClient();
-  });
-
-  after(async () => {
-    await environment?.stop();
-  });
-
+describeWithClient("offline songs", {}, (suite) => {
   it("downloads a song through the bridge, then plays it from the offline folder and seeks to its middle", async () => {
-    const outcome = (await client.evalInPage(playStoredSong)) as {
+    const outcome = (await suite.client.evalInPage(playStoredSong)) as {
       file: { fileName: string; bytes: number };
       blobSize: number;
       events: { trackId: string; received: number; total: number }[];

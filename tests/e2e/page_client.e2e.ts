@@ -1,8 +1,8 @@
 // The page's road to the service in the real host: a request to the "api" scheme, with the
 // token the host's session hands out, reaches the test service and answers the user's data.
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
-import { startE2eEnvironment, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
+import { it } from "node:test";
+import { describeWithClient } from "./harness/index.ts";
 
 // The body of an async function run in the page; it waits for the bridge, signs in through
 // the host and asks for the library through the api scheme, as the page's client does.
@@ -22,21 +22,9 @@ const listLibraryThroughHost = `
     playlists: (body.playlists ?? []).map((p) => p.name),
   };`;
 
-describe("the page's road to the service", () => {
-  let environment: E2eEnvironment;
-  let client: TarvelloClient;
-
-  before(async () => {
-    environment = await startE2eEnvironment();
-    client = await environment.launchClient();
-  });
-
-  after(async () => {
-    await environment?.stop();
-  });
-
+describeWithClient("the page's road to the service", {}, (suite) => {
   it("lists the test user's library through the api scheme with the host's token", async () => {
-    const outcome = await client.evalInPage(listLibraryThroughHost);
+    const outcome = await suite.client.evalInPage(listLibraryThroughHost);
     assert.deepEqual(
       { ...(typeof outcome === "object" ? outcome : { answer: outcome }), playlists: undefined },
       { signedIn: true, sameToken: true, status: 200, playlists: undefined },

@@ -2,9 +2,9 @@ import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { readdir, readFile } from "node:fs/promises";
 import path from "node:path";
-import { after, before, describe, it } from "node:test";
+import { it } from "node:test";
 import { promisify } from "node:util";
-import { startE2eEnvironment, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
+import { type TarvelloClient, describeWithClient } from "./harness/index.ts";
 
 const run = promisify(execFile);
 
@@ -42,33 +42,21 @@ async function filesHolding(dir: string, secret: string): Promise<string[]> {
   return found;
 }
 
-describe("session", () => {
-  let environment: E2eEnvironment;
-  let client: TarvelloClient;
-
-  before(async () => {
-    environment = await startE2eEnvironment();
-    client = await environment.launchClient([], { keyring: true });
-  });
-
-  after(async () => {
-    await environment?.stop();
-  });
-
+describeWithClient("session", { launch: { keyring: true } }, (suite) => {
   async function serviceAnswer(accessToken: string): Promise<number> {
-    const response = await fetch(`${environment.service.url}/api/v1/me`, { headers: { authorization: `Bearer ${accessToken}` } });
+    const response = await fetch(`${suite.environment.service.url}/api/v1/me`, { headers: { authorization: `Bearer ${accessToken}` } });
     return response.status;
   }
 
   it("refuses a wrong password with the service's sentence and stores nothing", async () => {
-    const refused = await call(client, "auth_login", { email: listener.email, password: "not-the-password" });
+    const refused = await call(suite.client, "auth_login", { email: listener.email, password: "not-the-password" });
     assert.deepEqual(refused, { ok: false, value: "That e-mail and password do not match." });
-    assert.equal(await storedToken(client), null);
-    assert.deepEqual(await call(client, "auth_has_session"), { ok: true, value: false });
+    assert.equal(await storedToken(suite.client), null);
+    assert.deepEqual(await call(suite.client, "auth_has_session"), { ok: true, value: false });
   });
 
   it("signs in, answers the status and the token, refreshes, and signs out", async () => {
-    const signedIn = await call(client, "auth_login", listener);
+    const signedIn = await call(suite.client, "auth_login", listener);
     assert.equal(signedIn.ok, true, JSON.stringify(signedIn.value));
     assert.equal(signedIn.value.signedIn, true);
     assert.equal(signedIn.value.user.email, listener.email);
@@ -77,26 +65,26 @@ describe("session", () => {
     assert.equal(await serviceAnswer(accessToken), 200);
 
     // The refresh token lives in the Secret Service and nowhere in the client's folders or replies.
-    const refreshToken = await storedToken(client);
+    const refreshToken = await storedToken(suite.client);
     assert.ok(refreshToken !== null && refreshToken.startsWith("rt_"), `the keyring holds ${refreshToken}`);
-    assert.deepEqual(await filesHolding(client.root, refreshToken), []);
+    assert.deepEqual(await filesHolding(suite.client.root, refreshToken), []);
     assert.ok(!JSON.stringify(signedIn.value).includes(refreshToken));
-    assert.deepEqual(await call(client, "auth_has_session"), { ok: true, value: true });
+    assert.deepEqual(await call(suite.client, "auth_has_session"), { ok: true, value: true });
 
-    const status = await call(client, "auth_status");
+    const status = await call(suite.client, "auth_status");
     assert.equal(status.value.signedIn, true);
     assert.equal(status.value.user.id, signedIn.value.user.id);
-    assert.deepEqual(await call(client, "auth_access_token"), { ok: true, value: accessToken });
+    assert.deepEqual(await call(suite.client, "auth_access_token"), { ok: true, value: accessToken });
     // Still usable, so a refresh answers the same token without spending the refresh token.
-    assert.deepEqual(await call(client, "auth_refresh"), { ok: true, value: accessToken });
-    assert.equal(await storedToken(client), refreshToken);
+    assert.deepEqual(await call(suite.client, "auth_refresh"), { ok: true, value: accessToken });
+    assert.equal(await storedToken(suite.client), refreshToken);
 
-    assert.deepEqual(await call(client, "auth_logout"), { ok: true, value: null });
-    assert.equal(await storedToken(client), null);
+    assert.deepEqual(await call(suite.client, "auth_logout"), { ok: true, value: null });
+    assert.equal(await storedToken(suite.client), null);
     assert.equal(await serviceAnswer(accessToken), 401);
-    assert.deepEqual(await call(client, "auth_has_session"), { ok: true, value: false });
-    const after = await call(client, "auth_status");
+    assert.deepEqual(await call(suite.client, "auth_has_session"), { ok: true, value: false });
+    const after = await call(suite.client, "auth_status");
     assert.deepEqual(after.value, { signedIn: false, user: null, me: null, accessToken: null });
-    assert.deepEqual(await call(client, "auth_access_token"), { ok: true, value: null });
+    assert.deepEqual(await call(suite.client, "auth_access_token"), { ok: true, value: null });
   });
 });

@@ -44,6 +44,12 @@ async function screenPoint(client: TarvelloClient, selector: string): Promise<[n
   return [Math.round(window.x + rect.x), Math.round(window.y + rect.y)];
 }
 
+/** Waits for a window button with this label; answers whether it came. */
+async function hasButton(client: TarvelloClient, label: string): Promise<boolean> {
+  const script = `return document.querySelector('header button[aria-label="${label}"]') !== null`;
+  return (await waitFor(() => client.evalInPage(script), Boolean, 10_000)) === true;
+}
+
 async function clickAt(display: string, [x, y]: [number, number], repeat = 1): Promise<void> {
   await xdotool(display, "mousemove", String(x), String(y));
   await delay(150);
@@ -141,6 +147,7 @@ describe("the signed-in shell in the host", { skip: !hasXdotool && "xdotool is n
   });
 
   it("Maximize reads Restore once maximised", async () => {
+    assert.equal(await hasButton(client, "Maximize"), true);
     await clickAt(display, await screenPoint(client, 'header button[aria-label="Maximize"]'));
     const maximized = await waitFor(state, (s: WindowState) => s.maximized, 10_000);
     assert.equal(maximized.maximized, true);
@@ -165,6 +172,7 @@ describe("the signed-in shell in the host", { skip: !hasXdotool && "xdotool is n
   });
 
   it('Ctrl + "-" restores a maximised window, then minimises it', async () => {
+    assert.equal(await hasButton(client, "Maximize"), true);
     await clickAt(display, await screenPoint(client, 'header button[aria-label="Maximize"]'));
     assert.equal((await waitFor(state, (s) => s.maximized, 10_000)).maximized, true);
     await xdotool(display, "key", "ctrl+minus");

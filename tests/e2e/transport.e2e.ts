@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
-import { after, before, describe, it } from "node:test";
-import { startE2eEnvironment, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
+import { it } from "node:test";
+import { describeWithClient } from "./harness/index.ts";
 
 // What the page sees of one fetch through the api scheme.
 const fetchInPage = (url: string, init: Record<string, unknown> = {}) => `
@@ -18,21 +18,9 @@ interface PageAnswer {
   headers: Record<string, string | null>;
 }
 
-describe("the api scheme proxy", () => {
-  let environment: E2eEnvironment;
-  let client: TarvelloClient;
-
+describeWithClient("the api scheme proxy", {}, (suite) => {
   const pageFetch = async (url: string, init: Record<string, unknown> = {}) =>
-    (await client.evalInPage(fetchInPage(url, init))) as PageAnswer;
-
-  before(async () => {
-    environment = await startE2eEnvironment();
-    client = await environment.launchClient();
-  });
-
-  after(async () => {
-    await environment?.stop();
-  });
+    (await suite.client.evalInPage(fetchInPage(url, init))) as PageAnswer;
 
   it("hands the page the service's health answer with its headers", async () => {
     const answer = await pageFetch("api://localhost/api/v1/health");
@@ -93,7 +81,7 @@ describe("the api scheme proxy", () => {
   });
 
   it("answers a connection cut mid-body with the transport-error answer", async () => {
-    const queued = await fetch(`${environment.service.url}/__test/faults`, {
+    const queued = await fetch(`${suite.environment.service.url}/__test/faults`, {
       method: "POST",
       headers: { "content-type": "application/json" },
       body: JSON.stringify({ mode: "drop", path: "/api/v1/transport/echo" }),

@@ -1,6 +1,7 @@
 // The end-to-end environment: one display and one test service per run (queued across
 // runs on the machine, since the service port is fixed), and any number of clients.
 import { mkdtemp, rm } from "node:fs/promises";
+import { after, before, describe } from "node:test";
 import os from "node:os";
 import path from "node:path";
 import { launchClient, requireClientBinary, type LaunchOptions, type TarvelloClient } from "./client.ts";
@@ -10,6 +11,7 @@ import { servicePort, startTestService, type TestService } from "./service.ts";
 
 export type { LaunchOptions, TarvelloClient, WindowState } from "./client.ts";
 export { imageStats } from "./png.ts";
+export { click, press, type } from "./input.ts";
 
 export interface E2eEnvironment {
   display: Display;
@@ -58,4 +60,46 @@ export async function startE2eEnvironment(): Promise<E2eEnvironment> {
     },
     stop,
   };
+}
+
+export interface ClientSuite {
+  /** The run's environment; valid inside the suite's tests and hooks. */
+  readonly environment: E2eEnvironment;
+  /** The client launched for the suite; valid inside the suite's tests and hooks. */
+  readonly client: TarvelloClient;
+}
+
+export interface ClientSuiteOptions {
+  /** The client's command-line arguments. */
+  args?: string[];
+  launch?: LaunchOptions;
+}
+
+/**
+ * A suite with one environment and one client, started before its first test and stopped
+ * after its last. The body's own `before` hooks run once the client is up.
+ */
+export function describeWithClient(name: string, options: ClientSuiteOptions, body: (suite: ClientSuite) => void): void {
+  describe(name, () => {
+    let environment: E2eEnvironment | undefined;
+    let client: TarvelloClient | undefined;
+    const suite: ClientSuite = {
+      get environment() {
+        if (!environment) throw new Error("the environment is not started yet; use it inside a test or hook");
+        return environment;
+      },
+      get client() {
+        if (!client) throw new Error("the client is not launched yet; use it inside a test or hook");
+        return client;
+      },
+    };
+    before(async () => {
+      environment = await startE2eEnvironment();
+      client = await environment.launchClient(options.args, options.launch);
+    });
+    after(async () => {
+      await environment?.stop();
+    });
+    body(suite);
+  });
 }

@@ -1,6 +1,7 @@
 // The fetch of the page's API calls. URLs under the service origin go to the host's "api"
 // scheme, whose proxy carries them to the service; the proxy's transport-error answer
 // becomes the same error a browser fetch gives when the network fails.
+import { testApiBase } from "@/config/build";
 import { linuxApiBase, serviceOrigin } from "./service";
 
 export const transportErrorHeader = "x-tarvello-transport-error";
@@ -22,7 +23,8 @@ export function nativeApiBase(userAgent: string = pageUserAgent()): string {
   return isLinuxUserAgent(userAgent) || isMacUserAgent(userAgent) ? linuxApiBase : "http://api.localhost";
 }
 
-const pageApiBase = nativeApiBase();
+// The browser tests' build names its own stand-in for the scheme.
+const pageApiBase = testApiBase ?? nativeApiBase();
 
 export function toNativeSchemeUrl(url: string): string {
   return url.startsWith(`${serviceOrigin}/`) ? pageApiBase + url.slice(serviceOrigin.length) : url;

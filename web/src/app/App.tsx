@@ -1,4 +1,4 @@
-import { QueryClientProvider } from "@tanstack/react-query";
+import { QueryClientProvider, type QueryClient } from "@tanstack/react-query";
 import { MotionConfig } from "framer-motion";
 import { lazy, Suspense, useEffect, useRef, type ReactNode } from "react";
 import { BrowserRouter, useLocation, useNavigate } from "react-router";
@@ -18,18 +18,31 @@ import { SignedOutApp } from "./SignedOutApp";
 // constant false and the bundler drops the gallery's chunk altogether.
 const GalleryScreen = import.meta.env.VITE_TARVELLO_TEST_HOOKS === "1" ? lazy(() => import("./gallery/GalleryScreen")) : null;
 
-export function App() {
+export type AppRouter = (props: { children: ReactNode }) => ReactNode;
+
+function PageRouter({ children }: { children: ReactNode }) {
+  return <BrowserRouter useTransitions={false}>{children}</BrowserRouter>;
+}
+
+export interface AppProps {
+  /** The page's own query cache unless given (tests give each render a fresh one). */
+  client?: QueryClient;
+  /** The browser's history unless given (tests start at a route in memory). */
+  Router?: AppRouter;
+}
+
+export function App({ client = queryClient, Router = PageRouter }: AppProps) {
   return (
-    <QueryClientProvider client={queryClient}>
+    <QueryClientProvider client={client}>
       <RouteTableProvider value={appRouteTable}>
         <MotionConfig reducedMotion="user">
-          <BrowserRouter useTransitions={false}>
+          <Router>
             <GalleryOr>
               <AuthProvider>
                 <AppGate />
               </AuthProvider>
             </GalleryOr>
-          </BrowserRouter>
+          </Router>
         </MotionConfig>
       </RouteTableProvider>
     </QueryClientProvider>

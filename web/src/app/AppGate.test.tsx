@@ -3,30 +3,17 @@ import { act, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { MemoryRouter, useLocation } from "react-router";
 import { createQueryClient, startupCacheKey } from "@/api";
-import type { MeResponse } from "@/api/contracts";
 import { AuthProvider, notifyAuthChanged, rememberNextPath } from "@/features/auth";
 import type { AuthStatus, SessionUser } from "@/features/auth";
 import { createFakeBridge, type FakeCommandHandler } from "@/testing/bridge";
+import { startupCommands } from "@/testing/renderApp";
+import { meOf, testListener } from "@/testing/users";
 import { slowMachineMs } from "@/testing/timing";
 import { useMiniPlayer } from "@/features/player";
 import { AppGate } from "./App";
 import { useUIStore } from "@/features/notify";
 
-const listener: SessionUser = {
-  id: "user-listener",
-  email: "listener@tarvello.test",
-  displayName: "Test Listener",
-  handle: "test_listener",
-  avatarUrl: null,
-  role: "user",
-  tier: "premium",
-  onboardedAt: "2024-01-01T00:00:00.000Z",
-};
-
-function meOf(user: SessionUser): MeResponse {
-  const { onboardedAt, ...rest } = user;
-  return { user: rest, preferences: null, onboardedAt };
-}
+const listener = testListener;
 
 const signedIn = (user: SessionUser): AuthStatus => ({ signedIn: true, user, me: meOf(user), accessToken: "token" });
 const signedOut: AuthStatus = { signedIn: false, user: null, me: null, accessToken: null };
@@ -40,7 +27,8 @@ function LocationProbe() {
 }
 
 function renderGate(path: string, commands: Record<string, FakeCommandHandler>) {
-  const bridge = createFakeBridge({ deep_link_ready: () => null, window_chrome: () => null, ...commands });
+  // Without a token in the status, the page asks the host for one; this host has none.
+  const bridge = createFakeBridge({ ...startupCommands, auth_access_token: () => null, ...commands });
   const view = render(
     <QueryClientProvider client={createQueryClient()}>
       <MemoryRouter initialEntries={[path]} useTransitions={false}>
@@ -155,7 +143,7 @@ describe("authentication gate", () => {
 
   it("sends a user who has not finished onboarding to /onboarding", async () => {
     renderGate("/search", { auth_status: () => signedIn({ ...listener, onboardedAt: null }) });
-    expect(await screen.findByRole("heading", { name: "OnboardingScreen" })).toBeInTheDocument();
+    expect(await screen.findByRole("region", { name: "Onboarding" })).toBeInTheDocument();
     expect(location).toBe("/onboarding");
   });
 

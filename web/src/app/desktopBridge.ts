@@ -1,5 +1,6 @@
 import { useUIStore } from "@/features/notify";
 import { usePlayerStore } from "@/features/player";
+import { z } from "zod";
 import { invoke, invokeCommand, listen } from "@/host";
 
 // The page's side of the host's window and link services. Every command failure is
@@ -14,10 +15,14 @@ const ignore = () => undefined;
  * as the subscription exists, so removing early does not leak a listener. `ready` tells
  * whether the listener is in place (false when refused or already removed).
  */
-function listenForLife<T>(event: string, handler: (payload: T) => void): { ready: Promise<boolean>; remove: Remover } {
+function listenForLife<S extends z.ZodTypeAny>(
+  event: string,
+  schema: S,
+  handler: (payload: z.output<S>) => void,
+): { ready: Promise<boolean>; remove: Remover } {
   let removed = false;
   let unlisten: Remover | null = null;
-  const ready = listen<T>(event, handler).then(
+  const ready = listen(event, schema, handler).then(
     (off) => {
       if (removed) off();
       else unlisten = off;
@@ -39,11 +44,14 @@ function listenForLife<T>(event: string, handler: (payload: T) => void): { ready
 export const deepLinkPathPattern =
   /^\/(?:(?:track|album|artist|playlist|user|jam|blend)\/[A-Za-z0-9._-]{1,200}|blend|capsule|import)$/;
 
+// The path is checked against the pattern above; anything else in the event is ignored.
+const NavigatePayload = z.object({ path: z.unknown() }).nullable();
+
 export function installDeepLinkBridge(navigate: (path: string) => void): Remover {
   const accept = (path: unknown) => {
     if (typeof path === "string" && deepLinkPathPattern.test(path)) navigate(path);
   };
-  const navigation = listenForLife<{ path?: unknown } | null>("tarvello://navigate", (payload) => accept(payload?.path));
+  const navigation = listenForLife("tarvello://navigate", NavigatePayload, (payload) => accept(payload?.path));
   // Only once the listener exists may the host hand over the path that waited for the
   // page; from then on it sends new ones as events.
   void navigation.ready.then((listening) => {
@@ -54,8 +62,8 @@ export function installDeepLinkBridge(navigate: (path: string) => void): Remover
 
 /** Shows the host's warning about the session (no keyring: the sign-in lasts for this run). */
 export function installSessionWarning(): Remover {
-  const warning = listenForLife<{ message?: unknown } | null>("tarvello://session-warning", (payload) => {
-    if (typeof payload?.message === "string") useUIStore.getState().showToast(payload.message, "error");
+  const warning = listenForLife("tarvello://session-warning", z.object({ message: z.string() }), (payload) => {
+    useUIStore.getState().showToast(payload.message, "error");
   });
   return warning.remove;
 }
@@ -63,7 +71,7 @@ export function installSessionWarning(): Remover {
 export const beforeQuitDelayMs = 1000;
 
 export function installBeforeQuitHandler(): Remover {
-  const quitting = listenForLife<null>("tarvello://before-quit", () => {
+  const quitting = listenForLife("tarvello://before-quit", z.unknown(), () => {
     // Lets the page-hide listeners store the queue and withdraw presence first.
     window.dispatchEvent(new Event("pagehide"));
     usePlayerStore.getState().pause();

@@ -13,6 +13,12 @@ export const BuildSettings = z.object({
   VITE_SERVICE_ORIGIN: origin("https://tarvello.example"),
   VITE_WS_ORIGIN: origin("wss://tarvello.example"),
   VITE_MEDIA_HOST: origin("https://media.tarvello.example"),
+  // Only the browser tests' build sets it: a same-origin path whose server forwards to the
+  // test service, standing in for the host's "api" scheme that a browser does not have.
+  VITE_TEST_API_BASE: z
+    .string()
+    .optional()
+    .transform((value) => (value && value.trim() !== "" ? value.trim().replace(/\/+$/, "") : null)),
 });
 
 const settings = BuildSettings.parse(import.meta.env);
@@ -20,6 +26,7 @@ const settings = BuildSettings.parse(import.meta.env);
 export const serviceOrigin = settings.VITE_SERVICE_ORIGIN;
 export const wsOrigin = settings.VITE_WS_ORIGIN;
 export const mediaHost = settings.VITE_MEDIA_HOST;
+export const testApiBase = settings.VITE_TEST_API_BASE;
 
 /**
  * Test builds only (the CMake test build sets the variable): test hooks are compiled in. Read

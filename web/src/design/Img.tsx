@@ -1,4 +1,4 @@
-import { useEffect, useState, type CSSProperties, type ImgHTMLAttributes } from "react";
+import { useEffect, useId, useState, type CSSProperties, type ImgHTMLAttributes } from "react";
 import { resolveArtworkUrl } from "@/api";
 
 export type ImgProps = Omit<ImgHTMLAttributes<HTMLImageElement>, "src" | "width" | "height" | "placeholder"> & {
@@ -79,19 +79,50 @@ export function PreloadedImage({ src, className = "object-cover", alt = "" }: { 
   return <img src={url} alt={alt} decoding="sync" className={className} style={fillStyle} />;
 }
 
-const stacked = { src: "/marketing/tarvello-stacked.png", width: 159, height: 132 };
-const lockup = { src: "/marketing/tarvello-lockup.png", width: 202, height: 40 };
+// The logo is drawn here rather than loaded: the mark is the application icon (a rounded
+// tile with a five-bar sound wave, as icons/make-icons.sh draws it) and the word is text in
+// the current colour, so it needs no file and reads in either theme.
+const waveBars = [30, 58, 76, 46, 22];
 
-function Brand({ image, height }: { image: typeof stacked; height: number }) {
-  return <Img src={image.src} alt="Tarvello" height={height} width={Math.round((image.width * height) / image.height)} />;
+function BrandMark({ size }: { size: number }) {
+  const gradient = `tarvello-mark-${useId().replace(/[^a-zA-Z0-9_-]/g, "")}`;
+  return (
+    <svg aria-hidden="true" viewBox="0 0 100 100" width={size} height={size} className="shrink-0">
+      <defs>
+        <linearGradient id={gradient} x1="0" y1="0" x2="0" y2="1">
+          <stop offset="0" stopColor="#7c3aed" />
+          <stop offset="1" stopColor="#db2777" />
+        </linearGradient>
+      </defs>
+      <rect width="100" height="100" rx="22" fill={`url(#${gradient})`} />
+      {waveBars.map((height, index) => (
+        <rect key={index} x={20 + index * 14} y={(100 - height) / 2} width="9" height={height} rx="4.5" fill="#fff" />
+      ))}
+    </svg>
+  );
 }
 
-/** The stacked logo of the sign-in screens, at the given height. */
+/** The stacked logo of the sign-in screens, at the given height: the mark over the name. */
 export function BrandLockup({ height }: { height: number }) {
-  return <Brand image={stacked} height={height} />;
+  return (
+    <span role="img" aria-label="Tarvello" className="inline-flex flex-col items-center text-textBright" style={{ height, gap: height * 0.06 }}>
+      <BrandMark size={Math.round(height * 0.64)} />
+      <span aria-hidden="true" className="font-title leading-none font-bold tracking-tight" style={{ fontSize: Math.round(height * 0.24) }}>
+        Tarvello
+      </span>
+    </span>
+  );
 }
 
-/** The wide logo of the footer, 26 px high. */
+/** The wide logo of the footer, 26 px high: the mark beside the name. */
 export function FooterLockup() {
-  return <Brand image={lockup} height={26} />;
+  const height = 26;
+  return (
+    <span role="img" aria-label="Tarvello" className="inline-flex items-center text-textBright" style={{ height, gap: height * 0.3 }}>
+      <BrandMark size={height} />
+      <span aria-hidden="true" className="font-title leading-none font-bold tracking-tight" style={{ fontSize: Math.round(height * 0.62) }}>
+        Tarvello
+      </span>
+    </span>
+  );
 }

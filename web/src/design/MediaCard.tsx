@@ -1,3 +1,4 @@
+import { Loader2 } from "lucide-react";
 import type { MouseEvent as ReactMouseEvent } from "react";
 import { AppLink } from "./AppLink";
 import { cn } from "./cn";
@@ -11,6 +12,8 @@ export interface MediaCardProps {
   artworkUrl?: string | null;
   first4Artworks?: readonly string[] | null;
   onPlay?: () => void;
+  /** While a play of this card (or its shelf) is on its way: a spinner, and no second press. */
+  playBusy?: boolean;
   isActive?: boolean;
   onRequestMenu?: (event: ReactMouseEvent) => void;
   className?: string;
@@ -29,6 +32,7 @@ export function MediaCard({
   artworkUrl,
   first4Artworks,
   onPlay,
+  playBusy = false,
   isActive = false,
   onRequestMenu,
   className = "w-[140px] sm:w-[160px] md:w-[180px]",
@@ -48,20 +52,26 @@ export function MediaCard({
             <button
               type="button"
               aria-label={`Play ${title}`}
+              disabled={playBusy}
+              aria-busy={playBusy || undefined}
               onClick={(event) => {
                 event.preventDefault();
                 event.stopPropagation();
                 onPlay();
               }}
               className={cn(
-                "focus-ring absolute right-2 bottom-2 z-10 flex h-12 w-12 items-center justify-center rounded-full bg-brand text-[#000] shadow-dialog",
+                "focus-ring absolute right-2 bottom-2 z-10 flex h-12 w-12 items-center justify-center rounded-full bg-brand text-[#000] shadow-dialog disabled:cursor-wait",
                 "transition-[opacity,translate,scale] duration-300 ease-[var(--liquid-ease)] hover:scale-[1.06] active:scale-[0.94]",
-                isActive
+                isActive || playBusy
                   ? "translate-y-0 opacity-100"
                   : "translate-y-2 opacity-0 group-hover/card:translate-y-0 group-hover/card:opacity-100 group-focus-within/card:translate-y-0 group-focus-within/card:opacity-100",
               )}
             >
-              <PlayIcon width={20} height={20} className="translate-x-[2px]" />
+              {playBusy ? (
+                <Loader2 aria-hidden size={20} className="animate-spin motion-reduce:animate-none" />
+              ) : (
+                <PlayIcon width={20} height={20} className="translate-x-[2px]" />
+              )}
             </button>
           )}
         </div>

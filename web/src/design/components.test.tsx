@@ -4,6 +4,7 @@ import { useState } from "react";
 import { MemoryRouter } from "react-router";
 import { describe, expect, it, vi } from "vitest";
 import { CollectionArtwork } from "./CollectionArtwork";
+import { BrandLockup, FooterLockup } from "./Img";
 import { RouteTableProvider, routeTableOf } from "./routeTable";
 import { MediaCard } from "./MediaCard";
 import { Modal } from "./Modal";
@@ -192,5 +193,28 @@ describe("useAppNavigate", () => {
     await waitFor(() => expect(onScreen).toHaveBeenCalledTimes(2));
     expect(offScreen).toHaveBeenCalledTimes(1);
     expect(client.getQueryState(["off"])?.isInvalidated).toBe(false);
+  });
+});
+
+describe("the logos", () => {
+  it.each([
+    { name: "stacked", element: <BrandLockup height={132} /> },
+    { name: "footer", element: <FooterLockup /> },
+  ])("the $name logo is named Tarvello and loads no image file", ({ element }) => {
+    const { container } = render(element);
+    expect(screen.getByRole("img", { name: "Tarvello" })).toBeInTheDocument();
+    expect(container.querySelector("img")).toBeNull();
+  });
+
+  it("gives two logos on one page gradients of their own", () => {
+    const { container } = render(
+      <>
+        <BrandLockup height={80} />
+        <FooterLockup />
+      </>,
+    );
+    const ids = [...container.querySelectorAll("linearGradient")].map((gradient) => gradient.id);
+    expect(new Set(ids).size).toBe(2);
+    for (const id of ids) expect(container.querySelector(`rect[fill="url(#${id})"]`)).not.toBeNull();
   });
 });

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
+import { z } from "zod";
 import { createFakeBridge } from "@/testing/bridge";
-import { invoke, isDesktopHost, listen, noHostMessage } from "./bridge";
+import { invoke, isDesktopHost, listen, noHostMessage, unexpectedAnswerMessage } from "./bridge";
 
 describe("invoke", () => {
   it.each([
@@ -23,6 +24,18 @@ describe("invoke", () => {
       },
     });
     await expect(invoke("failing")).rejects.toEqual(thrown);
+  });
+
+  it.each([
+    { name: "an answer of its shape", answer: { x: 3, y: 4 }, outcome: { resolves: { x: 3, y: 4 } } },
+    { name: "an answer of its shape, with fields it drops", answer: { x: 3, y: 4, z: 5 }, outcome: { resolves: { x: 3, y: 4 } } },
+    { name: "an answer missing a field", answer: { x: 3 }, outcome: { rejects: unexpectedAnswerMessage("position") } },
+    { name: "no answer", answer: null, outcome: { rejects: unexpectedAnswerMessage("position") } },
+  ])("parses $name with the caller's schema", async ({ answer, outcome }) => {
+    createFakeBridge({ position: () => answer });
+    const call = invoke("position", undefined, z.object({ x: z.number(), y: z.number() }));
+    if ("resolves" in outcome) await expect(call).resolves.toEqual(outcome.resolves);
+    else await expect(call).rejects.toBe(outcome.rejects);
   });
 
   it("hands the arguments to the host as given", async () => {
@@ -60,8 +73,8 @@ describe("listen", () => {
     const bridge = createFakeBridge();
     const navigate: unknown[] = [];
     const quit: unknown[] = [];
-    await listen("tarvello://navigate", (p) => navigate.push(p));
-    await listen("tarvello://before-quit", (p) => quit.push(p));
+    await listen("tarvello://navigate", z.unknown(), (p) => navigate.push(p));
+    await listen("tarvello://before-quit", z.unknown(), (p) => quit.push(p));
 
     bridge.emit("tarvello://navigate", "/album/1");
     bridge.emit("tarvello://before-quit", null);
@@ -71,10 +84,20 @@ describe("listen", () => {
     expect(quit).toEqual([null]);
   });
 
+  it("hands on only the payloads its schema accepts, parsed", async () => {
+    const bridge = createFakeBridge();
+    const seen: unknown[] = [];
+    await listen("offline://progress", z.object({ trackId: z.string() }), (p) => seen.push(p));
+    for (const payload of [{ trackId: "t1", extra: 1 }, { trackId: 7 }, null, "t2", { trackId: "t3" }]) {
+      bridge.emit("offline://progress", payload);
+    }
+    expect(seen).toEqual([{ trackId: "t1" }, { trackId: "t3" }]);
+  });
+
   it("subscribes at the host, and the remover stops delivery and unsubscribes", async () => {
     const bridge = createFakeBridge();
     const seen: unknown[] = [];
-    const unlisten = await listen("tarvello://navigate", (p) => seen.push(p));
+    const unlisten = await listen("tarvello://navigate", z.unknown(), (p) => seen.push(p));
     bridge.emit("tarvello://navigate", "/a");
     unlisten();
     unlisten();
@@ -92,8 +115,8 @@ describe("listen", () => {
     const bridge = createFakeBridge();
     const first: unknown[] = [];
     const second: unknown[] = [];
-    const removeFirst = await listen("tarvello://media-command", (p) => first.push(p));
-    const removeSecond = await listen("tarvello://media-command", (p) => second.push(p));
+    const removeFirst = await listen("tarvello://media-command", z.unknown(), (p) => first.push(p));
+    const removeSecond = await listen("tarvello://media-command", z.unknown(), (p) => second.push(p));
 
     removeFirst();
     bridge.emit("tarvello://media-command", { action: "toggle" });
@@ -112,7 +135,7 @@ describe("listen", () => {
         throw "event not allowed";
       },
     });
-    await expect(listen("tarvello://navigate", () => undefined)).rejects.toBe("event not allowed");
+    await expect(listen("tarvello://navigate", z.unknown(), () => undefined)).rejects.toBe("event not allowed");
     expect(bridge.listenerCount("tarvello://navigate")).toBe(0);
   });
 
@@ -124,7 +147,7 @@ describe("listen", () => {
         return null;
       },
     });
-    await listen("tarvello://navigate", (p) => seen.push(p));
+    await listen("tarvello://navigate", z.unknown(), (p) => seen.push(p));
     expect(seen).toEqual(["/early"]);
   });
 });

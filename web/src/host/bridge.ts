@@ -1,6 +1,8 @@
 // The page's only door to the desktop host. The host injects `window.__TARVELLO_IPC__`
 // at document start; every feature calls commands and listens to host events through
-// this module so that the bridge's shape is known in one place.
+// this module so that the bridge's shape is known in one place. What the host answers or
+// sends is unknown until a schema has parsed it, here, where it enters the page.
+import type { z } from "zod";
 
 export type HostEventHandler<T> = (payload: T) => void;
 
@@ -19,6 +21,11 @@ declare global {
 
 export const noHostMessage = "The Tarvello desktop host is not available.";
 
+/** The rejection of a command whose answer is not of the shape its caller expects. */
+export function unexpectedAnswerMessage(cmd: string): string {
+  return `The desktop host answered "${cmd}" with something the page does not understand.`;
+}
+
 function bridge(): TarvelloIpc | undefined {
   return typeof window === "undefined" ? undefined : window.__TARVELLO_IPC__;
 }
@@ -34,21 +41,30 @@ export function isDesktopHost(): boolean {
 }
 
 /**
- * Calls a host command. Resolves with the host's JSON answer; rejects with the host's
- * rejection value unchanged (a message string, or {code, message} for some commands).
- * The answer's type is the caller's claim: commands whose answers drive logic should
- * parse them.
+ * Calls a host command. Resolves with the host's JSON answer, parsed with `schema` when one
+ * is given (an answer of another shape rejects with `unexpectedAnswerMessage`); rejects with
+ * the host's rejection value unchanged (a message string, or {code, message} for some
+ * commands). Commands whose answers drive logic pass their schema.
  */
-export function invoke<T = unknown>(cmd: string, args?: Record<string, unknown>): Promise<T> {
+export function invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown>;
+export function invoke<S extends z.ZodTypeAny>(cmd: string, args: Record<string, unknown> | undefined, schema: S): Promise<z.output<S>>;
+export function invoke(cmd: string, args?: Record<string, unknown>, schema?: z.ZodTypeAny): Promise<unknown> {
   markFirstCall();
   const ipc = bridge();
   if (!ipc) return Promise.reject(noHostMessage);
   // What the bridge cannot send fails this call instead of throwing at the caller.
+  let answer: Promise<unknown>;
   try {
-    return ipc.invoke(cmd, args) as Promise<T>;
+    answer = ipc.invoke(cmd, args);
   } catch (error) {
     return Promise.reject(error);
   }
+  if (!schema) return answer;
+  return answer.then((value) => {
+    const parsed = schema.safeParse(value);
+    if (!parsed.success) throw unexpectedAnswerMessage(cmd);
+    return parsed.data;
+  });
 }
 
 // The host keeps one subscription per event name, so it is told to stop only when the
@@ -80,15 +96,23 @@ function dropListener(ipc: TarvelloIpc, event: string): boolean {
 }
 
 /**
- * Listens to a host event. The handler is registered before the host is asked to deliver
- * the event, so nothing sent right after the subscription is missed. Resolves with the
- * remover; rejects (registering nothing) when the host refuses the subscription.
+ * Listens to a host event. Each payload is parsed with `schema`; one of another shape is
+ * dropped. The handler is registered before the host is asked to deliver the event, so
+ * nothing sent right after the subscription is missed. Resolves with the remover; rejects
+ * (registering nothing) when the host refuses the subscription.
  */
-export async function listen<T = unknown>(event: string, handler: HostEventHandler<T>): Promise<() => void> {
+export async function listen<S extends z.ZodTypeAny>(
+  event: string,
+  schema: S,
+  handler: HostEventHandler<z.output<S>>,
+): Promise<() => void> {
   markFirstCall();
   const ipc = bridge();
   if (!ipc) throw noHostMessage;
-  const off = ipc.on(event, (payload) => handler(payload as T));
+  const off = ipc.on(event, (payload) => {
+    const parsed = schema.safeParse(payload);
+    if (parsed.success) handler(parsed.data);
+  });
   addListener(ipc, event);
   try {
     await ipc.invoke("plugin:event|listen", { event });

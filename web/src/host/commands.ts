@@ -15,7 +15,7 @@ function rejectionError(reason: unknown): Error {
 /** Calls a host command with one argument object; a rejection arrives as an Error. */
 export async function invokeCommand(name: string, args?: Record<string, unknown>): Promise<unknown> {
   try {
-    return await invoke<unknown>(name, args ?? {});
+    return await invoke(name, args ?? {});
   } catch (reason) {
     throw rejectionError(reason);
   }

@@ -1,5 +1,5 @@
 // The page's door to the desktop host: the bridge, the command wrapper and the shell's window calls.
-export { invoke, isDesktopHost, listen, noHostMessage, type HostEventHandler, type TarvelloIpc } from "./bridge";
+export { invoke, isDesktopHost, listen, noHostMessage, unexpectedAnswerMessage, type HostEventHandler, type TarvelloIpc } from "./bridge";
 export { genericCommandMessage, invokeCommand, invokeParsed } from "./commands";
 export {
   centerWindow,

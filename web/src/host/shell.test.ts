@@ -33,9 +33,10 @@ describe("shell commands", () => {
       call: () => shell.requestNotificationPermission(),
       cmd: "plugin:notification|request_permission",
       args: undefined,
+      answer: "granted",
     },
-  ])("sends $cmd with its arguments", async ({ call, cmd, args }) => {
-    bridge = createFakeBridge({ [cmd]: () => null });
+  ])("sends $cmd with its arguments", async ({ call, cmd, args, answer = null }: { call: () => Promise<unknown>; cmd: string; args: unknown; answer?: unknown }) => {
+    bridge = createFakeBridge({ [cmd]: () => answer });
     await call();
     expect(bridge.calls).toEqual([{ cmd, args }]);
   });

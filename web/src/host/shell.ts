@@ -3,30 +3,29 @@
 // notification permission. Every call goes through the bridge module; outside the desktop host
 // each rejects with its message.
 
+import { z } from "zod";
 import { invoke, listen } from "./bridge";
 
 export { listen };
 
-export interface WindowPosition {
-  x: number;
-  y: number;
-}
+export const WindowPosition = z.object({ x: z.number(), y: z.number() });
+export type WindowPosition = z.infer<typeof WindowPosition>;
 
-export interface WindowSize {
-  width: number;
-  height: number;
-}
+export const WindowSize = z.object({ width: z.number(), height: z.number() });
+export type WindowSize = z.infer<typeof WindowSize>;
 
-export interface MonitorInfo {
-  name: string;
-  position: WindowPosition;
-  size: WindowSize;
-  workArea: { position: WindowPosition; size: WindowSize };
-  scaleFactor: number;
-}
+export const MonitorInfo = z.object({
+  name: z.string(),
+  position: WindowPosition,
+  size: WindowSize,
+  workArea: z.object({ position: WindowPosition, size: WindowSize }),
+  scaleFactor: z.number(),
+});
+export type MonitorInfo = z.infer<typeof MonitorInfo>;
 
-const windowCommand = <T = null>(command: string, args?: Record<string, unknown>) =>
-  invoke<T>(`plugin:window|${command}`, args);
+// The answer of a command that only acts is of no interest to the page.
+const windowCommand = (command: string, args?: Record<string, unknown>) => invoke(`plugin:window|${command}`, args);
+const windowQuery = <S extends z.ZodTypeAny>(command: string, schema: S) => invoke(`plugin:window|${command}`, undefined, schema);
 
 export const minimizeWindow = () => windowCommand("minimize");
 export const maximizeWindow = () => windowCommand("maximize");
@@ -49,21 +48,22 @@ export const setWindowSize = (size: WindowSize) => windowCommand("set_size", { s
 export const setWindowMinSize = (size: WindowSize | null) => windowCommand("set_min_size", { size });
 export const setWindowPosition = (position: WindowPosition) => windowCommand("set_position", { position });
 
-export const isWindowMaximized = () => windowCommand<boolean>("is_maximized");
-export const isWindowFullscreen = () => windowCommand<boolean>("is_fullscreen");
-export const windowOuterPosition = () => windowCommand<WindowPosition>("outer_position");
-export const windowOuterSize = () => windowCommand<WindowSize>("outer_size");
-export const currentMonitor = () => windowCommand<MonitorInfo>("current_monitor");
+export const isWindowMaximized = () => windowQuery("is_maximized", z.boolean());
+export const isWindowFullscreen = () => windowQuery("is_fullscreen", z.boolean());
+export const windowOuterPosition = () => windowQuery("outer_position", WindowPosition);
+export const windowOuterSize = () => windowQuery("outer_size", WindowSize);
+export const currentMonitor = () => windowQuery("current_monitor", MonitorInfo);
 
 /**
  * Opens an https link in the system browser. The host opens only the sites it allows (the
  * account connections' sign-in pages among them) and rejects any other address.
  */
-export const openUrl = (url: string) => invoke<null>("plugin:opener|open_url", { url });
+export const openUrl = (url: string) => invoke("plugin:opener|open_url", { url });
 
-export type NotificationPermission = "granted" | "denied";
+export const NotificationPermission = z.enum(["granted", "denied"]);
+export type NotificationPermission = z.infer<typeof NotificationPermission>;
 
 /** True when the desktop can show notifications (a notification service is there). */
-export const isNotificationPermissionGranted = () => invoke<boolean>("plugin:notification|is_permission_granted");
+export const isNotificationPermissionGranted = () => invoke("plugin:notification|is_permission_granted", undefined, z.boolean());
 export const requestNotificationPermission = () =>
-  invoke<NotificationPermission>("plugin:notification|request_permission");
+  invoke("plugin:notification|request_permission", undefined, NotificationPermission);

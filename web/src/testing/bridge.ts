@@ -12,6 +12,8 @@ export interface FakeBridgeCall {
 
 export interface FakeBridge {
   readonly calls: FakeBridgeCall[];
+  /** Commands the page called that the table does not answer; the test setup fails a test that leaves any. */
+  readonly unhandled: string[];
   /** Delivers a host event to every listener registered for it, as the host does. */
   emit(event: string, payload: unknown): void;
   listenerCount(event: string): number;
@@ -31,6 +33,7 @@ declare global {
 // its own body.
 function installBridge(target: Window, handlers: Record<string, FakeCommandHandler>): FakeBridge {
   const calls: FakeBridgeCall[] = [];
+  const unhandled: string[] = [];
   const listeners = new Map<string, Set<(payload: unknown) => void>>();
   const table: Record<string, FakeCommandHandler> = {
     "plugin:event|listen": () => null,
@@ -41,7 +44,10 @@ function installBridge(target: Window, handlers: Record<string, FakeCommandHandl
     invoke(cmd: string, args?: Record<string, unknown>): Promise<unknown> {
       calls.push({ cmd, args });
       const handler = table[cmd];
-      if (!handler) return Promise.reject("Unknown command: " + cmd);
+      if (!handler) {
+        unhandled.push(cmd);
+        return Promise.reject("Unknown command: " + cmd);
+      }
       // Answer asynchronously even for synchronous handlers, as a real host does.
       return Promise.resolve().then(() => handler(args));
     },
@@ -59,6 +65,7 @@ function installBridge(target: Window, handlers: Record<string, FakeCommandHandl
   Object.defineProperty(target, "__TARVELLO_IPC__", { value: ipc, writable: false, configurable: true });
   const fake: FakeBridge = {
     calls,
+    unhandled,
     emit(event, payload) {
       for (const handler of [...(listeners.get(event) ?? [])]) handler(payload);
     },
@@ -74,7 +81,11 @@ function installBridge(target: Window, handlers: Record<string, FakeCommandHandl
   return fake;
 }
 
-/** Installs the fake bridge on the jsdom window. A handler that throws rejects the call with what it threw. */
+/**
+ * Installs the fake bridge on the jsdom window. A handler that throws rejects the call with
+ * what it threw. A command without a handler rejects too, and fails the test (see setup.ts):
+ * a test that means the host to refuse a command says so with a handler that throws.
+ */
 export function createFakeBridge(handlers: Record<string, FakeCommandHandler> = {}): FakeBridge {
   return installBridge(window, handlers);
 }

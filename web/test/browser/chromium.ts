@@ -30,12 +30,17 @@ export interface OpenedPage {
   problems: string[];
 }
 
-export async function startPageSession(pageDir: string): Promise<PageSession> {
+export interface PageSessionOptions {
+  /** The test service the page's API calls go to (see signedInReplies); without one they fail as offline. */
+  serviceUrl?: string;
+}
+
+export async function startPageSession(pageDir: string, { serviceUrl }: PageSessionOptions = {}): Promise<PageSession> {
   const profile = await mkdtemp(path.join(os.tmpdir(), "tarvello-chromium-"));
   let server: StaticServer | undefined;
   let context: BrowserContext;
   try {
-    server = await serveStatic(pageDir);
+    server = await serveStatic(pageDir, serviceUrl);
     context = await chromium.launchPersistentContext(profile, {
       executablePath: process.env.CHROMIUM_BIN ?? "/usr/bin/chromium",
       headless: true,
@@ -67,6 +72,51 @@ export async function startPageSession(pageDir: string): Promise<PageSession> {
       await openedServer.close();
       await rm(profile, { recursive: true, force: true });
     },
+  };
+}
+
+/** The host's answers for a page with nobody signed in. */
+export const signedOutReplies: Record<string, FakeReply> = {
+  auth_status: { value: { signedIn: false, user: null, me: null, accessToken: null } },
+  auth_has_session: { value: false },
+  auth_access_token: { value: null },
+  deep_link_ready: { value: null },
+  window_chrome: { value: null },
+  media_clear: { value: null },
+};
+
+export interface TestUser {
+  email: string;
+  password: string;
+}
+
+export const testListener: TestUser = { email: "listener@tarvello.test", password: "Listener-Pass-2024" };
+
+/**
+ * Signs the user in at the test service and answers the host's session commands as the host
+ * would for that session: the service's own user and access token. The status leaves out
+ * the "/api/v1/me" answer, so the page asks the service for it itself.
+ */
+export async function signedInReplies(serviceUrl: string, user: TestUser = testListener): Promise<Record<string, FakeReply>> {
+  const login = await fetch(`${serviceUrl}/api/v1/auth/login`, {
+    method: "POST",
+    headers: { "content-type": "application/json" },
+    body: JSON.stringify(user),
+  });
+  if (!login.ok) throw new Error(`the test service refused to sign ${user.email} in: ${login.status}`);
+  const { accessToken } = (await login.json()) as { accessToken: string };
+  const me = await fetch(`${serviceUrl}/api/v1/me`, { headers: { authorization: `Bearer ${accessToken}` } });
+  const { user: account, onboardedAt } = (await me.json()) as { user: Record<string, unknown>; onboardedAt: string | null };
+  return {
+    ...signedOutReplies,
+    auth_status: { value: { signedIn: true, user: { ...account, onboardedAt }, me: null, accessToken } },
+    auth_has_session: { value: true },
+    auth_access_token: { value: accessToken },
+    auth_refresh: { value: accessToken },
+    auth_forget: { value: null },
+    // The signed-in page looks at its offline folder at start; this host has none.
+    offline_directory: { value: null },
+    offline_files: { value: [] },
   };
 }
 

@@ -4,6 +4,7 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { build } from "vite";
 import type { TestProject } from "vitest/node";
+import { apiStandInPath } from "./static-server";
 
 declare module "vitest" {
   export interface ProvidedContext {
@@ -13,15 +14,19 @@ declare module "vitest" {
 
 const webRoot = fileURLToPath(new URL("../..", import.meta.url));
 
-// The browser tests run against a fresh production build of the page, kept apart from web/dist.
+// The browser tests run against a fresh production build of the page, kept apart from web/dist,
+// whose API calls go to the page server's stand-in for the host's "api" scheme.
 export default async function setup(project: TestProject) {
   const outDir = await mkdtemp(path.join(os.tmpdir(), "tarvello-page-"));
-  // A test build: the test hooks and the design gallery are compiled in.
+  // A test build: the test hooks and the design gallery are compiled in, and API calls go to
+  // the page server's stand-in.
   process.env.VITE_TARVELLO_TEST_HOOKS = "1";
+  process.env.VITE_TEST_API_BASE = apiStandInPath;
   try {
     await build({ root: webRoot, logLevel: "warn", build: { outDir } });
   } finally {
     delete process.env.VITE_TARVELLO_TEST_HOOKS;
+    delete process.env.VITE_TEST_API_BASE;
   }
   project.provide("pageDir", outDir);
   return () => rm(outDir, { recursive: true, force: true });

@@ -1,5 +1,6 @@
 import { tmpdir } from "node:os";
 import path from "node:path";
+import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
 import { luminanceVariance } from "./chromium";
 import { startServiceSession, type ServiceSession } from "./serviceSession";
@@ -45,9 +46,49 @@ describe("home and search against the test service", () => {
     await box.press("Enter");
     await expect.poll(() => new URL(page.url()).pathname + new URL(page.url()).search).toBe("/search?q=ne");
     await expect.poll(() => page.getByRole("heading", { name: "Songs" }).isVisible(), { timeout: 10_000 }).toBe(true);
+    // Enter closed the list; focusing the box again (as a window that becomes active does) keeps it closed.
+    expect(await list.count()).toBe(0);
+    await box.evaluate((element) => element.dispatchEvent(new FocusEvent("focus")));
+    await box.evaluate((element) => element.dispatchEvent(new FocusEvent("focusin", { bubbles: true })));
+    expect(await list.count()).toBe(0);
     await page.screenshot({ path: shot("search") });
     expect(problems).toEqual([]);
     await page.context().close();
+  });
+
+  it.each([
+    { theme: "dark" as const, width: 1280 },
+    { theme: "light" as const, width: 1280 },
+    { theme: "dark" as const, width: 700 },
+    { theme: "light" as const, width: 700 },
+  ])("paints home, search results and browse in the $theme theme, $width px wide", { timeout: 90_000 }, async ({ theme, width }) => {
+    const shots = path.join(tmpdir(), "tarvello-browse-shots");
+    const screens = [
+      { name: "home", route: "/home", ready: (page: Page) => page.getByRole("heading", { name: "Made for you" }) },
+      { name: "search", route: "/search?q=ne", ready: (page: Page) => page.getByRole("heading", { name: "Songs" }) },
+      { name: "browse", route: "/search", ready: (page: Page) => page.getByRole("heading", { name: "Browse all" }) },
+    ];
+    for (const { name, route, ready } of screens) {
+      const { page, problems } = await session.open(route, { colorScheme: theme });
+      await page.setViewportSize({ width, height: 900 });
+      // The theme attribute, as the appearance settings set it.
+      await page.evaluate((mode) => document.documentElement.setAttribute("data-theme", mode), theme);
+      await expect.poll(() => ready(page).isVisible(), { timeout: 20_000 }).toBe(true);
+      // Every image on screen has loaded, none is broken.
+      await expect
+        .poll(
+          () =>
+            page.locator("img").evaluateAll((images) =>
+              images.filter((image) => (image as HTMLImageElement).complete && (image as HTMLImageElement).getBoundingClientRect().top < innerHeight).every((image) => (image as HTMLImageElement).naturalWidth > 0),
+            ),
+          { timeout: 20_000 },
+        )
+        .toBe(true);
+      const png = await page.screenshot({ path: path.join(shots, `${name}-${theme}-${width}.png`) });
+      expect(luminanceVariance(png)).toBeGreaterThan(5);
+      expect(problems).toEqual([]);
+      await page.context().close();
+    }
   });
 
   it("shows the genres to browse on an empty query", async () => {

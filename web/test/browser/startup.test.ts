@@ -2,7 +2,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
 import type { FakeReply } from "../../src/testing/bridge";
-import { luminanceVariance, startPageSession, type PageSession } from "./chromium";
+import { luminanceVariance, signedOutReplies, startPageSession, type PageSession } from "./chromium";
 
 let session: PageSession;
 
@@ -14,12 +14,7 @@ afterAll(async () => {
   await session?.close();
 });
 
-const signedOut: Record<string, FakeReply> = {
-  auth_status: { value: { signedIn: false, user: null, me: null, accessToken: null } },
-  auth_has_session: { value: false },
-  deep_link_ready: { value: null },
-  window_chrome: { value: null },
-};
+const signedOut = signedOutReplies;
 
 describe("page start", () => {
   it.each<{ name: string; replies: Record<string, FakeReply> | null; route: string; location: string }>([

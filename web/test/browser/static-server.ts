@@ -1,6 +1,6 @@
 import { createReadStream } from "node:fs";
 import { stat } from "node:fs/promises";
-import { createServer, type Server } from "node:http";
+import { createServer, type IncomingMessage, type Server, type ServerResponse } from "node:http";
 import type { AddressInfo } from "node:net";
 import path from "node:path";
 
@@ -15,10 +15,58 @@ const mimeTypes: Record<string, string> = {
 };
 
 // The scripts and styles rules the desktop host enforces; serving the page under them
-// lets the browser tests catch an inline script or a remote resource.
-export const pageContentSecurityPolicy =
-  "default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; font-src 'self' data:; " +
-  "img-src 'self' data: blob:; connect-src 'self'; object-src 'none'; base-uri 'self'; form-action 'none'";
+// lets the browser tests catch an inline script or a remote resource. With a test service
+// the page may also load its artwork and media, which the service's answers point at.
+export function pageContentSecurityPolicy(serviceUrl?: string): string {
+  const media = serviceUrl ? ` ${serviceUrl}` : "";
+  return (
+    `default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; font-src 'self' data:; ` +
+    `img-src 'self' data: blob:${media}; media-src 'self' blob:${media}; connect-src 'self'; object-src 'none'; ` +
+    `base-uri 'self'; form-action 'none'`
+  );
+}
+
+/** The path the browser tests' build of the page sends its API calls to (VITE_TEST_API_BASE). */
+export const apiStandInPath = "/__api";
+
+// The header the host's "api" scheme sets on its answer when the service cannot be reached.
+const transportErrorHeader = "x-tarvello-transport-error";
+
+async function requestBody(request: IncomingMessage): Promise<Uint8Array<ArrayBuffer> | undefined> {
+  const chunks: Buffer[] = [];
+  for await (const chunk of request) chunks.push(Buffer.isBuffer(chunk) ? chunk : Buffer.from(chunk));
+  if (chunks.length === 0) return undefined;
+  const joined = Buffer.concat(chunks);
+  const body = new Uint8Array(new ArrayBuffer(joined.length));
+  body.set(joined);
+  return body;
+}
+
+// Stands in for the host's "api" scheme: the request goes on to the service as it came, and
+// an unreachable service answers as the scheme's proxy does.
+async function forwardToService(serviceUrl: string, request: IncomingMessage, response: ServerResponse, rest: string) {
+  const headers = new Headers();
+  for (const [name, value] of Object.entries(request.headers)) {
+    if (typeof value === "string" && !["host", "connection", "origin", "referer"].includes(name)) headers.set(name, value);
+  }
+  try {
+    const answer = await fetch(serviceUrl + rest, {
+      method: request.method,
+      headers,
+      body: request.method === "GET" || request.method === "HEAD" ? undefined : await requestBody(request),
+      redirect: "manual",
+    });
+    const out: Record<string, string> = {};
+    answer.headers.forEach((value, name) => {
+      if (!["content-encoding", "content-length", "transfer-encoding", "connection"].includes(name)) out[name] = value;
+    });
+    response.writeHead(answer.status, out);
+    response.end(Buffer.from(await answer.arrayBuffer()));
+  } catch {
+    if (response.headersSent) response.destroy();
+    else response.writeHead(502, { [transportErrorHeader]: "1" }).end();
+  }
+}
 
 export interface StaticServer {
   url: string;
@@ -33,17 +81,27 @@ async function isFile(file: string): Promise<boolean> {
   }
 }
 
-/** Serves a built page on a random loopback port; paths with no file get index.html, as the host does. */
-export async function serveStatic(root: string): Promise<StaticServer> {
+/**
+ * Serves a built page on a random loopback port; paths with no file get index.html, as the
+ * host does. With `serviceUrl`, requests under apiStandInPath go on to that service.
+ */
+export async function serveStatic(root: string, serviceUrl?: string): Promise<StaticServer> {
   const base = path.resolve(root);
+  const csp = pageContentSecurityPolicy(serviceUrl);
   const server: Server = createServer(async (request, response) => {
-    const pathname = decodeURIComponent(new URL(request.url ?? "/", "http://127.0.0.1").pathname);
+    const url = request.url ?? "/";
+    if (url.startsWith(apiStandInPath + "/")) {
+      if (serviceUrl) await forwardToService(serviceUrl, request, response, url.slice(apiStandInPath.length));
+      else response.writeHead(502, { [transportErrorHeader]: "1" }).end();
+      return;
+    }
+    const pathname = decodeURIComponent(new URL(url, "http://127.0.0.1").pathname);
     const candidate = path.resolve(base, "." + pathname);
     const inside = candidate.startsWith(base + path.sep);
     const file = inside && (await isFile(candidate)) ? candidate : path.join(base, "index.html");
     response.writeHead(200, {
       "content-type": mimeTypes[path.extname(file)] ?? "application/octet-stream",
-      "content-security-policy": pageContentSecurityPolicy,
+      "content-security-policy": csp,
       "cache-control": "no-store",
     });
     createReadStream(file).pipe(response);

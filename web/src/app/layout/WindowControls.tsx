@@ -3,7 +3,7 @@ import { closeWindow, isWindowMaximized, minimizeWindow, toggleMaximizeWindow } 
 import { cn } from "@/design";
 
 const ignore = () => undefined;
-const settleMs = 300;
+const settleDelaysMs = [250, 1000];
 
 export function isMacUserAgent(userAgent: string): boolean {
   return userAgent.includes("Macintosh");
@@ -40,19 +40,19 @@ export function WindowControls() {
         if (live && typeof value === "boolean") setMaximized(value);
       }, ignore);
     };
-    // GTK may report the new maximised state only after the page has its new size, so a
-    // resize is read at once and again once the resizing has settled.
-    let settle: ReturnType<typeof setTimeout> | undefined;
+    // The window manager may report the new maximised state only after the page has its new
+    // size, so a resize is read at once and again as the change settles.
+    let settling: ReturnType<typeof setTimeout>[] = [];
     const onResize = () => {
       read();
-      clearTimeout(settle);
-      settle = setTimeout(read, settleMs);
+      settling.forEach(clearTimeout);
+      settling = settleDelaysMs.map((delay) => setTimeout(read, delay));
     };
     read();
     window.addEventListener("resize", onResize);
     return () => {
       live = false;
-      clearTimeout(settle);
+      settling.forEach(clearTimeout);
       window.removeEventListener("resize", onResize);
     };
   }, []);

@@ -251,6 +251,16 @@ describe("actions that change the library, the panels and the window", () => {
   });
 });
 
+it("counts an accepted full-screen request as full screen while the window still reports the old state", async () => {
+  createFakeBridge({ "plugin:window|is_fullscreen": () => false, window_set_fullscreen: () => null });
+  resetPlayer();
+  runShortcut("fullscreen", vi.fn());
+  await vi.waitFor(() => expect(knownWindowFullscreen).toBe(true));
+  expect(isLeftToPage("escape", document.body)).toBe(false);
+  runShortcut("escape", vi.fn());
+  await vi.waitFor(() => expect(knownWindowFullscreen).toBe(false));
+});
+
 describe("like the song playing", () => {
   beforeEach(() => {
     resetPlayer();

@@ -164,11 +164,17 @@ export let knownWindowFullscreen = false;
 const ignore = () => undefined;
 
 export async function enterWindowFullscreen(): Promise<void> {
-  await invokeCommand("window_set_fullscreen", { enter: true }).catch(ignore);
-  knownWindowFullscreen = await isWindowFullscreen().then(
+  const entered = await invokeCommand("window_set_fullscreen", { enter: true }).then(
+    () => true,
+    () => false,
+  );
+  // The window manager may still report the old state right after the request, so an
+  // accepted request counts as full screen whatever the first answer says.
+  const answer = await isWindowFullscreen().then(
     (value) => value !== false,
     () => true,
   );
+  knownWindowFullscreen = entered || answer;
 }
 
 export async function exitWindowFullscreen(): Promise<void> {

@@ -1,17 +1,9 @@
 import { describe, expect, it } from "vitest";
 import type { SessionUser } from "./commands";
+import { testListener } from "@/testing/users";
 import { authRedirectFor, type AuthStatusKind } from "./redirects";
 
-const onboarded: SessionUser = {
-  id: "u1",
-  email: "listener@tarvello.test",
-  displayName: "Test Listener",
-  handle: "test_listener",
-  avatarUrl: null,
-  role: "user",
-  tier: "premium",
-  onboardedAt: "2024-01-01T00:00:00.000Z",
-};
+const onboarded = testListener;
 const newcomer: SessionUser = { ...onboarded, onboardedAt: null };
 
 describe("authRedirectFor", () => {

@@ -1,45 +1,95 @@
 // The right-click menus of home tiles and catalogue cards.
+import { Disc, Link2, ListPlus, Play, User } from "lucide-react";
 import { bareTrackId, originUrl, ownArtistKeyPrefix, ownTrackKey, type TrackView } from "@/api";
 import type { CatalogItem } from "@/api/contracts";
-import type { MenuItem } from "./components/ContextMenu";
+import type { ContextMenuItem } from "@/design";
+import { copyToClipboard } from "@/design/artwork/clipboard";
+import { addTrackToPlaylistAction, createPlaylistAction, useLibraryStore } from "@/features/library";
+import { useUIStore } from "@/features/notify";
+import { entityPath } from "./components/paths";
 import { player } from "./playback";
+
+export { entityPath };
 
 export interface MenuActions {
   navigate(path: string): void;
-  copyLink(url: string): void;
 }
 
-/** An in-app path of one entity; the id is a single, encoded segment ("AC/DC" stays whole). */
-export function entityPath(kind: "artist" | "album" | "track" | "playlist" | "genre", id: string): string {
-  return `/${kind}/${encodeURIComponent(id)}`;
+/** The form in which a playlist takes a song. */
+interface PlaylistTrack {
+  providerTrackId: string;
+  title: string;
+  artistNames: string;
+  durationMs: number;
+  artworkUrl: string | null;
 }
 
-function goToArtist(artists: { id: string; name: string }[], actions: MenuActions): MenuItem {
+/** "Add to playlist": a new playlist named after the library's count, then one entry per playlist. */
+function addToPlaylist(track: PlaylistTrack | null): ContextMenuItem {
+  const item = { id: "playlist", label: "Add to playlist", icon: ListPlus };
+  if (track === null) return { ...item, disabled: true };
+  const addTo = (playlistId: string) => void addTrackToPlaylistAction({ playlistId, track });
+  const playlists = useLibraryStore.getState().playlists;
+  return {
+    ...item,
+    subItems: [
+      {
+        id: "new-playlist",
+        label: "+ New playlist",
+        onSelect: () => {
+          void createPlaylistAction({ name: `My Playlist #${playlists.length + 1}` }).then((created) => {
+            if (created.ok) addTo(created.playlistId);
+          });
+        },
+      },
+      ...playlists.map((playlist) => ({ id: `add-to-${playlist.id}`, label: playlist.name, onSelect: () => addTo(playlist.id) })),
+    ],
+  };
+}
+
+function goToArtist(artists: { id: string; name: string }[], actions: MenuActions): ContextMenuItem {
   const open = (id: string) => () => actions.navigate(entityPath("artist", id));
   const [only] = artists;
-  if (artists.length === 1 && only) return { id: "artist", label: "Go to artist", onSelect: open(only.id) };
+  if (artists.length === 1 && only) return { id: "artist", label: "Go to artist", icon: User, onSelect: open(only.id) };
   return {
     id: "artist",
     label: "Go to artist",
+    icon: User,
     disabled: artists.length === 0,
     subItems: artists.map((artist, index) => ({ id: `artist-${index}`, label: artist.name, onSelect: open(artist.id) })),
   };
 }
 
+/** Copies an address and says so once the clipboard took it. */
+export function copyLink(url: string): void {
+  void copyToClipboard(url).then((copied) => {
+    if (copied) useUIStore.getState().showToast("Link copied to clipboard", "success");
+  });
+}
+
 /** The menu of a recently-played tile. */
-export function trackMenuItems(track: TrackView, actions: MenuActions): MenuItem[] {
+export function trackMenuItems(track: TrackView, actions: MenuActions): ContextMenuItem[] {
+  const bare = bareTrackId(track.id);
   const bareArtists = track.artists.map((artist) => ({ id: bareTrackId(artist.id), name: artist.name }));
   return [
-    { id: "playnow", label: "Play now", onSelect: () => player.playNow(track) },
-    { id: "queue", label: "Add to queue", onSelect: () => player.addToQueue(track) },
+    { id: "playnow", label: "Play now", icon: Play, onSelect: () => player.playNow(track) },
+    addToPlaylist({
+      providerTrackId: bare,
+      title: track.title,
+      artistNames: track.artists.map((artist) => artist.name).join(", "),
+      durationMs: track.durationMs,
+      artworkUrl: track.artworkUrl,
+    }),
+    { id: "queue", label: "Add to queue", icon: ListPlus, onSelect: () => player.addToQueue(track) },
     goToArtist(bareArtists, actions),
     {
       id: "album",
       label: "Go to album",
+      icon: Disc,
       disabled: !track.albumId,
       onSelect: () => track.albumId && actions.navigate(entityPath("album", bareTrackId(track.albumId))),
     },
-    { id: "copy", label: "Copy link to song", onSelect: () => actions.copyLink(originUrl(entityPath("track", bareTrackId(track.id)))) },
+    { id: "copy", label: "Copy link to song", icon: Link2, onSelect: () => copyLink(originUrl(entityPath("track", bare))) },
   ];
 }
 
@@ -57,11 +107,22 @@ export function catalogTrackView(item: CatalogItem): TrackView {
   };
 }
 
-/** The menu of a catalogue card: queueing for songs, and the artists by name. */
-export function catalogMenuItems(item: CatalogItem, actions: MenuActions): MenuItem[] {
+/** The menu of a catalogue card: playlists and queueing for songs, and the artists by name. */
+export function catalogMenuItems(item: CatalogItem, actions: MenuActions): ContextMenuItem[] {
   const isTrack = item.entityType === "track";
   return [
-    { id: "queue", label: "Add to queue", disabled: !isTrack, onSelect: () => player.addToQueue(catalogTrackView(item)) },
+    addToPlaylist(
+      isTrack
+        ? {
+            providerTrackId: bareTrackId(item.providerTrackId) || item.providerTrackId,
+            title: item.title,
+            artistNames: item.artistNames.join(", "),
+            durationMs: item.durationMs ?? 0,
+            artworkUrl: item.artworkUrl,
+          }
+        : null,
+    ),
+    { id: "queue", label: "Add to queue", icon: ListPlus, disabled: !isTrack, onSelect: () => player.addToQueue(catalogTrackView(item)) },
     goToArtist(item.artistNames.map((name) => ({ id: name, name })), actions),
   ];
 }

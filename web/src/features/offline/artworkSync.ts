@@ -19,7 +19,7 @@ async function offlineArtworkUrl(fileName: string): Promise<string | null> {
 
 async function listOfflineFiles(): Promise<string[]> {
   try {
-    const names = await invoke<unknown>("offline_files");
+    const names = await invoke("offline_files");
     return Array.isArray(names) ? names.filter((name): name is string => typeof name === "string") : [];
   } catch {
     return [];
@@ -57,7 +57,7 @@ export async function syncOfflineArtwork(index: OfflineIndex): Promise<void> {
   for (const [fileName, { trackId, remoteUrl }] of expected) {
     if (present.has(fileName)) continue;
     try {
-      const stored = await invoke<unknown>("offline_save_artwork", { trackId, url: storedArtworkSource(remoteUrl) });
+      const stored = await invoke("offline_save_artwork", { trackId, url: storedArtworkSource(remoteUrl) });
       if (!isStoredFileName(stored)) continue;
       const local = await offlineArtworkUrl(stored);
       if (local !== null) setLocalArtwork(remoteUrl, local);

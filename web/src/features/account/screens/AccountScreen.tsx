@@ -1,5 +1,126 @@
-import { ScreenPlaceholder } from "@/design";
+import { useQuery } from "@tanstack/react-query";
+import { useState, useSyncExternalStore, type ReactNode } from "react";
+import { getConnectivityMonitor, useAccountSecurityQuery, useDiscordSettingsQuery, useMe, useOnboardingOptionsQuery } from "@/api";
+import type { MeResponse } from "@/api/contracts";
+import { QueryView, Skeleton, useQueryParams } from "@/design";
+import { SpotlightCard } from "@/design/SpotlightCard";
+import { accountTasteQuery, blockedAccountsQuery, notificationPreferencesQuery } from "../api/accountQueries";
+import { accountTabFrom, type AccountTabId } from "../settings/accountTabs";
+import { AccountTabs } from "../settings/AccountTabs";
+import { AppearanceSettings } from "../settings/AppearanceSettings";
+import { BlockedAccounts } from "../settings/BlockedAccounts";
+import { NotificationSettings } from "../settings/NotificationSettings";
+import { PlaybackSettings } from "../settings/PlaybackSettings";
+import { ProfileSettings } from "../settings/ProfileSettings";
+import { SectionHeading } from "../settings/SettingsSection";
+import { SoundSettings } from "../settings/SoundSettings";
+import { TasteSettings } from "../settings/TasteSettings";
+
+const subscribeOnline = (listener: () => void) => getConnectivityMonitor().subscribe(() => listener());
+const isOnline = () => getConnectivityMonitor().isOnline();
+
+/** A tab's body once its data is in; a skeleton until then. */
+function Await<T>({ data, children }: { data: T | undefined; children: (data: T) => ReactNode }) {
+  if (data === undefined) {
+    return (
+      <div role="status" aria-label="Loading" className="flex flex-col gap-3">
+        <Skeleton className="h-8 w-1/3" />
+        <Skeleton className="h-40 w-full" />
+      </div>
+    );
+  }
+  return <>{children(data)}</>;
+}
+
+function TabBody({ tab, me }: { tab: AccountTabId; me: MeResponse }) {
+  const taste = useQuery(accountTasteQuery);
+  const options = useOnboardingOptionsQuery();
+  const notifications = useQuery(notificationPreferencesQuery);
+  const blocked = useQuery(blockedAccountsQuery);
+  // Read now so that the later tabs find their data when they are opened.
+  useAccountSecurityQuery();
+  useDiscordSettingsQuery();
+  const genres = options.isError ? [] : options.data?.genres;
+
+  switch (tab) {
+    case "profile":
+      return (
+        <ProfileSettings
+          profile={{
+            displayName: me.user.displayName ?? "",
+            handle: me.user.handle ?? null,
+            avatarUrl: me.user.avatarUrl ?? null,
+            bannerUrl: me.user.bannerUrl ?? null,
+            bio: null,
+          }}
+        />
+      );
+    case "preferences":
+      return (
+        <Await data={taste.data && genres ? { taste: taste.data, genres } : undefined}>
+          {(loaded) => <TasteSettings taste={loaded.taste} genreOptions={loaded.genres} />}
+        </Await>
+      );
+    case "playback":
+      return <PlaybackSettings initialPreferences={me.preferences} />;
+    case "personalize":
+      return (
+        <div className="flex flex-col gap-6">
+          <div className="rounded-[16px] bg-white/4 p-6 ring-1 ring-white/8">
+            <AppearanceSettings />
+          </div>
+          <div className="rounded-[16px] bg-white/4 p-6 ring-1 ring-white/8">
+            <SoundSettings />
+          </div>
+        </div>
+      );
+    case "notifications":
+      return <Await data={notifications.data}>{(list) => <NotificationSettings initialPreferences={list} />}</Await>;
+    case "privacy":
+      return <Await data={blocked.data}>{(users) => <BlockedAccounts initialUsers={users} />}</Await>;
+    case "connections":
+      return (
+        <SpotlightCard className="p-6">
+          <SectionHeading title="Connections" line="Linked accounts will appear here." />
+        </SpotlightCard>
+      );
+    case "security":
+      return (
+        <SpotlightCard className="p-6">
+          <SectionHeading title="Security" line="Sign-in and device settings will appear here." />
+        </SpotlightCard>
+      );
+  }
+}
 
 export function AccountScreen() {
-  return <ScreenPlaceholder name="AccountScreen" />;
+  const params = useQueryParams();
+  // The address picks the first tab only; switching later leaves the address alone.
+  const [tab, setTab] = useState<AccountTabId>(() => accountTabFrom(params.get("tab")));
+  const me = useMe();
+  const online = useSyncExternalStore(subscribeOnline, isOnline, () => true);
+  return (
+    <section aria-label="Account" className="mx-auto flex w-full max-w-5xl flex-col gap-6 px-6 py-8">
+      {!online && (
+        <p role="status" className="rounded-[12px] bg-white/6 px-4 py-2 text-sm text-textMuted">
+          You're offline. Changes can't be saved until you're connected again.
+        </p>
+      )}
+      <QueryView isLoading={me.isPending} error={me.error} onRetry={() => void me.refetch()}>
+        {me.data && (
+          <>
+            <header>
+              <h1 className="text-3xl font-bold">
+                Account Settings
+              </h1>
+              <p className="mt-1 text-textMuted">Manage your profile, preferences, connections, and security.</p>
+            </header>
+            <AccountTabs selected={tab} onSelect={setTab}>
+              <TabBody tab={tab} me={me.data} />
+            </AccountTabs>
+          </>
+        )}
+      </QueryView>
+    </section>
+  );
 }

@@ -1,5 +1,24 @@
-import { ScreenPlaceholder } from "@/design";
+import { useOnboardingOptionsQuery } from "@/api";
+import { QueryView } from "@/design";
+import { useAuth } from "@/features/auth";
+import { OnboardingFlow } from "../onboarding/OnboardingFlow";
 
 export function OnboardingScreen() {
-  return <ScreenPlaceholder name="OnboardingScreen" />;
+  const options = useOnboardingOptionsQuery();
+  const { user } = useAuth();
+  const greetingName = user?.displayName?.trim().split(" ")[0] ?? "";
+  return (
+    <section aria-label="Onboarding" className="flex min-h-full items-center justify-center px-6 py-10">
+      <QueryView isLoading={options.isPending} error={options.error} onRetry={() => void options.refetch()}>
+        {options.data && (
+          <OnboardingFlow
+            greetingName={greetingName}
+            genreOptions={options.data.genres}
+            languageOptions={options.data.languages}
+            popularArtists={options.data.artists}
+          />
+        )}
+      </QueryView>
+    </section>
+  );
 }

@@ -1,10 +1,8 @@
 import type { CatalogItem } from "@/api/contracts";
-import { useMenuActions } from "../hooks/useMenuActions";
-import { usePlayTrackById, type CatalogEntityType } from "../hooks/usePlayTrackById";
+import { ContextMenu, MediaCard, useAppNavigate, useContextMenu } from "@/design";
 import { catalogItemPath, catalogMenuItems } from "../menus";
 import { useCanControlPlayback } from "../playback";
-import { BrowseCard } from "./BrowseCard";
-import { ContextMenu, useContextMenu } from "./ContextMenu";
+import { usePlayTrackById, type CatalogEntityType } from "../playback/usePlayTrackById";
 import { Shelf } from "./Shelf";
 
 interface CatalogCardProps {
@@ -16,18 +14,17 @@ interface CatalogCardProps {
 
 export function CatalogCard({ item, shelfTitle, busy, onPlay }: CatalogCardProps) {
   const menu = useContextMenu();
-  const actions = useMenuActions();
+  const navigate = useAppNavigate();
   return (
     <>
-      <BrowseCard
+      <MediaCard
         href={catalogItemPath(item)}
         title={item.title}
         subtitle={item.artistNames.join(", ") || item.subtitle}
         artworkUrl={item.artworkUrl}
-        icon={item.entityType === "track" ? "note" : item.entityType}
         playBusy={busy}
         onPlay={onPlay && (() => onPlay(item.providerTrackId, item.entityType))}
-        onContextMenu={(event) => menu.open(event, catalogMenuItems(item, actions))}
+        onRequestMenu={(event) => menu.open(event, catalogMenuItems(item, { navigate: (path) => navigate.push(path) }))}
       />
       <span className="sr-only">{shelfTitle}</span>
       <ContextMenu state={menu.state} onClose={menu.close} />
@@ -54,7 +51,7 @@ export function CatalogShelf({ eyebrow, title, items, emptyMessage, href }: Cata
       href={href}
       emptyMessage={emptyMessage}
       isEmpty={items.length === 0}
-      status={errorMessage && <p role="status" className="text-sm text-red-400">{errorMessage}</p>}
+      status={errorMessage && <p role="status" className="text-sm text-negative">{errorMessage}</p>}
     >
       {items.map((item) => (
         <CatalogCard

@@ -1,7 +1,6 @@
 import type { MadeForYouItem } from "@/api/contracts";
-import { usePlayTrackById } from "../hooks/usePlayTrackById";
-import { useCanControlPlayback } from "../playback";
-import { BrowseCard } from "./BrowseCard";
+import { MediaCard } from "@/design";
+import { EntityCard } from "./EntityCard";
 import { Shelf } from "./Shelf";
 
 export type ShelfEntity = Pick<MadeForYouItem, "id" | "title" | "subtitle" | "artworkUrl" | "href" | "first4Artworks">;
@@ -22,29 +21,31 @@ interface EntityShelfProps {
 
 /** A shelf of albums, playlists and artists; other entries are plain cards that only link. */
 export function EntityShelf({ title, entities, emptyMessage, shape = "square" }: EntityShelfProps) {
-  const { play, isLoading, errorMessage } = usePlayTrackById();
-  const canControl = useCanControlPlayback();
   return (
-    <Shelf
-      title={title}
-      emptyMessage={emptyMessage}
-      isEmpty={entities.length === 0}
-      status={errorMessage && <p role="status" className="text-sm text-red-400">{errorMessage}</p>}
-    >
+    <Shelf title={title} emptyMessage={emptyMessage} isEmpty={entities.length === 0}>
       {entities.map((entity) => {
         const kind = entityKindOf(entity.href);
-        const playable = canControl && (kind === "album" || kind === "playlist");
-        return (
-          <BrowseCard
+        return kind ? (
+          <EntityCard
+            key={entity.id}
+            kind={kind}
+            entityId={entity.id}
+            href={entity.href}
+            title={entity.title}
+            subtitle={entity.subtitle}
+            artworkUrl={entity.artworkUrl}
+            first4Artworks={entity.first4Artworks}
+            shape={kind === "artist" ? "circle" : shape}
+          />
+        ) : (
+          <MediaCard
             key={entity.id}
             href={entity.href}
             title={entity.title}
             subtitle={entity.subtitle}
-            artworkUrl={entity.artworkUrl ?? entity.first4Artworks?.[0] ?? null}
-            shape={kind === "artist" ? "circle" : shape}
-            icon={kind ?? "note"}
-            playBusy={isLoading}
-            onPlay={playable ? () => void play(entity.id, undefined, kind) : undefined}
+            artworkUrl={entity.artworkUrl}
+            first4Artworks={entity.first4Artworks}
+            shape={shape}
           />
         );
       })}

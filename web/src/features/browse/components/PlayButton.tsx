@@ -24,7 +24,7 @@ export function PlayButton({ label, playing = false, busy = false, size = "md", 
         event.preventDefault();
         onClick();
       }}
-      className={`grid ${sizes[size]} shrink-0 place-items-center rounded-full bg-accent text-black shadow-lg transition-transform hover:scale-105 active:scale-95 disabled:cursor-wait ${focusRing} ${className}`}
+      className={`grid ${sizes[size]} shrink-0 place-items-center rounded-full bg-brand text-[#000] shadow-lg transition-transform hover:scale-105 active:scale-95 disabled:cursor-wait ${focusRing} ${className}`}
     >
       <Icon aria-hidden className={`size-5 ${busy ? "animate-spin" : ""} ${!busy && !playing ? "translate-x-px" : ""}`} fill={busy ? "none" : "currentColor"} />
     </button>

@@ -1,14 +1,15 @@
 import { bareTrackId, type TrackView } from "@/api";
-import { AppLink } from "@/design";
-import { useMenuActions } from "../hooks/useMenuActions";
-import { trackMenuItems } from "../menus";
+import { AppLink, ContextMenu, NowPlayingBars, useAppNavigate, useArtworkColor, useContextMenu } from "@/design";
+import { entityPath, trackMenuItems } from "../menus";
 import { player, useCanControlPlayback, useNowPlaying } from "../playback";
 import { Artwork } from "./Artwork";
-import { ContextMenu, useContextMenu } from "./ContextMenu";
 import { PlayButton } from "./PlayButton";
 import { focusRing } from "./styles";
 
 export const recentTileCount = 7;
+
+/** The hero's colour while its artwork has none (or has not been measured yet). */
+export const heroFallbackColor = "#2a2a31";
 
 interface TileProps {
   track: TrackView;
@@ -19,13 +20,20 @@ interface TileProps {
 
 const artistLine = (track: TrackView) => track.artists.map((artist) => artist.name).join(", ");
 
-function NowPlayingBars({ playing }: { playing: boolean }) {
+/**
+ * The hero tile's ground: a gradient from its artwork's own colour. Text on it is always
+ * light, so that it reads on the tint in either theme.
+ */
+function HeroBackground({ artworkUrl, children }: { artworkUrl: string | null; children: React.ReactNode }) {
+  const color = useArtworkColor(artworkUrl) ?? heroFallbackColor;
   return (
-    <span role="img" aria-label={playing ? "Now playing" : "Paused"} className="flex h-4 items-end gap-0.5">
-      {[0, 1, 2].map((bar) => (
-        <span key={bar} className={`w-1 rounded-sm bg-accent ${playing ? "animate-pulse" : ""}`} style={{ height: `${40 + bar * 25}%`, animationDelay: `${bar * 150}ms` }} />
-      ))}
-    </span>
+    <div
+      data-hero-color={color}
+      style={{ backgroundImage: `linear-gradient(135deg, ${color} 0%, color-mix(in srgb, ${color} 45%, #121214) 100%)` }}
+      className="on-media flex h-full items-end gap-4 rounded-3xl p-5 text-[#fff]"
+    >
+      {children}
+    </div>
   );
 }
 
@@ -33,10 +41,10 @@ function RecentTile({ track, items, contextLabel, hero }: TileProps) {
   const { currentId, isPlaying } = useNowPlaying();
   const canControl = useCanControlPlayback();
   const menu = useContextMenu();
-  const actions = useMenuActions();
+  const navigate = useAppNavigate();
   const isCurrent = currentId !== null && currentId === bareTrackId(track.id);
   const playingHere = isCurrent && isPlaying;
-  const href = `/track/${encodeURIComponent(bareTrackId(track.id))}`;
+  const href = entityPath("track", bareTrackId(track.id));
 
   const onPlay = () => {
     if (isCurrent) {
@@ -58,9 +66,9 @@ function RecentTile({ track, items, contextLabel, hero }: TileProps) {
   );
 
   return (
-    <li onContextMenu={(event) => menu.open(event, trackMenuItems(track, actions))} className="group">
+    <li onContextMenu={(event) => menu.open(event, trackMenuItems(track, { navigate: (path) => navigate.push(path) }))} className="group">
       {hero ? (
-        <div className="flex h-full items-end gap-4 rounded-3xl bg-gradient-to-br from-[#2a2a31] to-white/4 p-5">
+        <HeroBackground artworkUrl={track.artworkUrl}>
           <Artwork url={track.artworkUrl} size={320} eager className="w-27 shadow-xl sm:w-33" />
           <div className="flex min-w-0 flex-1 flex-col gap-1">
             <p className="text-xs font-semibold uppercase tracking-widest text-textMuted">{isCurrent ? "Now playing" : "Jump back in"}</p>
@@ -70,15 +78,15 @@ function RecentTile({ track, items, contextLabel, hero }: TileProps) {
             <p className="truncate text-sm text-textMuted">{artistLine(track)}</p>
           </div>
           <div className="flex flex-col items-center gap-2">
-            {isCurrent && <NowPlayingBars playing={isPlaying} />}
+            {isCurrent && <NowPlayingBars playing={isPlaying} size="md" />}
             {button}
           </div>
-        </div>
+        </HeroBackground>
       ) : (
         <div className="flex h-14 items-center gap-3 overflow-hidden rounded-lg bg-white/6 pr-2 transition-colors group-hover:bg-white/12">
           <Artwork url={track.artworkUrl} size={56} className="h-14 w-14 rounded-none" />
           <div className="min-w-0 flex-1">
-            <AppLink href={href} className={`block truncate rounded text-sm font-semibold hover:underline ${isCurrent ? "text-accent" : ""} ${focusRing}`}>
+            <AppLink href={href} className={`block truncate rounded text-sm font-semibold hover:underline ${isCurrent ? "text-brand" : ""} ${focusRing}`}>
               {track.title}
             </AppLink>
             <p className="truncate text-xs text-textMuted">{artistLine(track)}</p>

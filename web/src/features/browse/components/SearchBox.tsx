@@ -5,7 +5,7 @@ import { resolveArtworkUrl } from "@/api";
 import type { SearchHit } from "@/api/contracts";
 import { AppLink } from "@/design";
 import { requestSearch } from "../api/search";
-import { usePlayTrackById } from "../hooks/usePlayTrackById";
+import { usePlayTrackById } from "../playback/usePlayTrackById";
 import { answersText, minimumQueryLength, searchDebounceMs, unavailableMessage, useSearchMachine } from "../hooks/useSearch";
 import { useInAppPath } from "../links";
 import { hitSubtitle, quickSearchEntries, type QuickSearchEntry } from "../quickSearch";
@@ -58,6 +58,14 @@ export function SearchBox() {
   const [text, setText] = useState("");
   const [open, setOpen] = useState(false);
   const [active, setActive] = useState(-1);
+  // Set when the list was closed while the box kept its focus (a search, a choice, Escape, a
+  // new page): a focus event alone does not open it again, only typing or ArrowDown does.
+  // WebKitGTK sends the box a fresh focus event whenever the window becomes active again
+  // (and delivers the focus of a box focused in an inactive window only then), which would
+  // otherwise reopen the list over the results just asked for. A press on the box, or focus
+  // moving from it to another element of the page, ends the hold, so that coming back to the
+  // box shows the list as usual.
+  const heldClosed = useRef(false);
   const recent = searchHistoryStore((state) => state.recent);
   const { response, status, abort } = useSearchMachine(text, { debounceMs: searchDebounceMs, clearOnError: true });
   const [navigating, startNavigation] = useTransition();
@@ -79,8 +87,24 @@ export function SearchBox() {
   // A new answer, another list or a closed list starts without an active option.
   useEffect(() => setActive(-1), [response, mode]);
 
+  const close = () => {
+    heldClosed.current = true;
+    setOpen(false);
+  };
+  const reopen = () => {
+    heldClosed.current = false;
+    setOpen(true);
+  };
+
   // Moving to another page closes the list.
-  useEffect(() => setOpen(false), [location.pathname, location.search]);
+  const shownPage = useRef(location.pathname + location.search);
+  useEffect(() => {
+    const page = location.pathname + location.search;
+    if (page === shownPage.current) return;
+    shownPage.current = page;
+    if (document.activeElement === input.current) heldClosed.current = true;
+    setOpen(false);
+  }, [location.pathname, location.search]);
 
   useEffect(() => {
     if (!open) return;
@@ -103,8 +127,8 @@ export function SearchBox() {
     requestSearch(query).catch(() => undefined);
     const target = `${searchPath}?q=${encodeURIComponent(query)}`;
     setText(query);
+    close();
     if (location.pathname === searchPath) {
-      setOpen(false);
       void navigate(target);
     } else {
       startNavigation(() => void navigate(target));
@@ -115,7 +139,7 @@ export function SearchBox() {
     if (option.kind === "recent") return searchText(option.text);
     if (option.kind === "query") return searchText(option.label);
     const hit = option.result;
-    setOpen(false);
+    close();
     if (isPlayableSong(hit)) {
       void play(hit.providerId, { type: "search", id: null, label: hit.title });
       return;
@@ -130,7 +154,7 @@ export function SearchBox() {
       event.preventDefault();
       if (active !== -1) setActive(-1);
       else {
-        setOpen(false);
+        close();
         input.current?.blur();
       }
       return;
@@ -149,7 +173,7 @@ export function SearchBox() {
     if (!open) {
       if (event.key === "ArrowDown") {
         event.preventDefault();
-        setOpen(true);
+        reopen();
       }
       return;
     }
@@ -185,11 +209,16 @@ export function SearchBox() {
           value={text}
           onChange={(event) => {
             setText(event.target.value);
-            setOpen(true);
+            reopen();
           }}
-          onFocus={() => setOpen(true)}
-          onBlur={() => {
+          onFocus={() => {
+            if (!heldClosed.current) setOpen(true);
+          }}
+          onMouseDown={reopen}
+          onBlur={(event) => {
             if (status === "debouncing" || status === "loading") abort();
+            // A window that becomes inactive blurs the box with no element taking the focus.
+            if (event.relatedTarget) heldClosed.current = false;
           }}
           onKeyDown={onKeyDown}
           className="h-full min-w-0 flex-1 bg-transparent text-sm text-textBase outline-none placeholder:text-textMuted [&::-webkit-search-cancel-button]:hidden"
@@ -224,7 +253,7 @@ export function SearchBox() {
       </div>
 
       {showList && (
-        <div className="absolute top-full right-0 left-0 z-50 mt-2 overflow-hidden rounded-2xl border border-white/10 bg-[rgb(28_28_32)] shadow-2xl">
+        <div className="absolute top-full right-0 left-0 z-50 liquid-chrome mt-2 overflow-hidden rounded-2xl shadow-2xl">
           {mode === "recent" && (
             <div className="flex items-center justify-between px-4 pt-3 pb-1">
               <span className="text-xs font-semibold uppercase tracking-widest text-textMuted">Recent searches</span>
@@ -245,7 +274,7 @@ export function SearchBox() {
                 songPath={option.kind === "result" && isPlayableSong(option.result) ? inAppPath(option.result.href) : null}
                 onActivate={() => activate(option)}
                 onOpenSong={(path) => {
-                  setOpen(false);
+                  close();
                   void navigate(path);
                 }}
               />

@@ -1,23 +1,13 @@
-import { bareTrackId, type TrackView } from "@/api";
-import { player, useCanControlPlayback, useNowPlaying } from "../playback";
-import { BrowseCard } from "./BrowseCard";
+import type { TrackView } from "@/api";
 import { Shelf } from "./Shelf";
+import { TrackCard } from "./TrackCard";
 
+/** A shelf of songs; each plays with the whole shelf as its queue. */
 export function TrackShelf({ title, tracks, emptyMessage }: { title: string; tracks: TrackView[]; emptyMessage?: string }) {
-  const canControl = useCanControlPlayback();
-  const { currentId } = useNowPlaying();
   return (
     <Shelf title={title} emptyMessage={emptyMessage} isEmpty={tracks.length === 0}>
       {tracks.map((track) => (
-        <BrowseCard
-          key={track.id}
-          href={`/track/${encodeURIComponent(bareTrackId(track.id))}`}
-          title={track.title}
-          subtitle={track.artists.map((artist) => artist.name).join(", ")}
-          artworkUrl={track.artworkUrl}
-          isActive={currentId === bareTrackId(track.id)}
-          onPlay={canControl ? () => player.playTrack(track, { contextTracks: tracks, context: { type: "queue", id: null, label: title } }) : undefined}
-        />
+        <TrackCard key={track.id} track={track} contextTracks={tracks} contextLabel={title} />
       ))}
     </Shelf>
   );

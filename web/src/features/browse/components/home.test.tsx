@@ -1,9 +1,11 @@
-import { act, fireEvent, screen, within } from "@testing-library/react";
+import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { apiEndpoints, type ApiResult } from "@/api";
 import type { RecentlyPlayedResponse, Track } from "@/api/contracts";
 import { usePlayerStore } from "@/features/player";
 import { usePlayLoggedStore } from "@/features/player";
+import { useLibraryStore } from "@/features/library";
+import { useUIStore } from "@/features/notify";
 import { probe, renderBrowse } from "../testing/render";
 import { trackView, trackViews } from "../testing/tracks";
 import { Greeting, greetingRefreshMs } from "./Greeting";
@@ -144,6 +146,57 @@ describe("RecentlyPlayedSection", () => {
     fireEvent.contextMenu(screen.getByRole("link", { name: "Song 1" }));
     fireEvent.click(within(screen.getByRole("menu")).getByRole("menuitem", { name: "Go to artist" }));
     expect(probe.location).toBe("/artist/a1");
+  });
+
+  it("draws the hero on the fall-back colour while its artwork gives none", () => {
+    const { container } = renderBrowse(<RecentlyPlayedSection initialItems={[{ ...trackView(1), artworkUrl: null }]} />);
+    expect(container.querySelector("[data-hero-color]")).toHaveAttribute("data-hero-color", "#2a2a31");
+  });
+
+  describe("a tile's menu", () => {
+    const openMenu = () => {
+      fireEvent.contextMenu(screen.getByRole("link", { name: "Song 1" }));
+      return screen.getAllByRole("menu")[0]!;
+    };
+    const sent = { providerTrackId: "t1", title: "Song 1", artistNames: "Artist 1", durationMs: trackView(1).durationMs, artworkUrl: trackView(1).artworkUrl };
+
+    beforeEach(() => {
+      useLibraryStore.setState({ playlists: [{ id: "p7", name: "Road Trip" }, { id: "p8", name: "Gym" }] as never });
+    });
+
+    it.each([
+      { choice: "+ New playlist", created: true, playlistId: "new-1" },
+      { choice: "Gym", created: false, playlistId: "p8" },
+    ])("adds the song to a playlist through $choice", async ({ choice, created, playlistId }) => {
+      const create = vi.spyOn(apiEndpoints, "createPlaylist").mockResolvedValue({ ok: true, value: { id: "new-1" } } as never);
+      const add = vi.spyOn(apiEndpoints, "addPlaylistTrack").mockResolvedValue({ ok: true, value: { version: 2, trackCount: 3 } } as never);
+      renderBrowse(<RecentlyPlayedSection initialItems={[trackView(1)]} />);
+      fireEvent.mouseEnter(within(openMenu()).getByRole("menuitem", { name: "Add to playlist" }));
+      fireEvent.click(screen.getByRole("menuitem", { name: choice }));
+      await waitFor(() => expect(add).toHaveBeenCalledWith(playlistId, expect.objectContaining(sent)));
+      if (created) expect(create).toHaveBeenCalledWith("My Playlist #3");
+      else expect(create).not.toHaveBeenCalled();
+    });
+
+    it("copies the song's address and says so; a refused copy says nothing", async () => {
+      const showToast = vi.fn();
+      useUIStore.setState({ showToast } as never);
+      const writeText = vi.fn().mockResolvedValue(undefined);
+      vi.stubGlobal("navigator", { ...navigator, clipboard: { writeText } });
+      renderBrowse(<RecentlyPlayedSection initialItems={[trackView(1)]} />);
+      fireEvent.click(within(openMenu()).getByRole("menuitem", { name: "Copy link to song" }));
+      await waitFor(() => expect(showToast).toHaveBeenCalledWith("Link copied to clipboard", "success"));
+      expect(writeText.mock.calls[0]?.[0]).toMatch(/\/track\/t1$/);
+
+      showToast.mockReset();
+      writeText.mockRejectedValue(new Error("denied"));
+      document.execCommand = vi.fn(() => false);
+      vi.spyOn(console, "warn").mockImplementation(() => undefined);
+      fireEvent.click(within(openMenu()).getByRole("menuitem", { name: "Copy link to song" }));
+      await waitFor(() => expect(document.execCommand).toHaveBeenCalledWith("copy"));
+      expect(showToast).not.toHaveBeenCalled();
+      vi.unstubAllGlobals();
+    });
   });
 });
 

@@ -144,6 +144,49 @@ describe("SearchBox", () => {
     expect(requests.map(queryOf)).toEqual(["new order"]);
   });
 
+  describe("after Enter", () => {
+    async function searchFrom(path: string) {
+      vi.useFakeTimers();
+      renderBrowse(<SearchBox />, path);
+      await typeAndWait("blue");
+      expect(screen.getByRole("listbox", { name: "Search suggestions" })).toBeInTheDocument();
+      key("Enter");
+      await settle(0);
+      expect(probe.location).toBe("/search?q=blue");
+      expect(screen.queryByRole("listbox")).toBeNull();
+      expect(box()).toHaveAttribute("aria-expanded", "false");
+    }
+
+    it.each(["/home", "/search?q=old"])("closes the list from %s and a new focus of the box does not reopen it", async (path) => {
+      await searchFrom(path);
+      // WebKitGTK focuses the box again when the window becomes active; nothing blurred it in the page.
+      fireEvent.focus(box());
+      await settle(searchDebounceMs);
+      expect(screen.queryByRole("listbox")).toBeNull();
+      key("ArrowDown");
+      expect(screen.getByRole("listbox", { name: "Search suggestions" })).toBeInTheDocument();
+    });
+
+    it("keeps it closed across the window losing and regaining focus, and opens it on typing", async () => {
+      await searchFrom("/home");
+      fireEvent.blur(box(), { relatedTarget: null });
+      fireEvent.focus(box());
+      expect(screen.queryByRole("listbox")).toBeNull();
+      fireEvent.change(box(), { target: { value: "blue m" } });
+      expect(screen.getByRole("listbox", { name: "Search suggestions" })).toBeInTheDocument();
+    });
+
+    it.each([
+      { how: "focus moved to another element", leave: () => fireEvent.blur(box(), { relatedTarget: document.body }), back: () => fireEvent.focus(box()) },
+      { how: "a press on the box", leave: () => undefined, back: () => fireEvent.mouseDown(box()) },
+    ])("opens it again when the user comes back to the box ($how)", async ({ leave, back }) => {
+      await searchFrom("/home");
+      leave();
+      back();
+      expect(screen.getByRole("listbox", { name: "Search suggestions" })).toBeInTheDocument();
+    });
+  });
+
   it("shows recent searches for short text and searches one on Enter", async () => {
     ["daft punk", "abba"].forEach(searchHistoryStore.getState().addRecent);
     renderBrowse(<SearchBox />);
@@ -175,6 +218,7 @@ describe("SearchBox", () => {
     expect(playTrack).toHaveBeenCalledWith(expect.objectContaining({ id: "s1" }), { context: { type: "search", id: null, label: "Blue Monday" } });
     expect(requests.some((request) => new URL(request.url).pathname === "/api/v1/tracks/tarvello%3Atrack%3As1")).toBe(true);
     expect(screen.queryByRole("listbox")).toBeNull();
+    fireEvent.mouseDown(box());
     fireEvent.focus(box());
     fireEvent.click(screen.getByText("Go to Blue Monday"));
     expect(probe.location).toBe("/track/s1");
@@ -193,6 +237,7 @@ describe("SearchBox", () => {
     await typeAndWait("side");
     fireEvent.click(screen.getByRole("button", { name: "Open Outside" }));
     expect(probe.location).toBe("/home");
+    fireEvent.mouseDown(box());
     fireEvent.focus(box());
     fireEvent.click(screen.getByRole("button", { name: "Open Inside" }));
     expect(probe.location).toBe("/album/x2");

@@ -30,6 +30,8 @@ describe("CatalogShelf", () => {
     const tracks = Array.from({ length: 12 }, (_, i) => asTrack(i + 1));
     const fetchAlbum = vi.spyOn(apiEndpoints, "fetchAlbumDetail").mockImplementation(() => ok({ title: "Back in Black", tracks } as AlbumDetail));
     const album = catalogItem({ entityType: "album", providerTrackId: "tarvello:album:bib", title: "Back in Black" });
+    // As the player does: a start sets the context, so the rest of the album may follow.
+    playTrack.mockImplementation((_track: unknown, options?: { context?: unknown }) => usePlayerStore.setState({ context: options?.context ?? null } as never));
     renderBrowse(<CatalogShelf title="Rock" items={[album]} />);
     fireEvent.click(screen.getByRole("button", { name: "Play Back in Black" }));
     await waitFor(() => expect(playTrack).toHaveBeenCalled());
@@ -47,7 +49,9 @@ describe("CatalogShelf", () => {
     renderBrowse(<CatalogShelf title="Rock" items={[catalogItem()]} />);
     fireEvent.click(screen.getByRole("button", { name: "Play Thunderstruck" }));
     await waitFor(() => expect(playTrack).toHaveBeenCalledTimes(1));
-    expect(playTrack.mock.calls[0]).toEqual([toTrackViews([asTrack(1)])[0], undefined]);
+    const [view, options] = playTrack.mock.calls[0] ?? [];
+    expect(view).toEqual(toTrackViews([asTrack(1)])[0]);
+    expect(options).toBeUndefined();
   });
 
   it("shows a failed play under the shelf", async () => {
@@ -63,7 +67,8 @@ describe("CatalogShelf", () => {
   it("opens the artist of a name with a slash as one route segment", () => {
     renderBrowse(<CatalogShelf title="Rock" items={[catalogItem()]} />);
     fireEvent.contextMenu(screen.getByRole("link", { name: "Thunderstruck" }));
-    fireEvent.click(within(screen.getByRole("menu")).getByRole("menuitem", { name: "Go to artist" }));
+    // The first menu is the card's own; "Add to playlist" may show its sub-menu beside it.
+    fireEvent.click(within(screen.getAllByRole("menu")[0]!).getByRole("menuitem", { name: "Go to artist" }));
     expect(screen.getByRole("heading", { name: "Artist page" })).toBeInTheDocument();
     expect(probe.params.id).toBe("AC/DC");
   });
@@ -84,6 +89,32 @@ describe("CatalogShelf", () => {
       }),
       "user",
     );
+  });
+
+  it.each([
+    { entityType: "track" as const, disabled: false },
+    { entityType: "album" as const, disabled: true },
+    { entityType: "playlist" as const, disabled: true },
+  ])("offers Add to playlist and Add to queue only for songs ($entityType)", ({ entityType, disabled }) => {
+    renderBrowse(<CatalogShelf title="Rock" items={[catalogItem({ entityType })]} />);
+    fireEvent.contextMenu(screen.getByRole("link", { name: "Thunderstruck" }));
+    const menu = screen.getAllByRole("menu")[0]!;
+    for (const name of ["Add to playlist", "Add to queue"]) {
+      const item = within(menu).getByRole("menuitem", { name });
+      if (disabled) expect(item).toHaveAttribute("aria-disabled", "true");
+      else expect(item).not.toHaveAttribute("aria-disabled");
+    }
+  });
+
+  it("shows every card's play as busy while one plays, so no second press starts", async () => {
+    let answer!: (value: ApiResult<TrackDetail>) => void;
+    vi.spyOn(apiEndpoints, "fetchTrackDetail").mockImplementation(() => new Promise((resolve) => (answer = resolve)));
+    renderBrowse(<CatalogShelf title="Rock" items={[catalogItem(), catalogItem({ providerTrackId: "t2", title: "Hells Bells" })]} />);
+    fireEvent.click(screen.getByRole("button", { name: "Play Thunderstruck" }));
+    await waitFor(() => expect(screen.getByRole("button", { name: "Play Hells Bells" })).toBeDisabled());
+    answer({ ok: true, value: { track: asTrack(1) } as TrackDetail });
+    await waitFor(() => expect(screen.getByRole("button", { name: "Play Hells Bells" })).toBeEnabled());
+    expect(playTrack).toHaveBeenCalledTimes(1);
   });
 });
 

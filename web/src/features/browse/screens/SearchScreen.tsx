@@ -3,20 +3,20 @@ import { Music2 } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
 import { useSearchParams } from "react-router";
 import type { SearchHit, SearchResponse } from "@/api/contracts";
-import { AppLink } from "@/design";
+import { AppLink, CardGridSkeleton, MediaCard, Skeleton, TrackListSkeleton } from "@/design";
+import { entityTint } from "@/design/artwork/entityTint";
 import { TrackRow } from "@/features/library";
 import { genresQuery } from "../api/genres";
 import { Artwork } from "../components/Artwork";
-import { BrowseCard } from "../components/BrowseCard";
 import { OfflineNotice } from "../components/OfflineNotice";
 import { PlayButton } from "../components/PlayButton";
 import { focusRing } from "../components/styles";
 import { useOnline } from "../hooks/useOnline";
-import { usePlayTrackById } from "../hooks/usePlayTrackById";
 import { minimumQueryLength, useSearch } from "../hooks/useSearch";
 import { useInAppPath } from "../links";
 import { entityPath } from "../menus";
 import { useCanControlPlayback } from "../playback";
+import { usePlayTrackById } from "../playback/usePlayTrackById";
 import { hitSubtitle, hitTrackView } from "../quickSearch";
 
 export type SearchFilter = "all" | "songs" | "artists" | "albums" | "playlists";
@@ -39,13 +39,6 @@ function Titled({ id, title, large = false, className = "gap-3", children }: { i
       {children}
     </section>
   );
-}
-
-/** A colour of its own for each genre, stable across runs. */
-function genreTint(slug: string): string {
-  let hash = 0;
-  for (const char of slug) hash = (hash * 31 + char.charCodeAt(0)) | 0;
-  return `hsl(${Math.abs(hash) % 360} 55% 38%)`;
 }
 
 function HitLink({ hit, className, children }: { hit: SearchHit; className: string; children: React.ReactNode }) {
@@ -80,7 +73,7 @@ function TopResult({ hit }: { hit: SearchHit }) {
           />
         )}
       </div>
-      {errorMessage && <p role="status" className="text-sm text-red-400">{errorMessage}</p>}
+      {errorMessage && <p role="status" className="text-sm text-negative">{errorMessage}</p>}
     </Titled>
   );
 }
@@ -124,14 +117,14 @@ function CardGrid({ title, hits, limit }: { title: string; hits: SearchHit[]; li
     <Titled id={id} title={title}>
       <div className="grid grid-cols-[repeat(auto-fill,minmax(160px,1fr))] gap-4">
         {(limit === null ? hits : hits.slice(0, limit)).map((hit) => (
-          <BrowseCard
+          <MediaCard
             key={hit.id}
             href={inAppPath(hit.href) ?? entityPath(hit.entityType === "track" ? "track" : hit.entityType, hit.providerId)}
             title={hit.title}
             subtitle={hit.subtitle || hitSubtitle(hit)}
             artworkUrl={hit.artworkUrl}
             shape={hit.entityType === "artist" ? "circle" : "square"}
-            icon={hit.entityType === "track" ? "note" : hit.entityType}
+            className="w-full min-w-0"
           />
         ))}
       </div>
@@ -143,10 +136,8 @@ function BrowseAll() {
   const { data: genres = [], isPending } = useQuery(genresQuery);
   if (isPending) {
     return (
-      <div aria-busy="true" aria-label="Loading" className="grid grid-cols-[repeat(auto-fill,minmax(180px,1fr))] gap-4">
-        {Array.from({ length: 8 }, (_, i) => (
-          <div key={i} className="aspect-square animate-pulse rounded-2xl bg-white/8" />
-        ))}
+      <div aria-busy="true" aria-label="Loading">
+        <CardGridSkeleton count={8} />
       </div>
     );
   }
@@ -158,8 +149,8 @@ function BrowseAll() {
           <li key={genre.slug}>
             <AppLink
               href={entityPath("genre", genre.slug)}
-              style={{ backgroundColor: genreTint(genre.slug) }}
-              className={`group relative block aspect-square overflow-hidden rounded-2xl p-4 text-xl font-bold text-white ${focusRing}`}
+              style={{ backgroundColor: entityTint(genre.slug) }}
+              className={`on-media group relative block aspect-square overflow-hidden rounded-2xl p-4 text-xl font-bold text-[#fff] ${focusRing}`}
             >
               {genre.name}
               {genre.artworkUrl && (
@@ -173,25 +164,15 @@ function BrowseAll() {
   );
 }
 
+/** While the first answer of a query is on its way: a top-result card and five songs, then five cards. */
 function SearchSkeleton() {
   return (
     <div aria-hidden className="flex flex-col gap-6">
       <div className="grid gap-6 lg:grid-cols-2">
-        <div className="h-56 animate-pulse rounded-2xl bg-white/8" />
-        <div className="flex flex-col gap-3">
-          {Array.from({ length: 5 }, (_, i) => (
-            <div key={i} className="flex items-center gap-3">
-              <div className="size-10 animate-pulse rounded bg-white/8" />
-              <div className="h-3 w-1/3 animate-pulse rounded bg-white/8" />
-            </div>
-          ))}
-        </div>
+        <Skeleton className="h-56 rounded-2xl" />
+        <TrackListSkeleton count={5} />
       </div>
-      <div className="grid grid-cols-5 gap-4">
-        {Array.from({ length: 5 }, (_, i) => (
-          <div key={i} className="aspect-square animate-pulse rounded-2xl bg-white/8" />
-        ))}
-      </div>
+      <CardGridSkeleton count={5} />
     </div>
   );
 }
@@ -219,7 +200,7 @@ function Results({ answer, dimmed }: { answer: SearchResponse; dimmed: boolean }
             type="button"
             aria-pressed={shown === key}
             onClick={() => setFilter(key)}
-            className={`rounded-full px-4 py-1.5 text-sm font-semibold ${shown === key ? "bg-textBase text-base" : "bg-white/8 hover:bg-white/15"} ${focusRing}`}
+            className={`rounded-full px-4 py-1.5 text-sm font-semibold ${shown === key ? "bg-textBase text-black" : "bg-white/8 hover:bg-white/15"} ${focusRing}`}
           >
             {filterLabels[key]}
           </button>
@@ -270,7 +251,7 @@ export function SearchScreen() {
       <h1 className="sr-only">{short ? "Browse" : `Search results for ${query.trim()}`}</h1>
       {!online && <OfflineNotice>You're offline. Search comes back with the connection.</OfflineNotice>}
       {response.degradedProviders.length > 0 && !busy && (
-        <p role="status" className="animate-pulse text-sm text-amber-400 [animation-iteration-count:1]">
+        <p role="status" className="animate-pulse text-sm text-warning [animation-iteration-count:1] motion-reduce:animate-none">
           Some sources are slow right now. Showing everything else.
         </p>
       )}
@@ -278,7 +259,7 @@ export function SearchScreen() {
         {busy ? "Searching..." : ""}
       </p>
       {status === "error" && (
-        <div role="alert" className="flex items-center gap-3 rounded-xl bg-red-500/10 px-4 py-3 text-sm text-red-300">
+        <div role="alert" className="flex items-center gap-3 rounded-xl bg-negative/10 px-4 py-3 text-sm text-negative">
           <span>{errorMessage}</span>
           {retryAfterSeconds !== null && <span className="font-semibold tabular-nums">{retryAfterSeconds}s</span>}
         </div>

@@ -1,5 +1,6 @@
 // The offline files adapter: the host's offline commands as a small asynchronous interface
 // with typed errors. The manager reaches the offline folder only through it.
+import { z } from "zod";
 import { invoke, listen } from "@/host";
 import { isStoredFileName, toDownloadError } from "../offlineIndex";
 import { offlineAssetUrl } from "../playable";
@@ -35,7 +36,7 @@ function routeProgress(payload: unknown): void {
 // One listener for the life of the page, installed by the first download. A refused
 // subscription leaves downloads without progress and is tried again by the next one.
 function ensureProgressListener(): Promise<unknown> {
-  progressListener ??= listen(progressEvent, routeProgress).catch(() => {
+  progressListener ??= listen(progressEvent, z.unknown(), routeProgress).catch(() => {
     progressListener = null;
   });
   return progressListener;
@@ -53,7 +54,7 @@ let offlineFolder: string | null = null;
 
 export async function lookUpOfflineFolder(): Promise<string | null> {
   try {
-    const folder = await invoke<unknown>("offline_directory");
+    const folder = await invoke("offline_directory");
     return typeof folder === "string" && folder !== "" ? folder.replaceAll("\\", "/") : null;
   } catch {
     return null;
@@ -70,7 +71,7 @@ export const offlineFilesAdapter: OfflineFiles = {
     await ensureProgressListener();
     progressCallbacks.set(trackId, onProgress);
     try {
-      const answer = await invoke<unknown>("offline_download", { trackId, url });
+      const answer = await invoke("offline_download", { trackId, url });
       if (!isDownloadedFile(answer)) throw { code: "unavailable", message: "The download could not be saved." };
       return { fileName: answer.fileName, bytes: answer.bytes };
     } catch (rejection) {
@@ -88,7 +89,7 @@ export const offlineFilesAdapter: OfflineFiles = {
   async verify(fileName, bytes) {
     // A name the host would refuse is never sent; such an entry counts as missing.
     if (!isStoredFileName(fileName)) return false;
-    return (await invoke<unknown>("offline_verify", { fileName, bytes })) === true;
+    return (await invoke("offline_verify", { fileName, bytes })) === true;
   },
   playableUri(fileName) {
     if (offlineFolder === null || !isStoredFileName(fileName)) return null;
@@ -96,7 +97,7 @@ export const offlineFilesAdapter: OfflineFiles = {
   },
   async freeBytes() {
     try {
-      const free = await invoke<unknown>("offline_free_bytes");
+      const free = await invoke("offline_free_bytes");
       return typeof free === "number" && Number.isFinite(free) ? free : null;
     } catch {
       return null;

@@ -1,0 +1,63 @@
+// Real input for the page: X events on the test display, made with xdotool through the XTEST
+// extension, so they travel the road a user's do (X server → GTK → WebKit: focus, default
+// actions, trusted events), at the position of a page element found through the control socket.
+import { execFile } from "node:child_process";
+import { promisify } from "node:util";
+
+const run = promisify(execFile);
+
+export interface InputTarget {
+  pid: number;
+  env: NodeJS.ProcessEnv;
+  evalInPage(script: string): Promise<unknown>;
+}
+
+async function xdotool(target: InputTarget, args: string[]): Promise<string> {
+  const { stdout } = await run("xdotool", args, { env: target.env, timeout: 15_000 });
+  return stdout;
+}
+
+/** The client's visible top-level X window. */
+async function clientWindow(target: InputTarget): Promise<string> {
+  const found = (await xdotool(target, ["search", "--onlyvisible", "--pid", String(target.pid)])).trim().split(/\s+/);
+  const id = found.find((line) => /^\d+$/.test(line));
+  if (!id) throw new Error(`no visible window of the client (pid ${target.pid})`);
+  return id;
+}
+
+/** The centre of the first element matching `selector`, in the window's pixels, once it is shown. */
+async function elementCentre(target: InputTarget, selector: string, ms: number): Promise<{ x: number; y: number }> {
+  const deadline = Date.now() + ms;
+  for (;;) {
+    const centre = await target.evalInPage(`
+      const element = document.querySelector(${JSON.stringify(selector)});
+      if (!element) return null;
+      element.scrollIntoView({ block: "center", inline: "center" });
+      const box = element.getBoundingClientRect();
+      if (box.width === 0 || box.height === 0) return null;
+      return { x: Math.round((box.left + box.width / 2) * devicePixelRatio), y: Math.round((box.top + box.height / 2) * devicePixelRatio) };`);
+    if (centre !== null && typeof centre === "object" && "x" in centre && "y" in centre) {
+      return { x: Number(centre.x), y: Number(centre.y) };
+    }
+    if (Date.now() > deadline) throw new Error(`no element "${selector}" was shown within ${ms} ms`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+/** Moves the pointer to the element and clicks it with the first button, as a user does. */
+export async function click(target: InputTarget, selector: string, ms = 15_000): Promise<void> {
+  const { x, y } = await elementCentre(target, selector, ms);
+  const window = await clientWindow(target);
+  await xdotool(target, ["windowactivate", "--sync", window]);
+  await xdotool(target, ["mousemove", "--window", window, "--sync", String(x), String(y), "click", "1"]);
+}
+
+/** Types the text on the keyboard into whatever has the focus. */
+export async function type(target: InputTarget, text: string): Promise<void> {
+  await xdotool(target, ["type", "--delay", "15", "--", text]);
+}
+
+/** Presses a key by its X name ("Return", "Tab", "ctrl+a"). */
+export async function press(target: InputTarget, key: string): Promise<void> {
+  await xdotool(target, ["key", "--", key]);
+}

@@ -1,0 +1,64 @@
+// Mounts the whole page as the application does (its providers, the authentication gate and
+// every feature's routes) at a route, with the fake bridge for the host and the fake service
+// behind fetch.
+import { createQueryClient, queryClient as pageQueryClient } from "@/api";
+import { App } from "@/app/App";
+import { render } from "@testing-library/react";
+import type { ReactNode } from "react";
+import { MemoryRouter, useLocation } from "react-router";
+import { createFakeBridge, type FakeCommandHandler } from "./bridge";
+import { installFakeService, type ServiceHandler, type ServiceRoutes } from "./service";
+import { resetAfterThisTest } from "./stores";
+
+export interface RenderAppOptions {
+  /** Host commands, answered after the start-up commands every page sends (which may be overridden). */
+  bridge?: Record<string, FakeCommandHandler>;
+  /** The service's answers; a request not in them fails the test. */
+  service?: ServiceRoutes | ServiceHandler;
+}
+
+/** The commands the page sends at start (the offline ones once signed in): a host with an empty offline folder. */
+export const startupCommands: Record<string, FakeCommandHandler> = {
+  deep_link_ready: () => null,
+  window_chrome: () => null,
+  media_clear: () => null,
+  offline_directory: () => null,
+  offline_files: () => [],
+};
+
+export function renderApp(route: string, { bridge = {}, service = {} }: RenderAppOptions = {}) {
+  const fakeBridge = createFakeBridge({ ...startupCommands, ...bridge });
+  const fakeService = installFakeService(service);
+  const queryClient = createQueryClient();
+  // A read still retrying when the test ends must not reach the next test's service.
+  // Some reads use the page's own cache, not the provider's: it is emptied as well.
+  resetAfterThisTest(() => {
+    for (const client of [queryClient, pageQueryClient]) {
+      void client.cancelQueries();
+      client.clear();
+    }
+  });
+  let location = "";
+  function LocationProbe() {
+    const { pathname, search } = useLocation();
+    location = pathname + search;
+    return null;
+  }
+  function Router({ children }: { children: ReactNode }) {
+    return (
+      <MemoryRouter initialEntries={[route]} useTransitions={false}>
+        {children}
+        <LocationProbe />
+      </MemoryRouter>
+    );
+  }
+  const view = render(<App client={queryClient} Router={Router} />);
+  return {
+    ...view,
+    bridge: fakeBridge,
+    service: fakeService,
+    queryClient,
+    /** The router's path and query now. */
+    location: () => location,
+  };
+}

@@ -1,0 +1,64 @@
+// The signed-in page against the test service: the page's API calls go through the page
+// server's stand-in for the host's "api" scheme to a service started for this file, with the
+// token of a user signed in there. Copy this file to test a screen against the service.
+import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from "vitest";
+import { startTestService, type TestService } from "../../../tests/service/src/server.ts";
+import { signedInReplies, startPageSession, type PageSession } from "./chromium";
+
+let service: TestService;
+let session: PageSession;
+
+beforeAll(async () => {
+  service = await startTestService({ port: 0 });
+  session = await startPageSession(inject("pageDir"), { serviceUrl: service.url });
+});
+
+afterAll(async () => {
+  await session?.close();
+  await service?.close();
+});
+
+afterEach(async () => {
+  // Every test starts from the seed world with no fault rules.
+  await fetch(`${service.url}/__test/reset`, { method: "POST" });
+});
+
+async function addFault(rule: { mode: string; path?: string; times?: number }) {
+  const answer = await fetch(`${service.url}/__test/faults`, {
+    method: "POST",
+    headers: { "content-type": "application/json" },
+    body: JSON.stringify(rule),
+  });
+  expect(answer.ok).toBe(true);
+}
+
+describe("the signed-in layout against the test service", () => {
+  it("shows the layout with the test user's name once the service has answered the user's record", async () => {
+    const { page, problems } = await session.open("/home", await signedInReplies(service.url));
+    const meAnswer = page.waitForResponse((response) => response.url().endsWith("/__api/api/v1/me"));
+
+    await expect.poll(() => page.getByTestId("app-layout").isVisible()).toBe(true);
+    // The layout waits for the user's preferences, which only the service's answer carries.
+    expect((await meAnswer).status()).toBe(200);
+    await expect.poll(() => page.getByRole("banner").textContent()).toContain("Test Listener");
+    await expect.poll(() => page.getByRole("heading", { name: "HomeScreen" }).isVisible()).toBe(true);
+    const unhandled = await page.evaluate(() => window.__TARVELLO_TEST_BRIDGE__?.unhandled ?? []);
+    expect(unhandled).toEqual([]);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  it("returns to the sign-in screen when the service refuses the session's token", async () => {
+    const replies = await signedInReplies(service.url);
+    await addFault({ mode: "unauthorized", path: "/api/v1/", times: 100 });
+    const { page } = await session.open("/library", replies);
+
+    await expect.poll(() => page.getByRole("heading", { name: "LoginScreen" }).isVisible()).toBe(true);
+    const state = await page.evaluate(() => ({
+      location: window.location.pathname,
+      forgot: window.__TARVELLO_TEST_BRIDGE__?.calls.some((call) => call.cmd === "auth_forget"),
+    }));
+    expect(state).toEqual({ location: "/login", forgot: true });
+    await page.close();
+  });
+});
