@@ -125,7 +125,7 @@ describe("the page's start in the host", () => {
 
   it("signs in with the test account and shows the signed-in layout at /home", async () => {
     await client!.evaluate(`
-      const form = document.querySelector("form");
+      const form = document.querySelector('input[name="email"]').form;
       form.querySelector('input[name="email"]').value = ${JSON.stringify(testAccount.email)};
       form.querySelector('input[name="password"]').value = ${JSON.stringify(testAccount.password)};
       form.requestSubmit();
