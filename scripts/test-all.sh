@@ -45,11 +45,18 @@ host_tests() {
     (cd build/ci-test && ctest --output-on-failure -j "$jobs" -LE integration)
 }
 
+# The file-range streams hand their pieces over through GLib's worker pool, which is not built
+# for ThreadSanitizer: it cannot see GLib's own locks and reports the hand-over as a race, and
+# reading hundreds of MiB under it outlasts the test's limit. The plain and ASan+UBSan runs
+# keep those tests.
+tsan_excluded='^(FileRangeStream|SparseFile)\.'
+
 sanitized_tests() {
-  local dir=$1 sanitizers=$2
+  local dir=$1 sanitizers=$2 exclude=()
+  [[ $sanitizers == thread ]] && exclude=(-E "$tsan_excluded")
   configure_and_build "$dir" -DCMAKE_BUILD_TYPE=Debug -DTARVELLO_BUILD_PAGE=OFF -DTARVELLO_BUILD_APP=OFF \
     -DTARVELLO_SANITIZE="$sanitizers" "${loopback[@]}" &&
-    (cd "$dir" && ctest --output-on-failure -j "$jobs" -LE integration)
+    (cd "$dir" && ctest --output-on-failure -j "$jobs" -LE integration "${exclude[@]}")
 }
 
 integration_tests() {

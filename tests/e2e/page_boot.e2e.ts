@@ -153,7 +153,7 @@ describe("the page's start in the host", () => {
     } finally {
       await second.stop();
     }
-    const view = await waitForView(client!.evaluate, (v) => v.path === "/album/alb-02" && v.heading === "AlbumScreen");
-    assert.deepEqual(view, { path: "/album/alb-02", heading: "AlbumScreen", signedInLayout: true, alert: null });
+    const view = await waitForView(client!.evaluate, (v) => v.path === "/album/alb-02" && v.heading === "Harbor Lights");
+    assert.deepEqual(view, { path: "/album/alb-02", heading: "Harbor Lights", signedInLayout: true, alert: null });
   });
 });

@@ -9,6 +9,8 @@ import { createFakeBridge, type FakeCommandHandler } from "@/testing/bridge";
 import { startupCommands } from "@/testing/renderApp";
 import { meOf, testListener } from "@/testing/users";
 import { slowMachineMs } from "@/testing/timing";
+import { installFakeService } from "@/testing/service";
+import { jsonResponse } from "@/testing/fetch";
 import { useMiniPlayer } from "@/features/player";
 import { AppGate } from "./App";
 import { useUIStore } from "@/features/notify";
@@ -51,6 +53,26 @@ function deferred<T>() {
   return { promise, resolve };
 }
 
+/** The service answers one album; every other read fails as if offline. */
+function serveAlbum(id: string) {
+  const album = {
+    id,
+    title: `Album ${id}`,
+    type: "album",
+    artworkUrl: null,
+    releaseYear: null,
+    isExplicit: false,
+    label: null,
+    artists: [],
+    tracks: [],
+    totalDurationMs: 0,
+    similarAlbums: [],
+  };
+  installFakeService((request) =>
+    request.path === `/api/v1/albums/${id}` ? jsonResponse(album) : Promise.reject(new TypeError("offline")),
+  );
+}
+
 beforeEach(() => {
   // Nothing here may reach a network; API reads fail as if offline.
   vi.stubGlobal("fetch", vi.fn(() => Promise.reject(new TypeError("offline"))));
@@ -84,9 +106,9 @@ describe("routes and redirects", () => {
   });
 
   it("shows a route's screen for its path", async () => {
+    serveAlbum("abc");
     renderGate("/album/abc", { auth_status: () => signedIn(listener) });
-    expect(await screen.findByRole("heading", { name: "AlbumScreen" })).toBeInTheDocument();
-    expect(screen.getByText("id: abc")).toBeInTheDocument();
+    expect(await screen.findByRole("heading", { level: 1, name: "Album abc" })).toBeInTheDocument();
   });
 });
 
@@ -97,9 +119,10 @@ describe("authentication gate", () => {
       JSON.stringify({ userId: listener.id, entries: [{ key: ["me"], data: meOf(listener), updatedAt: Date.now() }] }),
     );
     const status = deferred<AuthStatus>();
+    serveAlbum("x");
     renderGate("/album/x?y=1", { auth_has_session: () => true, auth_status: () => status.promise });
 
-    expect(await screen.findByRole("heading", { name: "AlbumScreen" })).toBeInTheDocument();
+    expect(await screen.findByRole("heading", { level: 1, name: "Album x" })).toBeInTheDocument();
     await act(async () => status.resolve(signedOut));
 
     expect(await screen.findByRole("heading", { name: "Log in to Tarvello" })).toBeInTheDocument();

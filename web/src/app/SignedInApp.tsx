@@ -3,8 +3,8 @@ import { Routes, useLocation, useNavigate } from "react-router";
 import { useActiveJamSummary, usePreferences, type ActiveJamSummary } from "@/api";
 import { isOnboardingPath, LocalAccountGuard, useAuth, type SessionUser } from "@/features/auth";
 import { ToastViewport } from "@/features/notify";
-import { startOfflineStore } from "@/features/offline";
-import { AudioProvider, MiniPlayerView, useMiniPlayer } from "@/features/player";
+import { offlinePlaybackSource, startOfflineStore } from "@/features/offline";
+import { AudioProvider, MiniPlayerView, setOfflinePlayback, useMiniPlayer } from "@/features/player";
 import { useRealtimeConnections, type JamBannerProps } from "@/features/social";
 import { RouteSkeleton } from "@/design";
 import { AppLayout } from "./layout/AppLayout";
@@ -15,6 +15,9 @@ import { LoadingScreen } from "./layout/LoadingScreen";
 import { OnboardingScreen, signedInRouteElements } from "./routes";
 import { installKeyboardShortcuts } from "./shortcuts/keyboardShortcuts";
 import { ShortcutsDialog } from "./shortcuts/ShortcutsDialog";
+
+// The player finds stored songs through the download manager from its very first load.
+setOfflinePlayback(offlinePlaybackSource);
 
 // A component despite its hook-like name; JSX needs an upper-case name to render it.
 const RealtimeConnections = useRealtimeConnections;

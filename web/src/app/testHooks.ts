@@ -1,7 +1,9 @@
-// Test builds only: puts the page's audio engine on the window at start, so that end-to-end
-// tests can drive it in the real web view until the audio provider does.
+// Test builds only: puts the page's audio engine and the player store on the window at start,
+// so that end-to-end tests can drive playback in the real web view before the player bar exists.
 import { testHooksEnabled } from "@/config/build";
+import { usePlayerStore } from "@/features/player";
 
 if (testHooksEnabled) {
   void import("@/features/player/sound/crossfadeEngine").then(({ getCrossfadeEngine }) => getCrossfadeEngine());
+  (window as unknown as { __tarvelloPlayer?: unknown }).__tarvelloPlayer = usePlayerStore;
 }

@@ -1,6 +1,6 @@
 // The test kit itself, and the example of a screen test: the whole page at a route, the
 // host answered by the fake bridge and the service by a table of answers.
-import { fireEvent, screen, within } from "@testing-library/react";
+import { fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 import { useMiniPlayer } from "@/features/player";
 import { renderApp } from "./renderApp";
@@ -17,6 +17,8 @@ const signedInHost = {
 // What the signed-in page reads at start, besides the user's record.
 const quietService = {
   "GET /api/v1/jam/active": () => ({ jam: null, snapshot: null }),
+  // The player reconciles the sound settings with the account's copy at start.
+  "GET /api/v1/account/personalization": () => jsonResponse({ error: { code: "unavailable", message: "Try later." } }, 503),
   "GET /api/v1/library": () => jsonResponse({ error: { code: "unavailable", message: "Try later." } }, 503),
   "GET /api/v1/home": () => jsonResponse({ error: { code: "unavailable", message: "Try later." } }, 503),
   "GET /api/v1/discover": () => jsonResponse({ error: { code: "unavailable", message: "Try later." } }, 503),
@@ -38,6 +40,8 @@ describe("renderApp", () => {
     const me = app.service.requests.find((request) => request.path === "/api/v1/me");
     expect(me?.headers.authorization).toBe("Bearer token-1");
     expect(app.location()).toBe("/home");
+    // The player's start-up read of the sound settings is answered before the next test.
+    await waitFor(() => expect(app.service.requests.some((r) => r.path === "/api/v1/account/personalization")).toBe(true));
   });
 
   it("sends a visitor the host holds no session for to the sign-in screen, keeping the path", async () => {
@@ -47,7 +51,9 @@ describe("renderApp", () => {
     expect(await screen.findByRole("heading", { name: "Log in to Tarvello" })).toBeInTheDocument();
     expect(app.location()).toBe("/login?next=%2Falbum%2Fa1");
     // Only the sign-in screen's own read of the providers; nothing that needs a session.
-    expect(app.service.requests.map((request) => `${request.method} ${request.path}`)).toEqual(["GET /api/v1/auth/oauth/providers"]);
+    await waitFor(() =>
+      expect(app.service.requests.map((request) => `${request.method} ${request.path}`)).toEqual(["GET /api/v1/auth/oauth/providers"]),
+    );
   });
 
   it("records a command nothing answers, which fails the test unless the test takes it", async () => {

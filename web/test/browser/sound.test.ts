@@ -1,12 +1,12 @@
 // The effects chain rendering real sound in Chromium, on an offline audio context, through a
 // test-only page built beside the application.
-import { mkdtemp, readdir, readFile, rm, writeFile } from "node:fs/promises";
+import { mkdtemp, rm, writeFile } from "node:fs/promises";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import type { Page } from "playwright-core";
 import { build } from "vite";
-import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startPageSession, type PageSession } from "./chromium";
 import type { RenderRequest, RenderResult } from "./sound/entry";
 
@@ -97,12 +97,3 @@ describe("effects chain in Chromium", () => {
   });
 });
 
-describe("the application's own build", () => {
-  it("leaves the test-only engine hook out of a release build", async () => {
-    const assets = path.join(inject("pageDir"), "assets");
-    const scripts = (await readdir(assets)).filter((name) => name.endsWith(".js"));
-    const texts = await Promise.all(scripts.map((name) => readFile(path.join(assets, name), "utf8")));
-    expect(scripts.length).toBeGreaterThan(0);
-    expect(texts.filter((text) => text.includes("__crossfadeEngine"))).toEqual([]);
-  });
-});

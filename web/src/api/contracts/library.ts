@@ -115,7 +115,16 @@ export type LikedTracksResponse = z.infer<typeof LikedTracksResponse>;
 export const LikeState = z.object({ isLiked: z.boolean() });
 export type LikeState = z.infer<typeof LikeState>;
 
-export const LikedMapResponse = z.object({ liked: z.record(z.string(), z.boolean()) });
+// Track ids are the service's; a record schema would drop an id such as "__proto__", so the map
+// is checked in place and handed on with every own key it came with.
+const isPlainRecord = (value: unknown): value is Record<string, unknown> =>
+  typeof value === "object" && value !== null && !Array.isArray(value) && Object.getPrototypeOf(value) === Object.prototype;
+export const LikedMapResponse = z.object({
+  liked: z.custom<Record<string, boolean>>(
+    (value) => isPlainRecord(value) && Object.values(value).every((liked) => typeof liked === "boolean"),
+    { message: "Expected a map of track ids to booleans" },
+  ),
+});
 export type LikedMapResponse = z.infer<typeof LikedMapResponse>;
 
 export const FollowState = z.object({ isFollowing: z.boolean() });

@@ -25,7 +25,6 @@ export const fetchPlaylistView = (id: string) => call(apiPath`/api/v1/playlists/
 export const fetchStats = (period: StatsPeriod) =>
   call(`/api/v1/stats?period=${queryPart(period)}`, StatsQueryResponse);
 
-/** The player's play log; its outcome is of no use to anyone. */
-export async function logPlay(entry: PlayLogEntry): Promise<void> {
-  await call("/api/v1/analytics/plays", OkResponse, { method: "POST", body: entry });
-}
+/** The player's play log; the player counts only the logs the service took. */
+export const logPlay = (entry: PlayLogEntry) =>
+  call("/api/v1/analytics/plays", OkResponse, { method: "POST", body: entry });

@@ -264,7 +264,7 @@ it("counts an accepted full-screen request as full screen while the window still
 describe("like the song playing", () => {
   beforeEach(() => {
     resetPlayer();
-    useLikesStore.setState({ likes: {} });
+    useLikesStore.setState({ likes: new Map() });
     createFakeBridge({ auth_access_token: () => "token" });
   });
   afterEach(() => {
@@ -282,10 +282,10 @@ describe("like the song playing", () => {
     vi.stubGlobal("fetch", vi.fn(async () => gate.then(reply)));
     playingQueue(["trk-1"], 0);
     const done = toggleLikeNowPlaying();
-    expect(useLikesStore.getState().likes["trk-1"]).toBe(true);
+    expect(useLikesStore.getState().likes.get("trk-1")).toBe(true);
     release();
     await done;
-    expect(useLikesStore.getState().likes["trk-1"]).toBe(flag);
+    expect(useLikesStore.getState().likes.get("trk-1")).toBe(flag);
     expect(useUIStore.getState().toast).toMatchObject(toast);
   });
 
@@ -294,7 +294,7 @@ describe("like the song playing", () => {
     vi.stubGlobal("fetch", fetchSpy);
     await toggleLikeNowPlaying();
     expect(fetchSpy).not.toHaveBeenCalled();
-    expect(useLikesStore.getState().likes).toEqual({});
+    expect(useLikesStore.getState().likes.size).toBe(0);
   });
 });
 

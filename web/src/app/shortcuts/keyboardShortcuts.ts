@@ -223,7 +223,7 @@ export async function toggleLikeNowPlaying(): Promise<void> {
   const track = usePlayerStore.getState().nowPlaying;
   if (!track) return;
   const likes = useLikesStore.getState();
-  const current = likes.likes[track.id] ?? false;
+  const current = likes.likes.get(track.id) ?? false;
   likes.setLiked(track.id, !current);
   const answer = await toggleLikedTrack({ trackId: track.id });
   useLikesStore.getState().setLiked(track.id, answer.ok ? answer.isLiked : current);

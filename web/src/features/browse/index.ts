@@ -33,3 +33,10 @@ export type { EntityKind, ResolvedTrack, ResolvedTracks } from "./playback/resol
 export { entityContextTypes, isEntityContext, useEntityPlayback } from "./playback/useEntityPlayback";
 export { usePlayTrackById } from "./playback/usePlayTrackById";
 export type { CatalogEntityType } from "./playback/usePlayTrackById";
+export { retuneRadio, startRadio } from "./radio/radio";
+export { genreCatalog, genreKey, genreSlug, onboardingGenres } from "./entity/genres";
+export { isSameArtist } from "./entity/follow";
+export { EntityHeader, type EntityHeaderProps } from "./entity/EntityHeader";
+export { PlayEntityButton, ShuffleEntityButton, TrackPlayButton } from "./entity/PlayButtons";
+export { FollowArtistButton } from "./entity/FollowArtistButton";
+export { EntityTrackList } from "./entity/EntityTrackList";

@@ -7,7 +7,11 @@ import { HomeScreen } from "./screens/HomeScreen";
 // sign-in, so it is part of the main chunk.
 const discoverChunk = () => import("./screens/DiscoverScreen");
 const searchChunk = () => import("./screens/SearchScreen");
-const entityChunk = () => import("./screens/AlbumScreen");
+const albumChunk = () => import("./screens/AlbumScreen");
+const artistChunk = () => import("./screens/ArtistScreen");
+const trackChunk = () => import("./screens/TrackScreen");
+const genreChunk = () => import("./screens/GenreScreen");
+const radioChunk = () => import("./screens/RadioScreen");
 
 export const browseRoutes: readonly FeatureRoute[] = [
   { path: "/home", Screen: HomeScreen, access: "signedIn", skeleton: "home" },
@@ -19,8 +23,9 @@ export const browseRoutes: readonly FeatureRoute[] = [
     skeleton: "search",
     prefetchWhenIdle: searchChunk,
   },
-  { path: "/album/:id", Screen: lazyScreen(entityChunk, "AlbumScreen"), access: "signedIn", skeleton: "media-square" },
-  { path: "/artist/:id", Screen: lazyScreen(entityChunk, "ArtistScreen"), access: "signedIn", skeleton: "media-round" },
-  { path: "/track/:id", Screen: lazyScreen(entityChunk, "TrackScreen"), access: "signedIn", skeleton: "media-square" },
-  { path: "/genre/:slug", Screen: lazyScreen(entityChunk, "GenreScreen"), access: "signedIn", skeleton: "genre" },
+  { path: "/album/:id", Screen: lazyScreen(albumChunk, "AlbumScreen"), access: "signedIn", skeleton: "media-square" },
+  { path: "/artist/:id", Screen: lazyScreen(artistChunk, "ArtistScreen"), access: "signedIn", skeleton: "media-round" },
+  { path: "/track/:id", Screen: lazyScreen(trackChunk, "TrackScreen"), access: "signedIn", skeleton: "media-square" },
+  { path: "/genre/:slug", Screen: lazyScreen(genreChunk, "GenreScreen"), access: "signedIn", skeleton: "genre" },
+  { path: "/radio", Screen: lazyScreen(radioChunk, "RadioScreen"), access: "signedIn", skeleton: "radio" },
 ];

@@ -31,5 +31,4 @@ export const insightsRoutes: readonly FeatureRoute[] = [
   { path: "/dna", Screen: lazyScreen(dnaChunk, "DnaScreen"), access: "signedIn", skeleton: "insight" },
   { path: "/time-machine", Screen: lazyScreen(dnaChunk, "TimeMachineScreen"), access: "signedIn", skeleton: "insight" },
   { path: "/playlist/:id/dna", Screen: lazyScreen(dnaChunk, "PlaylistDnaScreen"), access: "signedIn", skeleton: "insight" },
-  { path: "/radio", Screen: lazyScreen(dnaChunk, "RadioScreen"), access: "signedIn", skeleton: "radio" },
 ];

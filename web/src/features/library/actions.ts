@@ -1,36 +1,70 @@
-import { apiEndpoints, queryClient } from "@/api";
-import type { PlaylistTrackInput } from "@/api/contracts";
+import { apiEndpoints, queryClient, toTrackViews, type ApiResult, type TrackView } from "@/api";
+import { getLibrarySnapshotAction } from "@/api";
 
-// The library changes that cards and menus start. Each resolves to a result record and never
-// throws; a success refreshes every query on screen.
+// The changes to the user's library on the service and the reads that turn an album, a
+// playlist or Liked Songs into tracks for the queue. None of them throws: a write answers a
+// result record, a read an empty value on failure. Callers change their stores optimistically
+// and roll back on {ok: false}.
 
 export type ActionResult<T extends object = object> = ({ ok: true } & T) | { ok: false; reason: string };
 
-function refreshActive(): void {
-  void queryClient.invalidateQueries({ type: "active" });
+/** {ok} of an API result: true on any answer that matched its contract. */
+export function toActionResult(result: ApiResult<unknown>): { ok: boolean } {
+  return { ok: result.ok };
 }
 
-export async function createPlaylistAction({ name }: { name: string }): Promise<ActionResult<{ playlistId: string }>> {
-  const trimmed = typeof name === "string" ? name.trim() : "";
-  if (!trimmed) return { ok: false, reason: "invalid_input" };
-  const result = await apiEndpoints.createPlaylist(trimmed);
-  if (!result.ok) return { ok: false, reason: result.failure.code };
-  refreshActive();
-  return { ok: true, playlistId: result.value.id };
+/** After a success, marks every query a mounted screen observes as stale; the result passes through. */
+export function invalidateOnSuccess<R extends { ok: boolean }>(result: R): R {
+  if (result.ok) void queryClient.invalidateQueries({ type: "active" });
+  return result;
 }
 
-export async function addTrackToPlaylistAction({
-  playlistId,
-  track,
-}: {
-  playlistId: string;
-  track: PlaylistTrackInput;
-}): Promise<ActionResult<{ version: number; trackCount: number }>> {
-  if (!playlistId || !track) return { ok: false, reason: "invalid_input" };
-  const result = await apiEndpoints.addPlaylistTrack(playlistId, track);
-  if (!result.ok) return { ok: false, reason: result.failure.code };
-  refreshActive();
-  return { ok: true, version: result.value.version, trackCount: result.value.trackCount };
+/** The failure codes a like toggle passes through; any other becomes "internal_error". */
+export const likeFailureReasons: readonly string[] = ["unauthenticated", "invalid_input", "not_found", "rate_limited"];
+
+const isText = (value: unknown): value is string => typeof value === "string";
+const invalid = { ok: false, reason: "invalid_input" } as const;
+const notSent = { ok: false } as const;
+
+export async function toggleLikedTrack(input: string | { trackId: string }): Promise<ActionResult<{ isLiked: boolean }>> {
+  const trackId = typeof input === "string" ? input : input?.trackId;
+  if (!isText(trackId) || trackId === "") return invalid;
+  const result = invalidateOnSuccess(await apiEndpoints.toggleLike(trackId));
+  if (result.ok) return { ok: true, isLiked: result.value.isLiked };
+  const code = result.failure.code;
+  return { ok: false, reason: likeFailureReasons.includes(code) ? code : "internal_error" };
+}
+
+/** The liked state of each id the service answered for; {} on failure or for no ids. */
+export async function checkIfLikedBatch(trackIds: readonly string[]): Promise<Map<string, boolean>> {
+  if (trackIds.length === 0) return new Map();
+  const result = await apiEndpoints.fetchLikedMap(trackIds);
+  return result.ok ? new Map(Object.entries(result.value.liked)) : new Map();
+}
+
+/** Like {@link checkIfLikedBatch}, but tells a failed request (null) from an answer. */
+export async function fetchLikedBatch(trackIds: readonly string[]): Promise<Map<string, boolean> | null> {
+  if (trackIds.length === 0) return new Map();
+  const result = await apiEndpoints.fetchLikedMap(trackIds);
+  return result.ok ? new Map(Object.entries(result.value.liked)) : null;
+}
+
+export async function getAlbumTracksAction(albumId: string): Promise<TrackView[]> {
+  if (!isText(albumId)) return [];
+  const result = await apiEndpoints.fetchAlbumDetail(albumId);
+  return result.ok ? toTrackViews(result.value.tracks) : [];
+}
+
+export async function getLikedTracksAction(): Promise<TrackView[]> {
+  const result = await apiEndpoints.fetchLikedTracks();
+  return result.ok ? toTrackViews(result.value.entries.map((entry) => entry.track)) : [];
+}
+
+export async function getPlaylistTracksForQueueAction(playlistId: string): Promise<TrackView[]> {
+  if (!isText(playlistId) || playlistId.trim() === "") return [];
+  const result = await apiEndpoints.fetchPlaylistDetail(playlistId);
+  if (!result.ok || result.value.detail === null) return [];
+  return toTrackViews(result.value.detail.entries.map((entry) => entry.track));
 }
 
 export interface AlbumSaveRequest {
@@ -42,19 +76,93 @@ export interface AlbumSaveRequest {
 }
 
 export async function toggleAlbumSaveAction(request: AlbumSaveRequest): Promise<{ ok: boolean }> {
-  const result = await apiEndpoints.toggleAlbumSave(request);
-  return { ok: result.ok };
+  if (!isText(request?.albumId)) return notSent;
+  return toActionResult(await apiEndpoints.toggleAlbumSave(request));
 }
 
-const likeFailureReasons = new Set(["unauthenticated", "invalid_input", "not_found", "rate_limited"]);
-
-/** Flips the like of one song on the service and answers the state it now has. */
-export async function toggleLikedTrack({ trackId }: { trackId: string }): Promise<ActionResult<{ isLiked: boolean }>> {
-  if (typeof trackId !== "string" || !trackId) return { ok: false, reason: "invalid_input" };
-  const result = await apiEndpoints.toggleLike(trackId);
-  if (!result.ok) {
-    const code = result.failure.code;
-    return { ok: false, reason: likeFailureReasons.has(code) ? code : "internal_error" };
-  }
-  return { ok: true, isLiked: result.value.isLiked };
+export interface ArtistFollowRequest {
+  artistId: string;
+  artistName: string;
+  imageUrl: string | null;
+  /** Whether the artist was followed before this toggle. */
+  isFollowing: boolean;
 }
+
+export async function toggleFollowArtistAction(request: ArtistFollowRequest): Promise<ActionResult<{ isFollowing: boolean }>> {
+  if (!isText(request?.artistId)) return invalid;
+  const result = invalidateOnSuccess(await apiEndpoints.toggleArtistFollow(request));
+  if (!result.ok) return { ok: false, reason: result.failure.code };
+  return { ok: true, isFollowing: result.value.isFollowing };
+}
+
+export async function togglePinArtistAction({ artistId, isPinned }: { artistId: string; isPinned: boolean }): Promise<{ ok: boolean }> {
+  if (!isText(artistId)) return notSent;
+  return toActionResult(await apiEndpoints.setArtistPin(artistId, isPinned));
+}
+
+export async function createPlaylistFolderAction({ name }: { name: string }): Promise<{ ok: boolean }> {
+  if (!isText(name)) return notSent;
+  return toActionResult(await apiEndpoints.createFolder(name));
+}
+
+export async function renameFolderAction({ folderId, name }: { folderId: string; name: string }): Promise<{ ok: boolean }> {
+  if (!isText(folderId) || !isText(name)) return notSent;
+  return toActionResult(await apiEndpoints.updateFolder(folderId, { name }));
+}
+
+export async function toggleFolderPinAction({ folderId, isPinned }: { folderId: string; isPinned: boolean }): Promise<{ ok: boolean }> {
+  if (!isText(folderId)) return notSent;
+  return toActionResult(await apiEndpoints.updateFolder(folderId, { isPinned }));
+}
+
+export async function deleteFolderAction({ folderId }: { folderId: string }): Promise<{ ok: boolean }> {
+  if (!isText(folderId)) return notSent;
+  return toActionResult(await apiEndpoints.deleteFolder(folderId));
+}
+
+export async function movePlaylistToFolderAction({ playlistId, folderId }: { playlistId: string; folderId: string }): Promise<{ ok: boolean }> {
+  if (!isText(playlistId) || !isText(folderId)) return notSent;
+  return toActionResult(await apiEndpoints.addPlaylistToFolder(folderId, playlistId));
+}
+
+export async function removePlaylistFromFolderAction({ playlistId, folderId }: { playlistId: string; folderId: string }): Promise<{ ok: boolean }> {
+  if (!isText(playlistId) || !isText(folderId)) return notSent;
+  return toActionResult(await apiEndpoints.removePlaylistFromFolder(folderId, playlistId));
+}
+
+export async function togglePlaylistPinAction({ playlistId, isPinned }: { playlistId: string; isPinned: boolean }): Promise<{ ok: boolean }> {
+  if (!isText(playlistId)) return notSent;
+  return toActionResult(await apiEndpoints.updatePlaylist(playlistId, { isPinned }));
+}
+
+export async function toggleTasteProfileAction({ playlistId, excludeFromTaste }: { playlistId: string; excludeFromTaste: boolean }): Promise<{ ok: boolean }> {
+  if (!isText(playlistId)) return notSent;
+  return toActionResult(await apiEndpoints.updatePlaylist(playlistId, { excludeFromTaste }));
+}
+
+export async function updateSidebarOrderAction(order: readonly string[]): Promise<{ ok: boolean }> {
+  if (!Array.isArray(order)) return notSent;
+  return toActionResult(await apiEndpoints.saveSidebarOrder([...order]));
+}
+
+/** The library's changes and reads as one module of named operations. */
+export const libraryActions = {
+  toggleLikedTrack,
+  checkIfLikedBatch,
+  getAlbumTracksAction,
+  getLibrarySnapshotAction,
+  getLikedTracksAction,
+  getPlaylistTracksForQueueAction,
+  toggleAlbumSaveAction,
+  toggleFollowArtistAction,
+  togglePinArtistAction,
+  createPlaylistFolderAction,
+  renameFolderAction,
+  toggleFolderPinAction,
+  deleteFolderAction,
+  movePlaylistToFolderAction,
+  removePlaylistFromFolderAction,
+  togglePlaylistPinAction,
+  toggleTasteProfileAction,
+  updateSidebarOrderAction,
+};

@@ -1,9 +1,75 @@
 export { libraryRoutes } from "./routes";
 export { formatDuration, TrackRow } from "./components/TrackRow";
 export type { TrackRowContext, TrackRowProps } from "./components/TrackRow";
-export { addTrackToPlaylistAction, createPlaylistAction, toggleAlbumSaveAction } from "./actions";
-export type { ActionResult, AlbumSaveRequest } from "./actions";
-export { initialLibraryState, useLibraryStore } from "./libraryStore";
+export {
+  checkIfLikedBatch,
+  createPlaylistFolderAction,
+  deleteFolderAction,
+  getAlbumTracksAction,
+  getLikedTracksAction,
+  getPlaylistTracksForQueueAction,
+  invalidateOnSuccess,
+  libraryActions,
+  likeFailureReasons,
+  movePlaylistToFolderAction,
+  removePlaylistFromFolderAction,
+  renameFolderAction,
+  toActionResult,
+  toggleAlbumSaveAction,
+  toggleFolderPinAction,
+  toggleFollowArtistAction,
+  toggleLikedTrack,
+  togglePinArtistAction,
+  togglePlaylistPinAction,
+  toggleTasteProfileAction,
+  updateSidebarOrderAction,
+} from "./actions";
+export type { ActionResult, AlbumSaveRequest, ArtistFollowRequest } from "./actions";
+export {
+  addTrackToPlaylistAction,
+  copyPlaylistAction,
+  createPlaylistAction,
+  deletePlaylistAction,
+  playlistActions,
+  playlistFailureReason,
+  removeTrackFromPlaylistAction,
+  renamePlaylistAction,
+  toggleSavedPlaylist,
+  togglePlaylistVisibilityAction,
+  toPlaylistTrackInput,
+  updatePlaylistVisibility,
+} from "./playlistActions";
+export type { PlaylistFailureReason } from "./playlistActions";
+export { likeBatchWindowMs, loadLikeState, resetLikes, useLikesStore, useTrackLike } from "./likesStore";
+export type { LikesState } from "./likesStore";
+export { artistItemPrefix, filterLibraryItems, libraryItemName, librarySortOptions } from "./libraryList";
+export type { LibraryListItem, LibraryListKind, LibrarySortId } from "./libraryList";
+export { nextPlaylistName } from "./playlistNames";
+export { createNextPlaylist, duplicatePlaylistNameMessage } from "./createPlaylist";
+export { addTracksToNewPlaylist, addTracksToPlaylist, addToPlaylistMenuItem } from "./addToPlaylist";
+export type { AddToPlaylistOutcome } from "./addToPlaylist";
+export {
+  acceptedImageTypes,
+  imageFileProblem,
+  imageUploadSlots,
+  maxImageBytes,
+  removeSlotImage,
+  uploadFailureMessage,
+  uploadSlotImage,
+} from "./imageUpload";
+export type { CropRect, SlotImageResult } from "./imageUpload";
+export { ImageCropDialog } from "./components/ImageCropDialog";
+export { useImageSlotUpload } from "./components/useImageSlotUpload";
+export type { ImageSlotUploadControls } from "./components/useImageSlotUpload";
+export {
+  CreateFolderDialog,
+  DeleteFolderDialog,
+  DeletePlaylistDialog,
+  EditPlaylistDialog,
+  RenameFolderDialog,
+} from "./components/LibraryDialogs";
+export { SidebarNav } from "./components/SidebarNav";
+export { initialLibraryState, reloadLibrary, useLibraryStore } from "./libraryStore";
 export type {
   LibraryAlbumEntry,
   LibraryArtistEntry,
@@ -14,6 +80,4 @@ export type {
   LibraryState,
   LibraryViewMode,
 } from "./libraryStore";
-export { toggleLikedTrack } from "./actions";
-export { LibrarySidebar, SidebarNav } from "./components/LibrarySidebar";
-export { useLikesStore, type LikesState } from "./likesStore";
+export { LibrarySidebar } from "./components/LibrarySidebar";

@@ -1,4 +1,5 @@
 import { create } from "zustand";
+import { refreshLibrarySnapshot } from "@/api";
 import type { LibraryResponse } from "@/api/contracts";
 
 // The user's library as the side bar shows it, with the side bar's own view settings. Kept in
@@ -90,3 +91,9 @@ export const useLibraryStore = create<LibraryState>()((set) => ({
   updateArtist: (id, changes) => set((s) => ({ artists: merged(s.artists, id, changes) })),
   setAlbums: (albums) => set({ albums }),
 }));
+
+/** Fetches the library again past its cache and hands it to the store. */
+export async function reloadLibrary(): Promise<void> {
+  const snapshot = await refreshLibrarySnapshot();
+  if (snapshot) useLibraryStore.getState().setSnapshot(snapshot);
+}

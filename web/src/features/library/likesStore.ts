@@ -1,12 +1,120 @@
+import { useCallback, useEffect, useState } from "react";
 import { create } from "zustand";
+import { fetchLikedBatch, toggleLikedTrack } from "./actions";
 
-/** What the page knows of the user's likes: track id → liked. Kept in memory only. */
+// Whether the user likes each track the page has shown. Ids come from the service, so the
+// record is a Map: no id can collide with an object's own keys. An absent id has not been
+// looked up; a recorded one is never looked up again (only a toggle changes it).
+
 export interface LikesState {
-  likes: Readonly<Record<string, boolean>>;
+  likes: Map<string, boolean>;
   setLiked(trackId: string, liked: boolean): void;
+  /** Records many answers at once (one store change for a whole batch). */
+  setMany(entries: Iterable<[string, boolean]>): void;
 }
 
 export const useLikesStore = create<LikesState>()((set) => ({
-  likes: {},
-  setLiked: (trackId, liked) => set((state) => ({ likes: { ...state.likes, [trackId]: liked } })),
+  likes: new Map(),
+  setLiked: (trackId, liked) =>
+    set((state) => {
+      if (state.likes.get(trackId) === liked) return state;
+      const likes = new Map(state.likes);
+      likes.set(trackId, liked);
+      return { likes };
+    }),
+  setMany: (entries) =>
+    set((state) => {
+      const likes = new Map(state.likes);
+      for (const [id, liked] of entries) likes.set(id, liked);
+      return { likes };
+    }),
 }));
+
+/** Lookups asked for within this window share one request. */
+export const likeBatchWindowMs = 50;
+/** The most ids the service takes in one lookup; a larger batch is split. */
+export const likeBatchMaxIds = 200;
+
+let pending = new Set<string>();
+let openBatch: Promise<void> | null = null;
+// Ids whose batch has been sent and not answered yet, with that batch's promise.
+let inFlight = new Map<string, Promise<void>>();
+
+async function runBatch(): Promise<void> {
+  await new Promise((resolve) => setTimeout(resolve, likeBatchWindowMs));
+  const { likes } = useLikesStore.getState();
+  const ids = [...pending].filter((id) => !likes.has(id));
+  pending = new Set();
+  openBatch = null;
+  if (ids.length === 0) return;
+  const chunks: string[][] = [];
+  for (let at = 0; at < ids.length; at += likeBatchMaxIds) chunks.push(ids.slice(at, at + likeBatchMaxIds));
+  await Promise.all(chunks.map(askChunk));
+}
+
+async function askChunk(ids: string[]): Promise<void> {
+  const request = fetchLikedBatch(ids);
+  const settled = request.then(() => undefined);
+  for (const id of ids) inFlight.set(id, settled);
+  const answer = await request;
+  for (const id of ids) if (inFlight.get(id) === settled) inFlight.delete(id);
+  // A failed batch records nothing: the ids stay unknown and a later lookup asks again. Recording
+  // them as "not liked" would make the next press of a liked song's heart unlike it.
+  if (answer === null) return;
+  useLikesStore.getState().setMany(ids.map((id) => [id, answer.get(id) === true] as [string, boolean]));
+}
+
+/** Settles once the id's like state is recorded or its batch was answered (or failed). */
+export function loadLikeState(trackId: string): Promise<void> {
+  if (useLikesStore.getState().likes.has(trackId)) return Promise.resolve();
+  const asked = inFlight.get(trackId);
+  if (asked) return asked;
+  pending.add(trackId);
+  openBatch ??= runBatch();
+  return openBatch;
+}
+
+/** Forgets every recorded like and any open batch (sign-out, tests). */
+export function resetLikes(): void {
+  pending = new Set();
+  openBatch = null;
+  inFlight = new Map();
+  useLikesStore.setState({ likes: new Map() });
+}
+
+/** The like state of one track for a like button, with its toggle. */
+export function useTrackLike(trackId: string | null | undefined): { isLiked: boolean; busy: boolean; toggle: () => void } {
+  const recorded = useLikesStore((state) => (trackId ? state.likes.get(trackId) : undefined));
+  const [loadingId, setLoadingId] = useState<string | null>(null);
+  const [toggling, setToggling] = useState(false);
+
+  useEffect(() => {
+    if (!trackId || useLikesStore.getState().likes.has(trackId)) return;
+    let live = true;
+    setLoadingId(trackId);
+    void loadLikeState(trackId).then(() => {
+      if (live) setLoadingId((current) => (current === trackId ? null : current));
+    });
+    return () => {
+      live = false;
+    };
+  }, [trackId]);
+
+  const busy = toggling || (trackId != null && loadingId === trackId);
+
+  const toggle = useCallback(() => {
+    if (!trackId || busy) return;
+    const store = useLikesStore.getState();
+    const previous = store.likes.get(trackId) === true;
+    store.setLiked(trackId, !previous);
+    setToggling(true);
+    void toggleLikedTrack(trackId).then((result) => {
+      const now = useLikesStore.getState();
+      if (result.ok) now.setLiked(trackId, result.isLiked);
+      else now.setLiked(trackId, previous);
+      setToggling(false);
+    });
+  }, [trackId, busy]);
+
+  return { isLiked: recorded === true, busy, toggle };
+}

@@ -1,5 +1,5 @@
 // The offline feature: the offline index, the download manager and the download screens.
-export { startOfflineStore, getDownloadManager, offlineManager } from "./offlineStore";
+export { startOfflineStore, getDownloadManager, offlineManager, offlinePlaybackSource } from "./offlineStore";
 export { useDownloadState, hasDownloadManager } from "./hooks/useDownloadState";
 export { offlineAssetUrl, playableBlobUrl } from "./playable";
 export {

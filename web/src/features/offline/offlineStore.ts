@@ -7,6 +7,8 @@ import { installBackupFeed, type QueueSource } from "./backupFeed";
 import { createDownloadManager, type DownloadManager } from "./downloadManager";
 import { readOfflineIndex, writeOfflineIndex } from "./offlineIndex";
 import { playerQueueSource } from "./playerQueue";
+import { playableBlobUrl } from "./playable";
+import type { OfflinePlayback } from "@/features/player";
 
 let manager: DownloadManager | null = null;
 let started = false;
@@ -24,6 +26,13 @@ export function getDownloadManager(): DownloadManager {
 
 /** The page's download manager, for the player, the track rows and the download screens. */
 export const offlineManager = getDownloadManager;
+
+/** The stored songs as the player reads them: by asset URL, played as blob: URLs. */
+export const offlinePlaybackSource: OfflinePlayback = {
+  playableUri: (trackId) => getDownloadManager().playableUri(trackId),
+  offlineMode: () => getDownloadManager().store.getState().index.settings.offlineMode,
+  toPlayableUrl: (uri) => playableBlobUrl(uri),
+};
 
 /**
  * Starts the offline machinery once per page: the folder for playable URLs, the connection

@@ -1,6 +1,48 @@
 // The player feature as other features see it.
-export { AudioProvider } from "./AudioProvider";
-export { startMediaSessionBridge } from "./mediaSession";
+export { AudioProvider, useAudioEngine, type AudioEngineHandle, type AudioProviderProps } from "./AudioProvider";
+export { handlePlayRejection, type AudioEngine } from "./audio/audioSession";
+export { setOfflinePlayback, type OfflinePlayback } from "./audio/offlinePlayback";
+export { prefetchStreamUrl, resolveStreamUrl } from "./audio/streamUrl";
+export {
+  currentNowPlaying,
+  handleMediaCommand,
+  mediaCommandEvent,
+  sendMediaClear,
+  sendMediaUpdate,
+  startMediaSessionBridge,
+  type MediaCommand,
+  type NowPlaying,
+} from "./mediaSession";
+export { playbackCommands, playbackController, type PlaybackCommands } from "./playbackCommands";
+export {
+  playbackContextLabel,
+  usePlaybackProgress,
+  usePlaybackState,
+  useRemotePlaybackDevice,
+  type PlaybackProgressView,
+  type PlaybackStateView,
+} from "./playbackState";
+export {
+  activeRemoteDevice,
+  idleConnectState,
+  setConnectClient,
+  useConnectClientHolder,
+  type ConnectClientLike,
+  type ConnectCommand,
+  type ConnectDevice,
+  type ConnectPlaybackState,
+  type ConnectState,
+  type ConnectTrack,
+  type DeviceKind,
+} from "./connect/connectHolder";
+export {
+  createPlaybackController,
+  fromConnectTrack,
+  type LocalPlayerCommands,
+  type PendingIntent,
+  type PlaybackController,
+  type RemotePlaybackView,
+} from "./connect/playbackController";
 export { MiniPlayerView, useMiniPlayer } from "./miniPlayer";
 export { usePlayLoggedStore } from "./playLoggedStore";
 export type { PlayLoggedState } from "./playLoggedStore";
@@ -81,7 +123,6 @@ export {
 } from "./jam/jamBridge";
 export { randomUuid } from "./jam/randomUuid";
 export { NowPlayingPanel, NowPlayingView, PlayerBar, QueuePanel } from "./components/PlayerPanels";
-export { playbackCommands, type PlaybackCommands } from "./playbackCommands";
 /** The mini-player module, loaded when the shortcut asks for it. */
 export const loadMiniPlayer = () => import("./miniPlayer");
 export {

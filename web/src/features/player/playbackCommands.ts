@@ -1,26 +1,29 @@
+// The one way in for every transport control: the player bar, the mini player, the
+// now-playing views, the keyboard and the system's media controls.
+import { useConnectClientHolder } from "./connect/connectHolder";
+import { createPlaybackController, type PlaybackCommands } from "./connect/playbackController";
 import { usePlayerStore } from "./playerStore";
 
-// The transport commands of the keyboard and the media keys. They go to the local player
-// while no remote device is the target; device control will route them to a remote one.
+export type { PlaybackCommands };
 
-export interface PlaybackCommands {
-  togglePlayback(): void;
-  next(): void;
-  previous(): void;
-  toggleMute(): void;
-  toggleShuffle(): void;
-  cycleRepeatMode(): void;
-  isRemote(): boolean;
-}
+/** The page's single playback controller. */
+export const playbackController = createPlaybackController({
+  client: () => useConnectClientHolder.getState().client,
+  local: () => {
+    const player = usePlayerStore.getState();
+    return {
+      togglePlayback: () => player.togglePlayback(),
+      resume: () => player.resume(),
+      pause: () => player.pause(),
+      next: () => player.next(),
+      previous: () => player.previous(),
+      seek: (ms) => player.seek(ms),
+      setVolume: (v) => player.setVolume(v),
+      toggleMute: () => player.toggleMute(),
+      toggleShuffle: () => player.toggleShuffle(),
+      cycleRepeatMode: () => player.cycleRepeatMode(),
+    };
+  },
+});
 
-const player = () => usePlayerStore.getState();
-
-export const playbackCommands: PlaybackCommands = {
-  togglePlayback: () => player().togglePlayback(),
-  next: () => player().next(),
-  previous: () => player().previous(),
-  toggleMute: () => player().toggleMute(),
-  toggleShuffle: () => player().toggleShuffle(),
-  cycleRepeatMode: () => player().cycleRepeatMode(),
-  isRemote: () => false,
-};
+export const playbackCommands: PlaybackCommands = playbackController.commands;

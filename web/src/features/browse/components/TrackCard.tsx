@@ -1,21 +1,12 @@
 import { Disc, ListPlus, User } from "lucide-react";
 import type { TrackView } from "@/api";
 import { ContextMenu, MediaCard, useAppNavigate, useContextMenu, type ContextMenuItem } from "@/design";
-import { addTrackToPlaylistAction, createPlaylistAction, useLibraryStore } from "@/features/library";
+import { addToPlaylistMenuItem, toPlaylistTrackInput } from "@/features/library";
 import { canControl, getPlayer, usePlayer } from "../playback/player";
-import { bareId } from "../playback/resolvers";
 import { entityPath } from "./paths";
 
 /** The playlist form of a track: its provider id and plain-text metadata. */
-export function playlistTrackPayload(track: TrackView) {
-  return {
-    providerTrackId: bareId(track.id),
-    title: track.title,
-    artistNames: track.artists.map((artist) => artist.name).join(", "),
-    durationMs: track.durationMs,
-    artworkUrl: track.artworkUrl,
-  };
-}
+export const playlistTrackPayload = toPlaylistTrackInput;
 
 /** A card for one song with its own menu: add to a playlist or the queue, go to its artist or album. */
 export function TrackCard({ track, contextTracks, contextLabel }: { track: TrackView; contextTracks: TrackView[]; contextLabel: string | null }) {
@@ -25,29 +16,10 @@ export function TrackCard({ track, contextTracks, contextLabel }: { track: Track
   const menu = useContextMenu();
 
   const items = (): ContextMenuItem[] => {
-    const playlists = useLibraryStore.getState().playlists;
-    const payload = playlistTrackPayload(track);
-    const addTo = (playlistId: string) => void addTrackToPlaylistAction({ playlistId, track: payload });
     const artists = track.artists;
     const goToArtist = (id: string) => navigate.push(entityPath("artist", id));
     return [
-      {
-        id: "add-to-playlist",
-        label: "Add to playlist",
-        icon: ListPlus,
-        subItems: [
-          {
-            id: "new-playlist",
-            label: "+ New playlist",
-            onSelect: () => {
-              void createPlaylistAction({ name: `My Playlist #${playlists.length + 1}` }).then((created) => {
-                if (created.ok) addTo(created.playlistId);
-              });
-            },
-          },
-          ...playlists.map((playlist) => ({ id: `playlist-${playlist.id}`, label: playlist.name, onSelect: () => addTo(playlist.id) })),
-        ],
-      },
+      addToPlaylistMenuItem(() => [track]),
       { id: "add-to-queue", label: "Add to queue", icon: ListPlus, onSelect: () => getPlayer().addToQueue(track, "user") },
       artists.length > 1
         ? {

@@ -1,5 +1,5 @@
 import { createStore, useStore, type StoreApi } from "zustand";
-import { usePlayerStore } from "@/features/player";
+import { prefetchStreamUrl as prefetchPlayerStream, usePlayerStore } from "@/features/player";
 import type { TrackView } from "@/api";
 import type { PlaybackContextType, ShuffleMode } from "@/api/contracts";
 
@@ -53,7 +53,7 @@ export function createIdlePlayer(): StoreApi<PlayerControls> {
 export type PlayerSource = Pick<StoreApi<PlayerControls>, "getState" | "getInitialState" | "subscribe">;
 
 let player: PlayerSource = usePlayerStore;
-let prefetchStream: (trackId: string) => void = () => {};
+let prefetchStream: (trackId: string) => void = prefetchPlayerStream;
 
 /** Connects the player store (and its stream-address prefetch) that browsing plays through. */
 export function connectPlayer(store: PlayerSource, prefetch?: (trackId: string) => void): void {

@@ -11,7 +11,3 @@ export function TimeMachineScreen() {
 export function PlaylistDnaScreen() {
   return <ScreenPlaceholder name="PlaylistDnaScreen" />;
 }
-
-export function RadioScreen() {
-  return <ScreenPlaceholder name="RadioScreen" />;
-}

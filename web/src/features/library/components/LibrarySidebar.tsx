@@ -1,8 +1,7 @@
-import { AppLink, HomeIcon, LibraryIcon } from "@/design";
+import { LibraryIcon } from "@/design";
 import { useLibraryStore } from "../libraryStore";
 
-// The library's places in the layout: the sidebar beside the main area and, on narrow
-// windows, the navigation row below it. They hold only the way to the library until the
+// The library's place beside the main area. It holds only the way to the library until the
 // library's own sidebar is drawn here.
 
 export function LibrarySidebar() {
@@ -30,19 +29,6 @@ export function LibrarySidebar() {
           {expanded ? "Show less" : "Show more"}
         </button>
       )}
-    </nav>
-  );
-}
-
-export function SidebarNav() {
-  return (
-    <nav aria-label="Main" className="flex h-14 shrink-0 items-center justify-around md:hidden">
-      <AppLink href="/home" aria-label="Home" className="focus-ring rounded-full p-2 text-textMuted hover:text-textBase">
-        <HomeIcon width={24} height={24} aria-hidden="true" />
-      </AppLink>
-      <AppLink href="/library" aria-label="Your Library" className="focus-ring rounded-full p-2 text-textMuted hover:text-textBase">
-        <LibraryIcon width={24} height={24} aria-hidden="true" />
-      </AppLink>
     </nav>
   );
 }

@@ -64,7 +64,7 @@ export function TrackRow({ index, track, contextTracks, variant = "default", sho
             type="button"
             aria-label={`${isPlaying ? "Pause" : "Play"} ${track.title}`}
             onClick={activate}
-            className="absolute inset-0 grid place-items-center rounded text-textBase opacity-0 outline-none group-hover:opacity-100 focus-visible:opacity-100 focus-visible:ring-2 focus-visible:ring-accent"
+            className="absolute inset-0 grid place-items-center rounded text-textBase opacity-0 outline-none group-hover:opacity-100 focus-visible:opacity-100 focus-visible:ring-2 focus-visible:ring-brand"
           >
             {isPlaying ? <Pause aria-hidden className="size-4" fill="currentColor" /> : <Play aria-hidden className="size-4" fill="currentColor" />}
           </button>
@@ -78,7 +78,7 @@ export function TrackRow({ index, track, contextTracks, variant = "default", sho
             <span aria-hidden className="size-10 shrink-0 rounded bg-white/8" />
           ))}
         <span className="min-w-0">
-          <span className={`block truncate font-medium ${isCurrent ? "text-accent" : ""}`}>{track.title}</span>
+          <span className={`block truncate font-medium ${isCurrent ? "text-brand" : ""}`}>{track.title}</span>
           <span className="flex items-center gap-1.5 text-sm text-textMuted">
             {track.isExplicit && (
               <span aria-label="Explicit" className="rounded-sm bg-white/60 px-1 text-[10px] font-bold text-base">

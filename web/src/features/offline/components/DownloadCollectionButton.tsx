@@ -61,7 +61,7 @@ export function DownloadCollectionButton({ collectionKey, kind, title, artworkUr
       disabled={tracks.length === 0}
       aria-label={look.label(title)}
       title={look.tooltip}
-      className="inline-flex size-10 items-center justify-center rounded-full text-textMuted transition-colors hover:text-textBase focus-visible:outline-2 focus-visible:outline-offset-2 focus-visible:outline-accent disabled:cursor-not-allowed disabled:opacity-40"
+      className="inline-flex size-10 items-center justify-center rounded-full text-textMuted transition-colors hover:text-textBase focus-visible:outline-2 focus-visible:outline-offset-2 focus-visible:outline-brand disabled:cursor-not-allowed disabled:opacity-40"
     >
       {status === "none" && <DownloadIcon />}
       {status === "partial" && <DownloadProgressRing fraction={fraction} />}

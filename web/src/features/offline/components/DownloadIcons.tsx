@@ -18,7 +18,7 @@ export function DownloadIcon({ size = 32, className }: IconProps) {
 export function DownloadedIcon({ size = 32, className }: IconProps) {
   return (
     <svg width={size} height={size} viewBox="0 0 32 32" fill="none" aria-hidden="true" className={className}>
-      <circle cx="16" cy="16" r="15" className="fill-accent" />
+      <circle cx="16" cy="16" r="15" className="fill-brand" />
       <path d="M16 9v12m0 0-5-5m5 5 5-5" stroke="black" strokeWidth="2.5" strokeLinecap="round" strokeLinejoin="round" />
     </svg>
   );
@@ -35,7 +35,7 @@ export function DownloadProgressRing({ fraction, size = 32, className }: IconPro
         cx="16"
         cy="16"
         r={radius}
-        className="stroke-accent"
+        className="stroke-brand"
         strokeWidth="3"
         strokeLinecap="round"
         strokeDasharray={circumference}

@@ -30,7 +30,7 @@ export const nothingDownloadedText =
   "Nothing downloaded yet. Use the download button on an album, a playlist or Liked Songs, or choose Download in a song's menu.";
 export const removeAllQuestion = "Remove every downloaded song from this computer?";
 
-const focusRing = "focus-visible:outline-2 focus-visible:outline-offset-2 focus-visible:outline-accent";
+const focusRing = "focus-visible:outline-2 focus-visible:outline-offset-2 focus-visible:outline-brand";
 
 type Row = [id: string, entry: OfflineTrackEntry];
 
@@ -114,7 +114,7 @@ export function DownloadsScreen() {
           aria-valuenow={Math.round(barPercent)}
           className="h-2 overflow-hidden rounded-full bg-white/10"
         >
-          <div className="h-full rounded-full bg-accent" style={{ width: `${barPercent}%` }} />
+          <div className="h-full rounded-full bg-brand" style={{ width: `${barPercent}%` }} />
         </div>
         {blocked && (
           <p role="status" className="text-sm text-amber-300">
@@ -232,7 +232,7 @@ function SettingSwitch({ label, hint, checked, onChange }: { label: string; hint
         aria-labelledby={`${id}-label`}
         aria-describedby={`${id}-hint`}
         onClick={() => onChange(!checked)}
-        className={`relative h-6 w-11 shrink-0 rounded-full transition-colors motion-reduce:transition-none ${checked ? "bg-accent" : "bg-white/25"} ${focusRing}`}
+        className={`relative h-6 w-11 shrink-0 rounded-full transition-colors motion-reduce:transition-none ${checked ? "bg-brand" : "bg-white/25"} ${focusRing}`}
       >
         <span
           aria-hidden="true"

@@ -1,0 +1,119 @@
+import { BadgeCheck } from "lucide-react";
+import type { ReactNode } from "react";
+import { largeArtworkWidth, resolveArtworkUrl } from "@/api";
+import { cn, CollectionArtwork } from "@/design";
+import { useHeaderTint } from "./headerTint";
+
+export interface EntityHeaderProps {
+  tintSeed: string;
+  eyebrow: string;
+  title: string;
+  artworkUrl: string | null;
+  first4Artworks?: readonly string[];
+  shape: "square" | "circle";
+  meta: string[];
+  description?: string | null;
+  ownerSlot?: ReactNode;
+  action?: ReactNode;
+  isVerified?: boolean;
+  backgroundImageUrl?: string | null;
+  onEditClick?: () => void;
+  children?: ReactNode;
+}
+
+/** The top of an entity page: tinted wash, artwork, title, meta line and action row. */
+export function EntityHeader({
+  tintSeed,
+  eyebrow,
+  title,
+  artworkUrl,
+  first4Artworks,
+  shape,
+  meta,
+  description = null,
+  ownerSlot,
+  action,
+  isVerified = false,
+  backgroundImageUrl = null,
+  onEditClick,
+  children,
+}: EntityHeaderProps) {
+  const tint = useHeaderTint(tintSeed, artworkUrl);
+  const [firstMeta, ...restMeta] = meta;
+  const titleClass = "text-left font-black leading-none tracking-tight text-textBright [font-size:clamp(3rem,5vw,6rem)]";
+  return (
+    <header className="relative isolate">
+      <div
+        aria-hidden
+        data-testid="header-tint"
+        data-tint={tint}
+        className="pointer-events-none absolute inset-x-0 -top-6 -z-10 h-[500px]"
+        style={{ background: `linear-gradient(to bottom, ${tint}, transparent)` }}
+      />
+      <div
+        aria-hidden
+        className="pointer-events-none absolute inset-x-0 -top-6 -z-10 h-[332px] [mask-image:linear-gradient(to_bottom,black_55%,transparent)]"
+        style={{ backgroundColor: tint }}
+      >
+        {backgroundImageUrl && (
+          <div
+            className="absolute inset-0 bg-cover"
+            style={{
+              backgroundImage: `linear-gradient(rgb(0 0 0 / 0.15), rgb(0 0 0 / 0.65)), url("${resolveArtworkUrl(backgroundImageUrl, largeArtworkWidth)}")`,
+              backgroundPosition: "center 20%",
+            }}
+          />
+        )}
+      </div>
+      <div className="flex flex-col gap-6 pt-6 md:flex-row md:items-end">
+        <CollectionArtwork
+          artworkUrl={artworkUrl}
+          first4Artworks={first4Artworks}
+          className={cn("size-48 shrink-0 shadow-2xl xl:size-58", shape === "circle" ? "rounded-full" : "rounded-[14px]")}
+        />
+        <div className="flex min-w-0 flex-col gap-3">
+          {isVerified ? (
+            <span className="flex items-center gap-1.5 text-sm font-semibold text-sky-400">
+              <BadgeCheck aria-hidden className="size-5" /> Verified Artist
+            </span>
+          ) : (
+            <span className="text-xs font-bold uppercase tracking-widest text-textBright">{eyebrow}</span>
+          )}
+          {onEditClick ? (
+            <h1 className={titleClass}>
+              <button type="button" onClick={onEditClick} className="text-left">
+                {title}
+              </button>
+            </h1>
+          ) : (
+            <h1 className={titleClass}>{title}</h1>
+          )}
+          {description &&
+            (onEditClick ? (
+              <button type="button" onClick={onEditClick} className="text-left text-sm text-textMuted">
+                {description}
+              </button>
+            ) : (
+              <p className="text-sm text-textMuted">{description}</p>
+            ))}
+          {(ownerSlot || meta.length > 0) && (
+            <p className="flex flex-wrap items-center gap-x-1 text-sm text-textBase" data-testid="entity-meta">
+              {ownerSlot}
+              {firstMeta !== undefined && (
+                <span className="font-bold">
+                  {ownerSlot ? "• " : ""}
+                  {firstMeta}
+                </span>
+              )}
+              {restMeta.map((entry, index) => (
+                <span key={index}>{` • ${entry}`}</span>
+              ))}
+            </p>
+          )}
+        </div>
+      </div>
+      {action && <div className="mt-6 flex flex-wrap items-center gap-4">{action}</div>}
+      {children}
+    </header>
+  );
+}

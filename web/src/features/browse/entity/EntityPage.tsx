@@ -1,0 +1,85 @@
+import type { ReactNode } from "react";
+import { resolveArtworkUrl } from "@/api";
+import { AppLink, QueryView } from "@/design";
+import { OfflineNotice } from "../components/OfflineNotice";
+import { EntityCard, type EntityCardKind } from "../components/EntityCard";
+import { Shelf } from "../components/Shelf";
+import { focusRing } from "../components/styles";
+import { useOnline } from "../hooks/useOnline";
+import { bareId } from "../playback/resolvers";
+import { segmentPath } from "./links";
+
+/** An entity page: the offline note, then its query's skeleton, error panel or content. */
+export function EntityPage({ query, children }: { query: { isLoading: boolean; error: unknown; refetch: () => unknown }; children: () => ReactNode }) {
+  const online = useOnline();
+  return (
+    <div className="flex flex-col gap-10 pb-12">
+      {!online && <OfflineNotice>You're offline. This page shows what it had; the rest comes back with the connection.</OfflineNotice>}
+      <QueryView isLoading={query.isLoading} error={query.error} onRetry={() => void query.refetch()}>
+        {children()}
+      </QueryView>
+    </div>
+  );
+}
+
+/** The first artist beside the meta line: image and name, linking to the artist. */
+export function OwnerLink({ artist }: { artist: { id: string; name: string; imageUrl: string | null } | undefined }) {
+  if (!artist) return null;
+  return (
+    <AppLink href={segmentPath("artist", bareId(artist.id))} className={`flex items-center gap-2 rounded font-bold hover:underline ${focusRing}`}>
+      {artist.imageUrl && <img src={resolveArtworkUrl(artist.imageUrl, 64)} alt="" className="size-6 rounded-full object-cover" />}
+      {artist.name}
+    </AppLink>
+  );
+}
+
+export interface CardEntry {
+  id: string;
+  href: string;
+  title: string;
+  subtitle: string;
+  artworkUrl: string | null;
+}
+
+/** A titled row of album, artist or playlist cards; nothing when the list is empty. */
+export function CardSection({ title, kind, entries, shape = "square" }: { title: string; kind: EntityCardKind; entries: CardEntry[]; shape?: "square" | "circle" }) {
+  if (entries.length === 0) return null;
+  return (
+    <Shelf title={title}>
+      {entries.map((entry) => (
+        <EntityCard
+          key={entry.id}
+          kind={kind}
+          entityId={entry.id}
+          href={entry.href}
+          title={entry.title}
+          subtitle={entry.subtitle}
+          artworkUrl={entry.artworkUrl}
+          shape={shape}
+        />
+      ))}
+    </Shelf>
+  );
+}
+
+export function PageSection({ title, children, aside }: { title: string; children: ReactNode; aside?: ReactNode }) {
+  return (
+    <section className="flex flex-col gap-4">
+      <div className="flex items-center justify-between gap-4">
+        <h2 className="text-2xl font-bold text-textBright">{title}</h2>
+        {aside}
+      </div>
+      {children}
+    </section>
+  );
+}
+
+/** The card of an artist on an entity page, linking to the artist's bare id. */
+export function artistEntry(artist: { id: string; name: string; imageUrl: string | null }): CardEntry {
+  return { id: artist.id, href: segmentPath("artist", bareId(artist.id)), title: artist.name, subtitle: "Artist", artworkUrl: artist.imageUrl };
+}
+
+/** The card of an album on an entity page, linking to the album's bare id. */
+export function albumEntry(album: { id: string; title: string; artworkUrl: string | null }, subtitle: string): CardEntry {
+  return { id: album.id, href: segmentPath("album", bareId(album.id)), title: album.title, subtitle, artworkUrl: album.artworkUrl };
+}

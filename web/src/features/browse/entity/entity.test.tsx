@@ -1,0 +1,256 @@
+import { act, fireEvent, screen, waitFor } from "@testing-library/react";
+import { Route, Routes } from "react-router";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { apiEndpoints, type ApiResult } from "@/api";
+import type { AlbumDetail, GenreFeedResponse, Track } from "@/api/contracts";
+import { useUIStore } from "@/features/notify";
+import { initialLibraryState, useLibraryStore } from "@/features/library";
+import { usePlayerStore } from "@/features/player";
+import { installFakeService } from "@/testing/service";
+import { renderBrowse } from "../testing/render";
+import { trackView } from "../testing/tracks";
+import { albumMeta } from "../screens/AlbumScreen";
+import { artistMeta } from "../screens/ArtistScreen";
+import { appendNewTracks, genrePageNumber, GenreScreen, loadGenrePage } from "../screens/GenreScreen";
+import { changeArtistFollow, followErrorMessage, followFailedMessage, isSameArtist } from "./follow";
+import { FollowArtistButton } from "./FollowArtistButton";
+import { genreCatalog, genreKey, genreSlug } from "./genres";
+import { darkenedHex, tintFromPixels, tintOfImage } from "./headerTint";
+
+const asTrack = (n: number) => ({ ...trackView(n), encodedTrack: null, isrc: null }) as unknown as Track;
+const ok = <T,>(value: T): Promise<ApiResult<T>> => Promise.resolve({ ok: true, value });
+const refused = <T,>(): Promise<ApiResult<T>> => Promise.resolve({ ok: false, failure: { code: "http_error", message: "no" } } as ApiResult<T>);
+
+let toasts: { message: string; variant?: string }[] = [];
+beforeEach(() => {
+  toasts = [];
+  useUIStore.setState({ showToast: (message: string, variant?: string) => void toasts.push({ message, variant }) } as never);
+  useLibraryStore.setState({ ...initialLibraryState });
+});
+afterEach(() => vi.restoreAllMocks());
+
+/** RGBA bytes of the given pixels. */
+const pixels = (...colours: [number, number, number][]) => Uint8ClampedArray.from(colours.flatMap(([r, g, b]) => [r, g, b, 255]));
+
+describe("header tint", () => {
+  it("averages every fifth pixel from byte 16, darkens by 0.7 and writes lower-case hex", () => {
+    const ignored: [number, number, number] = [255, 255, 255];
+    // Pixels 5 and 10 (bytes 16 and 36) are sampled; the rest must not count.
+    const bytes = pixels(ignored, ignored, ignored, ignored, [200, 100, 11], ignored, ignored, ignored, ignored, [101, 50, 0], ignored);
+    // Average (150, 75, 5) truncated; × 0.7 floored = (105, 52, 3).
+    expect(tintFromPixels(bytes)).toBe("#693403");
+  });
+
+  it("falls back to #2c2c31 when the pixels cannot be read and to #3f3f46 for no samples' source", () => {
+    expect(darkenedHex({ r: 63, g: 63, b: 70 })).toBe("#2c2c31");
+    expect(tintFromPixels(new Uint8ClampedArray(8))).toBe("#2c2c31");
+    const tainted = () =>
+      ({
+        width: 0,
+        height: 0,
+        getContext: () => ({
+          drawImage: () => {},
+          getImageData: () => {
+            throw new DOMException("tainted", "SecurityError");
+          },
+        }),
+      }) as unknown as HTMLCanvasElement;
+    const image = { naturalWidth: 4, naturalHeight: 4 } as HTMLImageElement;
+    expect(tintOfImage(image, tainted)).toBe("#2c2c31");
+    expect(tintOfImage(image, () => ({ getContext: () => null }) as unknown as HTMLCanvasElement)).toBe("#2c2c31");
+  });
+});
+
+describe("genre catalogue", () => {
+  it.each([
+    ["R&B", "rnb"],
+    ["Hip-Hop", "hip-hop"],
+    ["Lo-Fi", "lo-fi"],
+    ["K-Pop", "k-pop"],
+    ["  Drum & Bass!! ", "drum-n-bass"],
+  ])("slugs %j as %j", (name, slug) => expect(genreSlug(name)).toBe(slug));
+
+  it("holds twenty genres and keys their context as genre:slug", () => {
+    expect(genreCatalog).toHaveLength(20);
+    expect(genreCatalog[5]).toEqual({ name: "R&B", slug: "rnb" });
+    expect(genreKey("rnb")).toBe("genre:rnb");
+  });
+});
+
+describe("meta lines", () => {
+  const album = (count: number, totalDurationMs: number, releaseYear: number | null = 2020) => ({
+    releaseYear,
+    totalDurationMs,
+    tracks: Array.from({ length: count }, (_, i) => asTrack(i)),
+  });
+  it.each([
+    ["one song", album(1, 200_000), ["2020", "1 song", "3:20"]],
+    ["no duration", album(2, 0), ["2020", "2 songs"]],
+    ["no year", album(3, 3_600_000, null), ["3 songs", "1:00:00"]],
+  ])("album: %s", (_, value, meta) => expect(albumMeta(value as unknown as AlbumDetail)).toEqual(meta));
+
+  it("artist: nothing for 0 listeners", () => {
+    expect(artistMeta(0)).toEqual([]);
+    expect(artistMeta(1234)).toEqual([`${(1234).toLocaleString()} monthly listeners`]);
+  });
+});
+
+describe("following an artist", () => {
+  const follow = (isFollowing: boolean, artistId = "tarvello:artist:a1", artistName = "Artist 1") =>
+    changeArtistFollow({ artistId, artistName, imageUrl: null, isFollowing });
+
+  it("matches by bare id or by trimmed name, case-insensitively", () => {
+    expect(isSameArtist({ id: "tarvello:artist:a1", name: "x" }, "a1", "y")).toBe(true);
+    expect(isSameArtist({ id: "b", name: " AC/DC " }, "c", "ac/dc")).toBe(true);
+    expect(isSameArtist({ id: "b", name: "" }, "c", "  ")).toBe(false);
+  });
+
+  it("does not add a second entry for an artist held under a prefixed id", async () => {
+    const toggle = vi.spyOn(apiEndpoints, "toggleArtistFollow").mockReturnValue(ok({ isFollowing: true }));
+    useLibraryStore.setState({ artists: [{ id: "tarvello:artist:a1", name: "Artist 1", imageUrl: null, isPinned: false }] });
+    await follow(false, "a1");
+    expect(useLibraryStore.getState().artists).toHaveLength(1);
+    expect(toggle).toHaveBeenCalledWith({ artistId: "a1", artistName: "Artist 1", imageUrl: null, isFollowing: false });
+  });
+
+  it("follows with the bare id and moves it to the front of the side-bar order", async () => {
+    vi.spyOn(apiEndpoints, "toggleArtistFollow").mockReturnValue(ok({ isFollowing: true }));
+    useLibraryStore.setState({ sidebarOrder: ["playlist:p1", "artist:a1"] });
+    await expect(follow(false)).resolves.toBe(true);
+    expect(useLibraryStore.getState().artists).toEqual([{ id: "a1", name: "Artist 1", imageUrl: "", isPinned: false }]);
+    expect(useLibraryStore.getState().sidebarOrder).toEqual(["artist:a1", "playlist:p1"]);
+  });
+
+  it("unfollows every entry that matches by id or by name", async () => {
+    vi.spyOn(apiEndpoints, "toggleArtistFollow").mockReturnValue(ok({ isFollowing: false }));
+    useLibraryStore.setState({
+      artists: [
+        { id: "a1", name: "Artist 1", imageUrl: null, isPinned: false },
+        { id: "jiosaavn:artist:zz", name: "artist 1", imageUrl: null, isPinned: true },
+        { id: "other", name: "Other", imageUrl: null, isPinned: false },
+      ],
+      sidebarOrder: ["artist:jiosaavn:artist:zz", "artist:other", "artist:tarvello:artist:a1", "artist:a1"],
+    });
+    await expect(follow(true)).resolves.toBe(false);
+    expect(useLibraryStore.getState().artists.map((artist) => artist.id)).toEqual(["other"]);
+    expect(useLibraryStore.getState().sidebarOrder).toEqual(["artist:other"]);
+  });
+
+  it.each([
+    ["refused", () => refused(), followFailedMessage],
+    ["thrown", () => Promise.reject(new Error("boom")), followErrorMessage],
+  ])("restores the artists and the side-bar order when the change is %s", async (_, answer, message) => {
+    vi.spyOn(apiEndpoints, "toggleArtistFollow").mockImplementation(answer as never);
+    const artists = [{ id: "a1", name: "Artist 1", imageUrl: null, isPinned: false }];
+    const order = ["playlist:p1", "artist:a1"];
+    useLibraryStore.setState({ artists, sidebarOrder: order });
+    await expect(follow(true)).resolves.toBe(true);
+    expect(useLibraryStore.getState().artists).toEqual(artists);
+    expect(useLibraryStore.getState().sidebarOrder).toEqual(order);
+
+    useLibraryStore.setState({ artists: [], sidebarOrder: order });
+    await follow(false);
+    expect(useLibraryStore.getState().artists).toEqual([]);
+    expect(useLibraryStore.getState().sidebarOrder).toEqual(order);
+    expect(toasts).toEqual([
+      { message, variant: "error" },
+      { message, variant: "error" },
+    ]);
+  });
+
+  it("ignores clicks while a change is pending", async () => {
+    let answer!: (value: ApiResult<{ isFollowing: boolean }>) => void;
+    const toggle = vi.spyOn(apiEndpoints, "toggleArtistFollow").mockReturnValue(new Promise((resolve) => (answer = resolve)));
+    renderBrowse(<FollowArtistButton artistId="a1" artistName="Artist 1" imageUrl={null} initialIsFollowing={false} />);
+    const button = screen.getByRole("button", { name: "Follow" });
+    fireEvent.click(button);
+    expect(await screen.findByRole("button", { name: "Following" })).toBeDisabled();
+    fireEvent.click(screen.getByRole("button", { name: "Following" }));
+    expect(toggle).toHaveBeenCalledTimes(1);
+    await act(async () => answer({ ok: true, value: { isFollowing: true } }));
+    await waitFor(() => expect(screen.getByRole("button", { name: "Following" })).toBeEnabled());
+  });
+});
+
+const genreRoute = (
+  <Routes>
+    <Route path="genre/:slug" element={<GenreScreen />} />
+  </Routes>
+);
+
+describe("genre screen", () => {
+  const feed = (extra: Partial<GenreFeedResponse> = {}): GenreFeedResponse => ({
+    genre: { slug: "rnb", name: "R&B", artworkUrl: null },
+    playlists: [{ id: "pl/1", title: "Slow Jams", subtitle: "Playlist", artworkUrl: null }],
+    albums: [],
+    artists: [{ id: "tarvello:artist:a/b", name: "Singer", imageUrl: null }],
+    tracks: [asTrack(1), asTrack(2)],
+    page: 1,
+    nextPage: 2,
+    ...extra,
+  });
+
+  it.each([
+    [3, 3],
+    [0, 1],
+    [-2, 1],
+    ["x", 1],
+    ["4", 4],
+  ])("asks for page %j as %j", (page, expected) => expect(genrePageNumber(page)).toBe(expected));
+
+  it("refuses a missing slug without a request", async () => {
+    const fetchFeed = vi.spyOn(apiEndpoints, "fetchGenreFeed");
+    await expect(loadGenrePage("", 2)).resolves.toEqual({ ok: false, reason: "invalid_input" });
+    expect(fetchFeed).not.toHaveBeenCalled();
+  });
+
+  it("appends only songs not listed yet", () => {
+    const listed = [trackView(1), trackView(2)];
+    expect(appendNewTracks(listed, [trackView(2), trackView(3), trackView(3)]).map((t) => t.id)).toEqual([1, 2, 3].map((n) => trackView(n).id));
+  });
+
+  it("encodes service ids in links, shows more songs without duplicates, and says when that fails", async () => {
+    const pages: unknown[] = [feed(), feed({ tracks: [asTrack(2), asTrack(3)], page: 2, nextPage: 3 }), new Response("{}", { status: 500 })];
+    const { requests } = installFakeService({ "GET /api/v1/genres/rnb": () => pages.shift() });
+    renderBrowse(genreRoute, "/genre/rnb");
+    expect(await screen.findByRole("heading", { level: 1, name: "R&B" })).toBeInTheDocument();
+    expect(screen.getByText("1 playlist")).toBeInTheDocument();
+    expect(screen.getByRole("link", { name: /Slow Jams/ })).toHaveAttribute("href", "/playlist/pl%2F1");
+    expect(screen.getByRole("link", { name: /Singer/ })).toHaveAttribute("href", "/artist/tarvello%3Aartist%3Aa%2Fb");
+
+    fireEvent.click(screen.getByRole("button", { name: "Show more songs" }));
+    await waitFor(() => expect(screen.getAllByText("Song 3")).toHaveLength(1));
+    expect(screen.getAllByText("Song 2")).toHaveLength(1);
+    expect(new URLSearchParams(requests[1].search).get("page")).toBe("2");
+
+    fireEvent.click(screen.getByRole("button", { name: "Show more songs" }));
+    expect(await screen.findByText("Could not load more songs. Try again.")).toBeInTheDocument();
+    expect(new URLSearchParams(requests[2].search).get("page")).toBe("3");
+  });
+
+  it("shuffle-plays the genre with shuffle off: shuffle turns normal, the genre starts; again while playing only advances the mode", async () => {
+    installFakeService({ "GET /api/v1/genres/rnb": () => feed() });
+    const playTrack = vi.fn();
+    const toggleShuffle = vi.fn(() => usePlayerStore.setState({ shuffle: usePlayerStore.getState().shuffle === "off" ? "normal" : "smart" } as never));
+    usePlayerStore.setState({ playTrack, toggleShuffle, shuffle: "off", isPlaying: false, jam: null, context: { type: "unknown", id: null, label: null } } as never);
+    renderBrowse(genreRoute, "/genre/rnb");
+    fireEvent.click(await screen.findByRole("button", { name: "Shuffle play R&B" }));
+    expect(toggleShuffle).toHaveBeenCalledTimes(1);
+    expect(usePlayerStore.getState().shuffle).toBe("normal");
+    expect(playTrack).toHaveBeenCalledWith(expect.anything(), expect.objectContaining({ context: { type: "radio", id: "genre:rnb", label: "R&B" } }));
+
+    act(() => usePlayerStore.setState({ isPlaying: true, context: { type: "radio", id: "genre:rnb", label: "R&B" } } as never));
+    fireEvent.click(screen.getByRole("button", { name: "Shuffle play R&B" }));
+    expect(toggleShuffle).toHaveBeenCalledTimes(2);
+    expect(playTrack).toHaveBeenCalledTimes(1);
+  });
+
+  it("shows the error panel with a retry when the feed fails", async () => {
+    const answers: unknown[] = [new Response("{}", { status: 500 }), feed()];
+    const { requests } = installFakeService({ "GET /api/v1/genres/rnb": () => answers.shift() });
+    renderBrowse(genreRoute, "/genre/rnb");
+    fireEvent.click(await screen.findByRole("button", { name: "Try again" }));
+    expect(await screen.findByRole("heading", { level: 1, name: "R&B" })).toBeInTheDocument();
+    expect(requests).toHaveLength(2);
+  });
+});

@@ -1,0 +1,92 @@
+import { useQuery } from "@tanstack/react-query";
+import { MoreHorizontal, Radio } from "lucide-react";
+import { useParams } from "react-router";
+import { apiEndpoints, toTrackViews, useArtistQuery } from "@/api";
+import type { ArtistDetail } from "@/api/contracts";
+import { cn, ContextMenu, useContextMenu } from "@/design";
+import { focusRing } from "../components/styles";
+import { startRadio } from "../radio/radio";
+import { menuAnchor } from "../entity/AlbumActions";
+import { EntityHeader } from "../entity/EntityHeader";
+import { albumEntry, artistEntry, CardSection, EntityPage, PageSection } from "../entity/EntityPage";
+import { EntityTrackList } from "../entity/EntityTrackList";
+import { FollowArtistButton } from "../entity/FollowArtistButton";
+import { PlayEntityButton } from "../entity/PlayButtons";
+
+const notFollowing = { isFollowing: false, isPinned: false };
+
+/** "1,234 monthly listeners" in the user's locale; nothing for 0. */
+export function artistMeta(monthlyListeners: number): string[] {
+  return monthlyListeners > 0 ? [`${monthlyListeners.toLocaleString()} monthly listeners`] : [];
+}
+
+function useFollowState(artist: ArtistDetail | undefined, id: string) {
+  return useQuery({
+    queryKey: ["artist", id, "follow", artist?.name ?? null],
+    queryFn: async () => {
+      const result = await apiEndpoints.fetchArtistFollowState(id, artist?.name).catch(() => null);
+      return result?.ok ? result.value : notFollowing;
+    },
+    enabled: artist !== undefined,
+  });
+}
+
+function ArtistContent({ artist, follow }: { artist: ArtistDetail; follow: { isFollowing: boolean } }) {
+  const topTracks = toTrackViews(artist.topTracks);
+  const menu = useContextMenu();
+  const items = () => [{ id: "radio", label: "Go to artist radio", icon: Radio, onSelect: () => void startRadio("artist", artist.id) }];
+  return (
+    <>
+      <EntityHeader
+        tintSeed={artist.id}
+        eyebrow="Artist"
+        title={artist.name}
+        artworkUrl={artist.imageUrl}
+        shape="circle"
+        isVerified={artist.isVerified}
+        meta={artistMeta(artist.monthlyListeners)}
+        action={
+          <>
+            <PlayEntityButton kind="artist" entityId={artist.id} entityName={artist.name} preloadedTracks={topTracks} />
+            <FollowArtistButton artistId={artist.id} artistName={artist.name} imageUrl={artist.imageUrl} initialIsFollowing={follow.isFollowing} />
+            <button
+              type="button"
+              aria-label={`More options for ${artist.name}`}
+              aria-haspopup="menu"
+              onClick={(event) => menu.open(menuAnchor(event), items())}
+              className={cn("rounded-full p-1 text-textMuted hover:text-textBright", focusRing)}
+            >
+              <MoreHorizontal aria-hidden className="size-8" />
+            </button>
+            <ContextMenu state={menu.state} onClose={menu.close} />
+          </>
+        }
+      />
+      {topTracks.length > 0 && (
+        <PageSection title="Popular">
+          <EntityTrackList tracks={topTracks} contextLabel={artist.name} contextId={artist.id} variant="artist" />
+        </PageSection>
+      )}
+      <CardSection
+        title="Albums"
+        kind="album"
+        entries={artist.albums.map((album) => albumEntry(album, album.releaseYear ? String(album.releaseYear) : album.type))}
+      />
+      <CardSection
+        title="Fans also like"
+        kind="artist"
+        shape="circle"
+        entries={artist.similarArtists.map(artistEntry)}
+      />
+    </>
+  );
+}
+
+export function ArtistScreen() {
+  const id = useParams().id ?? "";
+  const query = useArtistQuery(id);
+  const follow = useFollowState(query.data, id);
+  return (
+    <EntityPage query={query}>{() => query.data && <ArtistContent artist={query.data} follow={follow.data ?? notFollowing} />}</EntityPage>
+  );
+}

@@ -1,0 +1,135 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { jsonResponse } from "@/testing/fetch";
+import { trackView } from "@/testing/tracks";
+import { getPlaylistTracksForQueueAction, libraryActions, toggleLikedTrack } from "./actions";
+import { playlistActions, toPlaylistTrackInput } from "./playlistActions";
+import { failure, fakeApi, type FakeApi } from "@/testing/fakeApi";
+
+let api: FakeApi;
+
+beforeEach(() => {
+  api = fakeApi({});
+});
+
+afterEach(() => {
+  vi.unstubAllGlobals();
+});
+
+describe("input the actions refuse without a request", () => {
+  it.each([
+    ["toggleLikedTrack with an empty id", () => toggleLikedTrack("")],
+    ["toggleLikedTrack with no id", () => toggleLikedTrack({} as { trackId: string })],
+    ["createPlaylistAction with spaces only", () => playlistActions.createPlaylistAction({ name: "   " })],
+    ["renamePlaylistAction without an id", () => playlistActions.renamePlaylistAction({ playlistId: undefined as never, name: "x" })],
+    ["addTrackToPlaylistAction without a track", () => playlistActions.addTrackToPlaylistAction({ playlistId: "p1", track: null as never })],
+    ["toggleSavedPlaylist with a number", () => playlistActions.toggleSavedPlaylist({ playlistId: 7 as never })],
+  ])("%s answers invalid_input", async (_, run) => {
+    expect(await run()).toEqual({ ok: false, reason: "invalid_input" });
+    expect(api.requests).toEqual([]);
+  });
+
+  it("getPlaylistTracksForQueueAction with blanks only answers no tracks", async () => {
+    expect(await getPlaylistTracksForQueueAction("   ")).toEqual([]);
+    expect(api.requests).toEqual([]);
+  });
+});
+
+describe("failure reasons", () => {
+  const run = {
+    like: () => toggleLikedTrack({ trackId: "t1" }),
+    create: () => playlistActions.createPlaylistAction({ name: "Mix" }),
+    rename: () => playlistActions.renamePlaylistAction({ playlistId: "p1", name: "Mix" }),
+    visibility: () => playlistActions.updatePlaylistVisibility({ playlistId: "p1", visibility: "private" }),
+    save: () => playlistActions.toggleSavedPlaylist({ playlistId: "p1" }),
+  };
+  const routeOf = {
+    like: "POST /api/v1/library/likes",
+    create: "POST /api/v1/playlists",
+    rename: "PATCH /api/v1/playlists/p1",
+    visibility: "PATCH /api/v1/playlists/p1",
+    save: "POST /api/v1/playlists/p1/save",
+  };
+  it.each([
+    ["like", "forbidden", 403, "internal_error"],
+    ["like", "rate_limited", 429, "rate_limited"],
+    ["like", "not_found", 404, "not_found"],
+    ["create", "conflict", 409, "duplicate_name"],
+    ["rename", "conflict", 409, "duplicate_name"],
+    ["rename", "forbidden", 403, "forbidden"],
+    ["rename", "owner", 400, "internal_error"],
+    ["visibility", "forbidden", 403, "internal_error"],
+    ["visibility", "rate_limited", 429, "rate_limited"],
+    ["save", "owner", 400, "owner"],
+    ["save", "forbidden", 403, "internal_error"],
+  ] as const)("%s answered %s (%i) gives %s", async (action, code, status, reason) => {
+    api = fakeApi({ [routeOf[action]]: () => failure(code, status) });
+    expect(await run[action]()).toEqual({ ok: false, reason });
+  });
+});
+
+describe("requests and answers", () => {
+  it("sends a cleared description as null and an untouched one not at all", async () => {
+    api = fakeApi({ "PATCH /api/v1/playlists/p%201": () => jsonResponse({ version: null, visibility: null }) });
+    expect(await playlistActions.renamePlaylistAction({ playlistId: "p 1", name: "Mix", description: null })).toEqual({
+      ok: true,
+      version: 0,
+      trackCount: 0,
+    });
+    await playlistActions.renamePlaylistAction({ playlistId: "p 1", name: "Mix" });
+    await playlistActions.renamePlaylistAction({ playlistId: "p 1", name: "Mix", description: "Summer" });
+    expect(api.requests.map((request) => request.json)).toEqual([
+      { name: "Mix", description: null },
+      { name: "Mix" },
+      { name: "Mix", description: "Summer" },
+    ]);
+  });
+
+  it("answers the visibility the service chose, else the one asked for", async () => {
+    let answer: unknown = { version: 4, visibility: "unlisted" };
+    api = fakeApi({ "PATCH /api/v1/playlists/p1": () => jsonResponse(answer) });
+    expect(await playlistActions.updatePlaylistVisibility({ playlistId: "p1", visibility: "private" })).toEqual({
+      ok: true,
+      visibility: "unlisted",
+      version: 4,
+    });
+    answer = { version: null, visibility: null };
+    expect(await playlistActions.updatePlaylistVisibility({ playlistId: "p1", visibility: "private" })).toEqual({
+      ok: true,
+      visibility: "private",
+      version: 0,
+    });
+  });
+
+  it.each([
+    ["togglePinArtistAction", () => libraryActions.togglePinArtistAction({ artistId: "a/1", isPinned: true }), "PATCH /api/v1/library/artists/a%2F1", { isPinned: true }],
+    ["toggleFolderPinAction", () => libraryActions.toggleFolderPinAction({ folderId: "f1", isPinned: false }), "PATCH /api/v1/library/folders/f1", { isPinned: false }],
+    ["removePlaylistFromFolderAction", () => libraryActions.removePlaylistFromFolderAction({ playlistId: "p1", folderId: "f1" }), "DELETE /api/v1/library/folders/f1/playlists", { playlistId: "p1" }],
+    ["toggleTasteProfileAction", () => libraryActions.toggleTasteProfileAction({ playlistId: "p1", excludeFromTaste: true }), "PATCH /api/v1/playlists/p1", { excludeFromTaste: true }],
+    ["updateSidebarOrderAction", () => libraryActions.updateSidebarOrderAction(["b", "a"]), "PUT /api/v1/library/sidebar-order", { order: ["b", "a"] }],
+  ] as const)("%s sends its one request and answers {ok}", async (_, run, key, body) => {
+    // Fits both answer shapes: {ok: true} and a playlist update.
+    api = fakeApi({ [key]: () => jsonResponse({ ok: true, version: 1, visibility: null }) });
+    expect(await run()).toEqual({ ok: true });
+    expect(api.requests.map((request) => [`${request.method} ${request.path}`, request.json])).toEqual([[key, body]]);
+
+    api = fakeApi({ [key]: () => failure("internal_error", 500) });
+    expect(await run()).toEqual({ ok: false });
+  });
+
+  it("reads empty on failure instead of throwing", async () => {
+    api = fakeApi({
+      "GET /api/v1/library/liked": () => failure("internal_error", 500),
+      "GET /api/v1/albums/al1": () => failure("not_found", 404),
+      "POST /api/v1/library/likes/batch": () => failure("internal_error", 500),
+    });
+    expect(await libraryActions.getLikedTracksAction()).toEqual([]);
+    expect(await libraryActions.getAlbumTracksAction("al1")).toEqual([]);
+    expect(await libraryActions.checkIfLikedBatch(["t1"])).toEqual(new Map());
+  });
+
+  it("turns a track into the playlist form: the id after its last colon, artists joined", () => {
+    const track = trackView("jiosaavn:abc:xyz", { artists: [{ id: "1", name: "A" }, { id: "2", name: "B" }], durationMs: 1000 });
+    expect(toPlaylistTrackInput(track)).toMatchObject({ providerTrackId: "xyz", artistNames: "A, B", durationMs: 1000 });
+    expect(toPlaylistTrackInput({ ...track, id: "plain", artists: [] })).toMatchObject({ providerTrackId: "plain", artistNames: "" });
+  });
+});

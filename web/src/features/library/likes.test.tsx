@@ -1,0 +1,148 @@
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { jsonResponse } from "@/testing/fetch";
+import { likeBatchWindowMs, loadLikeState, resetLikes, useLikesStore, useTrackLike } from "./likesStore";
+import { failure, fakeApi, type FakeApi, type Route } from "@/testing/fakeApi";
+
+const batchKey = "POST /api/v1/library/likes/batch";
+const likeKey = "POST /api/v1/library/likes";
+
+let api: FakeApi;
+let liked: Set<string>;
+
+/** The service's batch answer: each asked id that is liked, plus `extra`. */
+const answerBatch: Route = (request) => {
+  const ids = (request.json as { trackIds: string[] }).trackIds;
+  // fromEntries keeps "__proto__" as an own key, as JSON.parse does on the page.
+  return jsonResponse({ liked: Object.fromEntries(ids.filter((id) => liked.has(id)).map((id) => [id, true])) });
+};
+
+const batchIds = () => api.calls(batchKey).map((request) => (request.json as { trackIds: string[] }).trackIds);
+const advance = (ms: number) => act(async () => void (await vi.advanceTimersByTimeAsync(ms)));
+
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+  resetLikes();
+  liked = new Set(["a", "c"]);
+  api = fakeApi({ [batchKey]: answerBatch });
+});
+
+afterEach(() => {
+  expect(api.unhandled).toEqual([]);
+  vi.useRealTimers();
+  vi.unstubAllGlobals();
+});
+
+function LikeButton({ id }: { id: string }) {
+  const { isLiked, busy, toggle } = useTrackLike(id);
+  return (
+    <button type="button" aria-pressed={isLiked} aria-busy={busy} onClick={toggle}>
+      {id}
+    </button>
+  );
+}
+
+describe("batched like lookups", () => {
+  it("asks once for three buttons mounted within the window, and again for a fourth 60 ms later", async () => {
+    render(
+      <>
+        <LikeButton id="a" />
+        <LikeButton id="b" />
+        <LikeButton id="c" />
+      </>,
+    );
+    expect(batchIds()).toEqual([]);
+    await advance(60);
+    render(<LikeButton id="d" />);
+    await advance(likeBatchWindowMs);
+    expect(batchIds()).toEqual([["a", "b", "c"], ["d"]]);
+    expect(screen.getByRole("button", { name: "a" })).toHaveAttribute("aria-pressed", "true");
+    expect(screen.getByRole("button", { name: "b" })).toHaveAttribute("aria-pressed", "false");
+    expect(screen.getByRole("button", { name: "a" })).toHaveAttribute("aria-busy", "false");
+    // Missing from the answer means "not liked", recorded like any other answer.
+    expect(useLikesStore.getState().likes.get("b")).toBe(false);
+  });
+
+  it("never asks twice for an id: recorded, asked in the same window, or still on its way", async () => {
+    let release: () => void = () => {};
+    api = fakeApi({
+      [batchKey]: (request) => new Promise((resolve) => (release = () => resolve(answerBatch(request) as Response))),
+    });
+    void loadLikeState("a");
+    void loadLikeState("a");
+    await advance(likeBatchWindowMs);
+    // The first batch is on its way: asking again waits for it.
+    const again = loadLikeState("a");
+    await advance(likeBatchWindowMs);
+    expect(batchIds()).toEqual([["a"]]);
+    release();
+    await act(() => again);
+    expect(useLikesStore.getState().likes.get("a")).toBe(true);
+    await act(() => loadLikeState("a"));
+    await advance(likeBatchWindowMs * 2);
+    expect(batchIds()).toEqual([["a"]]);
+  });
+
+  it("records nothing when a batch fails, so a later lookup asks again", async () => {
+    api = fakeApi({ [batchKey]: () => failure("internal_error", 500) });
+    const first = loadLikeState("a");
+    await advance(likeBatchWindowMs);
+    await act(() => first);
+    expect(useLikesStore.getState().likes.has("a")).toBe(false);
+
+    api = fakeApi({ [batchKey]: answerBatch });
+    const second = loadLikeState("a");
+    await advance(likeBatchWindowMs);
+    await act(() => second);
+    expect(batchIds()).toEqual([["a"]]);
+    expect(useLikesStore.getState().likes.get("a")).toBe(true);
+  });
+
+  it("keeps an id named __proto__ like any other", async () => {
+    liked.add("__proto__");
+    const done = Promise.all([loadLikeState("__proto__"), loadLikeState("constructor")]);
+    await advance(likeBatchWindowMs);
+    await act(() => done);
+    const likes = useLikesStore.getState().likes;
+    expect(likes.get("__proto__")).toBe(true);
+    expect(likes.get("constructor")).toBe(false);
+    expect(Object.prototype).not.toHaveProperty("liked");
+  });
+});
+
+describe("the like toggle of a button", () => {
+  async function mountLiked(id: string) {
+    render(<LikeButton id={id} />);
+    await advance(likeBatchWindowMs);
+    const button = screen.getByRole("button", { name: id });
+    await vi.waitFor(() => expect(button).toHaveAttribute("aria-busy", "false"));
+    return button;
+  }
+
+  it("shows the new state at once and keeps the one the service answers", async () => {
+    let release: () => void = () => {};
+    api = fakeApi({
+      [batchKey]: answerBatch,
+      [likeKey]: () => new Promise((resolve) => (release = () => resolve(jsonResponse({ isLiked: false })))),
+    });
+    const button = await mountLiked("a");
+    fireEvent.click(button);
+    expect(button).toHaveAttribute("aria-pressed", "false");
+    // A second press while the first is on its way does nothing.
+    fireEvent.click(button);
+    await vi.waitFor(() => expect(api.calls(likeKey)).toHaveLength(1));
+    await act(async () => release());
+    await vi.waitFor(() => expect(button).toHaveAttribute("aria-busy", "false"));
+    expect(api.calls(likeKey).map((request) => request.json)).toEqual([{ trackId: "a" }]);
+    expect(button).toHaveAttribute("aria-pressed", "false");
+  });
+
+  it("returns the heart to its previous state when the toggle fails", async () => {
+    api = fakeApi({ [batchKey]: answerBatch, [likeKey]: () => failure("forbidden", 403) });
+    const button = await mountLiked("c");
+    fireEvent.click(button);
+    expect(button).toHaveAttribute("aria-pressed", "false");
+    await vi.waitFor(() => expect(button).toHaveAttribute("aria-busy", "false"));
+    expect(button).toHaveAttribute("aria-pressed", "true");
+  });
+});

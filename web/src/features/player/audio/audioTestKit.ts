@@ -1,0 +1,167 @@
+// A stand-in engine and downloads for the audio provider's tests: two element-like records
+// that take turns, and a store of "stored" songs answering fake blob: URLs.
+import { vi } from "vitest";
+import type { EngineEvent, EngineListener } from "../sound/crossfadeEngine";
+import type { AudioEngine } from "./audioSession";
+import type { OfflinePlayback } from "./offlinePlayback";
+
+export interface FakeAudio {
+  src: string;
+  paused: boolean;
+  seeking: boolean;
+  currentTime: number;
+  duration: number;
+  readyState: number;
+  playbackRate: number;
+  error: { code: number } | null;
+  buffered: { length: number; end(i: number): number };
+  load(): void;
+  addEventListener(name: string, fn: () => void): void;
+  removeEventListener(name: string, fn: () => void): void;
+  fire(name: string): void;
+}
+
+export function fakeAudio(): FakeAudio {
+  const listeners = new Map<string, Set<() => void>>();
+  return {
+    src: "",
+    paused: true,
+    seeking: false,
+    currentTime: 0,
+    duration: Number.NaN,
+    readyState: 0,
+    playbackRate: 1,
+    error: null,
+    buffered: { length: 0, end: () => 0 },
+    load: vi.fn(),
+    addEventListener(name, fn) {
+      const set = listeners.get(name) ?? new Set();
+      set.add(fn);
+      listeners.set(name, set);
+    },
+    removeEventListener(name, fn) {
+      listeners.get(name)?.delete(fn);
+    },
+    fire(name) {
+      for (const fn of [...(listeners.get(name) ?? [])]) fn();
+    },
+  };
+}
+
+export class FakeEngine {
+  a = fakeAudio();
+  b = fakeAudio();
+  activeIsA = true;
+  listeners = new Map<string, Set<EngineListener>>();
+  /** A play() refusal to answer next, once. */
+  refuseNextPlay: unknown = null;
+  /** Keeps the fading element's source until `finishFade`. */
+  holdFade = false;
+  fading: FakeAudio | null = null;
+
+  get active(): FakeAudio {
+    return this.activeIsA ? this.a : this.b;
+  }
+  get idle(): FakeAudio {
+    return this.activeIsA ? this.b : this.a;
+  }
+
+  addEventListener = (name: EngineEvent, fn: EngineListener) => {
+    const set = this.listeners.get(name) ?? new Set();
+    set.add(fn);
+    this.listeners.set(name, set);
+  };
+  removeEventListener = (name: EngineEvent, fn: EngineListener) => {
+    this.listeners.get(name)?.delete(fn);
+  };
+  emit(name: EngineEvent): void {
+    for (const fn of [...(this.listeners.get(name) ?? [])]) fn(undefined);
+  }
+  listenerTotal(): number {
+    return [...this.listeners.values()].reduce((n, set) => n + set.size, 0);
+  }
+
+  getActiveAudio = () => this.active as unknown as HTMLAudioElement;
+  getInactiveAudio = () => this.idle as unknown as HTMLAudioElement;
+
+  playUrl = vi.fn(async (url: string) => {
+    const outgoing = this.active;
+    this.activeIsA = !this.activeIsA;
+    this.active.src = url;
+    this.active.paused = false;
+    this.active.currentTime = 0;
+    if (outgoing.src === "") return;
+    if (this.holdFade) {
+      this.fading = outgoing;
+      return;
+    }
+    FakeEngine.release(outgoing);
+  });
+  finishFade(): void {
+    if (this.fading) FakeEngine.release(this.fading);
+    this.fading = null;
+  }
+  static release(audio: FakeAudio): void {
+    audio.paused = true;
+    audio.src = "";
+    audio.fire("emptied");
+  }
+
+  play = vi.fn(async () => {
+    const refusal = this.refuseNextPlay;
+    if (refusal) {
+      this.refuseNextPlay = null;
+      throw refusal;
+    }
+    this.active.paused = false;
+  });
+  pause = vi.fn(() => {
+    this.active.paused = true;
+  });
+  seek = vi.fn((ms: number) => {
+    this.active.currentTime = ms / 1000;
+  });
+  setVolume = vi.fn();
+  setSilenced = vi.fn();
+  setSound = vi.fn();
+  preloadUrl = vi.fn((url: string) => {
+    // A fading element is left to finish its fade.
+    if (this.fading === this.idle) return;
+    this.idle.src = url;
+  });
+  ensureContext = vi.fn(async () => undefined);
+
+  asEngine(): AudioEngine {
+    return this as unknown as AudioEngine;
+  }
+
+  /** The active element reaches `seconds` while playing, as "timeupdate" reports it. */
+  tick(seconds: number): void {
+    this.active.currentTime = seconds;
+    this.emit("timeupdate");
+  }
+}
+
+export interface FakeOffline extends OfflinePlayback {
+  stored: Set<string>;
+  mode: boolean;
+  made: string[];
+}
+
+/** Stored songs by track id; each copy opened becomes a new fake blob: URL. */
+export function fakeOffline(stored: string[] = [], mode = false): FakeOffline {
+  const made: string[] = [];
+  const offline: FakeOffline = {
+    stored: new Set(stored),
+    mode,
+    made,
+    playableUri: (id) => (offline.stored.has(id) ? `asset://localhost/${id}.audio` : null),
+    offlineMode: () => offline.mode,
+    toPlayableUrl: async (uri) => {
+      const url = `blob:app://localhost/${made.length}-${uri.slice(uri.lastIndexOf("/") + 1)}`;
+      made.push(url);
+      return url;
+    },
+  };
+  return offline;
+}
