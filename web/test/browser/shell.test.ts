@@ -1,39 +1,20 @@
 import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
 import type { Page } from "playwright-core";
-import type { FakeReply } from "../../src/testing/bridge";
-import { startPageSession, type PageSession } from "./chromium";
+import { startTestService, type TestService } from "../../../tests/service/src/server.ts";
+import { signedInReplies, startPageSession, type PageSession } from "./chromium";
 
+let service: TestService;
 let session: PageSession;
 
 beforeAll(async () => {
-  session = await startPageSession(inject("pageDir"));
+  service = await startTestService({ port: 0 });
+  session = await startPageSession(inject("pageDir"), { serviceUrl: service.url });
 });
 
 afterAll(async () => {
   await session?.close();
+  await service?.close();
 });
-
-const user = {
-  id: "user-listener",
-  email: "listener@tarvello.test",
-  displayName: "Test Listener",
-  handle: "test_listener",
-  avatarUrl: null,
-  role: "user",
-  tier: "premium",
-  onboardedAt: "2024-01-01T00:00:00.000Z",
-};
-const { onboardedAt, ...meUser } = user;
-
-const signedIn: Record<string, FakeReply> = {
-  auth_status: { value: { signedIn: true, user, me: { user: meUser, preferences: null, onboardedAt }, accessToken: "token" } },
-  auth_has_session: { value: true },
-  auth_access_token: { value: "token" },
-  deep_link_ready: { value: null },
-  window_chrome: { value: null },
-  "plugin:window|is_maximized": { value: false },
-  "plugin:window|is_fullscreen": { value: false },
-};
 
 async function boxes(page: Page) {
   return page.evaluate(() => {
@@ -55,7 +36,7 @@ async function boxes(page: Page) {
 
 describe("the signed-in shell", () => {
   it("sizes the sidebar for each mode at 1280 px and hides it below 768 px", async () => {
-    const { page, problems } = await session.open("/home", signedIn);
+    const { page, problems } = await session.open("/home", await signedInReplies(service.url));
     await page.setViewportSize({ width: 1280, height: 820 });
     await page.getByTestId("library-sidebar").waitFor();
 
@@ -91,8 +72,7 @@ describe("the signed-in shell", () => {
     near(layout.main!.width, 700);
     near(layout.main!.left, 0);
     expect(layout.separator?.visible ?? false).toBe(false);
-    // No service answers here: the screens' reads of the "api" scheme are refused, and nothing else may fail.
-    expect(problems.filter((problem) => !problem.includes("api://localhost/"))).toEqual([]);
+    expect(problems).toEqual([]);
     await page.close();
   });
 });

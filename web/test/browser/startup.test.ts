@@ -1,17 +1,22 @@
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
+import { startTestService, type TestService } from "../../../tests/service/src/server.ts";
 import type { FakeReply } from "../../src/testing/bridge";
 import { luminanceVariance, signedOutReplies, startPageSession, type PageSession } from "./chromium";
 
+// The sign-in screen asks the service which providers it offers, so a service answers here too.
+let service: TestService;
 let session: PageSession;
 
 beforeAll(async () => {
-  session = await startPageSession(inject("pageDir"));
+  service = await startTestService({ port: 0 });
+  session = await startPageSession(inject("pageDir"), { serviceUrl: service.url });
 });
 
 afterAll(async () => {
   await session?.close();
+  await service?.close();
 });
 
 const signedOut = signedOutReplies;
