@@ -2,3 +2,4 @@ export { notifyRoutes } from "./routes";
 export { ToastViewport } from "./ToastViewport";
 export { errorToastDurationMs, toastDurationMs, uiStoreModule, useUIStore, type Toast, type ToastVariant } from "./uiStore";
 export { notifyDesktop } from "./desktopNotification";
+export { unsubscribeWebPush, useWebPush, webPushSupport, type WebPushSupport } from "./webPush";
