@@ -151,13 +151,16 @@ describeWithClient("linked accounts, import and security", { launch: { keyring: 
     for (const deadline = Date.now() + 15_000; (await signIn(newPassword)).status !== 200; await delay(100)) {
       assert.ok(Date.now() < deadline, "the service never saw the new password");
     }
-    // While the alert is up the page runs no script: this probe waits for the dialog to close.
-    let answered = false;
-    const probe = suite.client.evalInPage("return true").then(() => (answered = true));
+    // While the alert is up the page runs no script: a probe then waits for the dialog to close.
+    let probe: Promise<unknown> = Promise.resolve();
+    for (const deadline = Date.now() + 15_000; ; ) {
+      probe = suite.client.evalInPage("return true");
+      if ((await Promise.race([probe, delay(2000).then(() => "held")])) === "held") break;
+      assert.ok(Date.now() < deadline, "the page never stopped for the alert");
+    }
     // The web view cannot draw a snapshot while the alert holds it: the whole display is taken.
     await mkdir(shots, { recursive: true });
     await promisify(execFile)("import", ["-window", "root", path.join(shots, "password-alert.png")], { env: suite.client.env, timeout: 15_000 });
-    assert.equal(answered, false, "the page answered while the alert should be holding it");
     await pressInNewestWindow(suite.client, "Return");
     await probe;
     await waitInPage("the password dialog did not close", `return document.querySelector('[role="dialog"]') === null`);
