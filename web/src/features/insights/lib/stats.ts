@@ -147,6 +147,3 @@ export function personaSentence(
   if (key === "replayer") return `Your repeat listening rate is ${rates.repeat}%. When you find a groove, you stick to it.`;
   return listenerPersonas[key].description;
 }
-
-/** The path of a screen for service-given text, with the text as one encoded segment. */
-export const segmentPath = (base: string, text: string) => `${base}/${encodeURIComponent(text)}`;
