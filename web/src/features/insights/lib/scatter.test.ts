@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { PlaylistDnaTrack } from "@/api/contracts";
+import { dnaTrack } from "../testing/fixtures";
 import {
   cardTitle,
   defaultScatterView,
@@ -12,30 +12,6 @@ import {
   scatterPoints,
   visibleIndexes,
 } from "./scatter";
-
-export function dnaTrack(i: number, over: Partial<PlaylistDnaTrack> = {}): PlaylistDnaTrack {
-  return {
-    id: `trk-${i}`,
-    title: `Song ${i}`,
-    artistNames: [i % 2 ? "Ada" : "Ben"],
-    artworkUrl: `http://art/${i}.png`,
-    durationMs: 180_000,
-    genres: [i % 3 ? "pop" : "jazz"],
-    primaryGenre: i % 3 ? "pop" : "jazz",
-    mood: i % 2 ? "calm" : "energetic",
-    energy: (i % 10) / 10,
-    valence: (i % 7) / 7,
-    popularity: (i % 5) / 5,
-    listeners: i,
-    plays: i,
-    language: null,
-    releaseYear: null,
-    isExplicit: false,
-    estimated: i % 4 === 0,
-    similar: [],
-    ...over,
-  };
-}
 
 describe("playlist map", () => {
   it.each([
