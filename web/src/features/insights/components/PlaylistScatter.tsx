@@ -169,7 +169,6 @@ export function PlaylistScatter({ tracks, visible, selected, onSelect }: Playlis
     let img = images.current.get(address);
     if (!img) {
       img = new Image();
-      img.crossOrigin = "anonymous";
       img.onload = () => setImageTick((n) => n + 1);
       img.src = address;
       images.current.set(address, img);

@@ -113,7 +113,7 @@ function PlaylistDnaView({ id, data }: { id: string; data: PlaylistDnaResponse }
         <div className="relative h-48 w-64" aria-hidden="true">
           {fan.map((t, i) => (
             <img
-              key={t.id}
+              key={i}
               src={resolveArtworkUrl(t.artworkUrl ?? "", 192)}
               alt=""
               className="absolute left-8 top-0 h-44 w-44 animate-[insight-fade_0.4s_ease-out_both] rounded-xl object-cover shadow-2xl motion-reduce:animate-none"
