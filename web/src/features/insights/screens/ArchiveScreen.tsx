@@ -104,7 +104,7 @@ export function ArchiveScreen() {
       <header className="flex flex-wrap items-center justify-between gap-3">
         <div>
           <span className="rounded-full bg-brand/15 px-3 py-1 text-caption font-semibold text-brand">Music archive</span>
-          <h1 className="mt-2 text-title font-extrabold text-textBright">{monthTitle(month)}</h1>
+          <h1 className="mt-2 text-section md:text-[2.25rem] md:leading-tight font-extrabold text-textBright">{monthTitle(month)}</h1>
         </div>
         <div className="flex gap-2">
           <button type="button" aria-label="Previous month" disabled={!canGoBack} onClick={() => go(-1)} className={cn("rounded-full bg-white/8 p-2 disabled:opacity-40", focusRing)}>

@@ -5,7 +5,7 @@ export function CapsuleArtistsScreen() {
     <CapsuleSubScreen title="Top artists" pending={null}>
       {(payload) => (
         <>
-          <h1 className="text-title font-extrabold text-textBright">
+          <h1 className="text-section md:text-[2.25rem] md:leading-tight font-extrabold text-textBright">
             You listened to {payload.totalUniqueArtists || payload.topArtists.length} artists this month.
           </h1>
           <ol className="flex flex-col">

@@ -32,7 +32,7 @@ function CapsuleMonthNav({ periodKey, months }: { periodKey: string; months: Cap
     <nav aria-label="Months" className="flex flex-col gap-3">
       <div className="flex items-center justify-between">
         {navButton(older, "Previous month", ChevronLeft)}
-        <h1 className="text-title font-extrabold text-textBright">{monthTitle(periodKey)}</h1>
+        <h1 className="text-section md:text-[2.25rem] md:leading-tight font-extrabold text-textBright">{monthTitle(periodKey)}</h1>
         {navButton(newer, "Next month", ChevronRight)}
       </div>
       {months.length > 1 ? (
@@ -78,7 +78,7 @@ function CapsuleOverview({ periodKey, payload }: { periodKey: string; payload: C
     <div className="flex flex-col gap-4">
       <AppLink href={`${base}/time-listened`} className={tile}>
         <span className="text-caption text-textMuted">Time listened</span>
-        <span className="text-title font-extrabold text-textBright">{payload.minutes.toLocaleString()} minutes</span>
+        <span className="text-section md:text-[2.25rem] md:leading-tight font-extrabold text-textBright">{payload.minutes.toLocaleString()} minutes</span>
       </AppLink>
       <div className="grid gap-4 sm:grid-cols-2">
         <AppLink href={`${base}/artists`} className={tile}>

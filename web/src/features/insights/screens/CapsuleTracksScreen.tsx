@@ -5,7 +5,7 @@ export function CapsuleTracksScreen() {
     <CapsuleSubScreen title="Top songs" pending={null}>
       {(payload, periodKey) => (
         <>
-          <h1 className="text-title font-extrabold text-textBright">
+          <h1 className="text-section md:text-[2.25rem] md:leading-tight font-extrabold text-textBright">
             You played {payload.totalUniqueTracks || payload.topTracks.length} different songs this month.
           </h1>
           <ol className="flex flex-col">

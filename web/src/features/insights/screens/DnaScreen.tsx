@@ -60,7 +60,7 @@ export function DnaScreen() {
       <header className="flex flex-wrap items-end justify-between gap-3">
         <div>
           <span className="rounded-full bg-brand/15 px-3 py-1 text-caption font-semibold text-brand">Music DNA</span>
-          <h1 className="mt-2 text-title font-extrabold text-textBright">How your taste moved</h1>
+          <h1 className="mt-2 text-section md:text-[2.25rem] md:leading-tight font-extrabold text-textBright">How your taste moved</h1>
           <p className="text-textMuted">
             {short(0)} to {short(months.length - 1)} · {months.length} {months.length === 1 ? "month" : "months"}
             {pending > 0 ? ` · ${pending} more on the way` : ""}

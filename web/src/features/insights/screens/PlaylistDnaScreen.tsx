@@ -123,7 +123,7 @@ function PlaylistDnaView({ id, data }: { id: string; data: PlaylistDnaResponse }
         </div>
         <div className="flex flex-col gap-2">
           <span className="w-fit rounded-full bg-brand/15 px-3 py-1 text-caption font-semibold text-brand">Playlist DNA</span>
-          <h1 className="text-title font-extrabold text-textBright">{data.playlist.title}</h1>
+          <h1 className="text-section md:text-[2.25rem] md:leading-tight font-extrabold text-textBright">{data.playlist.title}</h1>
           <p className="text-textMuted">
             {tracks.length} songs · {data.genres.length} genres · {artistCount} artists
           </p>

@@ -99,7 +99,7 @@ export function StatsScreen() {
       <header className="flex flex-col gap-2 rounded-3xl bg-gradient-to-br from-brand/25 to-transparent p-6">
         <span className="text-caption font-semibold uppercase tracking-wide text-textMuted">Profile Overview</span>
         <div className="flex flex-wrap items-center justify-between gap-3">
-          <h1 className="text-title font-extrabold text-textBright">Your Listening Stats</h1>
+          <h1 className="text-section md:text-[2.25rem] md:leading-tight font-extrabold text-textBright">Your Listening Stats</h1>
           <StatsPeriodPicker currentPeriod={period} />
         </div>
         <p className="text-textMuted">Deep personal music intelligence driven by your history.</p>

@@ -80,7 +80,7 @@ export function TimeMachineScreen() {
       <header className="flex flex-wrap items-end justify-between gap-3">
         <div>
           <span className="rounded-full bg-brand/15 px-3 py-1 text-caption font-semibold text-brand">Time Machine</span>
-          <h1 className="mt-2 text-title font-extrabold text-textBright">{title}</h1>
+          <h1 className="mt-2 text-section md:text-[2.25rem] md:leading-tight font-extrabold text-textBright">{title}</h1>
         </div>
         <div className="flex items-center gap-2">
           <button type="button" aria-label="Earlier" disabled={!data?.previousDate} onClick={() => data?.previousDate && travel(granularity, data.previousDate)} className={cn("rounded-full bg-white/8 p-2 disabled:opacity-40", focusRing)}>
