@@ -1,7 +1,7 @@
-import { useEffect, useRef, useState, type ComponentType, type KeyboardEvent } from "react";
+import { useCallback, useEffect, useRef, useState, type ComponentType, type KeyboardEvent } from "react";
 import { Check, ChevronDown } from "lucide-react";
 import { cn } from "@/design";
-import { focusRing } from "./ui";
+import { focusRing, useDismiss } from "./ui";
 
 export interface CompareOption {
   value: string;
@@ -38,14 +38,9 @@ export function ComparePicker({ value, options, placeholder, onChange, icon: Ico
   const chosen = options.find((o) => o.value === value);
 
   useEffect(() => {
-    if (!open) return;
-    list.current?.focus();
-    const close = (event: MouseEvent) => {
-      if (!root.current?.contains(event.target as Node)) setOpen(false);
-    };
-    document.addEventListener("mousedown", close);
-    return () => document.removeEventListener("mousedown", close);
+    if (open) list.current?.focus();
   }, [open]);
+  useDismiss(open, root, useCallback(() => setOpen(false), []));
 
   const openList = () => {
     setActive(Math.max(0, options.findIndex((o) => o.value === value)));

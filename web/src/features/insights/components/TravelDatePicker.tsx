@@ -1,9 +1,9 @@
-import { useEffect, useRef, useState, type ComponentType } from "react";
+import { useCallback, useEffect, useRef, useState, type ComponentType } from "react";
 import { ChevronLeft, ChevronRight } from "lucide-react";
 import { cn } from "@/design";
 import { mondayOffset, shortDate } from "../lib/dates";
 import { daysInMonth, monthTitle, shiftMonthKey } from "../lib/monthKeys";
-import { focusRing } from "./ui";
+import { focusRing, useDismiss } from "./ui";
 
 export interface TravelDatePickerProps {
   value: string;
@@ -19,19 +19,7 @@ export function TravelDatePicker({ value, min, max, onChange, icon: Icon }: Trav
   const [month, setMonth] = useState(value.slice(0, 7));
   const root = useRef<HTMLDivElement>(null);
   useEffect(() => setMonth(value.slice(0, 7)), [value]);
-  useEffect(() => {
-    if (!open) return;
-    const close = (event: MouseEvent) => {
-      if (!root.current?.contains(event.target as Node)) setOpen(false);
-    };
-    const escape = (event: KeyboardEvent) => event.key === "Escape" && setOpen(false);
-    document.addEventListener("mousedown", close);
-    document.addEventListener("keydown", escape);
-    return () => {
-      document.removeEventListener("mousedown", close);
-      document.removeEventListener("keydown", escape);
-    };
-  }, [open]);
+  useDismiss(open, root, useCallback(() => setOpen(false), []));
   const shown = shortDate(value);
   const canGoBack = min === null || `${month}-01` > min;
   const canGoOn = `${month}-31` < max;

@@ -1,9 +1,9 @@
 // The pieces of the Sound Capsule screens.
 import { useEffect, useMemo } from "react";
 import { Loader2 } from "lucide-react";
-import { ownArtistKeyPrefix, ownTrackKey, type TrackView } from "@/api";
 import type { CapsulePayload, CapsuleResponse, CapsuleTrack } from "@/api/contracts";
 import { cn, useAppNavigate } from "@/design";
+import { namedTrackView } from "./ui";
 
 export const pendingRefreshMs = 3000;
 
@@ -34,18 +34,7 @@ export function chipMinutes(minutes: number): string {
 
 export const hoursAndMinutes = (minutes: number) => `${Math.floor(minutes / 60)}h ${minutes % 60}min`;
 
-export function capsuleTrackView(t: CapsuleTrack): TrackView {
-  return {
-    id: ownTrackKey(t.providerTrackId),
-    title: t.title,
-    artists: t.artistNames.map((name) => ({ id: ownArtistKeyPrefix + name, name })),
-    albumId: null,
-    albumTitle: null,
-    artworkUrl: t.artworkUrl,
-    durationMs: 0,
-    isExplicit: false,
-  };
-}
+export const capsuleTrackView = (t: CapsuleTrack) => namedTrackView(t.providerTrackId, t);
 
 /** The chart's scale: the largest day, twice the average, and at least 10 minutes. */
 export function dailyScale(days: readonly { minutes: number }[], average: number): number {

@@ -1,6 +1,6 @@
 // Small pieces the insight screens share.
-import type { ReactNode } from "react";
-import { resolveArtworkUrl } from "@/api";
+import { useEffect, type ReactNode, type RefObject } from "react";
+import { ownArtistKeyPrefix, ownTrackKey, resolveArtworkUrl, type TrackView } from "@/api";
 import { AppLink, cn } from "@/design";
 
 export const focusRing = "outline-none focus-visible:ring-2 focus-visible:ring-brand";
@@ -57,3 +57,39 @@ export function InAppLink({ href, className, children, ...rest }: { href: string
 export const localeNumber = (n: number) => n.toLocaleString();
 
 export const localTime = (iso: string) => new Date(iso).toLocaleTimeString([], { hour: "2-digit", minute: "2-digit" });
+
+/** Closes a popup on a mouse press outside `ref` or on Escape, while it is open. */
+export function useDismiss(open: boolean, ref: RefObject<HTMLElement | null>, close: () => void) {
+  useEffect(() => {
+    if (!open) return;
+    const outside = (event: MouseEvent) => {
+      if (!ref.current?.contains(event.target as Node)) close();
+    };
+    const escape = (event: KeyboardEvent) => {
+      if (event.key === "Escape") close();
+    };
+    document.addEventListener("mousedown", outside);
+    document.addEventListener("keydown", escape);
+    return () => {
+      document.removeEventListener("mousedown", outside);
+      document.removeEventListener("keydown", escape);
+    };
+  }, [open, ref, close]);
+}
+
+/** The queue's copy of a song the service names by id and artist names only. */
+export function namedTrackView(
+  id: string,
+  song: { title: string; artistNames: string[]; artworkUrl: string | null; durationMs?: number | null; albumTitle?: string | null; isExplicit?: boolean },
+): TrackView {
+  return {
+    id: ownTrackKey(id),
+    title: song.title,
+    artists: song.artistNames.map((name) => ({ id: ownArtistKeyPrefix + name, name })),
+    albumId: null,
+    albumTitle: song.albumTitle ?? null,
+    artworkUrl: song.artworkUrl,
+    durationMs: song.durationMs ?? 0,
+    isExplicit: song.isExplicit ?? false,
+  };
+}

@@ -1,13 +1,13 @@
 import { useEffect, useMemo, useState } from "react";
 import { useParams } from "react-router";
 import { ChevronLeft, Play, Radio } from "lucide-react";
-import { isSameTrack, ownArtistKeyPrefix, ownTrackKey, resolveArtworkUrl, type TrackView } from "@/api";
+import { isSameTrack, ownTrackKey, resolveArtworkUrl } from "@/api";
 import type { Mood, PlaylistDnaResponse, PlaylistDnaTrack } from "@/api/contracts";
 import { AppLink, Skeleton, cn } from "@/design";
 import { getPlayer, playlistDnaAction, startRadio, usePlayer } from "@/features/browse";
 import { formatDuration } from "@/features/library";
 import { PlaylistScatter } from "../components/PlaylistScatter";
-import { ArtistAvatar, Card, focusRing } from "../components/ui";
+import { ArtistAvatar, Card, focusRing, namedTrackView } from "../components/ui";
 import { moodStyles } from "../lib/dna";
 import { moodColor, playContextIndexes, visibleIndexes, type DnaFilters } from "../lib/scatter";
 
@@ -15,18 +15,7 @@ const moodOrder: Mood[] = ["energetic", "happy", "calm", "melancholic"];
 const moodPoints: Record<Mood, [number, number]> = { energetic: [0.85, 0.3], happy: [0.8, 0.8], calm: [0.3, 0.6], melancholic: [0.25, 0.2] };
 const noFilters: DnaFilters = { genre: null, mood: null, artist: null };
 
-export function dnaTrackView(t: PlaylistDnaTrack): TrackView {
-  return {
-    id: ownTrackKey(t.id),
-    title: t.title,
-    artists: t.artistNames.map((name) => ({ id: ownArtistKeyPrefix + name, name })),
-    albumId: null,
-    albumTitle: null,
-    artworkUrl: t.artworkUrl,
-    durationMs: t.durationMs,
-    isExplicit: t.isExplicit,
-  };
-}
+const dnaTrackView = (t: PlaylistDnaTrack) => namedTrackView(t.id, t);
 
 type DnaState = { status: "loading" } | { status: "missing" } | { status: "ready"; data: PlaylistDnaResponse };
 

@@ -1,6 +1,5 @@
-import { useEffect, useRef, useState } from "react";
+import { useCallback, useRef, useState } from "react";
 import { Check, ChevronDown, Clock, Disc3, Music2, Users } from "lucide-react";
-import { ownArtistKeyPrefix, ownTrackKey, type TrackView } from "@/api";
 import type { StatsPeriod, StatsTrack } from "@/api/contracts";
 import { useStatsQuery } from "@/api/queries";
 import { EmptyState, QueryView, Section, cn, useAppNavigate, usePathname, useQueryParams } from "@/design";
@@ -17,21 +16,10 @@ import {
   StatCard,
   TasteShiftCard,
 } from "../components/StatsCards";
-import { focusRing } from "../components/ui";
+import { focusRing, namedTrackView, useDismiss } from "../components/ui";
 import { formatListeningTime, parseStatsPeriod, statsPeriods } from "../lib/stats";
 
-export function statsTrackView(t: StatsTrack): TrackView {
-  return {
-    id: ownTrackKey(t.providerTrackId),
-    title: t.title,
-    artists: t.artistNames.map((name) => ({ id: ownArtistKeyPrefix + name, name })),
-    albumId: null,
-    albumTitle: t.albumTitle,
-    artworkUrl: t.artworkUrl,
-    durationMs: t.durationMs ?? 0,
-    isExplicit: false,
-  };
-}
+export const statsTrackView = (t: StatsTrack) => namedTrackView(t.providerTrackId, t);
 
 export function StatsPeriodPicker({ currentPeriod }: { currentPeriod: StatsPeriod }) {
   const [open, setOpen] = useState(false);
@@ -39,19 +27,7 @@ export function StatsPeriodPicker({ currentPeriod }: { currentPeriod: StatsPerio
   const navigate = useAppNavigate();
   const pathname = usePathname();
   const params = useQueryParams();
-  useEffect(() => {
-    if (!open) return;
-    const close = (event: MouseEvent) => {
-      if (!ref.current?.contains(event.target as Node)) setOpen(false);
-    };
-    const escape = (event: KeyboardEvent) => event.key === "Escape" && setOpen(false);
-    document.addEventListener("mousedown", close);
-    document.addEventListener("keydown", escape);
-    return () => {
-      document.removeEventListener("mousedown", close);
-      document.removeEventListener("keydown", escape);
-    };
-  }, [open]);
+  useDismiss(open, ref, useCallback(() => setOpen(false), []));
   const current = statsPeriods.find((p) => p.value === currentPeriod)!;
   const choose = (value: StatsPeriod) => {
     setOpen(false);

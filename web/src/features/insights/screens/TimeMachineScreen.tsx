@@ -1,28 +1,16 @@
 import { useEffect, useState } from "react";
 import { CalendarDays, ChevronLeft, ChevronRight, Play, Shuffle, SkipForward } from "lucide-react";
-import { ownArtistKeyPrefix, ownTrackKey, resolveArtworkUrl, type TrackView } from "@/api";
+import { resolveArtworkUrl, type TrackView } from "@/api";
 import type { TimeMachineGranularity, TimeMachineResponse } from "@/api/contracts";
 import { AppLink, Skeleton, cn, useAppNavigate, useQueryParams } from "@/design";
 import { getPlayer } from "@/features/browse";
 import { timeMachineAction } from "../api/insights";
-import { ArtistAvatar, Tile, focusRing, localTime } from "../components/ui";
+import { ArtistAvatar, Tile, focusRing, localTime, namedTrackView } from "../components/ui";
 import { TravelDatePicker } from "../components/TravelDatePicker";
 import { datesBetween, localToday, mondayOffset, onThisDay, readTravelParams, shuffled, travelTitle } from "../lib/dates";
 
-type Played = { providerTrackId: string; title: string; artistNames: string[]; artworkUrl: string | null; durationMs: number };
-
-export function travelTrackView(t: Played): TrackView {
-  return {
-    id: ownTrackKey(t.providerTrackId),
-    title: t.title,
-    artists: t.artistNames.map((name) => ({ id: ownArtistKeyPrefix + name, name })),
-    albumId: null,
-    albumTitle: null,
-    artworkUrl: t.artworkUrl,
-    durationMs: t.durationMs,
-    isExplicit: false,
-  };
-}
+const travelTrackView = (t: { providerTrackId: string; title: string; artistNames: string[]; artworkUrl: string | null; durationMs: number }) =>
+  namedTrackView(t.providerTrackId, t);
 
 type TravelState = { status: "loading" } | { status: "failed" } | { status: "ready"; data: TimeMachineResponse };
 
