@@ -1,0 +1,144 @@
+import assert from "node:assert/strict";
+import { execFile } from "node:child_process";
+import { promisify } from "node:util";
+import { after, before, describe, it } from "node:test";
+import { startE2eEnvironment, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
+
+// Playback end to end in the real host: the audio provider plays a queue of test-service
+// tones (each song's pitch tells which one sounds), seeks, advances at each end and on the
+// system's "next", and the host's media player shows the track the page reported.
+
+const run = promisify(execFile);
+const listener = { email: "listener@tarvello.test", password: "Listener-Pass-2024" };
+
+// The test service's songs are tones: song n (from 1) sounds at 220 Hz · 2^((n − 1) / 12).
+const pitchOf = (n: number) => 220 * 2 ** ((n - 1) / 12);
+const song = (n: number) => ({
+  id: `trk-${String(n).padStart(2, "0")}`,
+  title: `Tone ${n}`,
+  artists: [{ id: "art-tone", name: "Test Tones" }],
+  albumId: null,
+  albumTitle: null,
+  artworkUrl: null,
+  durationMs: 6000 + ((n - 1) % 7) * 1000,
+  isExplicit: false,
+});
+
+async function inPage<T>(client: TarvelloClient, body: string): Promise<T> {
+  return (await client.evalInPage(body)) as T;
+}
+
+// A script body that polls `check` and answers its first truthy value, which must be plain data.
+function waitInPage(check: string, what: string, tries = 400): string {
+  return `
+    for (let i = 0; i < ${tries}; i++) {
+      const value = ${check};
+      if (value) return value;
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    throw new Error(${JSON.stringify(`timed out waiting for ${what}`)});`;
+}
+
+async function reload(client: TarvelloClient): Promise<void> {
+  await inPage(client, "window.__oldPage = true; setTimeout(() => location.reload(), 0); return null;");
+  for (let i = 0; i < 200; i++) {
+    const fresh = await inPage<boolean>(client, "return !window.__oldPage && document.readyState === 'complete';").catch(() => false);
+    if (fresh) return;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  throw new Error("the page did not reload");
+}
+
+async function playerctl(client: TarvelloClient, ...args: string[]): Promise<string> {
+  const { stdout } = await run("playerctl", ["-p", "tarvello", ...args], { env: client.env, timeout: 10_000 });
+  return stdout.trim();
+}
+
+// An analyser on the chain's output; `pitch()` answers the loudest frequency.
+const installTap = `
+  for (let i = 0; i < 400 && !(window.__crossfadeEngine && window.__tarvelloPlayer); i++) {
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  if (!window.__crossfadeEngine || !window.__tarvelloPlayer) throw new Error("timed out waiting for the engine and the player store");
+  const engine = window.__crossfadeEngine;
+  await engine.ensureContext();
+  const ctx = engine.ctx;
+  const analyser = ctx.createAnalyser();
+  analyser.fftSize = 16384;
+  analyser.smoothingTimeConstant = 0;
+  engine.chain.limiter.connect(analyser);
+  window.__pitch = async () => {
+    await new Promise((r) => setTimeout(r, 300));
+    const spectrum = new Float32Array(analyser.frequencyBinCount);
+    analyser.getFloatFrequencyData(spectrum);
+    let best = 0;
+    for (let i = 1; i < spectrum.length; i++) if (spectrum[i] > spectrum[best]) best = i;
+    return { hz: best * ctx.sampleRate / analyser.fftSize, db: spectrum[best] };
+  };
+  return ctx.state;`;
+
+describe("playback through the audio provider", () => {
+  let environment: E2eEnvironment;
+  let client: TarvelloClient;
+
+  const now = () =>
+    inPage<{ id: string | null; status: string; progress: number }>(
+      client,
+      `const s = window.__tarvelloPlayer.getState(); return { id: s.nowPlaying?.id ?? null, status: s.status, progress: s.progress };`,
+    );
+  const waitFor = (id: string) =>
+    inPage(
+      client,
+      waitInPage(
+        `(() => { const s = window.__tarvelloPlayer.getState(); return s.nowPlaying?.id === ${JSON.stringify(id)} && s.status === "playing" && s.progress > 200 && s; })()`,
+        `${id} to play`,
+        600,
+      ),
+    );
+  const pitch = () => inPage<{ hz: number; db: number }>(client, "return await window.__pitch();");
+  const assertPitch = async (n: number) => {
+    const heard = await pitch();
+    assert.ok(Math.abs(heard.hz - pitchOf(n)) < 6 && heard.db > -80, `song ${n} should sound at ${pitchOf(n)} Hz: ${JSON.stringify(heard)}`);
+  };
+
+  before(async () => {
+    environment = await startE2eEnvironment();
+    client = await environment.launchClient([], { keyring: true });
+    await inPage(client, `return await window.__TARVELLO_IPC__.invoke("auth_login", ${JSON.stringify(listener)});`);
+    await reload(client);
+    assert.equal(await inPage(client, installTap), "running");
+  });
+
+  after(async () => {
+    await environment?.stop();
+  });
+
+  it("plays a queue through, seeks, and follows the system's next", async () => {
+    const queue = [song(1), song(2), song(3)];
+    await inPage(
+      client,
+      `const queue = ${JSON.stringify(queue)};
+       window.__tarvelloPlayer.getState().playTrack(queue[0], { contextTracks: queue, context: { type: "queue", id: null, label: null } });
+       return null;`,
+    );
+    await waitFor("trk-01");
+    await assertPitch(1);
+    const shown = await playerctl(client, "metadata", "--format", "{{title}}|{{artist}}|{{status}}");
+    assert.equal(shown, "Tone 1|Test Tones|Playing");
+
+    await playerctl(client, "next");
+    await waitFor("trk-02");
+    await assertPitch(2);
+
+    await inPage(client, "window.__tarvelloPlayer.getState().seek(5000); return null;");
+    const sought = await inPage<number>(client, waitInPage("window.__crossfadeEngine.getActiveAudio().currentTime >= 5 && window.__crossfadeEngine.getActiveAudio().currentTime", "the seek"));
+    assert.ok(sought >= 5);
+
+    // Song 2 lasts 7 s: from 5 s it ends soon, and the queue moves on by itself.
+    await waitFor("trk-03");
+    await assertPitch(3);
+    assert.equal(await playerctl(client, "metadata", "--format", "{{title}}"), "Tone 3");
+    const state = await now();
+    assert.equal(state.id, "trk-03");
+  });
+});
