@@ -6,7 +6,9 @@
  * calls it. Runs until killed. main.ts compiles it with the system's compiler:
  *
  *   cc -O2 bare_webkit.c -o bare_webkit $(pkg-config --cflags --libs webkit2gtk-4.1)
- *   ./bare_webkit <page folder>
+ *   ./bare_webkit [--no-compositing] <page folder>
+ *
+ * With --no-compositing it turns WebKit's accelerated compositing off, as the client does.
  */
 #include <gtk/gtk.h>
 #include <jsc/jsc.h>
@@ -99,8 +101,14 @@ static gboolean on_message(WebKitUserContentManager* manager, JSCValue* message,
 
 int main(int argc, char** argv)
 {
+    gboolean compositing = TRUE;
+    if (argc == 3 && strcmp(argv[1], "--no-compositing") == 0) {
+        compositing = FALSE;
+        argv[1] = argv[2];
+        argc = 2;
+    }
     if (argc != 2 || !realpath(argv[1], root)) {
-        fprintf(stderr, "usage: %s <page folder>\n", argv[0]);
+        fprintf(stderr, "usage: %s [--no-compositing] <page folder>\n", argv[0]);
         return 2;
     }
     gtk_init(&argc, &argv);
@@ -115,6 +123,8 @@ int main(int argc, char** argv)
     webkit_user_content_manager_register_script_message_handler_with_reply(manager, "bench", NULL);
 
     GtkWidget* view = webkit_web_view_new_with_user_content_manager(manager);
+    if (!compositing)
+        webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
     gtk_window_set_title(GTK_WINDOW(window), "Tarvello (bare WebKitGTK)");
     gtk_window_set_default_size(GTK_WINDOW(window), 1280, 820);

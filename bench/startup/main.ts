@@ -19,14 +19,17 @@ import { byRole, treeMemory, type TreeMemory } from "./memory.ts";
 const repoRoot = fileURLToPath(new URL("../..", import.meta.url));
 const settleMs = 3000;
 const startupLimitMs = 60_000;
-const noCompositing = { WEBKIT_DISABLE_COMPOSITING_MODE: "1" };
+// The client turns accelerated compositing off; test builds can leave it to the engine.
+const withCompositing = { TARVELLO_TEST_COMPOSITING: "1" };
 
-type Subject = "tarvello" | "tarvello, no compositing" | "bare WebKitGTK" | "Chromium --app";
+type Subject = "tarvello" | "tarvello, compositing" | "bare WebKitGTK" | "Chromium --app";
 type Moment = "sign-in" | "home";
 
 interface Sample {
   startupMs?: number;
   memory: TreeMemory;
+  /** 95th percentile of the frame intervals while the screen scrolls (home only). */
+  frameP95Ms?: number;
 }
 
 type Samples = Map<string, Sample[]>;
@@ -61,7 +64,8 @@ async function signedInBridge(serviceUrl: string): Promise<string> {
   const { accessToken } = (await login.json()) as { accessToken: string };
   const me = await fetch(`${serviceUrl}/api/v1/me`, { headers: { authorization: `Bearer ${accessToken}` } });
   const { user, onboardedAt } = (await me.json()) as { user: Record<string, unknown>; onboardedAt: string | null };
-  return fakeBridgeInitScript({
+  // tsx keeps function names with a helper that the page does not have.
+  return "var __name = (target) => target;\n" + fakeBridgeInitScript({
     auth_status: { value: { signedIn: true, user: { ...user, onboardedAt }, me: null, accessToken } },
     auth_has_session: { value: true },
     auth_access_token: { value: accessToken },
@@ -80,8 +84,33 @@ async function settled(pid: number): Promise<TreeMemory> {
   return treeMemory(pid);
 }
 
+// Scrolls the screen's largest scrolling box down and up, one step a frame, for 3 s and
+// answers the 95th percentile of the intervals between animation frames.
+const scrollFrames = `(async () => {
+  const scrollers = [...document.querySelectorAll("*")].filter(
+    (el) => el.scrollHeight - el.clientHeight > 100 && /(auto|scroll)/.test(getComputedStyle(el).overflowY),
+  );
+  scrollers.sort((a, b) => b.scrollHeight - b.clientHeight - (a.scrollHeight - a.clientHeight));
+  const box = scrollers[0] ?? document.scrollingElement;
+  const intervals = [];
+  let last = performance.now();
+  const end = last + 3000;
+  let step = 40;
+  while (performance.now() < end) {
+    await new Promise((resolve) => requestAnimationFrame(resolve));
+    const now = performance.now();
+    intervals.push(now - last);
+    last = now;
+    if (box.scrollTop >= box.scrollHeight - box.clientHeight - 1) step = -40;
+    else if (box.scrollTop <= 0) step = 40;
+    box.scrollTop += step;
+  }
+  intervals.sort((a, b) => a - b);
+  return intervals[Math.floor(intervals.length * 0.95)];
+})()`;
+
 // What the page shows, for a wait that timed out.
-const pageState = `JSON.stringify({ at: location.href, headings: [...document.querySelectorAll("h1, h2")].map((h) => h.textContent).slice(0, 4), images: document.images.length })`;
+const pageState = `JSON.stringify({ at: location.href, headings: [...document.querySelectorAll("h1, h2")].map((h) => h.textContent).slice(0, 4), images: document.images.length, bridge: typeof window.__TARVELLO_IPC__ })`;
 
 async function until(what: string, check: () => Promise<unknown>, describe?: () => Promise<unknown>): Promise<void> {
   const deadline = Date.now() + startupLimitMs;
@@ -102,7 +131,8 @@ async function measureClient(environment: E2eEnvironment, env: NodeJS.ProcessEnv
     const signIn = { startupMs: (mark as number) - client.startedAt, memory: await settled(client.pid) };
     if ((await client.evalInPage(hostSignIn)) !== true) throw new Error("the test service refused the sign-in");
     await until("the client's home screen", () => client.evalInPage(`return ${homeReady};`), () => client.evalInPage(`return ${pageState};`));
-    return [signIn, { memory: await settled(client.pid) }];
+    const memory = await settled(client.pid);
+    return [signIn, { memory, frameP95Ms: (await client.evalInPage(`return await ${scrollFrames};`)) as number }];
   } finally {
     await client.stop();
   }
@@ -127,7 +157,8 @@ async function measureProgram<T>(display: string, start: (env: NodeJS.ProcessEnv
 function measureBareWebKit(display: string, program: string, pageDir: string): Promise<Sample> {
   return measureProgram(
     display,
-    (env) => startProcess("bare WebKitGTK", program, [pageDir], { env }),
+    // The same engine settings as the client: accelerated compositing off.
+    (env) => startProcess("bare WebKitGTK", program, ["--no-compositing", pageDir], { env }),
     async (running, _root, startedAt) => {
       const mark = Number((await waitForLine(running, /^first-call \d+/, startupLimitMs)).split(" ")[1]);
       return { startupMs: mark - startedAt, memory: await settled(running.child.pid ?? 0) };
@@ -161,10 +192,11 @@ function measureChromiumHome(display: string, serverUrl: string, bridge: string)
         await page.send("Page.addScriptToEvaluateOnNewDocument", { source: bridge });
         await page.send("Page.navigate", { url: `${serverUrl}/home` });
         await until("Chromium's home screen", () => page.evaluate(homeReady), () => page.evaluate(pageState));
+        const memory = await settled(running.child.pid ?? 0);
+        return { memory, frameP95Ms: (await page.evaluate(scrollFrames)) as number };
       } finally {
         page.close();
       }
-      return { memory: await settled(running.child.pid ?? 0) };
     },
   );
 }
@@ -195,23 +227,24 @@ const mib = (kib: number) => (kib / 1024).toFixed(1);
 
 function report(samples: Samples, runs: number): void {
   console.log(`\nmedians of ${runs} runs; memory ${settleMs / 1000} s after the moment is reached`);
-  const summaries = new Map<string, { startupMs: number; rssKiB: number; pssKiB: number; processes: number }>();
+  const summaries = new Map<string, { startupMs: number; rssKiB: number; pssKiB: number; processes: number; frameP95Ms: number }>();
   for (const [name, list] of samples) {
     summaries.set(name, {
       startupMs: list[0].startupMs === undefined ? NaN : median(list.map((s) => s.startupMs!)),
       rssKiB: median(list.map((s) => s.memory.rssKiB)),
       pssKiB: median(list.map((s) => s.memory.pssKiB)),
       processes: median(list.map((s) => s.memory.processes)),
+      frameP95Ms: list[0].frameP95Ms === undefined ? NaN : median(list.map((s) => s.frameP95Ms!)),
     });
   }
   for (const moment of ["sign-in", "home"] as Moment[]) {
     console.log(`\n${moment === "sign-in" ? "sign-in screen" : "home screen, signed in against the test service"}`);
-    console.log("subject                      start-up to first call   PSS sum (MiB)   RSS sum (MiB)   processes");
+    console.log("subject                      start-up to first call   PSS sum (MiB)   RSS sum (MiB)   processes   scroll frame p95");
     for (const [name, s] of summaries) {
       const [of, subject] = name.split("|");
       if (of !== moment) continue;
       const startup = Number.isNaN(s.startupMs) ? "" : `${s.startupMs.toFixed(0)} ms`;
-      console.log(`${subject.padEnd(28)} ${startup.padStart(22)}   ${mib(s.pssKiB).padStart(13)}   ${mib(s.rssKiB).padStart(13)}   ${String(s.processes).padStart(9)}`);
+      console.log(`${subject.padEnd(28)} ${startup.padStart(22)}   ${mib(s.pssKiB).padStart(13)}   ${mib(s.rssKiB).padStart(13)}   ${String(s.processes).padStart(9)}   ${Number.isNaN(s.frameP95Ms) ? "" : `${s.frameP95Ms.toFixed(1)} ms`}`);
       // Per process role: medians over the runs of each role's sum.
       const roles = new Set(samples.get(name)!.flatMap((sample) => [...byRole(sample.memory).keys()]));
       for (const role of roles) {
@@ -220,7 +253,7 @@ function report(samples: Samples, runs: number): void {
       }
     }
   }
-  const ratio = (moment: Moment, a: Subject, b: Subject, field: "startupMs" | "pssKiB" | "rssKiB") => {
+  const ratio = (moment: Moment, a: Subject, b: Subject, field: "startupMs" | "pssKiB" | "rssKiB" | "frameP95Ms") => {
     const x = summaries.get(key(moment, a))?.[field];
     const y = summaries.get(key(moment, b))?.[field];
     return x && y ? `${(x / y).toFixed(2)}x` : "n/a";
@@ -232,8 +265,10 @@ function report(samples: Samples, runs: number): void {
   console.log(`  PSS at sign-in, tarvello / Chromium --app:      ${ratio("sign-in", "tarvello", "Chromium --app", "pssKiB")}`);
   console.log(`  PSS at home, tarvello / Chromium --app:         ${ratio("home", "tarvello", "Chromium --app", "pssKiB")}   (aim: at most 0.50x)`);
   console.log(`  RSS at home, tarvello / Chromium --app:         ${ratio("home", "tarvello", "Chromium --app", "rssKiB")}`);
-  console.log(`  PSS at home, no compositing / compositing:      ${ratio("home", "tarvello, no compositing", "tarvello", "pssKiB")}`);
-  console.log(`  start-up, no compositing / compositing:         ${ratio("sign-in", "tarvello, no compositing", "tarvello", "startupMs")}`);
+  console.log(`  scroll frame p95 at home, tarvello / Chromium:  ${ratio("home", "tarvello", "Chromium --app", "frameP95Ms")}   (aim: at most 1.0x)`);
+  console.log(`  PSS at home, tarvello / with compositing:       ${ratio("home", "tarvello", "tarvello, compositing", "pssKiB")}`);
+  console.log(`  scroll frame p95, tarvello / with compositing:  ${ratio("home", "tarvello", "tarvello, compositing", "frameP95Ms")}`);
+  console.log(`  start-up, tarvello / with compositing:          ${ratio("sign-in", "tarvello", "tarvello, compositing", "startupMs")}`);
 }
 
 async function main(): Promise<void> {
@@ -256,11 +291,12 @@ async function main(): Promise<void> {
     const add = (moment: Moment, subject: Subject, run: number, sample: Sample) => {
       samples.set(key(moment, subject), [...(samples.get(key(moment, subject)) ?? []), sample]);
       const startup = sample.startupMs === undefined ? "" : `${sample.startupMs} ms, `;
-      console.log(`run ${run} ${moment} ${subject}: ${startup}PSS ${mib(sample.memory.pssKiB)} MiB, RSS ${mib(sample.memory.rssKiB)} MiB, ${sample.memory.processes} processes`);
+      const frames = sample.frameP95Ms === undefined ? "" : `, scroll frame p95 ${sample.frameP95Ms.toFixed(1)} ms`;
+      console.log(`run ${run} ${moment} ${subject}: ${startup}PSS ${mib(sample.memory.pssKiB)} MiB, RSS ${mib(sample.memory.rssKiB)} MiB, ${sample.memory.processes} processes${frames}`);
     };
     // Interleaved, so that a slow moment of the machine hits every subject alike.
     for (let run = 1; run <= runs; run++) {
-      for (const [subject, env] of [["tarvello", {}], ["tarvello, no compositing", noCompositing]] as const) {
+      for (const [subject, env] of [["tarvello", {}], ["tarvello, compositing", withCompositing]] as const) {
         const [signIn, home] = await measureClient(environment, env);
         add("sign-in", subject, run, signIn);
         add("home", subject, run, home);

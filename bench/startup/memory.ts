@@ -1,6 +1,7 @@
 // Memory of a whole process tree, read from /proc: the program and every process it
 // started (for the client: its WebKit web and network processes).
 import { readdirSync, readFileSync } from "node:fs";
+import path from "node:path";
 
 export interface ProcessMemory {
   pid: number;
@@ -59,8 +60,9 @@ export function processTree(root: number): number[] {
 
 function roleOf(pid: number): string {
   try {
-    const argv = readFileSync(`/proc/${pid}/cmdline`, "utf8").split("\0");
-    const name = readFileSync(`/proc/${pid}/comm`, "utf8").trim();
+    // Chromium rewrites its command line with spaces between the arguments.
+    const argv = readFileSync(`/proc/${pid}/cmdline`, "utf8").split(/[\0 ]/);
+    const name = path.basename(argv[0] ?? "") || readFileSync(`/proc/${pid}/comm`, "utf8").trim();
     const type = argv.find((arg) => arg.startsWith("--type="))?.slice("--type=".length);
     const subtype = argv.find((arg) => arg.startsWith("--utility-sub-type="))?.split(".").at(-1);
     return type ? `${name} ${type}${subtype ? ` (${subtype})` : ""}` : name;
