@@ -80,6 +80,7 @@ const installTap = `
 describe("playback through the audio provider", () => {
   let environment: E2eEnvironment;
   let client: TarvelloClient;
+  let accessToken: string;
 
   const now = () =>
     inPage<{ id: string | null; status: string; progress: number }>(
@@ -104,7 +105,8 @@ describe("playback through the audio provider", () => {
   before(async () => {
     environment = await startE2eEnvironment();
     client = await environment.launchClient([], { keyring: true });
-    await inPage(client, `return await window.__TARVELLO_IPC__.invoke("auth_login", ${JSON.stringify(listener)});`);
+    const signedIn = await inPage<{ accessToken: string }>(client, `return await window.__TARVELLO_IPC__.invoke("auth_login", ${JSON.stringify(listener)});`);
+    accessToken = signedIn.accessToken;
     await reload(client);
     assert.equal(await inPage(client, installTap), "running");
   });
@@ -140,5 +142,33 @@ describe("playback through the audio provider", () => {
     assert.equal(await playerctl(client, "metadata", "--format", "{{title}}"), "Tone 3");
     const state = await now();
     assert.equal(state.id, "trk-03");
+  });
+
+  it("logs the songs played at the service and restores the queue and position after a restart of the page", async () => {
+    // Songs 1 (skipped after a few seconds by "next") and 2 (played to its end) were played
+    // for more than a second: their final play logs are the service's recent plays.
+    const recent = async () => {
+      const answer = await fetch(`${environment.service.url.replace(/\/$/, "")}/api/v1/home/recently-played`, {
+        headers: { authorization: `Bearer ${accessToken}` },
+      });
+      return ((await answer.json()) as { recentlyPlayed: { id: string }[] }).recentlyPlayed.map((track) => track.id);
+    };
+    for (let i = 0; i < 100 && !(await recent()).includes("trk-02"); i++) await new Promise((resolve) => setTimeout(resolve, 100));
+    const played = await recent();
+    assert.ok(played.includes("trk-01") && played.includes("trk-02"), `recent plays: ${JSON.stringify(played)}`);
+
+    await inPage(client, "const s = window.__tarvelloPlayer.getState(); s.seek(2000); s.pause(); return null;");
+    await inPage(client, waitInPage(`window.__tarvelloPlayer.getState().status === "paused" && window.__crossfadeEngine.getActiveAudio().currentTime < 3`, "the pause"));
+    await reload(client);
+    // The restored song waits paused at its saved position (the shell does not start it).
+    const restored = await inPage<{ ids: string[]; index: number; id: string | null; progress: number }>(
+      client,
+      `const ready = () => window.__tarvelloPlayer?.getState().nowPlaying && window.__tarvelloPlayer.getState().progress > 0;
+       for (let i = 0; i < 400 && !ready(); i++) await new Promise((resolve) => setTimeout(resolve, 50));
+       const s = window.__tarvelloPlayer.getState();
+       return { ids: s.queue.map((item) => item.track.id), index: s.queueIndex, id: s.nowPlaying?.id ?? null, progress: s.progress };`,
+    );
+    assert.deepEqual({ ids: restored.ids, index: restored.index, id: restored.id }, { ids: ["trk-01", "trk-02", "trk-03"], index: 2, id: "trk-03" });
+    assert.ok(Math.abs(restored.progress - 2000) < 1000, `restored at ${restored.progress} ms`);
   });
 });
