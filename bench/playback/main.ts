@@ -3,7 +3,7 @@
 // from its file through a blob: URL), the rest streamed from the test service, and each is
 // skipped after 1 s of sound. PSS and RSS are printed after songs 5 and 50; the growth between
 // them is what a long listening session leaks. Run by hand; see README.md.
-import { startE2eEnvironment, type TarvelloClient } from "../../tests/e2e/harness/index.ts";
+import { inPage, reloadPage, startE2eEnvironment, type TarvelloClient } from "../../tests/e2e/harness/index.ts";
 import { delay } from "../../tests/e2e/harness/processes.ts";
 import { treeMemory, type TreeMemory } from "../startup/memory.ts";
 
@@ -23,21 +23,12 @@ const song = (n: number) => ({
 });
 const stored = (n: number) => n % 2 === 0;
 
-async function inPage<T>(client: TarvelloClient, body: string): Promise<T> {
-  return (await client.evalInPage(body)) as T;
-}
-
 async function until(client: TarvelloClient, check: string, what: string, ms = 60_000): Promise<void> {
   const deadline = Date.now() + ms;
   while (!(await inPage<boolean>(client, `return Boolean(${check});`).catch(() => false))) {
     if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
     await delay(50);
   }
-}
-
-async function reload(client: TarvelloClient): Promise<void> {
-  await inPage(client, "window.__oldPage = true; setTimeout(() => location.reload(), 0); return null;");
-  await until(client, "!window.__oldPage && document.readyState === 'complete'", "the page to reload");
 }
 
 const mib = (kib: number) => (kib / 1024).toFixed(1);
@@ -69,7 +60,7 @@ try {
     settings: { wifiOnly: false, offlineMode: false, backupEnabled: false, backupLimit: 50 },
   };
   await inPage(client, `localStorage.setItem(${JSON.stringify(indexKey)}, ${JSON.stringify(JSON.stringify(index))}); return null;`);
-  await reload(client);
+  await reloadPage(client);
   await until(client, "window.__tarvelloPlayer && window.__crossfadeEngine", "the player store and the engine");
 
   await inPage(

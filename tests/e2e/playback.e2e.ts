@@ -2,7 +2,7 @@ import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { promisify } from "node:util";
 import { after, before, describe, it } from "node:test";
-import { startE2eEnvironment, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
+import { inPage, reloadPage, startE2eEnvironment, waitInPage, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
 
 // Playback end to end in the real host: the audio provider plays a queue of test-service
 // tones (each song's pitch tells which one sounds), seeks, advances at each end and on the
@@ -23,31 +23,6 @@ const song = (n: number) => ({
   durationMs: 6000 + ((n - 1) % 7) * 1000,
   isExplicit: false,
 });
-
-async function inPage<T>(client: TarvelloClient, body: string): Promise<T> {
-  return (await client.evalInPage(body)) as T;
-}
-
-// A script body that polls `check` and answers its first truthy value, which must be plain data.
-function waitInPage(check: string, what: string, tries = 400): string {
-  return `
-    for (let i = 0; i < ${tries}; i++) {
-      const value = ${check};
-      if (value) return value;
-      await new Promise((resolve) => setTimeout(resolve, 50));
-    }
-    throw new Error(${JSON.stringify(`timed out waiting for ${what}`)});`;
-}
-
-async function reload(client: TarvelloClient): Promise<void> {
-  await inPage(client, "window.__oldPage = true; setTimeout(() => location.reload(), 0); return null;");
-  for (let i = 0; i < 200; i++) {
-    const fresh = await inPage<boolean>(client, "return !window.__oldPage && document.readyState === 'complete';").catch(() => false);
-    if (fresh) return;
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  throw new Error("the page did not reload");
-}
 
 async function playerctl(client: TarvelloClient, ...args: string[]): Promise<string> {
   const { stdout } = await run("playerctl", ["-p", "tarvello", ...args], { env: client.env, timeout: 10_000 });
@@ -107,7 +82,7 @@ describe("playback through the audio provider", () => {
     client = await environment.launchClient([], { keyring: true });
     const signedIn = await inPage<{ accessToken: string }>(client, `return await window.__TARVELLO_IPC__.invoke("auth_login", ${JSON.stringify(listener)});`);
     accessToken = signedIn.accessToken;
-    await reload(client);
+    await reloadPage(client);
     assert.equal(await inPage(client, installTap), "running");
   });
 
@@ -159,7 +134,7 @@ describe("playback through the audio provider", () => {
 
     await inPage(client, "const s = window.__tarvelloPlayer.getState(); s.seek(2000); s.pause(); return null;");
     await inPage(client, waitInPage(`window.__tarvelloPlayer.getState().status === "paused" && window.__crossfadeEngine.getActiveAudio().currentTime < 3`, "the pause"));
-    await reload(client);
+    await reloadPage(client);
     // The restored song waits paused at its saved position (the shell does not start it).
     const restored = await inPage<{ ids: string[]; index: number; id: string | null; progress: number }>(
       client,
