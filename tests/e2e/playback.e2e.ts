@@ -68,7 +68,8 @@ describe("playback through the audio provider", () => {
       waitInPage(
         `(() => { const s = window.__tarvelloPlayer.getState(); return s.nowPlaying?.id === ${JSON.stringify(id)} && s.status === "playing" && s.progress > 200 && s; })()`,
         `${id} to play`,
-        600,
+        // Under the control socket's 30 s limit, so that a song that never plays says so.
+        500,
       ),
     );
   const pitch = () => inPage<{ hz: number; db: number }>(client, "return await window.__pitch();");
@@ -145,5 +146,46 @@ describe("playback through the audio provider", () => {
     );
     assert.deepEqual({ ids: restored.ids, index: restored.index, id: restored.id }, { ids: ["trk-01", "trk-02", "trk-03"], index: 2, id: "trk-03" });
     assert.ok(Math.abs(restored.progress - 2000) < 1000, `restored at ${restored.progress} ms`);
+  });
+
+  // Last: it stops the test service.
+  it("plays a stored song from its file with the service stopped", async () => {
+    const track = song(4);
+    const url = `${environment.service.url.replace(/\/$/, "")}/offline/song/${track.id}.wav?durationMs=20000`;
+    const file = await inPage<{ fileName: string; bytes: number }>(
+      client,
+      `return await window.__TARVELLO_IPC__.invoke("offline_download", { trackId: ${JSON.stringify(track.id)}, url: ${JSON.stringify(url)} });`,
+    );
+    const index = {
+      version: 1,
+      tracks: { [track.id]: { track, state: "done", pins: ["track"], fileName: file.fileName, bytes: file.bytes, attempts: 0, error: null, addedAt: Date.now() } },
+      collections: {},
+      settings: { wifiOnly: false, offlineMode: false, backupEnabled: false, backupLimit: 50 },
+    };
+    await inPage(client, `localStorage.setItem("tarvello:offline:v1", ${JSON.stringify(JSON.stringify(index))}); return null;`);
+    await reloadPage(client);
+    assert.equal(await inPage(client, installTap), "running");
+    await environment.service.stop();
+
+    await inPage(
+      client,
+      `window.__tarvelloPlayer.getState().playTrack(${JSON.stringify(track)}, { contextTracks: [${JSON.stringify(track)}], context: { type: "queue", id: null, label: null } });
+       return null;`,
+    );
+    const state = await inPage<{ id: string | null; status: string; progress: number; error: unknown; src: string }>(
+      client,
+      `for (let i = 0; i < 500; i++) {
+         const s = window.__tarvelloPlayer.getState();
+         if (s.nowPlaying?.id === ${JSON.stringify(track.id)} && s.status === "playing" && s.progress > 200) break;
+         await new Promise((resolve) => setTimeout(resolve, 50));
+       }
+       const s = window.__tarvelloPlayer.getState();
+       return { id: s.nowPlaying?.id ?? null, status: s.status, progress: s.progress, error: s.error ?? null, src: window.__crossfadeEngine.getActiveAudio()?.src ?? "" };`,
+    );
+    assert.deepEqual({ id: state.id, status: state.status }, { id: track.id, status: "playing" }, JSON.stringify(state));
+    const source = await inPage<string>(client, "return window.__crossfadeEngine.getActiveAudio().src;");
+    assert.match(source, /^blob:/);
+    const heard = await pitch();
+    assert.ok(heard.db > -80, `the stored song should sound: ${JSON.stringify(heard)}`);
   });
 });
