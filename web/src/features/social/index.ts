@@ -1,3 +1,4 @@
 export { useRealtimeConnections } from "./realtime";
 export { socialRoutes } from "./routes";
-export { setUserBlockedAction } from "./actions";
+export { followFailureMessage, setBlockedAction, setUserBlockedAction, toggleFollowAction, type FollowOutcome } from "./actions";
+export { deliverFriendNowPlaying, useFriendNowPlaying } from "./friendNotices";
