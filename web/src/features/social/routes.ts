@@ -4,7 +4,7 @@ import { lazyScreen, type FeatureRoute } from "@/design";
 const profileChunk = () => import("./screens/ProfileScreen");
 const friendsChunk = () => import("./screens/FriendsScreen");
 const jamChunk = () => import("./screens/JamScreen");
-const blendChunk = () => import("./screens/BlendScreen");
+const blendChunk = () => import("./screens/BlendScreens");
 
 export const socialRoutes: readonly FeatureRoute[] = [
   { path: "/user/:handle", Screen: lazyScreen(profileChunk, "ProfileScreen"), access: "signedIn", skeleton: "profile" },
