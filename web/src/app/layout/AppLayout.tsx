@@ -1,11 +1,6 @@
 import type { ReactNode } from "react";
 import { ToastViewport } from "@/features/notify";
-
-export interface JamBannerProps {
-  title: string;
-  hostName: string;
-  hostAvatarUrl: string | null;
-}
+import { JamBanner, type JamBannerProps } from "@/features/social";
 
 interface AppLayoutProps {
   children: ReactNode;
@@ -14,11 +9,12 @@ interface AppLayoutProps {
 }
 
 /** The signed-in frame: title bar, the routed screen in the scrolling main area, and the toasts. */
-export function AppLayout({ children, titleBar }: AppLayoutProps) {
+export function AppLayout({ children, jam, titleBar }: AppLayoutProps) {
   return (
     <div data-testid="app-layout" className="liquid-shell flex h-screen flex-col bg-base text-textBase">
       {titleBar}
       <main className="min-h-0 flex-1 overflow-y-auto">{children}</main>
+      {jam && <JamBanner {...jam} />}
       <ToastViewport />
     </div>
   );

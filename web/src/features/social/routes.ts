@@ -3,7 +3,7 @@ import { lazyScreen, type FeatureRoute } from "@/design";
 // The social screens; screens that share a chunk share its loader.
 const profileChunk = () => import("./screens/ProfileScreen");
 const friendsChunk = () => import("./screens/FriendsScreen");
-const jamChunk = () => import("./screens/JamScreen");
+const jamChunk = () => import("./screens/JamScreens");
 const blendChunk = () => import("./screens/BlendScreens");
 
 export const socialRoutes: readonly FeatureRoute[] = [

@@ -6,6 +6,7 @@ import type { ReactElement } from "react";
 import { MemoryRouter, Route, Routes, useLocation } from "react-router";
 import { createQueryClient } from "@/api";
 import { routeTableOf, RouteTableProvider, type FeatureRoute } from "@/design";
+import { AuthContext, type SessionUser } from "@/features/auth";
 import { useUIStore } from "@/features/notify";
 
 const stub = () => null;
@@ -30,9 +31,14 @@ export function testQueryClient(): QueryClient {
 }
 
 /** `element` mounted at `pattern` (a route with parameters), opened at `path`. */
-export function renderSocial(element: ReactElement, { path = "/", pattern = "*" }: { path?: string; pattern?: string } = {}) {
+export function renderSocial(
+  element: ReactElement,
+  { path = "/", pattern = "*", user = null }: { path?: string; pattern?: string; user?: SessionUser | null } = {},
+) {
   const client = testQueryClient();
+  const auth = { status: user ? ("signedIn" as const) : ("loading" as const), user, reload: async () => undefined };
   const view = render(
+    <AuthContext.Provider value={auth}>
     <QueryClientProvider client={client}>
       <RouteTableProvider value={routeTable}>
         <MemoryRouter initialEntries={[path]}>
@@ -43,7 +49,8 @@ export function renderSocial(element: ReactElement, { path = "/", pattern = "*" 
           <LocationProbe />
         </MemoryRouter>
       </RouteTableProvider>
-    </QueryClientProvider>,
+    </QueryClientProvider>
+    </AuthContext.Provider>,
   );
   return { ...view, client };
 }
