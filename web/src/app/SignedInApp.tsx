@@ -1,5 +1,5 @@
-import { Suspense, useEffect } from "react";
-import { Routes, useLocation } from "react-router";
+import { Suspense, useEffect, useRef } from "react";
+import { Routes, useLocation, useNavigate } from "react-router";
 import { useActiveJamSummary, usePreferences } from "@/api";
 import { isOnboardingPath, LocalAccountGuard, useAuth, type SessionUser } from "@/features/auth";
 import { ToastViewport } from "@/features/notify";
@@ -13,6 +13,8 @@ import { WindowDragRegion } from "./layout/WindowDragRegion";
 import { useIdleScreenPrefetch } from "./idlePrefetch";
 import { LoadingScreen } from "./layout/LoadingScreen";
 import { OnboardingScreen, signedInRouteElements } from "./routes";
+import { installKeyboardShortcuts } from "./shortcuts/keyboardShortcuts";
+import { ShortcutsDialog } from "./shortcuts/ShortcutsDialog";
 
 // The player finds stored songs through the download manager from its very first load.
 setOfflinePlayback(offlinePlaybackSource);
@@ -35,10 +37,16 @@ export function SignedInApp() {
   const jamSummary = useActiveJamSummary(user?.id ?? "");
   const miniPlayerActive = useMiniPlayer((s) => s.active);
 
+  const navigate = useNavigate();
+  // The router hands out a new navigate function after every navigation; the handler stays.
+  const latestNavigate = useRef(navigate);
+  latestNavigate.current = navigate;
+
   useIdleScreenPrefetch();
   useEffect(() => {
     void startOfflineStore();
   }, []);
+  useEffect(() => installKeyboardShortcuts((path) => void latestNavigate.current(path)), []);
 
   if (preferences.isPending) {
     return (
@@ -80,6 +88,7 @@ export function SignedInApp() {
       </div>
       {/* The layout draws the toasts itself; while it is hidden they need a viewport of their own. */}
       {miniPlayerActive && <ToastViewport />}
+      <ShortcutsDialog />
     </AudioProvider>
   );
 }

@@ -80,3 +80,4 @@ export type {
   LibraryState,
   LibraryViewMode,
 } from "./libraryStore";
+export { LibrarySidebar } from "./components/LibrarySidebar";
