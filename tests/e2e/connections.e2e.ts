@@ -9,7 +9,7 @@ import { promisify } from "node:util";
 import path from "node:path";
 import { before, it } from "node:test";
 import { installTestBrowser, waitForOpenedUrl } from "./harness/browser.ts";
-import { describeWithClient, imageStats, pressInNewestWindow, waitInPage as waitFor } from "./harness/index.ts";
+import { describeWithClient, imageStats, pressInNewestWindow, pollPage as waitFor } from "./harness/index.ts";
 import { delay } from "./harness/processes.ts";
 
 const listener = { email: "listener@tarvello.test", password: "Listener-Pass-2024" };

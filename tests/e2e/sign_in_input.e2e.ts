@@ -2,7 +2,7 @@
 // in the page.
 import assert from "node:assert/strict";
 import { it } from "node:test";
-import { click, describeWithClient, press, type, waitInPage as waitFor } from "./harness/index.ts";
+import { click, describeWithClient, press, type, pollPage as waitFor } from "./harness/index.ts";
 
 const listener = { email: "listener@tarvello.test", password: "Listener-Pass-2024", name: "Test Listener" };
 

@@ -11,8 +11,8 @@ import { servicePort, startTestService, type TestService } from "./service.ts";
 
 export type { LaunchOptions, TarvelloClient, WindowState } from "./client.ts";
 export { imageStats } from "./png.ts";
-export { click, press, pressInNewestWindow, type } from "./input.ts";
-export { waitInPage } from "./page.ts";
+export { click, drag, press, pressInNewestWindow, type, wheel } from "./input.ts";
+export { inPage, pollPage, reloadPage, waitInPage } from "./page.ts";
 
 export interface E2eEnvironment {
   display: Display;
