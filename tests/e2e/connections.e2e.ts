@@ -27,15 +27,15 @@ describeWithClient("linked accounts, import and security", { launch: { keyring: 
     await suite.client.evalInPage(`${buttonNamed(name)}.click(); return null;`);
   }
   // A toast's words, without its dismiss button.
-  const toastWords = `(node) => node.querySelector(":scope > div > span")?.textContent.trim() ?? ""`;
+  const toastWords = `(node) => node.querySelector("span")?.textContent.trim() ?? ""`;
   const toastText = () =>
-    suite.client.evalInPage(`const node = document.querySelector('[role="alert"], [role="status"]'); return node ? (${toastWords})(node) : "";`) as Promise<string>;
+    suite.client.evalInPage(`const node = document.querySelector('[data-testid="toast-viewport"] [role]'); return node ? (${toastWords})(node) : "";`) as Promise<string>;
   // Toasts seen since the page loaded (the viewport keeps one at a time).
   const recordToasts = () =>
     suite.client.evalInPage(`
       window.__toasts = [];
       new MutationObserver(() => {
-        for (const node of document.querySelectorAll('[role="alert"], [role="status"]')) {
+        for (const node of document.querySelectorAll('[data-testid="toast-viewport"] [role]')) {
           const text = (${toastWords})(node);
           if (text && window.__toasts.at(-1) !== text) window.__toasts.push(text);
         }
