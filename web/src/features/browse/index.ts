@@ -35,7 +35,7 @@ export { usePlayTrackById } from "./playback/usePlayTrackById";
 export type { CatalogEntityType } from "./playback/usePlayTrackById";
 export { retuneRadio, startRadio } from "./radio/radio";
 export { genreCatalog, genreKey, genreSlug, onboardingGenres } from "./entity/genres";
-export { isSameArtist } from "./entity/follow";
+export { changeArtistFollow, followFailedMessage, isSameArtist } from "./entity/follow";
 export { EntityHeader, type EntityHeaderProps } from "./entity/EntityHeader";
 export { PlayEntityButton, ShuffleEntityButton, TrackPlayButton } from "./entity/PlayButtons";
 export { FollowArtistButton } from "./entity/FollowArtistButton";

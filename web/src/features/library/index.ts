@@ -69,6 +69,24 @@ export {
   RenameFolderDialog,
 } from "./components/LibraryDialogs";
 export { SidebarNav } from "./components/SidebarNav";
+export { LibrarySidebar } from "./components/LibrarySidebar";
+export {
+  changeOptimistically,
+  copyLink,
+  enqueuePlaylist,
+  folderOf,
+  linkCopiedMessage,
+  movePlaylistToFolder,
+  pinFailedMessage,
+  removePlaylistFromFolder,
+  tasteFailedMessage,
+  toggleFolderPin,
+  togglePlaylistPin,
+  togglePlaylistVisibility,
+  toggleTasteExclusion,
+  unsavePlaylist,
+  visibilityFailedMessage,
+} from "./libraryChanges";
 export { initialLibraryState, reloadLibrary, useLibraryStore } from "./libraryStore";
 export type {
   LibraryAlbumEntry,
