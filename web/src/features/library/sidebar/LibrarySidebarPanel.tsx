@@ -8,13 +8,13 @@ import {
   type DragEndEvent,
 } from "@dnd-kit/core";
 import { SortableContext, sortableKeyboardCoordinates, verticalListSortingStrategy } from "@dnd-kit/sortable";
-import { Blend, Check, Folder, Grid2x2, Import, LayoutList, Library, List, ListMusic, Maximize2, Minimize2, Plus, Radio, Search, X, type LucideIcon } from "lucide-react";
-import { useEffect, useId, useLayoutEffect, useMemo, useRef, useState, type MouseEvent, type ReactNode, type RefObject } from "react";
+import { Grid2x2, LayoutList, Library, List, Maximize2, Minimize2, Search, X, type LucideIcon } from "lucide-react";
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent, type RefObject } from "react";
 import { loadLibrarySnapshot } from "@/api";
-import { ContextMenu, cn, useAppNavigate, useContextMenu } from "@/design";
+import { ContextMenu, cn, useContextMenu } from "@/design";
 import { updateSidebarOrderAction } from "../actions";
 import { CreateFolderDialog, DeleteFolderDialog, DeletePlaylistDialog, EditPlaylistDialog, RenameFolderDialog } from "../components/LibraryDialogs";
-import { createNextPlaylist } from "../createPlaylist";
+import { CreateMenu, MenuButton, Popover } from "../components/CreateMenu";
 import { movePlaylistToFolder } from "../libraryChanges";
 import { librarySortOptions, type LibraryListItem } from "../libraryList";
 import { useLibraryStore, type LibraryViewMode } from "../libraryStore";
@@ -24,25 +24,6 @@ import { canReorder, isPinnedItem, libraryFilterOptions, libraryViewOptions, lik
 
 /** Below this width the side bar keeps only its header and entries. */
 export const narrowSidebarPx = 150;
-
-/** Closes a popover on a press outside `ref` or on Escape. */
-export function usePopoverDismiss(ref: RefObject<HTMLElement | null>, open: boolean, close: () => void) {
-  useEffect(() => {
-    if (!open) return;
-    const onPress = (event: PointerEvent) => {
-      if (!ref.current?.contains(event.target as Node)) close();
-    };
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key === "Escape") close();
-    };
-    document.addEventListener("pointerdown", onPress);
-    document.addEventListener("keydown", onKey);
-    return () => {
-      document.removeEventListener("pointerdown", onPress);
-      document.removeEventListener("keydown", onKey);
-    };
-  }, [ref, open, close]);
-}
 
 function useWidth(ref: RefObject<HTMLElement | null>): number | null {
   const [width, setWidth] = useState<number | null>(null);
@@ -57,63 +38,6 @@ function useWidth(ref: RefObject<HTMLElement | null>): number | null {
 }
 
 const viewIcons: Record<LibraryViewMode, LucideIcon> = { compact: List, list: LayoutList, grid: Grid2x2 };
-
-function Popover({ label, open, onToggle, onClose, trigger, children, className }: {
-  label: string;
-  open: boolean;
-  onToggle: () => void;
-  onClose: () => void;
-  trigger: ReactNode;
-  children: ReactNode;
-  className?: string;
-}) {
-  const root = useRef<HTMLDivElement>(null);
-  const id = useId();
-  usePopoverDismiss(root, open, onClose);
-  return (
-    <div ref={root} className="relative">
-      <button
-        type="button"
-        aria-haspopup="menu"
-        aria-expanded={open}
-        aria-controls={open ? id : undefined}
-        aria-label={label}
-        onClick={onToggle}
-        className="focus-ring flex items-center gap-1.5 rounded-full p-2 text-textMuted hover:bg-white/8 hover:text-textBase"
-      >
-        {trigger}
-      </button>
-      {open && (
-        <div id={id} role="menu" aria-label={label} className={cn("liquid-chrome absolute top-full z-40 mt-1 w-72 rounded-xl p-1.5 shadow-2xl", className)}>
-          {children}
-        </div>
-      )}
-    </div>
-  );
-}
-
-function MenuButton({ label, hint, icon: Icon, checked, onSelect }: { label: string; hint?: string; icon?: LucideIcon; checked?: boolean; onSelect: () => void }) {
-  return (
-    <button
-      type="button"
-      role={checked === undefined ? "menuitem" : "menuitemradio"}
-      aria-checked={checked}
-      onClick={onSelect}
-      className="focus-ring flex w-full items-center gap-3 rounded-lg px-3 py-2 text-left text-sm hover:bg-white/8"
-    >
-      {Icon && (
-        <span className="grid size-8 shrink-0 place-items-center rounded-full bg-white/8">
-          <Icon aria-hidden size={16} />
-        </span>
-      )}
-      <span className="min-w-0 flex-1">
-        <span className={cn("block font-semibold", checked && "text-brand")}>{label}</span>
-        {hint && <span className="block text-xs text-textMuted">{hint}</span>}
-      </span>
-      {checked && <Check aria-hidden size={16} className="text-brand" />}
-    </button>
-  );
-}
 
 function SidebarDialogs({ dialog, onClose }: { dialog: SidebarDialog | null; onClose: () => void }) {
   return (
@@ -140,7 +64,6 @@ function SidebarDialogs({ dialog, onClose }: { dialog: SidebarDialog | null; onC
 /** "Your Library": the user's folders, playlists, albums and artists beside the main area. */
 export function LibrarySidebarPanel() {
   const library = useLibraryStore();
-  const navigate = useAppNavigate();
   const [loading, setLoading] = useState(true);
   const [openMenu, setOpenMenu] = useState<"create" | "sort" | null>(null);
   const [searchOpen, setSearchOpen] = useState(library.searchQuery !== "");
@@ -213,13 +136,6 @@ export function LibrarySidebarPanel() {
     setSearchOpen(false);
   };
 
-  const create = [
-    { label: "Playlist", hint: "Create a playlist with songs or episodes", icon: ListMusic, run: () => void createNextPlaylist(navigate) },
-    { label: "Blend", hint: "Combine your friends' tastes into a playlist", icon: Blend, run: () => navigate.push("/blend") },
-    { label: "Folder", hint: "Organize your playlists", icon: Folder, run: () => setDialog({ kind: "create-folder" }) },
-    { label: "Jam", hint: "Listen together from anywhere", icon: Radio, run: () => navigate.push("/jam") },
-    { label: "Import", hint: "Import your Spotify music natively", icon: Import, run: () => navigate.push("/import") },
-  ];
   const sortLabel = librarySortOptions.find((option) => option.id === sortMode)?.label ?? "Custom order";
   const ViewIcon = viewIcons[viewMode];
 
@@ -236,18 +152,13 @@ export function LibrarySidebarPanel() {
           <Library aria-hidden size={24} className="shrink-0" />
           {!isCollapsed && <span className="truncate">Your Library</span>}
         </button>
-        <Popover
-          label="Create"
+        <CreateMenu
           open={openMenu === "create"}
           onToggle={() => setOpenMenu(openMenu === "create" ? null : "create")}
           onClose={() => setOpenMenu(null)}
+          onCreateFolder={() => setDialog({ kind: "create-folder" })}
           className={isCollapsed ? "left-0" : "right-0"}
-          trigger={<Plus aria-hidden size={20} className={cn("transition-transform motion-reduce:transition-none", openMenu === "create" && "rotate-45")} />}
-        >
-          {create.map(({ label, hint, icon, run }) => (
-            <MenuButton key={label} label={label} hint={hint} icon={icon} onSelect={() => (setOpenMenu(null), run())} />
-          ))}
-        </Popover>
+        />
         {!isCollapsed && (
           <button
             type="button"
