@@ -39,6 +39,19 @@ function useWidth(ref: RefObject<HTMLElement | null>): number | null {
 
 const viewIcons: Record<LibraryViewMode, LucideIcon> = { compact: List, list: LayoutList, grid: Grid2x2 };
 
+const isPointerEvent = (event: Event) => typeof PointerEvent !== "undefined" && event instanceof PointerEvent;
+
+/** The click that ends a pointer drag must not also follow the dropped entry's link. */
+function swallowNextClick() {
+  const swallow = (event: Event) => {
+    event.preventDefault();
+    event.stopPropagation();
+  };
+  window.addEventListener("click", swallow, { capture: true, once: true });
+  // A drag that ends without a click leaves nothing behind for the next press.
+  window.addEventListener("pointerdown", () => window.removeEventListener("click", swallow, { capture: true }), { capture: true, once: true });
+}
+
 function SidebarDialogs({ dialog, onClose }: { dialog: SidebarDialog | null; onClose: () => void }) {
   return (
     <>
@@ -110,7 +123,8 @@ export function LibrarySidebarPanel() {
     }),
   );
 
-  const onDragEnd = ({ active, over }: DragEndEvent) => {
+  const onDragEnd = ({ active, over, activatorEvent }: DragEndEvent) => {
+    if (isPointerEvent(activatorEvent)) swallowNextClick();
     if (!over || active.id === over.id) return;
     const dragged = entries.find((entry) => entry.id === active.id);
     const target = entries.find((entry) => entry.id === over.id);
@@ -288,7 +302,7 @@ export function LibrarySidebarPanel() {
             </div>
           )
         ) : (
-          <DndContext sensors={sensors} collisionDetection={closestCenter} onDragEnd={onDragEnd}>
+          <DndContext sensors={sensors} collisionDetection={closestCenter} onDragEnd={onDragEnd} onDragCancel={({ activatorEvent }) => isPointerEvent(activatorEvent) && swallowNextClick()}>
             <SortableContext items={entries.map((entry) => entry.id)} strategy={verticalListSortingStrategy}>
               <ul
                 aria-label="Your Library entries"

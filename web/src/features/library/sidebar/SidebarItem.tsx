@@ -38,7 +38,7 @@ function Picture({ item, className }: { item: LibraryListItem; className: string
   }
   const url = item.type === "album" ? item.artworkUrl : item.type === "artist" ? item.imageUrl : null;
   const round = item.type === "artist" ? "rounded-full" : "rounded-md";
-  if (url) return <Img src={resolveArtworkUrl(url, 160)} alt="" className={cn("object-cover", round, className)} />;
+  if (url) return <Img src={resolveArtworkUrl(url, 160)} alt="" draggable={false} className={cn("object-cover", round, className)} />;
   const Icon = kindIcons[item.type];
   return (
     <span aria-hidden className={cn("grid place-items-center bg-white/8 text-textMuted", round, className)}>
@@ -71,6 +71,8 @@ export function SidebarItem({ item, isCollapsed, viewMode, likedTracksCount, can
       href={target}
       aria-current={current ? "page" : undefined}
       aria-label={isCollapsed ? name : undefined}
+      // The browser's own drag of a link would take over from the pointer drag.
+      draggable={false}
       onContextMenu={item.type === "artist" ? undefined : (event: MouseEvent) => onRequestMenu(event, item)}
       {...dragAttributes}
       {...(canDrag ? sortable.listeners : {})}
