@@ -142,3 +142,4 @@ export { CrossfadeEngine, getCrossfadeEngine } from "./sound/crossfadeEngine";
 export type { EngineNode } from "./sound/crossfadeEngine";
 export { defaultEngineSound, EffectsChain, makeReverbImpulse } from "./sound/effectsChain";
 export type { EngineSound } from "./sound/effectsChain";
+export { clampPercent, formatDuration, joinArtistNames } from "./bar/format";
