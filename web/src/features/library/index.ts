@@ -81,6 +81,8 @@ export type { LikesState } from "./likesStore";
 export { artistItemPrefix, filterLibraryItems, libraryItemName, librarySortOptions } from "./libraryList";
 export type { LibraryListItem, LibraryListKind, LibrarySortId } from "./libraryList";
 export { nextPlaylistName } from "./playlistNames";
+export { publishPlaylistChange, usePlaylistChanged } from "./playlistChanges";
+export type { PlaylistChange } from "./playlistChanges";
 export { createNextPlaylist, duplicatePlaylistNameMessage } from "./createPlaylist";
 export { addTracksToNewPlaylist, addTracksToPlaylist, addToPlaylistMenuItem } from "./addToPlaylist";
 export type { AddToPlaylistOutcome } from "./addToPlaylist";
