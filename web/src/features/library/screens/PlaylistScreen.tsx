@@ -1,11 +1,11 @@
 import { Ellipsis, Heart, Loader2 } from "lucide-react";
 import { useEffect, useMemo, useRef, useState, type FormEvent, type MouseEvent } from "react";
 import { useParams } from "react-router";
-import { bareTrackId, ownArtistKeyPrefix, ownTrackKey, toTrackView, usePlaylistQuery, type TrackView } from "@/api";
+import { apiEndpoints, bareTrackId, ownArtistKeyPrefix, ownTrackKey, toTrackView, usePlaylistQuery, type TrackView } from "@/api";
 import type { BlendPlaylistDetail, CatalogItem } from "@/api/contracts";
 import { cn, ContextMenu, Modal, QueryView, useAppNavigate, useContextMenu, type ContextMenuItem } from "@/design";
 import { inputClassName } from "@/design/FormMessage";
-import { EntityHeader, PlayEntityButton, requestSearch, ShuffleEntityButton, startRadio } from "@/features/browse";
+import { EntityHeader, PlayEntityButton, ShuffleEntityButton, startRadio } from "@/features/browse";
 import { useUIStore } from "@/features/notify";
 import { DownloadCollectionButton } from "@/features/offline";
 import { usePlayerStore } from "@/features/player";
@@ -165,9 +165,11 @@ function PlaylistSuggestions({ suggestions, existing, onAdd }: { suggestions: re
     const ticket = ++latest.current;
     const timer = setTimeout(() => {
       setSearching(true);
-      requestSearch(trimmed)
-        .then((answer) =>
-          answer.tracks.map(
+      apiEndpoints
+        .search(trimmed)
+        .then((result) => (result.ok ? result.value.tracks : []))
+        .then((tracks) =>
+          tracks.map(
             (hit): CatalogItem => ({
               provider: "tarvello",
               providerTrackId: hit.providerId,
