@@ -10,6 +10,7 @@ import { useUIStore } from "@/features/notify";
 import { DownloadCollectionButton } from "@/features/offline";
 import { usePlayerStore } from "@/features/player";
 import { CreateFolderDialog, DeletePlaylistDialog, EditPlaylistDialog } from "../components/LibraryDialogs";
+import { PlaylistInsightsDialog } from "../components/PlaylistInsightsDialog";
 import {
   copyLink,
   folderOf,
@@ -327,7 +328,7 @@ function PlaylistTrackSection({ playlistId, detail, response }: { playlistId: st
   );
 }
 
-type OpenDialog = "none" | "edit" | "delete" | "folder" | "details";
+type OpenDialog = "none" | "edit" | "delete" | "folder" | "details" | "insights";
 
 function PlaylistView({ playlistId, response, detail }: { playlistId: string; response: BlendPlaylistDetail; detail: Detail }) {
   const blend = response.blend ?? null;
@@ -370,6 +371,7 @@ function PlaylistView({ playlistId, response, detail }: { playlistId: string; re
       { id: "dna", label: "Playlist DNA", onSelect: () => navigate.push(`/playlist/${encodeURIComponent(playlistId)}/dna`) },
       { id: "add_to_queue", label: "Add to queue", onSelect: () => tracks.length > 0 && usePlayerStore.getState().enqueueTracks(tracks, "user") },
     ];
+    if (isPlaylistUuid(playlistId)) list.push({ id: "insights", label: "Health, versions & activity", onSelect: () => setDialog("insights") });
     if (owner && entry) {
       list.push(
         { id: "edit", label: "Edit details", onSelect: () => setDialog("edit") },
@@ -465,6 +467,7 @@ function PlaylistView({ playlistId, response, detail }: { playlistId: string; re
       )}
       {entry && dialog === "delete" && <DeletePlaylistDialog isOpen onClose={() => setDialog("none")} playlistId={playlistId} playlistName={entry.name} />}
       <CreateFolderDialog isOpen={dialog === "folder"} onClose={() => setDialog("none")} />
+      {isPlaylistUuid(playlistId) && <PlaylistInsightsDialog playlistId={playlistId} open={dialog === "insights"} onClose={() => setDialog("none")} onChanged={() => navigate.refresh()} />}
     </div>
   );
 }

@@ -1,4 +1,4 @@
-import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { Route, Routes } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { clearDedupedReads } from "@/api";
@@ -162,6 +162,74 @@ describe("PlaylistScreen", () => {
     await act(async () => answers.get("old")!(results(1)));
     expect(screen.queryByText("Found 1")).toBeNull();
     expect(screen.getByText("Found 2")).toBeInTheDocument();
+  });
+
+  it("offers insights only for a playlist whose id is a UUID", async () => {
+    serve();
+    await showPlaylist();
+    expect(menuLabels()).toContain("Health, versions & activity");
+    const outside = "sp:37i9dQZF1";
+    api = fakeApi({
+      [`GET /api/v1/playlists/${encodeURIComponent(outside)}`]: () => jsonResponse(detail()),
+      [`GET /api/v1/playlists/${outside}`]: () => jsonResponse(detail()),
+      "POST /api/v1/library/likes/batch": () => jsonResponse({ liked: {} }),
+    });
+    cleanup();
+    renderLibrary(
+      <Routes>
+        <Route path="/playlist/:id" element={<PlaylistScreen />} />
+      </Routes>,
+      `/playlist/${outside}`,
+    );
+    await screen.findByRole("heading", { name: "Road Trip" });
+    expect(menuLabels()).not.toContain("Health, versions & activity");
+  });
+
+  async function openInsights(tab: string) {
+    await showPlaylist();
+    fireEvent.click(screen.getByRole("button", { name: "More options for Road Trip" }));
+    fireEvent.click(within(screen.getByRole("menu")).getByRole("menuitem", { name: "Health, versions & activity" }));
+    const dialog = within(await screen.findByRole("dialog", { name: "Playlist insights" }));
+    fireEvent.click(dialog.getByRole("button", { name: tab }));
+    return dialog;
+  }
+
+  it("a clean-up that removes nothing says so", async () => {
+    const health = {
+      playlistId: id,
+      trackCount: 2,
+      checkedAt: "2026-01-03T00:00:00Z",
+      score: 60,
+      duplicates: [{ key: "k", tracks: [1, 2].map((n) => ({ playlistTrackId: `d${n}`, providerTrackId: "x", title: "Dup", artistNames: "Ana", artworkUrl: null, addedAt: "2026-01-01T00:00:00Z" })) }],
+      unavailable: [],
+      freshness: { lastAddedAt: "2026-01-02T00:00:00Z", daysSinceLastAdd: 1, addedLast30Days: 2, playedRecentlyRatio: 0.5, label: "steady" },
+      canFix: true,
+    };
+    serve({
+      [`GET /api/v1/playlists/${id}/health`]: () => jsonResponse(health),
+      [`POST /api/v1/playlists/${id}/health`]: () => jsonResponse({ removed: 0, trackCount: 1, version: 2 }),
+    });
+    const dialog = await openInsights("Health");
+    expect(await dialog.findByText("Last song added 1 days ago, 2 in the last 30 days. You played 50% of it in the last 90 days.")).toBeInTheDocument();
+    fireEvent.click(dialog.getByRole("button", { name: "Clean up 1 track" }));
+    await waitFor(() => expect(shownToast()).toEqual({ message: "Nothing to remove", variant: "success" }));
+    expect(api!.calls(`POST /api/v1/playlists/${id}/health`)[0]?.json).toEqual({ removeDuplicates: true, removeUnavailable: false });
+  });
+
+  it("cuts a version name to 60 characters", async () => {
+    serve({
+      // The dialog opens on the health tab first.
+      [`GET /api/v1/playlists/${id}/health`]: () => failure("forbidden", 403),
+      [`GET /api/v1/playlists/${id}/snapshots`]: () => jsonResponse({ snapshots: [], canRestore: true }),
+      [`POST /api/v1/playlists/${id}/snapshots`]: () => jsonResponse({ snapshots: [], canRestore: true }),
+    });
+    const dialog = await openInsights("Versions");
+    const field = await dialog.findByRole("textbox", { name: "Version name" });
+    fireEvent.change(field, { target: { value: "x".repeat(75) } });
+    expect((field as HTMLInputElement).value).toHaveLength(60);
+    fireEvent.click(dialog.getByRole("button", { name: "Save" }));
+    await waitFor(() => expect(shownToast()).toEqual({ message: "Version saved", variant: "success" }));
+    expect(api!.calls(`POST /api/v1/playlists/${id}/snapshots`)[0]?.json).toEqual({ label: "x".repeat(60) });
   });
 
   it("Make private waits for the service and is undone on a refusal", async () => {
