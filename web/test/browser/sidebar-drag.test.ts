@@ -54,6 +54,7 @@ async function drag(from: string, to: string) {
 
 describe("the sidebar's drag-and-drop in Chromium", () => {
   it("moves an entry above another and saves the whole order", async () => {
+    await page.screenshot({ path: path.join(os.tmpdir(), "tarvello-sidebar-lab.png") });
     await drag("Charlie", "Alpha");
     await expect.poll(namesShown).toEqual(["Liked Songs", "Road folder", "Charlie", "Alpha", "Bravo"]);
     await expect
