@@ -15,3 +15,8 @@ export function MiniPlayerView() {
     </section>
   );
 }
+
+/** Leaves the mini player when it shows, else enters it; the window's own change comes with the mini player. */
+export async function toggleMiniPlayer(): Promise<void> {
+  useMiniPlayer.setState((state) => ({ active: !state.active }));
+}
