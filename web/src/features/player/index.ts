@@ -142,3 +142,7 @@ export { CrossfadeEngine, getCrossfadeEngine } from "./sound/crossfadeEngine";
 export type { EngineNode } from "./sound/crossfadeEngine";
 export { defaultEngineSound, EffectsChain, makeReverbImpulse } from "./sound/effectsChain";
 export type { EngineSound } from "./sound/effectsChain";
+export { savePlaybackPreference, updatePreferencesAction, type PlaybackPreferenceName } from "./playbackPreferences";
+export { SoundSettings, normalizationTargets, spatialOptions } from "./sound/SoundSettings";
+export { EqualizerCurve, SegmentedControl, SliderRow, type SegmentedControlProps, type SliderRowProps } from "./sound/soundControls";
+export { formatDb, formatFrequency } from "./sound/soundFormats";
