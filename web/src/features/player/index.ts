@@ -146,3 +146,4 @@ export { savePlaybackPreference, updatePreferencesAction, type PlaybackPreferenc
 export { SoundSettings, normalizationTargets, spatialOptions } from "./sound/SoundSettings";
 export { EqualizerCurve, SegmentedControl, SliderRow, type SegmentedControlProps, type SliderRowProps } from "./sound/soundControls";
 export { formatDb, formatFrequency } from "./sound/soundFormats";
+export { findActiveLyricLine, LyricsView, lyricLeadMs, lyricScrollPauseMs } from "./lyrics/LyricsView";
