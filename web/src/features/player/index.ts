@@ -46,7 +46,6 @@ export {
 export { MiniPlayerView, useMiniPlayer } from "./miniPlayer";
 export { usePlayLoggedStore } from "./playLoggedStore";
 export type { PlayLoggedState } from "./playLoggedStore";
-export { playerRoutes } from "./routes";
 export {
   hasNextItem,
   initialPlayerFields,
