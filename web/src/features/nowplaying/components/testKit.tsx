@@ -1,0 +1,113 @@
+// Test helpers of the now-playing views: the providers around a component, artist fixtures
+// and a service that knows artists and similar songs.
+import { QueryClientProvider } from "@tanstack/react-query";
+import { act, render } from "@testing-library/react";
+import { useState, type ReactNode } from "react";
+import { MemoryRouter, useLocation } from "react-router";
+import { queryClient } from "@/api";
+import type { ArtistDetail } from "@/api/contracts";
+import { clearDedupedReads } from "@/api/dedupedRead";
+import { RouteTableProvider, routeTableOf } from "@/design";
+import { browseRoutes } from "@/features/browse";
+import { libraryRoutes } from "@/features/library";
+import { jsonResponse } from "@/testing/fetch";
+import { installFakeService, type FakeService, type ServiceRoutes } from "@/testing/service";
+import { nowPlayingRoutes } from "../routes";
+
+const routeTable = routeTableOf([...browseRoutes, ...libraryRoutes, ...nowPlayingRoutes]);
+
+let location = "/";
+const slot: { current: ReactNode; refresh: () => void } = { current: null, refresh: () => undefined };
+
+function Slot() {
+  const [, setCount] = useState(0);
+  slot.refresh = () => setCount((count) => count + 1);
+  return <>{slot.current}</>;
+}
+function LocationProbe() {
+  location = useLocation().pathname;
+  return null;
+}
+
+/** Renders `ui` with the router, the route table and the query client; `path()` reads the location. */
+export function renderInShell(ui: ReactNode) {
+  clearDedupedReads();
+  location = "/";
+  // One router for the whole test, so that a rerender keeps its location.
+  const router = (
+    <MemoryRouter>
+      <RouteTableProvider value={routeTable}>
+        <Slot />
+        <LocationProbe />
+      </RouteTableProvider>
+    </MemoryRouter>
+  );
+  slot.current = ui;
+  const view = render(<QueryClientProvider client={queryClient}>{router}</QueryClientProvider>);
+  return {
+    ...view,
+    path: () => location,
+    rerender(next: ReactNode) {
+      act(() => {
+        slot.current = next;
+        slot.refresh();
+      });
+    },
+  };
+}
+
+export function artistDetail(id: string, change: Partial<ArtistDetail> = {}): ArtistDetail {
+  return {
+    id,
+    name: `Artist ${id}`,
+    imageUrl: `https://img.example/${id}-150x150.jpg`,
+    bio: null,
+    monthlyListeners: 0,
+    isVerified: false,
+    topTracks: [],
+    albums: [],
+    similarArtists: [],
+    ...change,
+  };
+}
+
+export interface MusicService {
+  /** Artist details by id; an id left out answers 404. A function answers later, when it resolves. */
+  artists?: Record<string, ArtistDetail | (() => Promise<ArtistDetail>)>;
+  /** Similar songs by seed track id. */
+  similar?: Record<string, { id: string; title: string }[]>;
+  extra?: ServiceRoutes;
+}
+
+const notFound = () => jsonResponse({ error: { code: "not_found", message: "Not found." } }, 404);
+
+export function serveMusic({ artists = {}, similar = {}, extra = {} }: MusicService = {}): FakeService {
+  return installFakeService(async (request) => {
+    const key = `${request.method} ${request.path}`;
+    if (extra[key]) {
+      const answer = await extra[key](request);
+      return answer instanceof Response ? answer : jsonResponse(answer);
+    }
+    const artist = /^\/api\/v1\/artists\/([^/]+)$/.exec(request.path);
+    if (request.method === "GET" && artist) {
+      const found = artists[decodeURIComponent(artist[1]!)];
+      if (!found) return notFound();
+      return jsonResponse(typeof found === "function" ? await found() : found);
+    }
+    if (request.method === "GET" && request.path === "/api/v1/recommendations") {
+      const seed = new URLSearchParams(request.search).get("seeds") ?? "";
+      const tracks = (similar[seed] ?? []).map(({ id, title }) => ({
+        id,
+        title,
+        artists: [{ id: `a-${id}`, name: `By ${id}` }],
+        albumId: null,
+        albumTitle: null,
+        artworkUrl: null,
+        durationMs: 1000,
+        isExplicit: false,
+      }));
+      return jsonResponse({ seeds: [seed], limit: 10, tracks });
+    }
+    return undefined;
+  });
+}
