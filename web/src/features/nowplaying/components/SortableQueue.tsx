@@ -28,7 +28,9 @@ function SortableEntry({ item, children }: { item: QueueItem; children: (handle:
   return children({
     ref: setNodeRef,
     style: { transform: CSS.Transform.toString(transform), transition, zIndex: isDragging ? 1 : undefined },
-    dragProps: { ...attributes, ...listeners },
+    // The row stays a list item (its play and remove buttons cannot sit inside a button); it
+    // keeps the focus and the description that keyboard dragging needs.
+    dragProps: { ...attributes, role: undefined, ...listeners },
     isDragging,
   });
 }

@@ -76,12 +76,14 @@ export interface MusicService {
   artists?: Record<string, ArtistDetail | (() => Promise<ArtistDetail>)>;
   /** Similar songs by seed track id. */
   similar?: Record<string, { id: string; title: string }[]>;
+  /** Lyrics by track id; a track left out has none (404). */
+  lyrics?: Record<string, { synced: boolean; lines: { timeMs: number | null; text: string }[] }>;
   extra?: ServiceRoutes;
 }
 
 const notFound = () => jsonResponse({ error: { code: "not_found", message: "Not found." } }, 404);
 
-export function serveMusic({ artists = {}, similar = {}, extra = {} }: MusicService = {}): FakeService {
+export function serveMusic({ artists = {}, similar = {}, lyrics = {}, extra = {} }: MusicService = {}): FakeService {
   return installFakeService(async (request) => {
     const key = `${request.method} ${request.path}`;
     if (extra[key]) {
@@ -93,6 +95,15 @@ export function serveMusic({ artists = {}, similar = {}, extra = {} }: MusicServ
       const found = artists[decodeURIComponent(artist[1]!)];
       if (!found) return notFound();
       return jsonResponse(typeof found === "function" ? await found() : found);
+    }
+    const lyricsOf = /^\/api\/v1\/tracks\/([^/]+)\/lyrics\/lines$/.exec(request.path);
+    if (request.method === "GET" && lyricsOf) {
+      const found = lyrics[decodeURIComponent(lyricsOf[1]!)];
+      return found ? jsonResponse(found) : notFound();
+    }
+    if (request.method === "POST" && request.path === "/api/v1/library/likes/batch") {
+      const { trackIds } = JSON.parse(request.body ?? "{}") as { trackIds: string[] };
+      return jsonResponse({ liked: Object.fromEntries(trackIds.map((id) => [id, false])) });
     }
     if (request.method === "GET" && request.path === "/api/v1/recommendations") {
       const seed = new URLSearchParams(request.search).get("seeds") ?? "";
