@@ -1,7 +1,7 @@
 import { fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 import { ArtistAbout, type ArtistRef } from "./ArtistAbout";
-import { artistDetail, renderInShell, serveMusic } from "./testKit";
+import { artistDetail, renderInShell, serveMusic } from "@/testing/nowPlaying";
 
 const artistsOf = (count: number): ArtistRef[] => Array.from({ length: count }, (_, i) => ({ id: `ar${i + 1}`, name: `Name ${i + 1}` }));
 

@@ -5,7 +5,7 @@ import { useUIStore } from "@/features/notify";
 import { usePlayerStore } from "@/features/player";
 import { playingQueue, track } from "@/testing/player";
 import { NowPlayingPanel } from "./NowPlayingPanel";
-import { artistDetail, renderInShell, serveMusic } from "./testKit";
+import { artistDetail, renderInShell, serveMusic } from "@/testing/nowPlaying";
 
 const panel = () => screen.getByRole("complementary", { name: "Now Playing View" });
 

@@ -6,7 +6,7 @@ import { useUIStore } from "@/features/notify";
 import { setConnectClient, usePlayerStore, type ConnectDevice, type ConnectState } from "@/features/player";
 import { playingQueue } from "@/testing/player";
 import { NowPlayingView } from "./NowPlayingView";
-import { artistDetail, renderInShell, serveMusic, type MusicService } from "./testKit";
+import { artistDetail, renderInShell, serveMusic, type MusicService } from "@/testing/nowPlaying";
 
 const view = () => screen.getByRole("dialog", { name: "Now playing" });
 const key = (name: string, init: KeyboardEventInit = {}) => fireEvent.keyDown(document.activeElement ?? document.body, { key: name, ...init });

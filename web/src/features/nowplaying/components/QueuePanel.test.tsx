@@ -6,7 +6,7 @@ import { usePlayerStore } from "@/features/player";
 import { playingQueue, queueIds } from "@/testing/player";
 import { QueuePanel } from "./QueuePanel";
 import { reorderUpcoming } from "./SortableQueue";
-import { renderInShell, serveMusic } from "./testKit";
+import { renderInShell, serveMusic } from "@/testing/nowPlaying";
 
 const upcomingTitles = () =>
   within(screen.getByRole("list", { name: "Next in queue" }))

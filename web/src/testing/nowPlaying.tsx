@@ -1,4 +1,4 @@
-// Test helpers of the now-playing views: the providers around a component, artist fixtures
+// Helpers of the now-playing views' tests: the providers around a component, artist fixtures
 // and a service that knows artists and similar songs.
 import { QueryClientProvider } from "@tanstack/react-query";
 import { act, render } from "@testing-library/react";
@@ -12,7 +12,7 @@ import { browseRoutes } from "@/features/browse";
 import { libraryRoutes } from "@/features/library";
 import { jsonResponse } from "@/testing/fetch";
 import { installFakeService, type FakeService, type ServiceRoutes } from "@/testing/service";
-import { nowPlayingRoutes } from "../routes";
+import { nowPlayingRoutes } from "@/features/nowplaying";
 
 const routeTable = routeTableOf([...browseRoutes, ...libraryRoutes, ...nowPlayingRoutes]);
 
@@ -84,17 +84,15 @@ export interface MusicService {
 const notFound = () => jsonResponse({ error: { code: "not_found", message: "Not found." } }, 404);
 
 export function serveMusic({ artists = {}, similar = {}, lyrics = {}, extra = {} }: MusicService = {}): FakeService {
-  return installFakeService(async (request) => {
+  return installFakeService((request) => {
     const key = `${request.method} ${request.path}`;
-    if (extra[key]) {
-      const answer = await extra[key](request);
-      return answer instanceof Response ? answer : jsonResponse(answer);
-    }
+    const own = extra[key];
+    if (own) return Promise.resolve(own(request)).then((answer) => (answer instanceof Response ? answer : jsonResponse(answer)));
     const artist = /^\/api\/v1\/artists\/([^/]+)$/.exec(request.path);
     if (request.method === "GET" && artist) {
       const found = artists[decodeURIComponent(artist[1]!)];
       if (!found) return notFound();
-      return jsonResponse(typeof found === "function" ? await found() : found);
+      return typeof found === "function" ? found().then(jsonResponse) : jsonResponse(found);
     }
     const lyricsOf = /^\/api\/v1\/tracks\/([^/]+)\/lyrics\/lines$/.exec(request.path);
     if (request.method === "GET" && lyricsOf) {
