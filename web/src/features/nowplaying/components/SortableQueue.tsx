@@ -35,7 +35,22 @@ function SortableEntry({ item, children }: { item: QueueItem; children: (handle:
   });
 }
 
-export function SortableQueue({ items, children, label }: { items: readonly QueueItem[]; label: string; children: (item: QueueItem, position: number, handle: SortableHandle) => ReactNode }) {
+export function SortableQueue({
+  items,
+  children,
+  label,
+  list = (rows) => (
+    <ul aria-label={label} className="flex flex-col gap-0.5">
+      {rows}
+    </ul>
+  ),
+}: {
+  items: readonly QueueItem[];
+  label: string;
+  children: (item: QueueItem, position: number, handle: SortableHandle) => ReactNode;
+  /** The element around the rows; a list by default. */
+  list?: (rows: ReactNode) => ReactNode;
+}) {
   const sensors = useSensors(
     useSensor(PointerSensor, { activationConstraint: { distance: 4 } }),
     useSensor(KeyboardSensor, { coordinateGetter: sortableKeyboardCoordinates }),
@@ -46,13 +61,13 @@ export function SortableQueue({ items, children, label }: { items: readonly Queu
   return (
     <DndContext sensors={sensors} collisionDetection={closestCenter} onDragEnd={onDragEnd}>
       <SortableContext items={items.map((item) => item.uid)} strategy={verticalListSortingStrategy}>
-        <ul aria-label={label} className="flex flex-col gap-0.5">
-          {items.map((item, position) => (
+        {list(
+          items.map((item, position) => (
             <SortableEntry key={item.uid} item={item}>
               {(handle) => children(item, position, handle)}
             </SortableEntry>
-          ))}
-        </ul>
+          )),
+        )}
       </SortableContext>
     </DndContext>
   );
