@@ -1,7 +1,6 @@
 // The side panel about the playing track: its artwork, title and artists, the track's
 // actions, its main artist and what comes next.
-import { AnimatePresence, motion } from "framer-motion";
-import { MoreHorizontal, Music, X } from "lucide-react";
+import { MoreHorizontal, Music } from "lucide-react";
 import { Fragment, type ReactNode } from "react";
 import { bareTrackId, resolveArtworkUrl } from "@/api";
 import { AppLink, cn, ContextMenu, PreloadedImage, Tooltip, useAppNavigate, useContextMenu } from "@/design";
@@ -11,12 +10,12 @@ import { useUIStore } from "@/features/notify";
 import { playbackContextLabel, usePlayerStore, type Track } from "@/features/player";
 import { realArtistImage, useArtistDetail } from "./artistImages";
 import { artistNames, useNextQueueItem } from "./queueTracks";
+import { SidePanel } from "./SidePanel";
 import { panelMenuItems, TrackActions } from "./trackActions";
 
 export const nowPlayingPanelWidth = 340;
 const appIcon = "/marketing/tarvello-icon.png";
 
-const panelSpring = { type: "spring", stiffness: 400, damping: 40 } as const;
 
 function Card({ title, action, children }: { title: string; action?: ReactNode; children: ReactNode }) {
   return (
@@ -139,65 +138,49 @@ export function NowPlayingPanel() {
   const title = heading?.title ?? track?.albumTitle ?? "Now Playing View";
 
   return (
-    <AnimatePresence initial={false}>
-      {open && (
-        <motion.aside
-          key="now-playing-panel"
-          aria-label="Now Playing View"
-          initial={{ width: 0, opacity: 0 }}
-          animate={{ width: nowPlayingPanelWidth, opacity: 1 }}
-          exit={{ width: 0, opacity: 0 }}
-          transition={panelSpring}
-          className="liquid-panel hidden h-full shrink-0 flex-col overflow-hidden rounded-[12px] md:flex"
-        >
-          <div style={{ width: nowPlayingPanelWidth }} className="flex h-full flex-col">
-            <header className="flex items-center gap-2 p-4">
-              <div className="min-w-0 flex-1">
-                <div className="truncate text-xs font-semibold text-textMuted">{heading?.eyebrow ?? "Now playing"}</div>
-                <h2 className="truncate text-base font-bold">{title}</h2>
-              </div>
-              <Tooltip content="More options">
-                <button
-                  type="button"
-                  aria-label="More options"
-                  aria-haspopup="menu"
-                  aria-expanded={menu.state !== null}
-                  onClick={(event) => {
-                    if (!track) return;
-                    const box = event.currentTarget.getBoundingClientRect();
-                    menu.open({ preventDefault: () => event.preventDefault(), clientX: box.left, clientY: box.bottom + 4 }, panelMenuItems(track, navigate.push));
-                  }}
-                  className={cn("focus-ring rounded-full p-2 text-textMuted hover:bg-white/10 hover:text-textBase", menu.state && "bg-white/10 text-textBase")}
-                >
-                  <MoreHorizontal size={18} aria-hidden="true" />
-                </button>
-              </Tooltip>
-              <Tooltip content="Close">
-                <button
-                  type="button"
-                  aria-label="Close Now Playing View"
-                  onClick={() => useUIStore.getState().closeNowPlayingPanel()}
-                  className="focus-ring rounded-full p-2 text-textMuted hover:bg-white/10 hover:text-textBase"
-                >
-                  <X size={18} aria-hidden="true" />
-                </button>
-              </Tooltip>
-            </header>
-            <div className="min-h-0 flex-1 overflow-y-auto">
-              {track ? (
-                <PanelBody key={bareTrackId(track.id)} track={track} />
-              ) : (
-                <div className="flex flex-col items-center gap-2 px-6 py-16 text-center">
-                  <Music size={40} aria-hidden="true" className="text-textMuted" />
-                  <p className="font-bold">Nothing is playing</p>
-                  <p className="text-sm text-textMuted">Play a song to see its details here.</p>
-                </div>
-              )}
-            </div>
+    <SidePanel
+      open={open}
+      label="Now Playing View"
+      width={nowPlayingPanelWidth}
+      heading={
+        <>
+          <div className="truncate text-xs font-semibold text-textMuted">{heading?.eyebrow ?? "Now playing"}</div>
+          <h2 className="truncate text-base font-bold">{title}</h2>
+        </>
+      }
+      actions={
+        <Tooltip content="More options">
+          <button
+            type="button"
+            aria-label="More options"
+            aria-haspopup="menu"
+            aria-expanded={menu.state !== null}
+            onClick={(event) => {
+              if (!track) return;
+              const box = event.currentTarget.getBoundingClientRect();
+              menu.open({ preventDefault: () => event.preventDefault(), clientX: box.left, clientY: box.bottom + 4 }, panelMenuItems(track, navigate.push));
+            }}
+            className={cn("focus-ring rounded-full p-2 text-textMuted hover:bg-white/10 hover:text-textBase", menu.state && "bg-white/10 text-textBase")}
+          >
+            <MoreHorizontal size={18} aria-hidden="true" />
+          </button>
+        </Tooltip>
+      }
+      closeLabel="Close Now Playing View"
+      onClose={() => useUIStore.getState().closeNowPlayingPanel()}
+    >
+      <div className="min-h-0 flex-1 overflow-y-auto">
+        {track ? (
+          <PanelBody key={bareTrackId(track.id)} track={track} />
+        ) : (
+          <div className="flex flex-col items-center gap-2 px-6 py-16 text-center">
+            <Music size={40} aria-hidden="true" className="text-textMuted" />
+            <p className="font-bold">Nothing is playing</p>
+            <p className="text-sm text-textMuted">Play a song to see its details here.</p>
           </div>
-          <ContextMenu state={menu.state} onClose={menu.close} />
-        </motion.aside>
-      )}
-    </AnimatePresence>
+        )}
+      </div>
+      <ContextMenu state={menu.state} onClose={menu.close} />
+    </SidePanel>
   );
 }

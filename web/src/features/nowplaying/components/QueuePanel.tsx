@@ -1,19 +1,18 @@
 // The queue beside the main content: what plays now and what comes next, reordered by
 // dragging, each upcoming item with play, remove and a menu.
-import { AnimatePresence, motion } from "framer-motion";
 import { Music, Play, Trash2, X } from "lucide-react";
 import type { MouseEvent } from "react";
 import { resolveArtworkUrl } from "@/api";
-import { cn, ContextMenu, Tooltip, useAppNavigate, useContextMenu } from "@/design";
+import { cn, ContextMenu, useAppNavigate, useContextMenu } from "@/design";
 import { formatDuration } from "@/features/library";
 import { useUIStore } from "@/features/notify";
 import { usePlayerStore, type QueueItem, type Track } from "@/features/player";
 import { artistNames, useUpcomingItems } from "./queueTracks";
+import { SidePanel } from "./SidePanel";
 import { SortableQueue, type SortableHandle } from "./SortableQueue";
 import { queueMenuItems } from "./trackActions";
 
 export const queuePanelWidth = 320;
-const panelSpring = { type: "spring", stiffness: 400, damping: 40 } as const;
 
 function Artwork({ track, children }: { track: Track; children?: React.ReactNode }) {
   return (
@@ -119,59 +118,41 @@ export function QueuePanel() {
   const openMenu = (event: MouseEvent, track: Track) => menu.open(event, queueMenuItems(track, navigate.push));
 
   return (
-    <AnimatePresence initial={false}>
-      {open && (
-        <motion.aside
-          key="queue-panel"
-          aria-label="Queue"
-          initial={{ width: 0, opacity: 0 }}
-          animate={{ width: queuePanelWidth, opacity: 1 }}
-          exit={{ width: 0, opacity: 0 }}
-          transition={panelSpring}
-          className="liquid-panel relative hidden h-full shrink-0 flex-col overflow-hidden rounded-[12px] md:flex"
-        >
-          <div style={{ width: queuePanelWidth }} className="flex h-full flex-col">
-            <header className="flex items-center gap-2 p-4">
-              <h2 className="flex-1 text-base font-bold">Queue</h2>
-              {hasItems && (
-                <button
-                  type="button"
-                  aria-label="Clear queue"
-                  onClick={() => usePlayerStore.getState().clearQueue()}
-                  className="focus-ring inline-flex items-center gap-1.5 rounded-full px-3 py-1 text-xs font-semibold text-textMuted hover:bg-white/10 hover:text-textBase"
-                >
-                  <Trash2 size={14} aria-hidden="true" /> Clear
-                </button>
+    <SidePanel
+      open={open}
+      label="Queue"
+      width={queuePanelWidth}
+      heading={<h2 className="text-base font-bold">Queue</h2>}
+      actions={
+        hasItems && (
+          <button
+            type="button"
+            aria-label="Clear queue"
+            onClick={() => usePlayerStore.getState().clearQueue()}
+            className="focus-ring inline-flex items-center gap-1.5 rounded-full px-3 py-1 text-xs font-semibold text-textMuted hover:bg-white/10 hover:text-textBase"
+          >
+            <Trash2 size={14} aria-hidden="true" /> Clear
+          </button>
+        )
+      }
+      closeLabel="Close queue"
+      onClose={() => useUIStore.getState().closeQueuePanel()}
+    >
+      <div className="min-h-0 flex-1 overflow-y-auto px-2 pb-4">
+        {nowPlaying && <NowPlayingEntry track={nowPlaying} />}
+        {upcoming.length > 0 && (
+          <section aria-label="Next in queue" className="mt-4 flex flex-col gap-2">
+            <h3 className="px-2 text-sm font-bold">Next in queue</h3>
+            <SortableQueue items={upcoming} label="Next in queue">
+              {(item, position, handle) => (
+                <QueueItemRow entry={item} isActive={false} index={queueIndex + 1 + position} handle={handle} onMenu={openMenu} />
               )}
-              <Tooltip content="Close">
-                <button
-                  type="button"
-                  aria-label="Close queue"
-                  onClick={() => useUIStore.getState().closeQueuePanel()}
-                  className="focus-ring rounded-full p-2 text-textMuted hover:bg-white/10 hover:text-textBase"
-                >
-                  <X size={18} aria-hidden="true" />
-                </button>
-              </Tooltip>
-            </header>
-            <div className="min-h-0 flex-1 overflow-y-auto px-2 pb-4">
-              {nowPlaying && <NowPlayingEntry track={nowPlaying} />}
-              {upcoming.length > 0 && (
-                <section aria-label="Next in queue" className="mt-4 flex flex-col gap-2">
-                  <h3 className="px-2 text-sm font-bold">Next in queue</h3>
-                  <SortableQueue items={upcoming} label="Next in queue">
-                    {(item, position, handle) => (
-                      <QueueItemRow entry={item} isActive={false} index={queueIndex + 1 + position} handle={handle} onMenu={openMenu} />
-                    )}
-                  </SortableQueue>
-                </section>
-              )}
-              {!nowPlaying && upcoming.length === 0 && <QueueEmptyState />}
-            </div>
-          </div>
-          <ContextMenu state={menu.state} onClose={menu.close} />
-        </motion.aside>
-      )}
-    </AnimatePresence>
+            </SortableQueue>
+          </section>
+        )}
+        {!nowPlaying && upcoming.length === 0 && <QueueEmptyState />}
+      </div>
+      <ContextMenu state={menu.state} onClose={menu.close} />
+    </SidePanel>
   );
 }
