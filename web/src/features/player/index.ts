@@ -146,3 +146,4 @@ export { SoundSettings, normalizationTargets, spatialOptions } from "./sound/Sou
 export { EqualizerCurve, SegmentedControl, SliderRow, type SegmentedControlProps, type SliderRowProps } from "./sound/soundControls";
 export { formatDb, formatFrequency } from "./sound/soundFormats";
 export { findActiveLyricLine, LyricsView, lyricLeadMs, lyricScrollPauseMs } from "./lyrics/LyricsView";
+export { clampPercent, formatDuration, joinArtistNames } from "./bar/format";

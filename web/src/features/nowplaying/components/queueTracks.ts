@@ -1,6 +1,6 @@
 // What the now-playing views read of the queue.
 import { useShallow } from "zustand/react/shallow";
-import { usePlayerStore, type QueueItem, type Track } from "@/features/player";
+import { joinArtistNames, usePlayerStore, type QueueItem, type Track } from "@/features/player";
 
 /** The item after the current one in the local queue, or null. */
 export function useNextQueueItem(): QueueItem | null {
@@ -13,4 +13,4 @@ export function useUpcomingItems(): QueueItem[] {
 }
 
 export const artistNames = (track: Pick<Track, "artists">, fallback = "") =>
-  track.artists.length > 0 ? track.artists.map((artist) => artist.name).join(", ") : fallback;
+  track.artists.length > 0 ? joinArtistNames(track.artists) : fallback;

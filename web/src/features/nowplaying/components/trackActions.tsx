@@ -1,15 +1,24 @@
-// PENDING: filled from the shared track menu and action bar once they land.
+// The song menus and the action bar of the now-playing views, taken from the library's shared
+// song menu: each view offers the part of it that fits where it is.
+import { useShallow } from "zustand/react/shallow";
 import type { ContextMenuItem } from "@/design";
-import type { Track } from "@/features/player";
+import { TrackContextMenu, trackMenuItems } from "@/features/library";
+import { usePlayerStore, type Track } from "@/features/player";
 
-export function panelMenuItems(_track: Track, _navigate: (path: string) => void): ContextMenuItem[] {
-  return [];
+const pick = (items: ContextMenuItem[], ids: readonly string[]) => ids.flatMap((id) => items.filter((item) => item.id === id));
+
+/** The side panel's track menu. */
+export function panelMenuItems(track: Track, navigate: (path: string) => void): ContextMenuItem[] {
+  return pick(trackMenuItems(track, { navigate }), ["playnow", "playlist", "queue", "artist", "album", "copy"]);
 }
 
-export function queueMenuItems(_track: Track, _navigate: (path: string) => void): ContextMenuItem[] {
-  return [];
+/** The menu of an upcoming row of the queue panel: the song is already queued. */
+export function queueMenuItems(track: Track, navigate: (path: string) => void): ContextMenuItem[] {
+  return pick(trackMenuItems(track, { navigate }), ["playnow", "playlist", "artist", "album", "copy"]);
 }
 
-export function TrackActions(_props: { track: Track }) {
-  return null;
+/** Play or pause, like, and the song's menu, with the queue as the songs around it. */
+export function TrackActions({ track }: { track: Track }) {
+  const queueTracks = usePlayerStore(useShallow((s) => s.queue.map((item) => item.track)));
+  return <TrackContextMenu track={track} contextTracks={queueTracks} contextLabel="Now Playing" />;
 }
