@@ -76,4 +76,20 @@ describe("NowPlayingPanel", () => {
     expect(screen.queryByRole("region", { name: "Next in queue" })).not.toBeInTheDocument();
     expect(usePlayerStore.getState().nowPlaying?.id).toBe("b");
   });
+
+  it("More options opens the track menu, and the action bar sits under the title", () => {
+    serveMusic();
+    playingQueue(["a", "b"], 0);
+    renderInShell(<NowPlayingPanel />);
+    expect(within(panel()).getByRole("button", { name: "Save to Liked Songs" })).toBeInTheDocument();
+    fireEvent.click(within(panel()).getByRole("button", { name: "More options" }));
+    expect(within(screen.getByRole("menu")).getAllByRole("menuitem").map((item) => item.textContent)).toEqual([
+      "Play now",
+      "Add to playlist",
+      "Add to queue",
+      "Go to artist",
+      "Go to album",
+      "Copy link to song",
+    ]);
+  });
 });

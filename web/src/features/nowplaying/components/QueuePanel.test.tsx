@@ -1,9 +1,11 @@
-import { fireEvent, screen, within } from "@testing-library/react";
+import { fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { act } from "react";
 import { beforeEach, describe, expect, it } from "vitest";
 import { useUIStore } from "@/features/notify";
+import { useLibraryStore } from "@/features/library";
 import { usePlayerStore } from "@/features/player";
-import { playingQueue, queueIds } from "@/testing/player";
+import { jsonResponse } from "@/testing/fetch";
+import { playingQueue, queueIds, track } from "@/testing/player";
 import { QueuePanel } from "./QueuePanel";
 import { reorderUpcoming } from "./SortableQueue";
 import { renderInShell, serveMusic } from "@/testing/nowPlaying";
@@ -14,11 +16,14 @@ const upcomingTitles = () =>
     .map((row) => row.querySelector(".truncate")?.textContent);
 
 beforeEach(() => {
-  serveMusic();
   act(() => useUIStore.getState().openQueuePanel());
 });
 
 describe("QueuePanel", () => {
+  beforeEach(() => {
+    serveMusic();
+  });
+
   it("with one item playing shows it and Clear, with no next section and no empty state", () => {
     playingQueue(["a"], 0);
     renderInShell(<QueuePanel />);
@@ -74,5 +79,66 @@ describe("QueuePanel", () => {
     renderInShell(<QueuePanel />);
     fireEvent.click(screen.getByRole("button", { name: "Close queue" }));
     expect(useUIStore.getState().queuePanelOpen).toBe(false);
+  });
+});
+
+describe("the row's menu", () => {
+  const names = (items: { label: string; separator?: boolean }[]) => items.map((item) => item.label);
+
+  it("opens on a right click of an upcoming row", () => {
+    serveMusic();
+    playingQueue(["a", "b"], 0);
+    renderInShell(<QueuePanel />);
+    fireEvent.contextMenu(screen.getByText("Song b"));
+    expect(within(screen.getByRole("menu")).getAllByRole("menuitem").map((item) => item.textContent)).toEqual([
+      "Play now",
+      "Add to playlist",
+      "Go to artist",
+      "Go to album",
+      "Copy link to song",
+    ]);
+  });
+
+  it("offers play now, playlists, the artists, the album and the link, in that order", async () => {
+    const { queueMenuItems } = await import("./trackActions");
+    const song = { ...track("x"), albumId: null, artists: [{ id: "a1", name: "One" }, { id: "a2", name: "Two" }] };
+    const items = queueMenuItems(song, () => undefined);
+    expect(names(items)).toEqual(["Play now", "Add to playlist", "Go to artist", "Go to album", "Copy link to song"]);
+    expect(names(items[2]!.subItems ?? [])).toEqual(["One", "Two"]);
+    expect(items[2]!.subItems!.map((item) => item.id)).toEqual(["artist-0", "artist-1"]);
+    expect(items[3]).toMatchObject({ disabled: true });
+  });
+
+  it("+ New playlist takes the next free name and adds the song to it", async () => {
+    const requests: { path: string; body: unknown }[] = [];
+    serveMusic({
+      extra: {
+        "POST /api/v1/playlists": (request) => {
+          requests.push({ path: request.path, body: JSON.parse(request.body ?? "{}") });
+          return { id: "new-pl" };
+        },
+        "POST /api/v1/playlists/new-pl/tracks": (request) => {
+          requests.push({ path: request.path, body: JSON.parse(request.body ?? "{}") });
+          return { version: 1, trackCount: 1 };
+        },
+        "GET /api/v1/library": () => jsonResponse({ error: { code: "unavailable", message: "Later." } }, 503),
+      },
+    });
+    const playlist = (n: number) => ({ id: `p${n}`, name: `My Playlist #${n}` });
+    useLibraryStore.setState({ playlists: [playlist(1), playlist(2), playlist(3), playlist(5)] as never });
+    const { queueMenuItems } = await import("./trackActions");
+    const [newPlaylist] = queueMenuItems(track("b"), () => undefined)[1]!.subItems!;
+    expect(newPlaylist!.label).toBe("+ New playlist");
+    newPlaylist!.onSelect!();
+    await waitFor(() => expect(requests).toHaveLength(2));
+    expect(requests[0]).toEqual({ path: "/api/v1/playlists", body: { name: "My Playlist #6" } });
+    expect(requests[1]!.body).toMatchObject({ track: { providerTrackId: "b", title: "Song b" } });
+  });
+
+  it("a failed playlist creation says so", async () => {
+    serveMusic({ extra: { "POST /api/v1/playlists": () => jsonResponse({ error: { code: "internal", message: "Oops." } }, 500) } });
+    const { queueMenuItems } = await import("./trackActions");
+    queueMenuItems(track("b"), () => undefined)[1]!.subItems![0]!.onSelect!();
+    await waitFor(() => expect(useUIStore.getState().toast).toMatchObject({ variant: "error" }));
   });
 });
