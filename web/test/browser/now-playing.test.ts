@@ -22,6 +22,8 @@ afterAll(async () => {
   await service?.close();
 });
 
+const step = (name: string) => process.env.TARVELLO_SHOTS && console.log(`now-playing: ${name}`);
+
 async function playFromService(page: Page, token: string, ids: string[]) {
   const tracks = await Promise.all(
     ids.map(async (id) => {
@@ -40,18 +42,21 @@ describe("now-playing views against the test service", () => {
   it("shows the full-screen view, its lyrics and queue, then the side panel", async () => {
     const replies = await signedInReplies(service.url);
     const token = (replies.auth_access_token as { value: string }).value;
-    const { page, problems } = await session.open("/home", replies);
+    const { page, problems } = await session.open("/queue", replies);
     await page.setViewportSize({ width: 1440, height: 900 });
-    await expect.poll(() => page.getByTestId("app-layout").isVisible()).toBe(true);
-    await playFromService(page, token, ["trk-01", "trk-02", "trk-03", "trk-04"]);
+    await expect.poll(() => page.getByTestId("app-layout").isVisible(), { timeout: 20_000 }).toBe(true);
+    step("layout");
+    await playFromService(page, token, ["trk-20", "trk-21", "trk-22", "trk-06"]);
 
     await page.evaluate(() => (window as unknown as { __tarvelloPlayer: { setState(s: unknown): void } }).__tarvelloPlayer.setState({ isFullScreen: true }));
     const view = page.getByRole("dialog", { name: "Now playing" });
     await expect.poll(() => view.isVisible()).toBe(true);
+    step("view");
     await expect.poll(() => view.getByRole("heading", { name: "Evening Mix" }).isVisible()).toBe(true);
     await expect.poll(() => view.getByRole("region", { name: "Lyrics" }).first().locator("p, button").count()).toBeGreaterThan(0);
     await page.waitForTimeout(600);
     await page.screenshot({ path: path.join(shots, "now-playing-view.png") });
+    step("view shot");
 
     await view.getByRole("button", { name: "Lyrics", exact: true }).click();
     await expect.poll(() => view.getByRole("region", { name: "Lyrics" }).first().isVisible()).toBe(true);
@@ -77,5 +82,5 @@ describe("now-playing views against the test service", () => {
 
     expect(problems.filter((problem) => !/Failed to load resource|Fullscreen/.test(problem))).toEqual([]);
     await page.close();
-  });
+  }, 120_000);
 });

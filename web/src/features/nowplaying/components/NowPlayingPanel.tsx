@@ -145,7 +145,7 @@ export function NowPlayingPanel() {
       heading={
         <>
           <div className="truncate text-xs font-semibold text-textMuted">{heading?.eyebrow ?? "Now playing"}</div>
-          <h2 className="truncate text-base font-bold">{title}</h2>
+          <h2 className="truncate text-base font-bold text-textBase">{title}</h2>
         </>
       }
       actions={

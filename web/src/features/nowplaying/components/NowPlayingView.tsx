@@ -32,7 +32,8 @@ function HeaderButton({ label, tooltip, pressed, disabled, onClick, className, c
   children: ReactNode;
 }) {
   return (
-    <Tooltip content={tooltip ?? label} side="bottom" className={className}>
+    <div className={cn("flex", className)}>
+    <Tooltip content={tooltip ?? label} side="bottom">
       <button
         type="button"
         aria-label={label}
@@ -47,6 +48,7 @@ function HeaderButton({ label, tooltip, pressed, disabled, onClick, className, c
         {children}
       </button>
     </Tooltip>
+    </div>
   );
 }
 
@@ -245,10 +247,10 @@ export function NowPlayingView() {
                 </HeaderButton>
                 <div className="min-w-0 flex-1">
                   <div className="truncate text-xs font-semibold uppercase tracking-wide text-textDim">{heading.eyebrow}</div>
-                  <h2 className="truncate text-base font-bold">{heading.title}</h2>
+                  <h2 className="truncate text-base font-bold text-textBase">{heading.title}</h2>
                 </div>
                 <HeaderButton label="Lyrics" tooltip={lyricsOpen ? "Hide lyrics" : "Lyrics"} pressed={lyricsOpen} disabled={!track} onClick={() => setLyricsOpen((value) => !value)}>
-                  <LyricsIcon aria-hidden="true" />
+                  <LyricsIcon aria-hidden="true" className="size-[18px]" />
                 </HeaderButton>
                 <HeaderButton
                   label="Show artwork"
@@ -279,7 +281,7 @@ export function NowPlayingView() {
               </header>
 
               <div className="mx-auto grid w-full max-w-6xl gap-10 px-4 pb-16 md:grid-cols-[minmax(0,1fr)_minmax(0,26rem)] md:px-8">
-                <div className="flex min-h-[50vh] items-center justify-center">
+                <div className="flex min-h-[50vh] items-start justify-center md:sticky md:top-20 md:self-start">
                   {lyricsOpen && track ? (
                     <div className="h-[70vh] w-full">
                       <LyricsView key={track.id} trackId={track.id} />

@@ -121,7 +121,7 @@ export function QueuePanel() {
       open={open}
       label="Queue"
       width={queuePanelWidth}
-      heading={<h2 className="text-base font-bold">Queue</h2>}
+      heading={<h2 className="text-base font-bold text-textBase">Queue</h2>}
       actions={
         hasItems && (
           <button
