@@ -4,9 +4,9 @@ import { useActiveJamSummary, usePreferences, type ActiveJamSummary } from "@/ap
 import { isOnboardingPath, LocalAccountGuard, useAuth, type SessionUser } from "@/features/auth";
 import { ToastViewport } from "@/features/notify";
 import { startRadio } from "@/features/browse";
-import { setTrackRowServices } from "@/features/library";
+import { setTrackRowServices, TrackLikeState } from "@/features/library";
 import { offlinePlaybackSource, startOfflineStore, trackDownloadsSource } from "@/features/offline";
-import { AudioProvider, MiniPlayerView, setOfflinePlayback, useMiniPlayer } from "@/features/player";
+import { AudioProvider, MiniPlayerView, setOfflinePlayback, setTrackLikeState, useMiniPlayer } from "@/features/player";
 import { useRealtimeConnections } from "@/features/social";
 import { RouteSkeleton } from "@/design";
 import { AppLayout, type JamBannerProps } from "./layout/AppLayout";
@@ -20,6 +20,8 @@ import { OnboardingScreen, signedInRouteElements } from "./routes";
 setOfflinePlayback(offlinePlaybackSource);
 // Song rows show and change download states and start song radio through these.
 setTrackRowServices({ downloads: trackDownloadsSource, startRadio });
+// The player bar and the mini player read the playing song's like through the library.
+setTrackLikeState(TrackLikeState);
 
 // A component despite its hook-like name; JSX needs an upper-case name to render it.
 const RealtimeConnections = useRealtimeConnections;

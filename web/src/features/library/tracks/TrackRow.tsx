@@ -107,7 +107,7 @@ export function TrackLikeButton({ trackId, size = 16, alwaysVisible = false }: {
       aria-pressed={like.isLiked}
       onClick={(event) => {
         event.stopPropagation();
-        like.toggle();
+        void like.toggle();
       }}
       className={cn(
         "grid place-items-center rounded-full outline-none transition hover:scale-105 focus-visible:opacity-100 focus-visible:ring-2 focus-visible:ring-brand",
