@@ -13,6 +13,14 @@ import { libraryRoutes } from "@/features/library";
 import { jsonResponse } from "@/testing/fetch";
 import { installFakeService, type FakeService, type ServiceRoutes } from "@/testing/service";
 import { nowPlayingRoutes } from "@/features/nowplaying";
+import { AudioEngineContext, type AudioEngineHandle } from "@/features/player/AudioProvider";
+
+// The transport controls start the audio through the engine; these tests only look at the store.
+const engine: AudioEngineHandle = {
+  getEngine: () => ({}) as ReturnType<AudioEngineHandle["getEngine"]>,
+  requestPlay: async () => undefined,
+  ensureContext: async () => undefined,
+};
 
 const routeTable = routeTableOf([...browseRoutes, ...libraryRoutes, ...nowPlayingRoutes]);
 
@@ -37,7 +45,9 @@ export function renderInShell(ui: ReactNode) {
   const router = (
     <MemoryRouter>
       <RouteTableProvider value={routeTable}>
-        <Slot />
+        <AudioEngineContext.Provider value={engine}>
+          <Slot />
+        </AudioEngineContext.Provider>
         <LocationProbe />
       </RouteTableProvider>
     </MemoryRouter>

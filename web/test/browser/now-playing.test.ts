@@ -73,7 +73,7 @@ describe("now-playing views against the test service", () => {
     await page.evaluate(() => (window as unknown as { __tarvelloPlayer: { setState(s: unknown): void } }).__tarvelloPlayer.setState({ isFullScreen: false }));
     await expect.poll(() => view.count()).toBe(0);
 
-    await page.keyboard.press("Alt+Shift+R");
+    await page.getByRole("button", { name: "Now Playing View" }).click();
     const panel = page.getByRole("complementary", { name: "Now Playing View" });
     await expect.poll(() => panel.isVisible()).toBe(true);
     await expect.poll(() => panel.getByRole("region", { name: "About the artist" }).isVisible()).toBe(true);

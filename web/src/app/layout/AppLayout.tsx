@@ -1,6 +1,7 @@
 import type { ReactNode } from "react";
 import { ToastViewport } from "@/features/notify";
 import { NowPlayingPanel, NowPlayingView, QueuePanel } from "@/features/nowplaying";
+import { PlayerBar } from "@/features/player";
 
 export interface JamBannerProps {
   title: string;
@@ -24,6 +25,7 @@ export function AppLayout({ children, titleBar }: AppLayoutProps) {
         <QueuePanel />
         <NowPlayingPanel />
       </div>
+      <PlayerBar />
       <NowPlayingView />
       <ToastViewport />
     </div>

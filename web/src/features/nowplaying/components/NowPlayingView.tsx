@@ -10,13 +10,23 @@ import { copyToClipboard } from "@/design/artwork/clipboard";
 import { entityPath } from "@/features/browse";
 import { useTrackLike } from "@/features/library";
 import { useUIStore } from "@/features/notify";
-import { LyricsView, playbackContextLabel, SoundSettings, usePlaybackState, usePlayerStore, type Track } from "@/features/player";
+import {
+  DevicePickerButton,
+  LyricsView,
+  playbackContextLabel,
+  PlayerControls,
+  PlayerVolumeControls,
+  ProgressBar,
+  SoundSettings,
+  usePlaybackState,
+  usePlayerStore,
+  type Track,
+} from "@/features/player";
 import { ArtistAbout } from "./ArtistAbout";
 import { realArtistImage, useArtistDetail } from "./artistImages";
 import { trapTab } from "./focusTrap";
 import { QueuePanel } from "./QueuePanel";
 import { artistNames, useNextQueueItem } from "./queueTracks";
-import { ViewDeviceChip, ViewProgress, ViewTransport, ViewVolume } from "./viewControls";
 
 type StageMode = "artwork" | "artist";
 
@@ -312,10 +322,10 @@ export function NowPlayingView() {
                       </div>
                       {track && <LikeButton key={track.id} track={track} />}
                     </div>
-                    <ViewProgress />
-                    <ViewTransport />
+                    <ProgressBar remaining />
+                    <PlayerControls />
                     <div className="flex items-center gap-2">
-                      <ViewDeviceChip />
+                      <DevicePickerButton />
                       <button
                         type="button"
                         disabled={!track}
@@ -336,7 +346,7 @@ export function NowPlayingView() {
                         <ListMusic size={16} aria-hidden="true" /> Queue
                       </button>
                     </div>
-                    <ViewVolume />
+                    <PlayerVolumeControls hideQueue />
                     {!remote && <UpNext onOpen={toggleQueue} />}
                   </section>
 
