@@ -79,6 +79,11 @@ describe("now-playing views against the test service", () => {
     await expect.poll(() => panel.getByRole("region", { name: "About the artist" }).isVisible()).toBe(true);
     await page.waitForTimeout(500);
     await page.screenshot({ path: path.join(shots, "now-playing-panel.png") });
+    // The artwork stays inside its square, under the header.
+    const header = await panel.locator("header").boundingBox();
+    const artwork = await panel.locator("img").first().boundingBox();
+    expect(artwork!.y).toBeGreaterThan(header!.y + header!.height - 1);
+    expect(artwork!.height).toBeLessThan(400);
 
     expect(problems.filter((problem) => !/Failed to load resource|Fullscreen/.test(problem))).toEqual([]);
     await page.close();

@@ -97,7 +97,7 @@ function PanelBody({ track }: { track: Track }) {
   const artwork = track.artworkUrl?.replace("50x50", "500x500") ?? null;
   return (
     <div className="flex flex-col gap-4 p-4 pt-0">
-      <div className="aspect-square w-full overflow-hidden rounded-[14px] bg-white/6">
+      <div className="relative aspect-square w-full overflow-hidden rounded-[14px] bg-white/6">
         {artwork ? (
           <PreloadedImage src={artwork} alt={track.title} className="size-full object-cover" />
         ) : (

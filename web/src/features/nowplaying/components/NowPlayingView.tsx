@@ -300,7 +300,7 @@ export function NowPlayingView() {
                     <div
                       data-testid="stage"
                       data-paused={track !== null && !isPlaying ? "true" : undefined}
-                      className="aspect-square w-full max-w-[34rem] overflow-hidden rounded-[20px] bg-white/6 shadow-2xl transition-transform data-[paused=true]:scale-95"
+                      className="relative aspect-square w-full max-w-[34rem] overflow-hidden rounded-[20px] bg-white/6 shadow-2xl transition-transform data-[paused=true]:scale-95"
                     >
                       {stageImage ? (
                         <PreloadedImage src={stageImage} alt={track?.title ?? ""} className="size-full object-cover" />
