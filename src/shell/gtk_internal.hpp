@@ -45,6 +45,9 @@ public:
         Theme theme { Theme::Dark };
         Rgba background;
         bool devtools { false };
+        // Accelerated compositing: the page gains nothing a user sees from it, and its
+        // layers' backing stores cost the web process a large share of its memory.
+        bool accelerated_compositing { false };
         std::string bridge_script;
         std::string start_url;
     };

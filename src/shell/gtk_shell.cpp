@@ -401,6 +401,9 @@ void GtkShell::Impl::create_main_window()
     options.theme = config.theme;
     options.background = config.background;
     options.devtools = m_context.devtools;
+    // Test builds let the start-up benchmark set the engine's default beside the chosen policy.
+    if constexpr (config::build::kTestHooks)
+        options.accelerated_compositing = g_strcmp0(g_getenv("TARVELLO_TEST_COMPOSITING"), "1") == 0;
     options.bridge_script = bridge_init_script(m_nonce);
     options.start_url = std::string(kPageOrigin) + "/";
 

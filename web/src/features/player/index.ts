@@ -136,6 +136,8 @@ export {
   type JamMessage,
 } from "./jam/jamBridge";
 export { randomUuid } from "./jam/randomUuid";
+/** The mini-player module, loaded when the shortcut asks for it. */
+export const loadMiniPlayer = () => import("./miniPlayer");
 export {
   applyPresetToEffects,
   builtInPresets,
