@@ -360,6 +360,14 @@ void GtkShell::Impl::create_web_context()
         webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
     }
 
+    // Desktop notifications: our own page may show them from the start; no other origin is
+    // listed, so any other asks and is refused by the window's permission handler.
+    WebKitSecurityOrigin* page = webkit_security_origin_new("app", "localhost", 0);
+    GList* allowed = g_list_append(nullptr, page);
+    webkit_web_context_initialize_notification_permissions(m_web_context, allowed, nullptr);
+    g_list_free(allowed);
+    webkit_security_origin_unref(page);
+
     auto add = [this](std::string scheme, SchemeHandler handler) {
         auto& entry = m_scheme_entries.emplace_back(std::make_unique<SchemeEntry>(SchemeEntry { this, std::move(handler) }));
         webkit_web_context_register_uri_scheme(m_web_context, scheme.c_str(), on_scheme_request, entry.get(), nullptr);
