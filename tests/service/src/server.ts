@@ -3,6 +3,7 @@ import type { AddressInfo } from "node:net";
 import { defaultSlowMs, FaultQueue, faultReply, parseFaultHeader, type Fault } from "./faults.ts";
 import { errorReply, header, type Reply } from "./http.ts";
 import { ReplyError } from "./request.ts";
+import { RealtimeHub } from "./realtime.ts";
 import { Router, type RouteContext } from "./router.ts";
 import { allRoutes } from "./routes/index.ts";
 import { createWorld, type World } from "./world.ts";
@@ -19,6 +20,8 @@ export interface TestService {
   port: number;
   world: World;
   faults: FaultQueue;
+  /** The websocket at "/ws". */
+  realtime: RealtimeHub;
   close(): Promise<void>;
 }
 
@@ -125,6 +128,7 @@ function send(req: IncomingMessage, res: ServerResponse, reply: Reply, extra: Re
 export async function startTestService(options: TestServiceOptions = {}): Promise<TestService> {
   const world = options.world ?? createWorld();
   const faults = new FaultQueue();
+  const realtime = new RealtimeHub(world);
   const router = new Router();
   router.add(allRoutes);
   const timers = new Set<NodeJS.Timeout>();
@@ -165,6 +169,7 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
       rawBody: raw,
       world,
       faults,
+      realtime,
       userId,
       origin,
     };
@@ -222,6 +227,8 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
     });
   });
 
+  server.on("upgrade", (req, socket, head) => realtime.handleUpgrade(req, socket, head));
+
   await new Promise<void>((resolve, reject) => {
     server.once("error", reject);
     server.listen(options.port ?? 0, host, () => {
@@ -238,8 +245,10 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
     port,
     world,
     faults,
+    realtime,
     close: () =>
       new Promise<void>((resolve) => {
+        realtime.close();
         for (const timer of timers) clearTimeout(timer);
         timers.clear();
         server.close(() => resolve());

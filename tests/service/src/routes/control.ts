@@ -36,13 +36,24 @@ export const controlRoutes: Route[] = [
       return noContent();
     },
   },
+  { method: "GET", path: "/__test/ws", auth: false, handle: ({ realtime }) => json({ sockets: realtime.frames(), faults: realtime.faults }) },
+  {
+    method: "POST",
+    path: "/__test/ws",
+    auth: false,
+    handle: ({ realtime, body }) => {
+      const done = realtime.act(body);
+      return typeof done === "string" ? badRequest(done) : json(done);
+    },
+  },
   {
     method: "POST",
     path: "/__test/reset",
     auth: false,
-    handle: ({ world, faults }) => {
+    handle: ({ world, faults, realtime }) => {
       world.reset();
       faults.clear();
+      realtime.reset();
       return noContent();
     },
   },
