@@ -142,3 +142,20 @@ export { CrossfadeEngine, getCrossfadeEngine } from "./sound/crossfadeEngine";
 export type { EngineNode } from "./sound/crossfadeEngine";
 export { defaultEngineSound, EffectsChain, makeReverbImpulse } from "./sound/effectsChain";
 export type { EngineSound } from "./sound/effectsChain";
+export {
+  connectDeviceDescriptor,
+  createRealtimeConnection,
+  installationId,
+  nextCid,
+  openConnectSocket,
+  openTicketedSocket,
+  parseFrame,
+  platformOf,
+  realtimeSubprotocols,
+  type ConnectDeviceDescriptor,
+  type IncomingFrame,
+  type RealtimeConnection,
+  type RealtimeConnectionOptions,
+  type RealtimePhase,
+} from "./realtime/connection";
+export { createJamClient, type JamClient, type JamClientHandlers, type JamClientOptions, type JamPhase } from "./jam/jamClient";
