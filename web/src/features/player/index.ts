@@ -159,3 +159,33 @@ export {
   type RealtimePhase,
 } from "./realtime/connection";
 export { createJamClient, type JamClient, type JamClientHandlers, type JamClientOptions, type JamPhase } from "./jam/jamClient";
+export { startJamSessionRunner, sessionSyncDebounceMs, type JamRunnerOptions } from "./jam/jamRunner";
+export {
+  clearPresence,
+  createPresenceReporter,
+  presenceDeviceId,
+  presenceReport,
+  sendPresence,
+  startPresenceReporting,
+  type PresenceReport,
+  type PresenceReporter,
+} from "./presence/presence";
+export {
+  createConnectClient,
+  describePlaylistActivity,
+  forgetDevice,
+  localPlayerAdapter,
+  toConnectTrack,
+  type ConnectClient,
+  type PlayerAdapter,
+  type TransferOutcome,
+} from "./connect/connectClient";
+export type { PlaylistChangedMessage } from "./connect/connectMessages";
+export {
+  ConnectProvider,
+  useActiveRemoteDevice,
+  useConnectClient,
+  useConnectStore,
+  useFriendNowPlaying,
+  usePlaylistChanged,
+} from "./connect/ConnectProvider";
