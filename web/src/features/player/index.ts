@@ -189,3 +189,11 @@ export {
   useFriendNowPlaying,
   usePlaylistChanged,
 } from "./connect/ConnectProvider";
+export {
+  CurrentDeviceHeader,
+  DeviceIcon,
+  DeviceListItem,
+  DevicePickerButton,
+  RemotePlaybackBanner,
+  timeSinceSeen,
+} from "./connect/DevicePicker";
