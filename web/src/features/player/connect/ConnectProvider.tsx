@@ -10,11 +10,14 @@ import type { PlaylistChangedMessage } from "./connectMessages";
 const ConnectContext = createContext<ConnectClient | null>(null);
 const idleStore = createStore<ConnectState>()(() => idleConnectState);
 
-export function ConnectProvider({ children }: { children?: ReactNode }) {
+const pageClient = () => createConnectClient({ connect: openConnectSocket, device: connectDeviceDescriptor(), player: localPlayerAdapter() });
+
+/** `createClient` stands in for the page's own client in tests. */
+export function ConnectProvider({ children, createClient = pageClient }: { children?: ReactNode; createClient?: () => ConnectClient }) {
   const [client, setClient] = useState<ConnectClient | null>(null);
 
   useEffect(() => {
-    const created = createConnectClient({ connect: openConnectSocket, device: connectDeviceDescriptor(), player: localPlayerAdapter() });
+    const created = createClient();
     setClient(created);
     setConnectClient(created);
     const wake = () => {
@@ -29,6 +32,8 @@ export function ConnectProvider({ children }: { children?: ReactNode }) {
       setConnectClient(null);
       setClient(null);
     };
+    // One client for the provider's life, made by the factory it was first given.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
 
   return <ConnectContext.Provider value={client}>{children}</ConnectContext.Provider>;
