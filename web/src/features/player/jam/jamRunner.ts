@@ -101,7 +101,11 @@ export function startJamSessionRunner(options: JamRunnerOptions = {}): () => voi
     if (connected && !wasConnected && jam!.role === "host" && pushedSessionId !== jam!.sessionId) {
       if (state.nowPlaying || state.queue.length > 0) {
         pushedSessionId = jam!.sessionId;
-        syncJamSession();
+        // The binding turns connected inside the store's remote apply, which sends nothing;
+        // the push goes out once that is over.
+        queueMicrotask(() => {
+          if (!stopped) syncJamSession();
+        });
       }
     }
     if (!connected && syncTimer !== null) {
