@@ -1,3 +1,3 @@
-export { useRealtimeConnections } from "./realtime";
+export { swapFullScreenToggle, useRealtimeConnections, type RealtimeConnectionsProps } from "./realtime";
 export { socialRoutes } from "./routes";
 export { setUserBlockedAction } from "./actions";
