@@ -3,6 +3,7 @@
 import type { IncomingMessage } from "node:http";
 import type { Duplex } from "node:stream";
 import { WebSocketServer, type WebSocket } from "ws";
+import { isAllowedOrigin } from "./http.ts";
 import { jamPositionAt, type ConnectDeviceRecord, type Jam, type World } from "./world.ts";
 
 export const subprotocol = "tarvello.v1";
@@ -85,17 +86,6 @@ const isCount = (v: unknown): v is number => typeof v === "number" && Number.isI
 const isUuid = (v: unknown): v is string => typeof v === "string" && /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i.test(v);
 const deviceKinds = new Set(["web", "desktop", "mobile", "tablet", "speaker", "tv", "automobile", "unknown"]);
 
-function isPageOrigin(origin: string | undefined): boolean {
-  if (!origin) return false;
-  if (origin === "app://localhost") return true;
-  try {
-    const url = new URL(origin);
-    return url.protocol === "http:" && (url.hostname === "localhost" || url.hostname === "127.0.0.1");
-  } catch {
-    return false;
-  }
-}
-
 /** The ticket of a handshake's subprotocols, or null unless both the version and a ticket are offered. */
 export function ticketOf(protocols: Iterable<string>): string | null {
   const list = [...protocols];
@@ -156,7 +146,7 @@ export class RealtimeHub {
     };
     const url = new URL(req.url ?? "/", "http://127.0.0.1");
     if (url.pathname !== "/ws") return refuse(404, "Not Found");
-    if (!isPageOrigin(req.headers.origin)) return refuse(403, "Forbidden");
+    if (!req.headers.origin || !isAllowedOrigin(req.headers.origin)) return refuse(403, "Forbidden");
     const offered = (req.headers["sec-websocket-protocol"] ?? "").split(",").map((p) => p.trim()).filter(Boolean);
     const ticket = ticketOf(offered);
     if (ticket === null) return refuse(400, "Bad Request");

@@ -1,7 +1,7 @@
 import { createServer, type IncomingMessage, type ServerResponse } from "node:http";
 import type { AddressInfo } from "node:net";
 import { defaultSlowMs, FaultQueue, faultReply, parseFaultHeader, type Fault } from "./faults.ts";
-import { errorReply, header, type Reply } from "./http.ts";
+import { errorReply, header, isAllowedOrigin, type Reply } from "./http.ts";
 import { ReplyError } from "./request.ts";
 import { RealtimeHub } from "./realtime.ts";
 import { Router, type RouteContext } from "./router.ts";
@@ -32,17 +32,6 @@ const controlPrefix = "/__test/";
 
 const corsAllowedHeaders = "authorization, content-type, accept, range, x-tarvello-client, x-test-fault";
 const corsExposedHeaders = "content-length, content-range, accept-ranges, retry-after, etag, x-request-id";
-
-/** The page's own origin, and loopback origins of a development server. */
-function isAllowedOrigin(origin: string): boolean {
-  if (origin === "app://localhost") return true;
-  try {
-    const url = new URL(origin);
-    return url.protocol === "http:" && (url.hostname === "localhost" || url.hostname === "127.0.0.1");
-  } catch {
-    return false;
-  }
-}
 
 function corsHeaders(req: IncomingMessage): Record<string, string> {
   const origin = header(req.headers, "origin");
