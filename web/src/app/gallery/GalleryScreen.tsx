@@ -34,6 +34,7 @@ import { useArtworkColor } from "@/design/artwork/useArtworkColor";
 import { EntityCard, TrackCard, connectPlayer } from "@/features/browse";
 import { useLibraryStore } from "@/features/library";
 import { covers, fixturePlaylists, fixtureTracks, greyCover } from "./fixtures";
+import { DevicesDemo } from "./devices";
 import { galleryPlayer } from "./galleryPlayer";
 
 // The design system on fixture data, for the page tests and for looking at. Compiled only
@@ -371,6 +372,12 @@ export function GalleryScreen() {
             <div className="h-[360px] overflow-hidden rounded-panel ring-1 ring-white/8">
               <MediaPageSkeleton shape="circle" />
             </div>
+          </div>
+        </Block>
+
+        <Block title="Devices" id="devices">
+          <div className="pb-[460px]">
+            <DevicesDemo />
           </div>
         </Block>
 

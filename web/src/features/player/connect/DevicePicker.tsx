@@ -334,7 +334,7 @@ export function RemotePlaybackBanner() {
         initial={reduceMotion ? false : { height: 0, opacity: 0 }}
         animate={{ height: "auto", opacity: 1 }}
         exit={reduceMotion ? { opacity: 0 } : { height: 0, opacity: 0 }}
-        className="overflow-hidden bg-brand text-black"
+        className="overflow-hidden bg-brand text-[#0b0b0b]"
       >
         <div className="flex items-center justify-between gap-3 px-4 py-1.5 text-sm font-semibold">
           <span className="flex min-w-0 items-center gap-2">
@@ -348,7 +348,7 @@ export function RemotePlaybackBanner() {
                 const outcome = client.transfer(deviceId);
                 if (outcome === "unsent") useUIStore.getState().showError(transferFailedMessage);
               }}
-              className="shrink-0 rounded-full bg-black/15 px-3 py-0.5 text-xs font-bold outline-none hover:bg-black/25 focus-visible:ring-2 focus-visible:ring-black"
+              className="shrink-0 rounded-full bg-[rgb(0_0_0/0.15)] px-3 py-0.5 text-xs font-bold outline-none hover:bg-[rgb(0_0_0/0.25)] focus-visible:ring-2 focus-visible:ring-[#0b0b0b]"
             >
               Play on this device
             </button>
