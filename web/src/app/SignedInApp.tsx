@@ -3,8 +3,10 @@ import { Routes, useLocation } from "react-router";
 import { useActiveJamSummary, usePreferences, type ActiveJamSummary } from "@/api";
 import { isOnboardingPath, LocalAccountGuard, useAuth, type SessionUser } from "@/features/auth";
 import { ToastViewport } from "@/features/notify";
-import { offlinePlaybackSource, startOfflineStore } from "@/features/offline";
-import { AudioProvider, MiniPlayerView, setOfflinePlayback, useMiniPlayer } from "@/features/player";
+import { startRadio } from "@/features/browse";
+import { setTrackRowServices, TrackLikeState } from "@/features/library";
+import { offlinePlaybackSource, startOfflineStore, trackDownloadsSource } from "@/features/offline";
+import { AudioProvider, MiniPlayerView, setOfflinePlayback, setTrackLikeState, useMiniPlayer } from "@/features/player";
 import { useRealtimeConnections } from "@/features/social";
 import { RouteSkeleton } from "@/design";
 import { AppLayout, type JamBannerProps } from "./layout/AppLayout";
@@ -16,6 +18,10 @@ import { OnboardingScreen, signedInRouteElements } from "./routes";
 
 // The player finds stored songs through the download manager from its very first load.
 setOfflinePlayback(offlinePlaybackSource);
+// Song rows show and change download states and start song radio through these.
+setTrackRowServices({ downloads: trackDownloadsSource, startRadio });
+// The player bar and the mini player read the playing song's like through the library.
+setTrackLikeState(TrackLikeState);
 
 // A component despite its hook-like name; JSX needs an upper-case name to render it.
 const RealtimeConnections = useRealtimeConnections;

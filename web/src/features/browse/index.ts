@@ -37,6 +37,5 @@ export { retuneRadio, startRadio } from "./radio/radio";
 export { genreCatalog, genreKey, genreSlug, onboardingGenres } from "./entity/genres";
 export { isSameArtist } from "./entity/follow";
 export { EntityHeader, type EntityHeaderProps } from "./entity/EntityHeader";
-export { PlayEntityButton, ShuffleEntityButton, TrackPlayButton } from "./entity/PlayButtons";
+export { PlayEntityButton, ShuffleEntityButton } from "./entity/PlayButtons";
 export { FollowArtistButton } from "./entity/FollowArtistButton";
-export { EntityTrackList } from "./entity/EntityTrackList";

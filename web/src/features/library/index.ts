@@ -1,6 +1,42 @@
 export { libraryRoutes } from "./routes";
-export { formatDuration, TrackRow } from "./components/TrackRow";
-export type { TrackRowContext, TrackRowProps } from "./components/TrackRow";
+export {
+  addTrackToNewPlaylist,
+  EntityTrackList,
+  entityContextTypes,
+  ExplicitBadge,
+  isTrackSortKey,
+  matchesTrackQuery,
+  setTrackRowServices,
+  sortedTrackOrder,
+  TrackContextMenu,
+  trackGridClass,
+  TrackLikeButton,
+  TrackListHeader,
+  trackMenuItems,
+  trackNumberWidth,
+  TrackPlayButton,
+  TrackRow,
+  trackRowHeight,
+  trackRowServices,
+  TrackSortMenu,
+  trackSortOptions,
+  useSortedTrackOrder,
+  useStoredSort,
+  useTrackDownload,
+  VirtualTrackRows,
+} from "./tracks";
+export type {
+  EntityTrackListProps,
+  EntityTrackListVariant,
+  TrackDownloads,
+  TrackDownloadState,
+  TrackMenuOptions,
+  TrackRowContext,
+  TrackRowProps,
+  TrackRowServices,
+  TrackRowVariant,
+  TrackSortKey,
+} from "./tracks";
 export {
   checkIfLikedBatch,
   createPlaylistFolderAction,
@@ -40,7 +76,7 @@ export {
   updatePlaylistVisibility,
 } from "./playlistActions";
 export type { PlaylistFailureReason } from "./playlistActions";
-export { likeBatchWindowMs, loadLikeState, resetLikes, useLikesStore, useTrackLike } from "./likesStore";
+export { likeBatchWindowMs, loadLikeState, resetLikes, TrackLikeState, useLikesStore, useTrackLike } from "./likesStore";
 export type { LikesState } from "./likesStore";
 export { artistItemPrefix, filterLibraryItems, libraryItemName, librarySortOptions } from "./libraryList";
 export type { LibraryListItem, LibraryListKind, LibrarySortId } from "./libraryList";

@@ -43,7 +43,21 @@ export {
   type PlaybackController,
   type RemotePlaybackView,
 } from "./connect/playbackController";
-export { MiniPlayerView, useMiniPlayer } from "./miniPlayer";
+export { enterMiniPlayer, exitMiniPlayer, miniPlayerLoader, MiniPlayerView, toggleMiniPlayer, useMiniPlayer } from "./miniPlayer";
+export { DeviceVolumeRow } from "./bar/volume";
+export {
+  FullScreenButton,
+  MiniPlayerButton,
+  NowPlayingInfo,
+  NowPlayingViewButton,
+  PlaybackStatusBanner,
+  playbackErrorTone,
+  PlayerBar,
+  PlayerVolumeControls,
+} from "./bar/PlayerBar";
+export { PlayerControls } from "./bar/PlayerControls";
+export { ProgressBar } from "./bar/ProgressBar";
+export { setTrackLikeState, type TrackLikeStateComponent, type TrackLikeView } from "./bar/trackLike";
 export { usePlayLoggedStore } from "./playLoggedStore";
 export type { PlayLoggedState } from "./playLoggedStore";
 export { playerRoutes } from "./routes";
@@ -197,3 +211,4 @@ export {
   RemotePlaybackBanner,
   timeSinceSeen,
 } from "./connect/DevicePicker";
+export { clampPercent, formatDuration, joinArtistNames } from "./bar/format";

@@ -9,7 +9,7 @@ import { usePlayerStore } from "../playerStore";
 import { activeRemoteDevice, type ConnectDevice, type DeviceKind } from "./connectHolder";
 import { forgetDevice, type ConnectClient } from "./connectClient";
 import { useConnectClient, useConnectStore } from "./ConnectProvider";
-import { DeviceVolumeRow } from "./DeviceVolumeRow";
+import { DeviceVolumeRow } from "../bar/volume";
 
 export const kindLabels: Record<DeviceKind, string> = {
   web: "Browser",
