@@ -1,7 +1,8 @@
 export { swapFullScreenToggle, useRealtimeConnections, type RealtimeConnectionsProps } from "./realtime";
 export { socialRoutes } from "./routes";
-export { JamBanner, type JamBannerProps } from "./components/JamBanner";
-export { setUserBlockedAction } from "./actions";
+export { followFailureMessage, setBlockedAction, setUserBlockedAction, toggleFollowAction, type FollowOutcome } from "./actions";
+export { deliverFriendNowPlaying, useFriendNowPlaying } from "./friendNotices";
+export { JamBanner, jamBannerFor, type JamBannerProps } from "./components/JamBanner";
 // Connect and presence live beside the player, whose commands they drive; the layout and
 // sign-out reach them here as well.
 export { clearPresence, ConnectProvider } from "@/features/player";
