@@ -1,5 +1,6 @@
 import type { ReactNode } from "react";
 import { ToastViewport } from "@/features/notify";
+import { PlayerBar } from "@/features/player";
 
 export interface JamBannerProps {
   title: string;
@@ -19,6 +20,7 @@ export function AppLayout({ children, titleBar }: AppLayoutProps) {
     <div data-testid="app-layout" className="liquid-shell flex h-screen flex-col bg-base text-textBase">
       {titleBar}
       <main className="min-h-0 flex-1 overflow-y-auto">{children}</main>
+      <PlayerBar />
       <ToastViewport />
     </div>
   );
