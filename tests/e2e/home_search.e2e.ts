@@ -64,8 +64,7 @@ const firstSongPlay = `
   button.click();
   return label;`;
 
-// Held back until the page-test layer, the home screen and the design fold agree again after their parallel merge.
-describe.skip("home and search in the host", () => {
+describe("home and search in the host", () => {
   let environment: E2eEnvironment;
   let client: TarvelloClient;
 

@@ -118,14 +118,14 @@ describe("the page's start in the host", () => {
   });
 
   it("shows the sign-in screen on a fresh start", async () => {
-    const view = await waitForView(client!.evaluate, (v) => v.heading === "LoginScreen");
-    assert.equal(view.heading, "LoginScreen", `the page shows ${JSON.stringify(view)}`);
+    const view = await waitForView(client!.evaluate, (v) => v.heading === "Log in to Tarvello");
+    assert.equal(view.heading, "Log in to Tarvello", `the page shows ${JSON.stringify(view)}`);
     assert.equal(view.path, "/login");
   });
 
   it("signs in with the test account and shows the signed-in layout at /home", async () => {
     await client!.evaluate(`
-      const form = document.querySelector("form");
+      const form = document.querySelector('input[name="email"]').form;
       form.querySelector('input[name="email"]').value = ${JSON.stringify(testAccount.email)};
       form.querySelector('input[name="password"]').value = ${JSON.stringify(testAccount.password)};
       form.requestSubmit();

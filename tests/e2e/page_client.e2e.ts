@@ -23,8 +23,7 @@ const listLibraryThroughHost = `
   };`;
 
 describeWithClient("the page's road to the service", {}, (suite) => {
-  // Held back until it reads the library through the merged player and library start-up again.
-  it.skip("lists the test user's library through the api scheme with the host's token", async () => {
+  it("lists the test user's library through the api scheme with the host's token", async () => {
     const outcome = await suite.client.evalInPage(listLibraryThroughHost);
     assert.deepEqual(
       { ...(typeof outcome === "object" ? outcome : { answer: outcome }), playlists: undefined },

@@ -69,8 +69,11 @@ protected:
         // Never replace a keyring that already serves this bus: it may be the user's own.
         if (bus_name_has_owner(kSecretsName))
             GTEST_SKIP() << "a Secret Service already runs on this bus; run under dbus-run-session";
-        start_keyring();
+        start_keyring(with_login_keyring());
     }
+
+    // Whether the daemon sets up an unlocked login keyring (the default collection).
+    virtual bool with_login_keyring() const { return true; }
 
     void TearDown() override
     {
@@ -84,7 +87,7 @@ protected:
 
     // gnome-keyring-daemon --unlock reads the login keyring's password from stdin and creates
     // that keyring unlocked when it does not exist yet.
-    void start_keyring()
+    void start_keyring(bool unlock)
     {
         char home_template[] = "/tmp/tarvello-keyring-XXXXXX";
         ASSERT_NE(mkdtemp(home_template), nullptr);
@@ -100,13 +103,26 @@ protected:
             setenv("HOME", m_home.c_str(), 1);
             setenv("XDG_DATA_HOME", (m_home + "/data").c_str(), 1);
             setenv("XDG_RUNTIME_DIR", m_home.c_str(), 1);
-            execlp("gnome-keyring-daemon", "gnome-keyring-daemon", "--foreground", "--replace", "--unlock", "--components=secrets", nullptr);
+            if (unlock)
+                execlp("gnome-keyring-daemon", "gnome-keyring-daemon", "--foreground", "--replace", "--unlock", "--components=secrets", nullptr);
+            else
+                execlp("gnome-keyring-daemon", "gnome-keyring-daemon", "--foreground", "--replace", "--components=secrets", nullptr);
             _exit(127);
         }
         close(input[0]);
+        if (!unlock) {
+            close(input[1]);
+            wait_for_bus_name();
+            return;
+        }
         const char password[] = "integration-test-password";
         ASSERT_EQ(write(input[1], password, sizeof password - 1), static_cast<ssize_t>(sizeof password - 1));
         close(input[1]);
+        wait_for_bus_name();
+    }
+
+    void wait_for_bus_name()
+    {
         for (int i = 0; i < 100 && !bus_name_has_owner(kSecretsName); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         ASSERT_TRUE(bus_name_has_owner(kSecretsName)) << "gnome-keyring-daemon did not appear on the bus";
@@ -147,6 +163,33 @@ TEST_F(SecretServiceIntegration, refresh_token_is_kept_in_the_keyring_across_run
     run(second.runtime, auth::auth_logout(second.state));
     EXPECT_EQ(secret_tool_lookup(account), std::nullopt);
     EXPECT_EQ(second.state.credential_get(), std::nullopt);
+}
+
+// A Secret Service started on demand with no keyring set up, as on a desktop that never made
+// one: it can keep nothing, so sign-in keeps the session in memory for the run instead of failing.
+class SecretServiceWithoutKeyringIntegration : public SecretServiceIntegration {
+protected:
+    bool with_login_keyring() const override { return false; }
+};
+
+TEST_F(SecretServiceWithoutKeyringIntegration, sign_in_keeps_the_session_in_memory_and_says_so_once)
+{
+    platform::SecretServiceStore store;
+    auto written = store.write("tarvello-test", "nobody", "secret");
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().code, platform::kNoSecretService);
+
+    AuthFixture fixture(std::make_shared<platform::SecretServiceStore>());
+    int notices = 0;
+    fixture.state.on_memory_only_session([&] { ++notices; });
+    fixture.transport->on("POST /api/v1/auth/login",
+        [&](const net::HttpRequest&) { return answer(200, token_pair("at-1", "rt-1", fixture.now_ms + 3'600'000)); });
+    fixture.transport->on("GET /api/v1/me", [](const net::HttpRequest&) { return answer(200, me_answer("u1", "a@tarvello.test")); });
+    auto status = run(fixture.runtime, auth::auth_login(fixture.state, "a@tarvello.test", "pw"));
+    ASSERT_TRUE(status) << status.error().message;
+    EXPECT_EQ(fixture.state.credential_get(), "rt-1");
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(secret_tool_lookup(fixture.state.credential_account()), std::nullopt);
 }
 
 }

@@ -102,8 +102,10 @@ Result<void> SecretServiceStore::write(const std::string& service_name, const st
         secret_collection_for_alias_sync(service->get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, nullptr, &error));
     if (error)
         return to_store_error(error);
+    // A Secret Service that was only started on demand, with no keyring set up, can keep
+    // nothing: the same as having none, so the session lives in memory for the run.
     if (!collection)
-        return make_error(std::string(kCredentialStoreLocked), "the Secret Service has no default keyring");
+        return make_error(std::string(kNoSecretService), "the Secret Service has no default keyring");
     if (secret_collection_get_locked(collection.get()))
         return make_error(std::string(kCredentialStoreLocked), "the default keyring is locked");
     g_autoptr(GHashTable) attributes = attributes_for(service_name, account);

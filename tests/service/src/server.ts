@@ -43,7 +43,9 @@ function isAllowedOrigin(origin: string): boolean {
 
 function corsHeaders(req: IncomingMessage): Record<string, string> {
   const origin = header(req.headers, "origin");
-  if (!origin || !isAllowedOrigin(origin)) return {};
+  // Every answer varies by origin: an image first loaded by a plain <img> and cached must not
+  // be handed to a later CORS read of the same address without its allow header.
+  if (!origin || !isAllowedOrigin(origin)) return { vary: "Origin" };
   return {
     "access-control-allow-origin": origin,
     "access-control-expose-headers": corsExposedHeaders,

@@ -25,6 +25,14 @@ describe("health probe and CORS", () => {
     assert.match(res.headers.get("access-control-allow-headers") ?? "", /range/);
   });
 
+  it("marks every answer as varying by origin, so a cached plain read never serves a CORS read", async () => {
+    for (const headers of [{}, { origin: "https://elsewhere.example" }, { origin: "app://localhost" }] as Record<string, string>[]) {
+      const res = await fetch(`${service().url}/media/art/album-alb-02.png`, { headers });
+      assert.equal(res.headers.get("vary"), "Origin", JSON.stringify(headers));
+      await res.arrayBuffer();
+    }
+  });
+
   it("grants no CORS to a foreign origin", async () => {
     const res = await fetch(`${service().url}/api/v1/health`, { headers: { origin: "https://elsewhere.example" } });
     assert.equal(res.headers.get("access-control-allow-origin"), null);

@@ -95,13 +95,13 @@ describe("routes and redirects", () => {
 
   it("sends a signed-out visitor on an unknown path to the sign-in screen", async () => {
     renderGate("/nothing", { auth_status: () => signedOut });
-    expect(await screen.findByRole("heading", { name: "LoginScreen" })).toBeInTheDocument();
+    expect(await screen.findByRole("heading", { name: "Log in to Tarvello" })).toBeInTheDocument();
     expect(location).toBe("/login?next=%2Fnothing");
   });
 
   it("keeps the path but not its query in the sign-in screen's next", async () => {
     renderGate("/library/x?y=1", { auth_status: () => signedOut });
-    expect(await screen.findByRole("heading", { name: "LoginScreen" })).toBeInTheDocument();
+    expect(await screen.findByRole("heading", { name: "Log in to Tarvello" })).toBeInTheDocument();
     expect(location).toBe("/login?next=%2Flibrary%2Fx");
   });
 
@@ -125,7 +125,7 @@ describe("authentication gate", () => {
     expect(await screen.findByRole("heading", { level: 1, name: "Album x" })).toBeInTheDocument();
     await act(async () => status.resolve(signedOut));
 
-    expect(await screen.findByRole("heading", { name: "LoginScreen" })).toBeInTheDocument();
+    expect(await screen.findByRole("heading", { name: "Log in to Tarvello" })).toBeInTheDocument();
     expect(location).toBe("/login?next=%2Falbum%2Fx");
     expect(localStorage.getItem(startupCacheKey)).toBeNull();
   });
@@ -173,7 +173,7 @@ describe("authentication gate", () => {
   it("after a sign-in, checks the session again and goes to the remembered path", async () => {
     let answer = signedOut;
     const { bridge } = renderGate("/login", { auth_status: () => answer });
-    expect(await screen.findByRole("heading", { name: "LoginScreen" })).toBeInTheDocument();
+    expect(await screen.findByRole("heading", { name: "Log in to Tarvello" })).toBeInTheDocument();
 
     answer = signedIn(listener);
     rememberNextPath("/library?sort=a");

@@ -1,5 +1,5 @@
-import { Suspense, useEffect } from "react";
-import { Routes, useLocation } from "react-router";
+import { Suspense, useEffect, useRef } from "react";
+import { Routes, useLocation, useNavigate } from "react-router";
 import { useActiveJamSummary, usePreferences, type ActiveJamSummary } from "@/api";
 import { isOnboardingPath, LocalAccountGuard, useAuth, type SessionUser } from "@/features/auth";
 import { ToastViewport } from "@/features/notify";
@@ -7,14 +7,16 @@ import { startRadio } from "@/features/browse";
 import { setTrackRowServices, TrackLikeState } from "@/features/library";
 import { offlinePlaybackSource, startOfflineStore, trackDownloadsSource } from "@/features/offline";
 import { AudioProvider, MiniPlayerView, setOfflinePlayback, setTrackLikeState, useMiniPlayer } from "@/features/player";
-import { useRealtimeConnections } from "@/features/social";
+import { useRealtimeConnections, type JamBannerProps } from "@/features/social";
 import { RouteSkeleton } from "@/design";
-import { AppLayout, type JamBannerProps } from "./layout/AppLayout";
+import { AppLayout } from "./layout/AppLayout";
 import { TitleBar, type TitleBarAccount } from "./layout/TitleBar";
 import { WindowDragRegion } from "./layout/WindowDragRegion";
 import { useIdleScreenPrefetch } from "./idlePrefetch";
 import { LoadingScreen } from "./layout/LoadingScreen";
 import { OnboardingScreen, signedInRouteElements } from "./routes";
+import { installKeyboardShortcuts } from "./shortcuts/keyboardShortcuts";
+import { ShortcutsDialog } from "./shortcuts/ShortcutsDialog";
 
 // The player finds stored songs through the download manager from its very first load.
 setOfflinePlayback(offlinePlaybackSource);
@@ -52,10 +54,16 @@ export function SignedInApp() {
   const jamSummary = useActiveJamSummary(user?.id ?? "");
   const miniPlayerActive = useMiniPlayer((s) => s.active);
 
+  const navigate = useNavigate();
+  // The router hands out a new navigate function after every navigation; the handler stays.
+  const latestNavigate = useRef(navigate);
+  latestNavigate.current = navigate;
+
   useIdleScreenPrefetch();
   useEffect(() => {
     void startOfflineStore();
   }, []);
+  useEffect(() => installKeyboardShortcuts((path) => void latestNavigate.current(path)), []);
 
   if (preferences.isPending) {
     return (
@@ -97,6 +105,7 @@ export function SignedInApp() {
       </div>
       {/* The layout draws the toasts itself; while it is hidden they need a viewport of their own. */}
       {miniPlayerActive && <ToastViewport />}
+      <ShortcutsDialog />
     </AudioProvider>
   );
 }

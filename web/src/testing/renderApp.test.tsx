@@ -1,6 +1,6 @@
 // The test kit itself, and the example of a screen test: the whole page at a route, the
 // host answered by the fake bridge and the service by a table of answers.
-import { screen, waitFor } from "@testing-library/react";
+import { fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 import { useMiniPlayer } from "@/features/player";
 import { renderApp } from "./renderApp";
@@ -11,6 +11,7 @@ import { meOf, signedOutStatus, testListener } from "./users";
 const signedInHost = {
   auth_status: () => ({ signedIn: true, user: testListener, me: null, accessToken: "token-1" }),
   auth_has_session: () => true,
+  auth_access_token: () => "token-1",
 };
 
 // What the signed-in page reads at start, besides the user's record.
@@ -34,7 +35,8 @@ describe("renderApp", () => {
     });
 
     expect(await screen.findByRole("region", { name: "Home" })).toBeInTheDocument();
-    expect(screen.getByRole("banner")).toHaveTextContent("Test Listener");
+    fireEvent.click(within(screen.getByRole("banner")).getByRole("button", { name: "Account menu" }));
+    expect(await screen.findByRole("menu", { name: "Account" })).toHaveTextContent("Test Listener");
     const me = app.service.requests.find((request) => request.path === "/api/v1/me");
     expect(me?.headers.authorization).toBe("Bearer token-1");
     expect(app.location()).toBe("/home");
@@ -46,14 +48,17 @@ describe("renderApp", () => {
     const app = renderApp("/album/a1", {
       bridge: { auth_status: () => signedOutStatus, auth_has_session: () => false },
     });
-    expect(await screen.findByRole("heading", { name: "LoginScreen" })).toBeInTheDocument();
+    expect(await screen.findByRole("heading", { name: "Log in to Tarvello" })).toBeInTheDocument();
     expect(app.location()).toBe("/login?next=%2Falbum%2Fa1");
-    expect(app.service.requests).toEqual([]);
+    // Only the sign-in screen's own read of the providers; nothing that needs a session.
+    await waitFor(() =>
+      expect(app.service.requests.map((request) => `${request.method} ${request.path}`)).toEqual(["GET /api/v1/auth/oauth/providers"]),
+    );
   });
 
   it("records a command nothing answers, which fails the test unless the test takes it", async () => {
     const app = renderApp("/login", { bridge: { auth_status: () => signedOutStatus } });
-    expect(await screen.findByRole("heading", { name: "LoginScreen" })).toBeInTheDocument();
+    expect(await screen.findByRole("heading", { name: "Log in to Tarvello" })).toBeInTheDocument();
     expect(app.bridge.unhandled).toEqual([]);
     await expect(window.__TARVELLO_IPC__?.invoke("no_such_command")).rejects.toBe("Unknown command: no_such_command");
     expect(app.bridge.unhandled.splice(0)).toEqual(["no_such_command"]);

@@ -7,6 +7,7 @@ import { render } from "@testing-library/react";
 import type { ReactNode } from "react";
 import { MemoryRouter, useLocation } from "react-router";
 import { createFakeBridge, type FakeCommandHandler } from "./bridge";
+import { jsonResponse } from "./fetch";
 import { installFakeService, type ServiceHandler, type ServiceRoutes } from "./service";
 import { resetAfterThisTest } from "./stores";
 
@@ -24,11 +25,30 @@ export const startupCommands: Record<string, FakeCommandHandler> = {
   media_clear: () => null,
   offline_directory: () => null,
   offline_files: () => [],
+  // The title bar's window buttons and the keyboard shortcuts ask the window's state.
+  "plugin:window|is_maximized": () => false,
+  "plugin:window|is_fullscreen": () => false,
 };
+
+/** The reads every page start makes: the sign-in screen's providers, the signed-in layout's appearance. */
+export const startupService: ServiceRoutes = {
+  "GET /api/v1/auth/oauth/providers": () => ({ providers: [] }),
+  "GET /api/v1/account/personalization": () => ({ audioEffects: null, appearance: null }),
+};
+
+function withStartupService(service: ServiceRoutes | ServiceHandler): ServiceRoutes | ServiceHandler {
+  if (typeof service !== "function") return { ...startupService, ...service };
+  return (request) => {
+    const own = service(request);
+    if (own !== undefined) return own;
+    const answer = startupService[`${request.method} ${request.path}`];
+    return answer && Promise.resolve(answer(request)).then((value) => (value instanceof Response ? value : jsonResponse(value)));
+  };
+}
 
 export function renderApp(route: string, { bridge = {}, service = {} }: RenderAppOptions = {}) {
   const fakeBridge = createFakeBridge({ ...startupCommands, ...bridge });
-  const fakeService = installFakeService(service);
+  const fakeService = installFakeService(withStartupService(service));
   const queryClient = createQueryClient();
   // A read still retrying when the test ends must not reach the next test's service.
   // Some reads use the page's own cache, not the provider's: it is emptied as well.

@@ -7,6 +7,15 @@ import { slowMachineMs } from "./timing";
 
 configure({ asyncUtilTimeout: slowMachineMs });
 
+// jsdom lays nothing out and has no ResizeObserver; the layout's resizable panels need one.
+if (!("ResizeObserver" in globalThis)) {
+  globalThis.ResizeObserver = class {
+    observe() {}
+    unobserve() {}
+    disconnect() {}
+  };
+}
+
 // Every zustand store the page makes registers itself for the reset after each test.
 vi.mock("zustand", async (importOriginal) => {
   const zustand = await importOriginal<typeof import("zustand")>();

@@ -83,6 +83,9 @@ export const signedOutReplies: Record<string, FakeReply> = {
   deep_link_ready: { value: null },
   window_chrome: { value: null },
   media_clear: { value: null },
+  // A window that is neither maximised nor full screen, for the title bar's controls.
+  "plugin:window|is_maximized": { value: false },
+  "plugin:window|is_fullscreen": { value: false },
 };
 
 export interface TestUser {

@@ -66,8 +66,7 @@ describe("style sheet tokens", { timeout: 90_000 }, () => {
     await page.close();
   });
 
-  // Skipped until the card styles and the brand-colour change agree again.
-  it.skip.each([
+  it.each([
     { cards: "glass", rgb: [255, 255, 255], alpha: 0.045, outline: false },
     { cards: "solid", rgb: [24, 25, 30], alpha: 0.9, outline: false },
     { cards: "outline", rgb: [255, 255, 255], alpha: 0, outline: true },

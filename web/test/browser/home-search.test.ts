@@ -1,26 +1,48 @@
 import { tmpdir } from "node:os";
 import path from "node:path";
 import type { Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
-import { luminanceVariance } from "./chromium";
-import { startServiceSession, type ServiceSession } from "./serviceSession";
+import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from "vitest";
+import { startTestService, type TestService } from "../../../tests/service/src/server.ts";
+import { luminanceVariance, signedInReplies, startPageSession, type PageSession } from "./chromium";
 
-let session: ServiceSession;
+let service: TestService;
+let session: PageSession;
 
 beforeAll(async () => {
-  session = await startServiceSession(inject("pageDir"));
+  service = await startTestService({ port: 0 });
+  session = await startPageSession(inject("pageDir"), { serviceUrl: service.url });
 });
 
 afterAll(async () => {
   await session?.close();
+  await service?.close();
 });
+
+afterEach(async () => {
+  await fetch(`${service.url}/__test/reset`, { method: "POST" });
+});
+
+/** The page at `route`, signed in as the test user, in the given colour scheme. */
+async function open(route: string, { colorScheme = "dark" }: { colorScheme?: "dark" | "light" } = {}) {
+  const opened = await session.open(route, await signedInReplies(service.url));
+  await opened.page.emulateMedia({ colorScheme });
+  return opened;
+}
+
+async function fault(rule: { mode: string; arg?: number; path?: string; times?: number }) {
+  const answer = await fetch(`${service.url}/__test/faults`, {
+    method: "POST",
+    headers: { "content-type": "application/json" },
+    body: JSON.stringify(rule),
+  });
+  expect(answer.ok).toBe(true);
+}
 
 const shot = (name: string) => path.join(tmpdir(), `tarvello-${name}-${process.pid}.png`);
 
-// Skipped until the page-test layer and the home screen agree again after their parallel merge.
-describe.skip("home and search against the test service", () => {
+describe("home and search against the test service", () => {
   it("shows the test user's home: greeting, recently played and shelves", async () => {
-    const { page, problems } = await session.open("/home");
+    const { page, problems } = await open("/home");
     await expect.poll(() => page.getByRole("heading", { level: 1 }).textContent(), { timeout: 20_000 }).toMatch(/^Good (morning|afternoon|evening|night)$/);
     await expect.poll(() => page.getByRole("region", { name: "Recently played" }).getByRole("listitem").count()).toBeGreaterThan(1);
     await expect.poll(() => page.getByRole("heading", { name: "Made for you" }).isVisible()).toBe(true);
@@ -31,11 +53,11 @@ describe.skip("home and search against the test service", () => {
     const png = await page.screenshot({ path: shot("home") });
     expect(luminanceVariance(png)).toBeGreaterThan(5);
     expect(problems).toEqual([]);
-    await page.context().close();
+    await page.close();
   });
 
   it("suggests after two letters in the title bar's box, and Enter opens the search page", async () => {
-    const { page, problems } = await session.open("/home");
+    const { page, problems } = await open("/home");
     const box = page.getByRole("combobox", { name: "Search" });
     await box.waitFor({ timeout: 20_000 });
     expect(await box.getAttribute("type")).toBe("search");
@@ -54,7 +76,7 @@ describe.skip("home and search against the test service", () => {
     expect(await list.count()).toBe(0);
     await page.screenshot({ path: shot("search") });
     expect(problems).toEqual([]);
-    await page.context().close();
+    await page.close();
   });
 
   it.each([
@@ -70,7 +92,7 @@ describe.skip("home and search against the test service", () => {
       { name: "browse", route: "/search", ready: (page: Page) => page.getByRole("heading", { name: "Browse all" }) },
     ];
     for (const { name, route, ready } of screens) {
-      const { page, problems } = await session.open(route, { colorScheme: theme });
+      const { page, problems } = await open(route, { colorScheme: theme });
       await page.setViewportSize({ width, height: 900 });
       // The theme attribute, as the appearance settings set it.
       await page.evaluate((mode) => document.documentElement.setAttribute("data-theme", mode), theme);
@@ -88,24 +110,24 @@ describe.skip("home and search against the test service", () => {
       const png = await page.screenshot({ path: path.join(shots, `${name}-${theme}-${width}.png`) });
       expect(luminanceVariance(png)).toBeGreaterThan(5);
       expect(problems).toEqual([]);
-      await page.context().close();
+      await page.close();
     }
   });
 
   it("shows the genres to browse on an empty query", async () => {
-    const { page, problems } = await session.open("/search");
+    const { page, problems } = await open("/search");
     await expect.poll(() => page.getByRole("heading", { name: "Browse all" }).isVisible(), { timeout: 20_000 }).toBe(true);
     expect(await page.getByRole("link", { name: "Jazz" }).getAttribute("href")).toBe("/genre/jazz");
     expect(problems).toEqual([]);
-    await page.context().close();
+    await page.close();
   });
 
   it("shows the throttling message and the delay when the service limits the rate", async () => {
-    await session.fault({ mode: "retry-after", arg: 7, path: "/api/v1/search", times: 5 });
-    const { page } = await session.open("/search?q=jazz");
+    await fault({ mode: "retry-after", arg: 7, path: "/api/v1/search", times: 5 });
+    const { page } = await open("/search?q=jazz");
     const alert = page.getByRole("alert");
     await expect.poll(() => alert.textContent(), { timeout: 20_000 }).toContain("You are searching a little too fast. Try again shortly.");
     expect(await alert.textContent()).toContain("7s");
-    await page.context().close();
+    await page.close();
   });
 });

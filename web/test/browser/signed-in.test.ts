@@ -33,18 +33,21 @@ async function addFault(rule: { mode: string; path?: string; times?: number }) {
 }
 
 describe("the signed-in layout against the test service", () => {
-  // Skipped until the page-test layer and the home screen agree again after their parallel merge.
-  it.skip("shows the layout with the test user's name once the service has answered the user's record", async () => {
+  it("shows the layout with the test user's name once the service has answered the user's record", async () => {
     const { page, problems } = await session.open("/home", await signedInReplies(service.url));
     const meAnswer = page.waitForResponse((response) => response.url().endsWith("/__api/api/v1/me"));
 
     await expect.poll(() => page.getByTestId("app-layout").isVisible()).toBe(true);
     // The layout waits for the user's preferences, which only the service's answer carries.
     expect((await meAnswer).status()).toBe(200);
-    await expect.poll(() => page.getByRole("banner").textContent()).toContain("Test Listener");
+    // The title bar's account menu carries the name the service answered.
+    await expect.poll(() => page.getByRole("button", { name: "Account menu" }).textContent()).toBe("T");
+    await page.getByRole("button", { name: "Account menu" }).click();
+    await expect.poll(() => page.getByRole("menu", { name: "Account" }).textContent()).toContain("Test Listener");
+    await page.keyboard.press("Escape");
     await expect.poll(() => page.getByRole("region", { name: "Home" }).isVisible()).toBe(true);
     const unhandled = await page.evaluate(() => window.__TARVELLO_TEST_BRIDGE__?.unhandled ?? []);
-    expect(unhandled).toEqual([]);
+    expect(unhandled, JSON.stringify(unhandled)).toEqual([]);
     expect(problems).toEqual([]);
     await page.close();
   });
@@ -54,7 +57,7 @@ describe("the signed-in layout against the test service", () => {
     await addFault({ mode: "unauthorized", path: "/api/v1/", times: 100 });
     const { page } = await session.open("/library", replies);
 
-    await expect.poll(() => page.getByRole("heading", { name: "LoginScreen" }).isVisible()).toBe(true);
+    await expect.poll(() => page.getByRole("heading", { name: "Log in to Tarvello" }).isVisible()).toBe(true);
     const state = await page.evaluate(() => ({
       location: window.location.pathname,
       forgot: window.__TARVELLO_TEST_BRIDGE__?.calls.some((call) => call.cmd === "auth_forget"),

@@ -1,17 +1,22 @@
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
+import { startTestService, type TestService } from "../../../tests/service/src/server.ts";
 import type { FakeReply } from "../../src/testing/bridge";
 import { luminanceVariance, signedOutReplies, startPageSession, type PageSession } from "./chromium";
 
+// The sign-in screen asks the service which providers it offers, so a service answers here too.
+let service: TestService;
 let session: PageSession;
 
 beforeAll(async () => {
-  session = await startPageSession(inject("pageDir"));
+  service = await startTestService({ port: 0 });
+  session = await startPageSession(inject("pageDir"), { serviceUrl: service.url });
 });
 
 afterAll(async () => {
   await session?.close();
+  await service?.close();
 });
 
 const signedOut = signedOutReplies;
@@ -25,7 +30,7 @@ describe("page start", () => {
   ])("shows the sign-in screen when $name", async ({ replies, route, location }) => {
     const { page, problems } = await session.open(route, replies);
 
-    await expect.poll(() => page.getByRole("heading", { name: "LoginScreen" }).isVisible()).toBe(true);
+    await expect.poll(() => page.getByRole("heading", { name: "Log in to Tarvello" }).isVisible()).toBe(true);
     const state = await page.evaluate(() => ({
       location: window.location.pathname + window.location.search,
       sealed: Object.isSealed(Object.prototype),
@@ -42,7 +47,7 @@ describe("page start", () => {
 
   it("declares the page ready for links only after it listens for them", async () => {
     const { page } = await session.open("/", signedOut);
-    await expect.poll(() => page.getByRole("heading", { name: "LoginScreen" }).isVisible()).toBe(true);
+    await expect.poll(() => page.getByRole("heading", { name: "Log in to Tarvello" }).isVisible()).toBe(true);
     const calls = await page.evaluate(() => window.__TARVELLO_TEST_BRIDGE__?.calls ?? []);
     const listenedAt = calls.findIndex((c) => c.cmd === "plugin:event|listen" && c.args?.event === "tarvello://navigate");
     const readyAt = calls.findIndex((c) => c.cmd === "deep_link_ready");
@@ -53,7 +58,7 @@ describe("page start", () => {
 
   it("loads the Inter font and paints a screen that is not blank", async () => {
     const { page, problems } = await session.open("/login", signedOut);
-    await expect.poll(() => page.getByRole("heading", { name: "LoginScreen" }).isVisible()).toBe(true);
+    await expect.poll(() => page.getByRole("heading", { name: "Log in to Tarvello" }).isVisible()).toBe(true);
     await page.evaluate(() => document.fonts.ready);
 
     const fontLoaded = await page.evaluate(() => document.fonts.check('48px "Inter Variable"'));

@@ -1,27 +1,103 @@
-import type { ReactNode } from "react";
-import { ToastViewport } from "@/features/notify";
-import { PlayerBar } from "@/features/player";
+import { MotionConfig } from "framer-motion";
+import { createContext, useContext, useRef, type ReactNode, type RefObject } from "react";
+import { Group, Panel, Separator } from "react-resizable-panels";
+import { ArtworkFallbackListener } from "@/design";
+import { LibrarySidebar, SidebarNav, useLibraryStore } from "@/features/library";
+import { ToastViewport, useWebPush } from "@/features/notify";
+import { NowPlayingPanel, NowPlayingView, PlayerBar, QueuePanel } from "@/features/player";
+import { ConnectProvider, JamBanner, type JamBannerProps } from "@/features/social";
+import { AppearanceHydrator, type AppearanceServerCopy } from "./AppearanceHydrator";
+import { LiquidBackdrop } from "./LiquidBackdrop";
+import { SiteFooter } from "./SiteFooter";
 
-export interface JamBannerProps {
-  title: string;
-  hostName: string;
-  hostAvatarUrl: string | null;
+export type SidebarMode = "collapsed" | "open" | "expanded";
+
+type PanelSize = number | string;
+
+/** The sidebar panel's sizes per mode: numbers are pixels, texts percentages of the group. */
+export const sidebarPanelSizes: Readonly<
+  Record<SidebarMode, { defaultSize: PanelSize; minSize: PanelSize; maxSize: PanelSize; groupResizeBehavior: "preserve-pixel-size" | "preserve-relative-size" }>
+> = {
+  collapsed: { defaultSize: 72, minSize: 72, maxSize: 72, groupResizeBehavior: "preserve-pixel-size" },
+  expanded: { defaultSize: "62%", minSize: "45%", maxSize: "75%", groupResizeBehavior: "preserve-relative-size" },
+  open: { defaultSize: "22%", minSize: 280, maxSize: "30%", groupResizeBehavior: "preserve-relative-size" },
+};
+
+export function sidebarModeOf(state: { isCollapsed: boolean; isExpanded: boolean }): SidebarMode {
+  return state.isCollapsed ? "collapsed" : state.isExpanded ? "expanded" : "open";
 }
+
+const MainScrollContext = createContext<RefObject<HTMLDivElement | null> | null>(null);
+
+/** The main scrolling element, for screens that follow or restore its scroll position. */
+export function useMainScrollContainer(): RefObject<HTMLDivElement | null> | null {
+  return useContext(MainScrollContext);
+}
+
+// A component despite its hook-like name; JSX needs an upper-case name to render it.
+const WebPush = useWebPush;
 
 interface AppLayoutProps {
   children: ReactNode;
   jam: JamBannerProps | null;
+  /** The account's own appearance as the service holds it; undefined when not given. */
+  appearance?: AppearanceServerCopy;
   titleBar: ReactNode;
 }
 
-/** The signed-in frame: title bar, the routed screen in the scrolling main area, and the toasts. */
-export function AppLayout({ children, titleBar }: AppLayoutProps) {
+/** The signed-in frame: backdrop, title bar, sidebar and main area, side panels, player bar and toasts. */
+export function AppLayout({ children, jam, appearance, titleBar }: AppLayoutProps) {
+  const containerRef = useRef<HTMLDivElement>(null);
+  const mode = useLibraryStore(sidebarModeOf);
+  const sizes = sidebarPanelSizes[mode];
   return (
-    <div data-testid="app-layout" className="liquid-shell flex h-screen flex-col bg-base text-textBase">
-      {titleBar}
-      <main className="min-h-0 flex-1 overflow-y-auto">{children}</main>
-      <PlayerBar />
-      <ToastViewport />
-    </div>
+    <MotionConfig reducedMotion="user">
+      <ConnectProvider>
+        <MainScrollContext.Provider value={containerRef}>
+          <div data-testid="app-layout" className="liquid-shell relative flex h-dvh flex-col overflow-hidden text-textBase">
+            <AppearanceHydrator serverCopy={appearance} />
+            <LiquidBackdrop />
+            {titleBar}
+            <div className="relative flex min-h-0 flex-1 md:gap-2 md:px-2 md:pb-2">
+              {/* Below the md breakpoint the sidebar panel leaves the flow and the main panel, the only one left to grow, covers the area. */}
+              <Group id="tarvello-layout" orientation="horizontal" className="relative min-w-0 flex-1 max-md:[&>[data-sidebar-mode]]:hidden! max-md:[&>[data-panel]]:grow!">
+                <Panel
+                  key={mode}
+                  id="sidebar"
+                  data-sidebar-mode={mode}
+                  className="h-full"
+                  style={{ overflow: "hidden" }}
+                  {...sizes}
+                >
+                  <div className="hidden h-full md:block">
+                    <LibrarySidebar />
+                  </div>
+                </Panel>
+                {mode !== "collapsed" && (
+                  <Separator className="mx-1 hidden w-1.5 cursor-col-resize rounded-full transition-colors hover:bg-white/15 md:block" />
+                )}
+                <Panel id="main" className="h-full">
+                  <div ref={containerRef} data-testid="main-scroll" className="liquid-panel h-full overflow-x-hidden overflow-y-auto md:rounded-[12px]">
+                    <div className="flex min-h-full flex-col">
+                      <WebPush />
+                      <ArtworkFallbackListener />
+                      <div className="flex-1">{children}</div>
+                      <SiteFooter />
+                    </div>
+                  </div>
+                </Panel>
+              </Group>
+              <QueuePanel />
+              <NowPlayingPanel />
+            </div>
+            <NowPlayingView />
+            <SidebarNav />
+            {jam && <JamBanner {...jam} />}
+            <PlayerBar />
+            <ToastViewport />
+          </div>
+        </MainScrollContext.Provider>
+      </ConnectProvider>
+    </MotionConfig>
   );
 }

@@ -116,3 +116,4 @@ export type {
   LibraryState,
   LibraryViewMode,
 } from "./libraryStore";
+export { LibrarySidebar } from "./components/LibrarySidebar";

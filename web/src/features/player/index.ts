@@ -137,6 +137,9 @@ export {
   type JamMessage,
 } from "./jam/jamBridge";
 export { randomUuid } from "./jam/randomUuid";
+export { NowPlayingPanel, NowPlayingView, QueuePanel } from "./components/PlayerPanels";
+/** The mini-player module, loaded when the shortcut asks for it. */
+export const loadMiniPlayer = () => import("./miniPlayer");
 export {
   applyPresetToEffects,
   builtInPresets,

@@ -1,12 +1,28 @@
+import { domAnimation, LazyMotion, MotionConfig } from "framer-motion";
 import type { ReactNode } from "react";
 import { ToastViewport } from "@/features/notify";
+import { DarkVeil } from "../components/DarkVeil";
 
-/** The frame of the sign-in screens: a centred column, with the toasts shown while signed out. */
+/** The veil stays still on Linux, where WebKitGTK draws WebGL without a steady frame clock. */
+export function veilIsStill(userAgent: string): boolean {
+  return /Linux/.test(userAgent) && !/Android/.test(userAgent);
+}
+
+/** The frame of the sign-in screens: the veil behind a centred column, with the toasts shown while signed out. */
 export function AuthLayout({ children }: { children: ReactNode }) {
   return (
-    <div className="flex min-h-screen flex-col overflow-y-auto bg-black text-textBase">
-      <main className="mx-auto flex w-full max-w-md flex-1 flex-col justify-center px-4 py-14">{children}</main>
-      <ToastViewport />
-    </div>
+    <MotionConfig reducedMotion="user">
+      <LazyMotion features={domAnimation}>
+        <div className="relative flex h-screen flex-col overflow-y-auto bg-black text-white">
+          <div aria-hidden="true" className="pointer-events-none fixed inset-0 opacity-40">
+            <DarkVeil hueShift={141} noiseIntensity={0.05} scanlineIntensity={0.2} speed={0.4} still={veilIsStill(navigator.userAgent)} />
+          </div>
+          <main className="relative flex flex-1 flex-col items-center justify-center px-4 py-14 sm:px-6 sm:py-20">
+            <div className="w-full max-w-[28rem]">{children}</div>
+          </main>
+          <ToastViewport />
+        </div>
+      </LazyMotion>
+    </MotionConfig>
   );
 }

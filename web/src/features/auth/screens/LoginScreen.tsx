@@ -1,49 +1,43 @@
-import { useState, type FormEvent } from "react";
+import { useActionState } from "react";
 import { useSearchParams } from "react-router";
-import { safeNextPath } from "@/config/routes";
-import { authLogin } from "../commands";
-import { notifyAuthChanged } from "../events";
-import { rememberNextPath } from "../nextPath";
+import { AppLink } from "@/design";
+import { loginAction, screenNextPath, withNext } from "../actions";
+import { AuthCard, AuthFormMessage, exampleEmail, PasswordField, SubmitButton, TextField } from "../components/AuthFields";
+import { ProviderSignIn } from "../components/OAuthButtons";
+import { idleFormStatus } from "../formStatus";
 
-/** A plain e-mail and password form until the designed sign-in screen replaces it. */
-export function LoginScreen() {
-  const [searchParams] = useSearchParams();
-  const [message, setMessage] = useState("");
-  const [pending, setPending] = useState(false);
-
-  const signIn = async (event: FormEvent<HTMLFormElement>) => {
-    event.preventDefault();
-    const form = new FormData(event.currentTarget);
-    setPending(true);
-    setMessage("");
-    rememberNextPath(safeNextPath(searchParams.get("next") || undefined));
-    try {
-      await authLogin(String(form.get("email") ?? ""), String(form.get("password") ?? ""));
-      notifyAuthChanged();
-    } catch (error) {
-      setMessage(error instanceof Error ? error.message : "Something went wrong. Try again.");
-    } finally {
-      setPending(false);
-    }
-  };
-
+function LoginForm({ next }: { next: string }) {
+  const [state, action] = useActionState(loginAction, idleFormStatus);
+  const error = state.status === "error" ? state : null;
   return (
-    <section aria-label="LoginScreen" className="flex flex-col gap-4">
-      <h1 className="text-2xl font-bold">LoginScreen</h1>
-      {message && <p role="alert">{message}</p>}
-      <form onSubmit={signIn} className="flex flex-col gap-3">
-        <label className="flex flex-col gap-1 text-sm">
-          Email
-          <input name="email" type="email" autoComplete="email" required disabled={pending} className="rounded bg-white/10 px-3 py-2" />
-        </label>
-        <label className="flex flex-col gap-1 text-sm">
-          Password
-          <input name="password" type="password" autoComplete="current-password" required disabled={pending} className="rounded bg-white/10 px-3 py-2" />
-        </label>
-        <button type="submit" disabled={pending} className="rounded-full bg-brand px-5 py-2 font-semibold text-black">
-          Log in
-        </button>
-      </form>
-    </section>
+    <form action={action} className="flex flex-col gap-4" noValidate>
+      <input type="hidden" name="next" value={next} />
+      <AuthFormMessage message={error?.message ?? ""} />
+      <TextField name="email" label="Email" type="email" autoComplete="email" placeholder={exampleEmail} maxLength={254} defaultValue={error?.values.email} />
+      <PasswordField name="password" label="Password" autoComplete="current-password" />
+      <div className="-mt-1 flex justify-end">
+        <AppLink href="/forgot-password" className="focus-ring rounded text-[13px] font-semibold text-white/70 hover:text-white hover:underline">
+          Forgot your password?
+        </AppLink>
+      </div>
+      <SubmitButton label="Log in" pendingLabel="Logging in…" />
+    </form>
+  );
+}
+
+export function LoginScreen() {
+  const [search] = useSearchParams();
+  const next = screenNextPath(search);
+  return (
+    <AuthCard
+      title="Log in to Tarvello"
+      subtitle="Listen, discover, connect, understand."
+      footerPrompt="Don't have an account?"
+      footerHref={withNext("/register", next)}
+      footerLabel="Sign up for Tarvello"
+    >
+      <ProviderSignIn next={next} />
+      <LoginForm next={next} />
+    </AuthCard>
   );
 }

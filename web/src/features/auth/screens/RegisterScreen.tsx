@@ -1,5 +1,39 @@
-import { ScreenPlaceholder } from "@/design";
+import { useActionState } from "react";
+import { useSearchParams } from "react-router";
+import { registerAction, screenNextPath, withNext } from "../actions";
+import { AuthCard, AuthFormMessage, exampleEmail, PasswordField, SubmitButton, TextField } from "../components/AuthFields";
+import { ProviderSignIn } from "../components/OAuthButtons";
+import { idleFormStatus } from "../formStatus";
+import { passwordHint } from "../passwordReset";
+
+function RegisterForm({ next }: { next: string }) {
+  const [state, action] = useActionState(registerAction, idleFormStatus);
+  const error = state.status === "error" ? state : null;
+  return (
+    <form action={action} className="flex flex-col gap-4" noValidate>
+      <input type="hidden" name="next" value={next} />
+      <AuthFormMessage message={error?.message ?? ""} />
+      <TextField name="displayName" label="What should we call you?" autoComplete="nickname" placeholder="Your name" maxLength={60} defaultValue={error?.values.displayName} />
+      <TextField name="email" label="Email" type="email" autoComplete="email" placeholder={exampleEmail} maxLength={254} defaultValue={error?.values.email} />
+      <PasswordField name="password" label="Password" autoComplete="new-password" hint={passwordHint} />
+      <SubmitButton label="Create account" pendingLabel="Creating account…" />
+    </form>
+  );
+}
 
 export function RegisterScreen() {
-  return <ScreenPlaceholder name="RegisterScreen" />;
+  const [search] = useSearchParams();
+  const next = screenNextPath(search);
+  return (
+    <AuthCard
+      title="Sign up for Tarvello"
+      subtitle="Free to start. Cancel whenever you like."
+      footerPrompt="Already have an account?"
+      footerHref={withNext("/login", next)}
+      footerLabel="Log in"
+    >
+      <ProviderSignIn next={next} />
+      <RegisterForm next={next} />
+    </AuthCard>
+  );
 }

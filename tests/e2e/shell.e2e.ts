@@ -1,0 +1,221 @@
+// The signed-in shell in the real host with real input (xdotool on the test display): a
+// sign-in typed into the screen, the title bar moving and maximising the window, the window
+// buttons, full screen by F11 and Escape, Ctrl + "-", and screenshots of the screens in the
+// dark and light themes and on a narrow window.
+import assert from "node:assert/strict";
+import { spawnSync } from "node:child_process";
+import { mkdir, readFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { after, before, describe, it } from "node:test";
+import { startE2eEnvironment, type E2eEnvironment, type TarvelloClient, type WindowState } from "./harness/index.ts";
+import { delay, startProcess, type Managed } from "./harness/processes.ts";
+
+const hasXdotool = spawnSync("xdotool", ["version"]).error === undefined;
+const hasDbusmock = spawnSync("/usr/bin/python3", ["-c", "import dbusmock"]).status === 0;
+const testAccount = { email: "listener@tarvello.test", password: "Listener-Pass-2024" };
+export const screenshotDir = process.env.TARVELLO_SHOTS ?? path.join(tmpdir(), "tarvello-shell-shots");
+
+async function waitFor<T>(read: () => Promise<T>, check: (value: T) => boolean, ms = 20_000): Promise<T> {
+  const deadline = Date.now() + ms;
+  let value = await read();
+  while (!check(value) && Date.now() < deadline) {
+    await delay(100);
+    value = await read();
+  }
+  return value;
+}
+
+async function xdotool(display: string, ...args: string[]): Promise<void> {
+  const run = startProcess("xdotool", "xdotool", args, { env: { ...process.env, DISPLAY: display } });
+  await run.exited;
+  await run.stop();
+}
+
+/** Where a page element's centre is on the screen (the web view fills the frameless window). */
+async function screenPoint(client: TarvelloClient, selector: string): Promise<[number, number]> {
+  const window = await client.windowState();
+  const rect = (await client.evalInPage(`
+    const element = document.querySelector(${JSON.stringify(selector)});
+    if (!element) return null;
+    const r = element.getBoundingClientRect();
+    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`)) as { x: number; y: number } | null;
+  assert.ok(rect, `no element ${selector}`);
+  return [Math.round(window.x + rect.x), Math.round(window.y + rect.y)];
+}
+
+/** Waits for a window button with this label; answers whether it came. */
+async function hasButton(client: TarvelloClient, label: string): Promise<boolean> {
+  const script = `return document.querySelector('header button[aria-label="${label}"]') !== null`;
+  return (await waitFor(() => client.evalInPage(script), Boolean, 10_000)) === true;
+}
+
+async function clickAt(display: string, [x, y]: [number, number], repeat = 1): Promise<void> {
+  await xdotool(display, "mousemove", String(x), String(y));
+  await delay(150);
+  await xdotool(display, "click", "--repeat", String(repeat), "--delay", "80", "1");
+  await delay(150);
+}
+
+/** Waits until the page has been laid out at the window's size. */
+async function pageFitsWindow(client: TarvelloClient, window: WindowState): Promise<void> {
+  await waitFor(() => client.evalInPage("return innerWidth"), (width) => width === window.width, 10_000);
+  await delay(300);
+}
+
+const heading = `return document.querySelector("h1")?.textContent ?? null`;
+const signedInLayout = `return document.querySelector('[data-testid="app-layout"]') !== null && location.pathname === "/home"`;
+
+/** A desktop panel's tray watcher, so that Close hides the window instead of quitting. */
+async function startTrayWatcher(client: TarvelloClient): Promise<Managed> {
+  const log = path.join(client.root, "watcher.log");
+  const template = path.join(import.meta.dirname, "harness", "status_notifier_watcher.py");
+  const watcher = startProcess("status notifier watcher", "/usr/bin/python3", ["-m", "dbusmock", "--session", "-t", template, "-l", log], {
+    env: client.env,
+  });
+  const deadline = Date.now() + 15_000;
+  while (Date.now() < deadline) {
+    if ((await readFile(log, "utf8").catch(() => "")).includes("RegisterStatusNotifierItem")) return watcher;
+    await delay(50);
+  }
+  await watcher.stop();
+  throw new Error(`the tray item did not register with the watcher\n${watcher.output()}`);
+}
+
+describe("the signed-in shell in the host", { skip: !hasXdotool && "xdotool is not installed" }, () => {
+  let environment: E2eEnvironment;
+  let client: TarvelloClient;
+  let display: string;
+  const state = () => client.windowState();
+  const pageFits = (window: WindowState) => pageFitsWindow(client, window);
+  const shot = async (name: string) => {
+    await client.evalInPage("await document.fonts.ready; await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); return null");
+    await delay(700);
+    const file = path.join(screenshotDir, `${name}.png`);
+    await client.screenshot(file);
+    return file;
+  };
+
+  before(async () => {
+    await mkdir(screenshotDir, { recursive: true });
+    environment = await startE2eEnvironment();
+    display = environment.display.name;
+    client = await environment.launchClient([], { keyring: true });
+  });
+
+  after(async () => {
+    await environment?.stop();
+  });
+
+  it("signs in through the screen by typing", async () => {
+    assert.equal(await waitFor(() => client.evalInPage(heading), (h) => h === "Log in to Tarvello"), "Log in to Tarvello");
+    await shot("sign-in-dark");
+    await clickAt(display, await screenPoint(client, 'input[name="email"]'));
+    await xdotool(display, "type", "--delay", "20", testAccount.email);
+    await clickAt(display, await screenPoint(client, 'input[name="password"]'));
+    await xdotool(display, "type", "--delay", "20", testAccount.password);
+    await xdotool(display, "key", "Return");
+    assert.equal(await waitFor(() => client.evalInPage(signedInLayout), Boolean, 30_000), true);
+    await waitFor(() => client.evalInPage(heading), (h) => typeof h === "string" && /^Good /.test(h));
+    await shot("shell-dark");
+  });
+
+  it("moves with a drag of the title bar and maximises on its double-click", async () => {
+    const start = await state();
+    const [x, y] = [start.x + 300, start.y + 32];
+    await xdotool(display, "mousemove", String(x), String(y));
+    await xdotool(display, "mousedown", "1");
+    for (let step = 1; step <= 5; step++) {
+      await delay(60);
+      await xdotool(display, "mousemove", String(x + step * 20), String(y + step * 10));
+    }
+    await delay(200);
+    await xdotool(display, "mouseup", "1");
+    const moved = await waitFor(state, (s) => s.x !== start.x || s.y !== start.y, 10_000);
+    assert.notDeepEqual([moved.x, moved.y], [start.x, start.y], "the window moved");
+    assert.equal(moved.maximized, false);
+    await delay(300);
+
+    await clickAt(display, [moved.x + 300, moved.y + 32], 2);
+    assert.equal((await waitFor(state, (s) => s.maximized, 10_000)).maximized, true, "a double-click maximises");
+    const maximized = await state();
+    await pageFits(maximized);
+    await clickAt(display, [maximized.x + 300, maximized.y + 32], 2);
+    const restored = await waitFor(state, (s) => !s.maximized, 10_000);
+    assert.equal(restored.maximized, false, "a second double-click restores");
+    await pageFits(restored);
+  });
+
+  it("Maximize reads Restore once maximised", async () => {
+    assert.equal(await hasButton(client, "Maximize"), true);
+    await clickAt(display, await screenPoint(client, 'header button[aria-label="Maximize"]'));
+    const maximized = await waitFor(state, (s: WindowState) => s.maximized, 10_000);
+    assert.equal(maximized.maximized, true);
+    await pageFits(maximized);
+    const label = await waitFor(
+      () => client.evalInPage(`return document.querySelector('header button[aria-label="Restore"]') ? "Restore" : "Maximize"`),
+      (l) => l === "Restore",
+    );
+    assert.equal(label, "Restore");
+    await clickAt(display, await screenPoint(client, 'header button[aria-label="Restore"]'));
+    const restored = await waitFor(state, (s) => !s.maximized, 10_000);
+    assert.equal(restored.maximized, false);
+    await pageFits(restored);
+  });
+
+  it("F11 enters full screen and Escape leaves it", async () => {
+    await clickAt(display, await screenPoint(client, '[data-testid="main-scroll"] h1'));
+    await xdotool(display, "key", "F11");
+    assert.equal((await waitFor(state, (s) => s.fullscreen, 10_000)).fullscreen, true);
+    await xdotool(display, "key", "Escape");
+    assert.equal((await waitFor(state, (s) => !s.fullscreen, 10_000)).fullscreen, false);
+  });
+
+  it('Ctrl + "-" restores a maximised window, then minimises it', async () => {
+    assert.equal(await hasButton(client, "Maximize"), true);
+    await clickAt(display, await screenPoint(client, 'header button[aria-label="Maximize"]'));
+    assert.equal((await waitFor(state, (s) => s.maximized, 10_000)).maximized, true);
+    await xdotool(display, "key", "ctrl+minus");
+    assert.equal((await waitFor(state, (s) => !s.maximized, 10_000)).maximized, false);
+    await xdotool(display, "key", "ctrl+minus");
+    assert.equal((await waitFor(state, (s) => s.minimized || !s.visible, 10_000)).minimized, true);
+    await client.evalInPage(`await window.__TARVELLO_IPC__.invoke("plugin:window|unminimize").catch(() => null);
+      await window.__TARVELLO_IPC__.invoke("plugin:window|show"); await window.__TARVELLO_IPC__.invoke("plugin:window|set_focus"); return null`);
+    assert.equal((await waitFor(state, (s) => !s.minimized && s.visible, 10_000)).minimized, false);
+  });
+
+  it("looks right in the light theme and on a narrow window", async () => {
+    await client.evalInPage(`
+      const stored = JSON.parse(localStorage.getItem("tarvello:appearance") ?? "null");
+      const value = { ...(stored?.value ?? {}), mode: "light" };
+      localStorage.setItem("tarvello:appearance", JSON.stringify({ value, updatedAt: Date.now() + 60_000 }));
+      location.reload();
+      return null`).catch(() => null);
+    assert.equal(await waitFor(() => client.evalInPage(`return document.documentElement.dataset.theme ?? null`), (t) => t === "light", 30_000), "light");
+    await waitFor(() => client.evalInPage(heading), (h) => typeof h === "string" && /^Good /.test(h));
+    await shot("shell-light");
+
+    await client.evalInPage(`
+      localStorage.setItem("tarvello:appearance", JSON.stringify({ value: { mode: "dark" }, updatedAt: Date.now() + 120_000 }));
+      await window.__TARVELLO_IPC__.invoke("plugin:window|unmaximize");
+      await window.__TARVELLO_IPC__.invoke("plugin:window|set_min_size", { size: null });
+      await window.__TARVELLO_IPC__.invoke("plugin:window|set_size", { size: { width: 700, height: 820 } });
+      location.reload();
+      return null`).catch(() => null);
+    assert.equal((await waitFor(state, (s) => s.width === 700, 10_000)).width, 700);
+    await waitFor(() => client.evalInPage(`return document.documentElement.dataset.theme ?? null`), (t) => t === "dark", 30_000);
+    await waitFor(() => client.evalInPage(heading), (h) => typeof h === "string" && /^Good /.test(h));
+    await shot("shell-700-dark");
+  });
+
+  it("Close hides the window while a tray shows its icon", { skip: !hasDbusmock && "python3-dbusmock is not installed" }, async () => {
+    const watcher = await startTrayWatcher(client);
+    try {
+      await clickAt(display, await screenPoint(client, 'header button[aria-label="Close"]'));
+      assert.equal((await waitFor(state, (s) => !s.visible, 10_000)).visible, false);
+      assert.equal(await client.evalInPage("return 1 + 1"), 2, "the page lives on while hidden");
+    } finally {
+      await watcher.stop();
+    }
+  });
+});

@@ -1,0 +1,97 @@
+import { useUIStore } from "@/features/notify";
+import { safeNextPath } from "@/config/routes";
+import { authLogin, authOAuthStart, authRegister } from "./commands";
+import { notifyAuthChanged } from "./events";
+import { idleFormStatus } from "./formStatus";
+import { rememberNextPath } from "./nextPath";
+
+// The form actions of the sign-in and registration screens. Each takes the form's previous
+// state and its data and answers the next state; a failure gives back the e-mail address
+// (and the display name) so the user need not type them again, never the password.
+
+export interface AuthFormValues {
+  email?: string;
+  displayName?: string;
+}
+
+export type AuthFormState =
+  | typeof idleFormStatus
+  | { status: "error"; message: string; field: "form"; values: AuthFormValues };
+
+export const oauthProviders = ["google", "github", "discord"] as const;
+export type OAuthProvider = (typeof oauthProviders)[number];
+
+export function isOAuthProvider(value: unknown): value is OAuthProvider {
+  return typeof value === "string" && (oauthProviders as readonly string[]).includes(value);
+}
+
+/** A submitted entry as text: "" for a missing entry or a file. */
+export function formText(form: FormData, name: string): string {
+  const value = form.get(name);
+  return typeof value === "string" ? value : "";
+}
+
+function formError(message: string, values: AuthFormValues): AuthFormState {
+  return { status: "error", message, field: "form", values };
+}
+
+function rejectionMessage(error: unknown, fallback: string): string {
+  return error instanceof Error && error.message ? error.message : fallback;
+}
+
+function rememberFormNext(form: FormData): void {
+  rememberNextPath(formText(form, "next") || "/home");
+}
+
+export async function loginAction(_previous: AuthFormState, form: FormData): Promise<AuthFormState> {
+  const email = formText(form, "email").trim();
+  const password = formText(form, "password");
+  if (!email || !password) return formError("Enter a valid email and password.", { email });
+  rememberFormNext(form);
+  try {
+    await authLogin(email, password);
+  } catch (error) {
+    return formError(rejectionMessage(error, "We could not sign you in. Try again."), { email });
+  }
+  notifyAuthChanged();
+  return idleFormStatus;
+}
+
+export async function registerAction(_previous: AuthFormState, form: FormData): Promise<AuthFormState> {
+  const email = formText(form, "email").trim();
+  const password = formText(form, "password");
+  const displayName = formText(form, "displayName").trim();
+  if (!email || !password || !displayName) return formError("Check the details you entered.", { email, displayName });
+  rememberFormNext(form);
+  try {
+    await authRegister(email, password, displayName);
+  } catch (error) {
+    return formError(rejectionMessage(error, "We could not create your account. Try again."), { email, displayName });
+  }
+  notifyAuthChanged();
+  return idleFormStatus;
+}
+
+/** Browser sign-in with the pressed provider; waits while the host waits for the browser. */
+export async function oauthLoginAction(form: FormData): Promise<void> {
+  const provider = form.get("provider");
+  if (!isOAuthProvider(provider)) return;
+  rememberFormNext(form);
+  try {
+    await authOAuthStart(provider);
+  } catch (error) {
+    useUIStore.getState().showError(rejectionMessage(error, "Sign in failed. Try again."));
+    return;
+  }
+  notifyAuthChanged();
+}
+
+/** The `next` of a sign-in screen's address, made safe: "/home" when it could leave the app. */
+export function screenNextPath(search: URLSearchParams): string {
+  return safeNextPath(search.get("next") ?? undefined);
+}
+
+/** The link to the other sign-in screen, carrying `next` unless it is the home path. */
+export function withNext(path: string, next: string): string {
+  return next === "/home" ? path : `${path}?next=${encodeURIComponent(next)}`;
+}

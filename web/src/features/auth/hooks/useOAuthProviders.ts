@@ -1,0 +1,16 @@
+import { useQuery } from "@tanstack/react-query";
+import { apiEndpoints } from "@/api";
+import type { OAuthProvider } from "../actions";
+
+export const oauthProvidersQueryKey = ["auth", "oauth-providers"] as const;
+
+/** The service's enabled providers; an empty list while loading and when the request fails. */
+export async function loadOAuthProviders(): Promise<OAuthProvider[]> {
+  const result = await apiEndpoints.fetchOAuthProviders();
+  return result.ok ? [...result.value.providers] : [];
+}
+
+export function useOAuthProviders(): OAuthProvider[] {
+  const query = useQuery({ queryKey: oauthProvidersQueryKey, queryFn: loadOAuthProviders, staleTime: 3_600_000 });
+  return query.data ?? [];
+}
