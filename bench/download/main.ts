@@ -1,5 +1,6 @@
 // offline_download of a large song from the loopback test service against `curl -o` of the
-// same URL, in one run: throughput ratio and the host process's peak resident-memory growth.
+// same URL followed by a sync of its file, in one run: throughput ratio and the host process's
+// peak resident-memory growth.
 import { spawn } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { mkdtemp, rm } from "node:fs/promises";
@@ -42,6 +43,11 @@ async function curlDownload(folder: string): Promise<number> {
     spawn("curl", ["-sS", "-o", target, url], { stdio: "inherit" }).on("exit", resolve);
   });
   if (status !== 0) throw new Error(`curl exited with ${status}`);
+  // The honest floor for a download that must survive a crash: the file on the disk.
+  const synced = await new Promise<number | null>((resolve) => {
+    spawn("sync", [target], { stdio: "inherit" }).on("exit", resolve);
+  });
+  if (synced !== 0) throw new Error(`sync exited with ${synced}`);
   const seconds = (performance.now() - started) / 1000;
   await rm(target, { force: true });
   return seconds;
@@ -64,12 +70,12 @@ try {
     growths.push(host.growthMiB);
     console.log(
       `run ${run}: host ${(megabytes / host.seconds).toFixed(0)} MB/s (${host.seconds.toFixed(2)} s), ` +
-        `curl ${(megabytes / curl).toFixed(0)} MB/s (${curl.toFixed(2)} s), ratio ${ratio.toFixed(2)}x, ` +
+        `curl + sync ${(megabytes / curl).toFixed(0)} MB/s (${curl.toFixed(2)} s), ratio ${ratio.toFixed(2)}x, ` +
         `host RSS growth ${host.growthMiB.toFixed(1)} MiB`,
     );
   }
   console.log(`\n${megabytes} MB song, ${runs} runs, medians:`);
-  console.log(`  throughput, host / curl -o: ${median(ratios).toFixed(2)}x   (aim: at least 0.90x)`);
+  console.log(`  throughput, host / curl -o + sync: ${median(ratios).toFixed(2)}x   (aim: at least 0.90x)`);
   console.log(`  host peak RSS growth:       ${median(growths).toFixed(1)} MiB (aim: under 32 MiB)`);
 } finally {
   await environment.stop();

@@ -40,22 +40,71 @@ async function devToolsPort(profile: string, deadline: number): Promise<number> 
   throw new Error("Chromium did not open its DevTools port");
 }
 
-async function evaluate(socketUrl: string, expression: string): Promise<unknown> {
-  const socket = new WebSocket(socketUrl);
-  try {
+/** A DevTools protocol connection to one page target. */
+export class DevToolsPage {
+  private nextId = 1;
+  private readonly waiting = new Map<number, (reply: { result?: unknown; error?: { message: string } }) => void>();
+
+  private constructor(private readonly socket: WebSocket) {
+    socket.onmessage = (event) => {
+      const reply = JSON.parse(String(event.data)) as { id?: number; result?: unknown; error?: { message: string } };
+      if (typeof reply.id === "number") this.waiting.get(reply.id)?.(reply);
+    };
+  }
+
+  static async open(socketUrl: string): Promise<DevToolsPage> {
+    const socket = new WebSocket(socketUrl);
     await new Promise((resolve, reject) => {
       socket.onopen = resolve;
       socket.onerror = () => reject(new Error("DevTools connection failed"));
     });
-    const answer = new Promise<unknown>((resolve) => {
-      socket.onmessage = (event) => resolve(JSON.parse(String(event.data)));
-    });
-    socket.send(JSON.stringify({ id: 1, method: "Runtime.evaluate", params: { expression, returnByValue: true } }));
-    const reply = (await answer) as { result?: { result?: { value?: unknown } } };
-    return reply.result?.result?.value ?? null;
-  } finally {
-    socket.close();
+    return new DevToolsPage(socket);
   }
+
+  async send(method: string, params: Record<string, unknown> = {}): Promise<unknown> {
+    const id = this.nextId++;
+    const reply = await new Promise<{ result?: unknown; error?: { message: string } }>((resolve) => {
+      this.waiting.set(id, resolve);
+      this.socket.send(JSON.stringify({ id, method, params }));
+    });
+    this.waiting.delete(id);
+    if (reply.error) throw new Error(`${method}: ${reply.error.message}`);
+    return reply.result;
+  }
+
+  /** Evaluates an expression (awaiting a promise) and answers its value. */
+  async evaluate(expression: string): Promise<unknown> {
+    const result = (await this.send("Runtime.evaluate", { expression, returnByValue: true, awaitPromise: true })) as {
+      result?: { value?: unknown };
+    };
+    return result.result?.value ?? null;
+  }
+
+  close(): void {
+    this.socket.close();
+  }
+}
+
+async function evaluate(socketUrl: string, expression: string): Promise<unknown> {
+  const page = await DevToolsPage.open(socketUrl);
+  try {
+    return await page.evaluate(expression);
+  } finally {
+    page.close();
+  }
+}
+
+/** Connects to the page target whose address starts with `url`. */
+export async function devToolsPage(profile: string, url: string, ms: number): Promise<DevToolsPage> {
+  const deadline = Date.now() + ms;
+  const port = await devToolsPort(profile, deadline);
+  while (Date.now() < deadline) {
+    const targets = (await (await fetch(`http://127.0.0.1:${port}/json/list`)).json()) as { type: string; url: string; webSocketDebuggerUrl: string }[];
+    const page = targets.find((target) => target.type === "page" && target.url.startsWith(url));
+    if (page) return DevToolsPage.open(page.webSocketDebuggerUrl);
+    await delay(50);
+  }
+  throw new Error(`Chromium shows no page at ${url}`);
 }
 
 /** Waits for the page at `url` to set its start-up mark and returns it. */

@@ -1,91 +1,220 @@
-// Start-up benchmark: time from process start to the page's first call to its host, and
-// the resident memory of the whole process tree once loaded, for the client, for a bare
-// WebKitGTK window on the same page (the floor) and for Chromium in app mode (what a
+// Start-up and memory benchmark: time from process start to the page's first call to its
+// host, and the memory of the whole process tree (PSS with RSS beside it, per process and
+// summed) at the sign-in screen and at the home screen signed in, for the client, for a bare
+// compiled WebKitGTK window on the same page (the floor) and for Chromium in app mode (what a
 // Chromium-based client costs). Run by hand; see README.md.
 import { execFileSync } from "node:child_process";
 import { mkdtemp, rm } from "node:fs/promises";
 import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import { startPrivateSession } from "../../tests/e2e/harness/client.ts";
+import { startPrivateSession, type TarvelloClient } from "../../tests/e2e/harness/client.ts";
 import { startE2eEnvironment, type E2eEnvironment } from "../../tests/e2e/harness/index.ts";
 import { delay, startProcess, waitForLine, type Managed } from "../../tests/e2e/harness/processes.ts";
 import { serveStatic } from "../../web/test/browser/static-server.ts";
-import { chromiumStartupMark, startChromium } from "./chromium.ts";
-import { treeMemory, type TreeMemory } from "./memory.ts";
+import { fakeBridgeInitScript } from "../../web/src/testing/bridge.ts";
+import { chromiumStartupMark, devToolsPage, startChromium } from "./chromium.ts";
+import { byRole, treeMemory, type TreeMemory } from "./memory.ts";
 
 const repoRoot = fileURLToPath(new URL("../..", import.meta.url));
 const settleMs = 3000;
 const startupLimitMs = 60_000;
+// The client turns accelerated compositing off; test builds can leave it to the engine.
+const withCompositing = { TARVELLO_TEST_COMPOSITING: "1" };
+
+type Subject = "tarvello" | "tarvello, compositing" | "bare WebKitGTK" | "Chromium --app";
+type Moment = "sign-in" | "home";
 
 interface Sample {
-  startupMs: number;
+  startupMs?: number;
   memory: TreeMemory;
+  /** 95th percentile of the frame intervals while the screen scrolls (home only). */
+  frameP95Ms?: number;
 }
 
-type Subject = "tarvello" | "bare WebKitGTK" | "Chromium --app";
+type Samples = Map<string, Sample[]>;
+const key = (moment: Moment, subject: Subject) => `${moment}|${subject}`;
 
-async function measureAfter(startedAt: number, mark: number, pid: number): Promise<Sample> {
+// The home screen is up: its route, its heading and every image wholly in view decoded
+// (those further down load lazily, when scrolled to).
+const homeReady = `(() => {
+  const heading = document.querySelector("h1")?.textContent ?? "";
+  const inView = [...document.images].filter((img) => {
+    const box = img.getBoundingClientRect();
+    return box.width > 0 && box.top >= 0 && box.bottom <= innerHeight && box.left >= 0 && box.right <= innerWidth;
+  });
+  return location.pathname === "/home" && heading !== "" && inView.length > 0 && inView.every((img) => img.complete && img.naturalWidth > 0);
+})()`;
+
+// Signs in through the host and tells the page, as the sign-in screen does.
+const hostSignIn = `
+  const status = await window.__TARVELLO_IPC__.invoke("auth_login", { email: "listener@tarvello.test", password: "Listener-Pass-2024" });
+  window.dispatchEvent(new CustomEvent("tarvello:auth-changed"));
+  return status.signedIn === true;`;
+
+// What the host answers the page's session commands with for the test user, as the
+// browser tests' fake bridge does: the page then asks the service for the rest itself.
+async function signedInBridge(serviceUrl: string): Promise<string> {
+  const login = await fetch(`${serviceUrl}/api/v1/auth/login`, {
+    method: "POST",
+    headers: { "content-type": "application/json" },
+    body: JSON.stringify({ email: "listener@tarvello.test", password: "Listener-Pass-2024" }),
+  });
+  if (!login.ok) throw new Error(`the test service refused the sign-in: ${login.status}`);
+  const { accessToken } = (await login.json()) as { accessToken: string };
+  const me = await fetch(`${serviceUrl}/api/v1/me`, { headers: { authorization: `Bearer ${accessToken}` } });
+  const { user, onboardedAt } = (await me.json()) as { user: Record<string, unknown>; onboardedAt: string | null };
+  // tsx keeps function names with a helper that the page does not have.
+  return "var __name = (target) => target;\n" + fakeBridgeInitScript({
+    auth_status: { value: { signedIn: true, user: { ...user, onboardedAt }, me: null, accessToken } },
+    auth_has_session: { value: true },
+    auth_access_token: { value: accessToken },
+    auth_refresh: { value: accessToken },
+    deep_link_ready: { value: null },
+    window_chrome: { value: null },
+    media_clear: { value: null },
+    offline_directory: { value: null },
+    offline_files: { value: [] },
+  });
+}
+
+async function settled(pid: number): Promise<TreeMemory> {
   // "Once loaded": give the page and the engine's lazily started processes time to settle.
   await delay(settleMs);
-  return { startupMs: mark - startedAt, memory: treeMemory(pid) };
+  return treeMemory(pid);
 }
 
-async function measureClient(environment: E2eEnvironment): Promise<Sample> {
-  const client = await environment.launchClient();
+// Scrolls the screen's largest scrolling box down and up, one step a frame, for 3 s and
+// answers the 95th percentile of the intervals between animation frames.
+const scrollFrames = `(async () => {
+  const scrollers = [...document.querySelectorAll("*")].filter(
+    (el) => el.scrollHeight - el.clientHeight > 100 && /(auto|scroll)/.test(getComputedStyle(el).overflowY),
+  );
+  scrollers.sort((a, b) => b.scrollHeight - b.clientHeight - (a.scrollHeight - a.clientHeight));
+  const box = scrollers[0] ?? document.scrollingElement;
+  const intervals = [];
+  let last = performance.now();
+  const end = last + 3000;
+  let step = 40;
+  while (performance.now() < end) {
+    await new Promise((resolve) => requestAnimationFrame(resolve));
+    const now = performance.now();
+    intervals.push(now - last);
+    last = now;
+    if (box.scrollTop >= box.scrollHeight - box.clientHeight - 1) step = -40;
+    else if (box.scrollTop <= 0) step = 40;
+    box.scrollTop += step;
+  }
+  intervals.sort((a, b) => a - b);
+  return intervals[Math.floor(intervals.length * 0.95)];
+})()`;
+
+// What the page shows, for a wait that timed out.
+const pageState = `JSON.stringify({ at: location.href, headings: [...document.querySelectorAll("h1, h2")].map((h) => h.textContent).slice(0, 4), images: document.images.length, bridge: typeof window.__TARVELLO_IPC__ })`;
+
+async function until(what: string, check: () => Promise<unknown>, describe?: () => Promise<unknown>): Promise<void> {
+  const deadline = Date.now() + startupLimitMs;
+  while (!(await check())) {
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}; the page: ${await describe?.()}`);
+    await delay(50);
+  }
+}
+
+async function measureClient(environment: E2eEnvironment, env: NodeJS.ProcessEnv): Promise<[Sample, Sample]> {
+  const client: TarvelloClient = await environment.launchClient([], { keyring: true, env });
   try {
-    const deadline = Date.now() + startupLimitMs;
-    for (;;) {
-      const mark = await client.evalInPage("return window.__tarvelloStartupMark ?? null");
-      if (typeof mark === "number") return await measureAfter(client.startedAt, mark, client.pid);
-      if (Date.now() > deadline) throw new Error("the client's page never set its start-up mark");
-      await delay(20);
-    }
+    let mark: unknown = null;
+    await until("the client's start-up mark", async () => {
+      mark = await client.evalInPage("return window.__tarvelloStartupMark ?? null");
+      return typeof mark === "number";
+    });
+    const signIn = { startupMs: (mark as number) - client.startedAt, memory: await settled(client.pid) };
+    if ((await client.evalInPage(hostSignIn)) !== true) throw new Error("the test service refused the sign-in");
+    await until("the client's home screen", () => client.evalInPage(`return ${homeReady};`), () => client.evalInPage(`return ${pageState};`));
+    const memory = await settled(client.pid);
+    return [signIn, { memory, frameP95Ms: (await client.evalInPage(`return await ${scrollFrames};`)) as number }];
   } finally {
     await client.stop();
   }
 }
 
-async function measureProgram(display: string, start: (env: NodeJS.ProcessEnv, root: string) => Managed, mark: (program: Managed, root: string) => Promise<number>): Promise<Sample> {
+async function measureProgram<T>(display: string, start: (env: NodeJS.ProcessEnv, root: string) => Managed, measure: (program: Managed, root: string, startedAt: number) => Promise<T>): Promise<T> {
   const session = await startPrivateSession(display);
   let program: Managed | undefined;
   try {
     const startedAt = Date.now();
     const running = start(session.env, session.root);
     program = running;
-    const reached = await mark(running, session.root).catch((error: Error) => {
+    return await measure(running, session.root, startedAt).catch((error: Error) => {
       throw new Error(`${error.message}\n${running.name} output:\n${running.output()}`);
     });
-    return await measureAfter(startedAt, reached, running.child.pid ?? 0);
   } finally {
     await program?.stop();
     await session.stop();
   }
 }
 
-function measureBareWebKit(display: string, pageDir: string): Promise<Sample> {
+function measureBareWebKit(display: string, program: string, pageDir: string): Promise<Sample> {
   return measureProgram(
     display,
-    (env) => startProcess("bare WebKitGTK", "/usr/bin/python3", [path.join(repoRoot, "bench/startup/bare_webkit.py"), pageDir], { env }),
-    async (program) => Number((await waitForLine(program, /^first-call \d+/, startupLimitMs)).split(" ")[1]),
+    // The same engine settings as the client: accelerated compositing off.
+    (env) => startProcess("bare WebKitGTK", program, ["--no-compositing", pageDir], { env }),
+    async (running, _root, startedAt) => {
+      const mark = Number((await waitForLine(running, /^first-call \d+/, startupLimitMs)).split(" ")[1]);
+      return { startupMs: mark - startedAt, memory: await settled(running.child.pid ?? 0) };
+    },
   );
 }
 
-function measureChromium(display: string, url: string): Promise<Sample> {
+function measureChromiumSignIn(display: string, url: string): Promise<Sample> {
   return measureProgram(
     display,
     (env, root) => startChromium(url, path.join(root, "chromium"), env),
-    (_program, root) => chromiumStartupMark(path.join(root, "chromium"), url, startupLimitMs),
+    async (running, root, startedAt) => {
+      const mark = await chromiumStartupMark(path.join(root, "chromium"), url, startupLimitMs);
+      return { startupMs: mark - startedAt, memory: await settled(running.child.pid ?? 0) };
+    },
   );
 }
 
-function buildPage(outDir: string, serviceOrigin: string): void {
+// Chromium has no host: a fake bridge answers the session commands for the test user (as in
+// the browser tests), and the page's API calls go through the static server to the service.
+function measureChromiumHome(display: string, serverUrl: string, bridge: string): Promise<Sample> {
+  return measureProgram(
+    display,
+    // Chromium opens the page without its bridge first; the navigation below starts it over
+    // with the bridge in place.
+    (env, root) => startChromium(`${serverUrl}/`, path.join(root, "chromium"), env),
+    async (running, root) => {
+      const page = await devToolsPage(path.join(root, "chromium"), serverUrl, startupLimitMs);
+      try {
+        await page.send("Page.enable");
+        await page.send("Page.addScriptToEvaluateOnNewDocument", { source: bridge });
+        await page.send("Page.navigate", { url: `${serverUrl}/home` });
+        await until("Chromium's home screen", () => page.evaluate(homeReady), () => page.evaluate(pageState));
+        const memory = await settled(running.child.pid ?? 0);
+        return { memory, frameP95Ms: (await page.evaluate(scrollFrames)) as number };
+      } finally {
+        page.close();
+      }
+    },
+  );
+}
+
+function buildPage(outDir: string, serviceOrigin: string, extra: NodeJS.ProcessEnv = {}): void {
   const wsOrigin = serviceOrigin.replace(/^http/, "ws");
   execFileSync("npm", ["run", "build", "--", "--outDir", outDir], {
     cwd: path.join(repoRoot, "web"),
     stdio: ["ignore", "ignore", "inherit"],
-    env: { ...process.env, VITE_SERVICE_ORIGIN: serviceOrigin, VITE_WS_ORIGIN: wsOrigin, VITE_MEDIA_HOST: serviceOrigin },
+    env: { ...process.env, VITE_SERVICE_ORIGIN: serviceOrigin, VITE_WS_ORIGIN: wsOrigin, VITE_MEDIA_HOST: serviceOrigin, ...extra },
   });
+}
+
+function compileBareWebKit(outDir: string): string {
+  const program = path.join(outDir, "bare_webkit");
+  const flags = execFileSync("pkg-config", ["--cflags", "--libs", "webkit2gtk-4.1"], { encoding: "utf8" }).trim().split(/\s+/);
+  execFileSync(process.env.CC ?? "cc", ["-O2", path.join(repoRoot, "bench/startup/bare_webkit.c"), "-o", program, ...flags], { stdio: "inherit" });
+  return program;
 }
 
 function median(values: number[]): number {
@@ -94,68 +223,94 @@ function median(values: number[]): number {
   return sorted.length % 2 === 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 }
 
-function report(samples: Map<Subject, Sample[]>): void {
-  const mib = (kib: number) => (kib / 1024).toFixed(1);
-  const summary = new Map(
-    [...samples].map(([subject, list]) => [
-      subject,
-      {
-        startupMs: median(list.map((s) => s.startupMs)),
-        rssKiB: median(list.map((s) => s.memory.rssKiB)),
-        pssKiB: median(list.map((s) => s.memory.pssKiB)),
-        processes: median(list.map((s) => s.memory.processes)),
-      },
-    ]),
-  );
-  console.log(`\nmedian of ${samples.get("tarvello")?.length ?? 0} runs, memory ${settleMs / 1000} s after the first call`);
-  console.log("subject            start-up to first call   RSS sum (MiB)   PSS sum (MiB)   processes");
-  for (const [subject, s] of summary) {
-    console.log(
-      `${subject.padEnd(18)} ${`${s.startupMs.toFixed(0)} ms`.padStart(22)}   ${mib(s.rssKiB).padStart(13)}   ${mib(s.pssKiB).padStart(13)}   ${String(s.processes).padStart(9)}`,
-    );
+const mib = (kib: number) => (kib / 1024).toFixed(1);
+
+function report(samples: Samples, runs: number): void {
+  console.log(`\nmedians of ${runs} runs; memory ${settleMs / 1000} s after the moment is reached`);
+  const summaries = new Map<string, { startupMs: number; rssKiB: number; pssKiB: number; processes: number; frameP95Ms: number }>();
+  for (const [name, list] of samples) {
+    summaries.set(name, {
+      startupMs: list[0].startupMs === undefined ? NaN : median(list.map((s) => s.startupMs!)),
+      rssKiB: median(list.map((s) => s.memory.rssKiB)),
+      pssKiB: median(list.map((s) => s.memory.pssKiB)),
+      processes: median(list.map((s) => s.memory.processes)),
+      frameP95Ms: list[0].frameP95Ms === undefined ? NaN : median(list.map((s) => s.frameP95Ms!)),
+    });
   }
-  const ours = summary.get("tarvello")!;
-  for (const reference of ["bare WebKitGTK", "Chromium --app"] as const) {
-    const other = summary.get(reference)!;
-    console.log(
-      `tarvello / ${reference}: start-up ${(ours.startupMs / other.startupMs).toFixed(2)}x, ` +
-        `RSS ${(ours.rssKiB / other.rssKiB).toFixed(2)}x, PSS ${(ours.pssKiB / other.pssKiB).toFixed(2)}x`,
-    );
+  for (const moment of ["sign-in", "home"] as Moment[]) {
+    console.log(`\n${moment === "sign-in" ? "sign-in screen" : "home screen, signed in against the test service"}`);
+    console.log("subject                      start-up to first call   PSS sum (MiB)   RSS sum (MiB)   processes   scroll frame p95");
+    for (const [name, s] of summaries) {
+      const [of, subject] = name.split("|");
+      if (of !== moment) continue;
+      const startup = Number.isNaN(s.startupMs) ? "" : `${s.startupMs.toFixed(0)} ms`;
+      console.log(`${subject.padEnd(28)} ${startup.padStart(22)}   ${mib(s.pssKiB).padStart(13)}   ${mib(s.rssKiB).padStart(13)}   ${String(s.processes).padStart(9)}   ${Number.isNaN(s.frameP95Ms) ? "" : `${s.frameP95Ms.toFixed(1)} ms`}`);
+      // Per process role: medians over the runs of each role's sum.
+      const roles = new Set(samples.get(name)!.flatMap((sample) => [...byRole(sample.memory).keys()]));
+      for (const role of roles) {
+        const per = samples.get(name)!.map((sample) => byRole(sample.memory).get(role) ?? { rssKiB: 0, pssKiB: 0, count: 0 });
+        console.log(`    ${role.padEnd(48)} ${mib(median(per.map((p) => p.pssKiB))).padStart(13)}   ${mib(median(per.map((p) => p.rssKiB))).padStart(13)}   ${String(median(per.map((p) => p.count))).padStart(9)}`);
+      }
+    }
   }
+  const ratio = (moment: Moment, a: Subject, b: Subject, field: "startupMs" | "pssKiB" | "rssKiB" | "frameP95Ms") => {
+    const x = summaries.get(key(moment, a))?.[field];
+    const y = summaries.get(key(moment, b))?.[field];
+    return x && y ? `${(x / y).toFixed(2)}x` : "n/a";
+  };
+  console.log("\nratios");
+  console.log(`  start-up, tarvello / bare WebKitGTK:            ${ratio("sign-in", "tarvello", "bare WebKitGTK", "startupMs")}   (aim: at most 1.05x)`);
+  console.log(`  start-up, tarvello / Chromium --app:            ${ratio("sign-in", "tarvello", "Chromium --app", "startupMs")}   (aim: at most 0.80x)`);
+  console.log(`  PSS at sign-in, tarvello / bare WebKitGTK:      ${ratio("sign-in", "tarvello", "bare WebKitGTK", "pssKiB")}`);
+  console.log(`  PSS at sign-in, tarvello / Chromium --app:      ${ratio("sign-in", "tarvello", "Chromium --app", "pssKiB")}`);
+  console.log(`  PSS at home, tarvello / Chromium --app:         ${ratio("home", "tarvello", "Chromium --app", "pssKiB")}   (aim: at most 0.50x)`);
+  console.log(`  RSS at home, tarvello / Chromium --app:         ${ratio("home", "tarvello", "Chromium --app", "rssKiB")}`);
+  console.log(`  scroll frame p95 at home, tarvello / Chromium:  ${ratio("home", "tarvello", "Chromium --app", "frameP95Ms")}   (aim: at most 1.0x)`);
+  console.log(`  PSS at home, tarvello / with compositing:       ${ratio("home", "tarvello", "tarvello, compositing", "pssKiB")}`);
+  console.log(`  scroll frame p95, tarvello / with compositing:  ${ratio("home", "tarvello", "tarvello, compositing", "frameP95Ms")}`);
+  console.log(`  start-up, tarvello / with compositing:          ${ratio("sign-in", "tarvello", "tarvello, compositing", "startupMs")}`);
 }
 
 async function main(): Promise<void> {
   const runs = Number(process.argv[process.argv.indexOf("--runs") + 1]) || 3;
-  const pageDir = await mkdtemp(path.join(os.tmpdir(), "tarvello-bench-page-"));
+  const scratch = await mkdtemp(path.join(os.tmpdir(), "tarvello-bench-startup-"));
+  const pageDir = path.join(scratch, "page");
+  const homePageDir = path.join(scratch, "page-api");
   const environment = await startE2eEnvironment();
+  const serviceUrl = environment.service.url.replace(/\/$/, "");
   const server = await serveStatic(pageDir);
+  const homeServer = await serveStatic(homePageDir, serviceUrl);
   try {
-    buildPage(pageDir, environment.service.url.replace(/\/$/, ""));
-    const samples = new Map<Subject, Sample[]>([
-      ["tarvello", []],
-      ["bare WebKitGTK", []],
-      ["Chromium --app", []],
-    ]);
+    buildPage(pageDir, serviceUrl);
+    // Chromium cannot fetch the host's "api" scheme: its page sends API calls to the server.
+    buildPage(homePageDir, serviceUrl, { VITE_TEST_API_BASE: "/__api" });
+    const bare = compileBareWebKit(scratch);
+    const bridge = await signedInBridge(serviceUrl);
+    const display = environment.display.name;
+    const samples: Samples = new Map();
+    const add = (moment: Moment, subject: Subject, run: number, sample: Sample) => {
+      samples.set(key(moment, subject), [...(samples.get(key(moment, subject)) ?? []), sample]);
+      const startup = sample.startupMs === undefined ? "" : `${sample.startupMs} ms, `;
+      const frames = sample.frameP95Ms === undefined ? "" : `, scroll frame p95 ${sample.frameP95Ms.toFixed(1)} ms`;
+      console.log(`run ${run} ${moment} ${subject}: ${startup}PSS ${mib(sample.memory.pssKiB)} MiB, RSS ${mib(sample.memory.rssKiB)} MiB, ${sample.memory.processes} processes${frames}`);
+    };
     // Interleaved, so that a slow moment of the machine hits every subject alike.
     for (let run = 1; run <= runs; run++) {
-      const measured: [Subject, Sample][] = [
-        ["tarvello", await measureClient(environment)],
-        ["bare WebKitGTK", await measureBareWebKit(environment.display.name, pageDir)],
-        ["Chromium --app", await measureChromium(environment.display.name, server.url + "/")],
-      ];
-      for (const [subject, sample] of measured) {
-        samples.get(subject)!.push(sample);
-        console.log(
-          `run ${run} ${subject}: ${sample.startupMs} ms, RSS ${(sample.memory.rssKiB / 1024).toFixed(1)} MiB, ` +
-            `PSS ${(sample.memory.pssKiB / 1024).toFixed(1)} MiB, ${sample.memory.processes} processes`,
-        );
+      for (const [subject, env] of [["tarvello", {}], ["tarvello, compositing", withCompositing]] as const) {
+        const [signIn, home] = await measureClient(environment, env);
+        add("sign-in", subject, run, signIn);
+        add("home", subject, run, home);
       }
+      add("sign-in", "bare WebKitGTK", run, await measureBareWebKit(display, bare, pageDir));
+      add("sign-in", "Chromium --app", run, await measureChromiumSignIn(display, server.url + "/"));
+      add("home", "Chromium --app", run, await measureChromiumHome(display, homeServer.url, bridge));
     }
-    report(samples);
+    report(samples, runs);
   } finally {
     await server.close();
+    await homeServer.close();
     await environment.stop();
-    await rm(pageDir, { recursive: true, force: true });
+    await rm(scratch, { recursive: true, force: true });
   }
 }
 

@@ -1,9 +1,19 @@
 // Memory of a whole process tree, read from /proc: the program and every process it
 // started (for the client: its WebKit web and network processes).
 import { readdirSync, readFileSync } from "node:fs";
+import path from "node:path";
+
+export interface ProcessMemory {
+  pid: number;
+  /** What the process is: its command name, with Chromium's process type. */
+  role: string;
+  rssKiB: number;
+  pssKiB: number;
+}
 
 export interface TreeMemory {
   processes: number;
+  perProcess: ProcessMemory[];
   /** Sum of resident set sizes; counts pages shared between the processes once per process. */
   rssKiB: number;
   /** Sum of proportional set sizes; shared pages are split between their users. */
@@ -48,11 +58,43 @@ export function processTree(root: number): number[] {
   return tree;
 }
 
+function roleOf(pid: number): string {
+  try {
+    // Chromium rewrites its command line with spaces between the arguments.
+    const argv = readFileSync(`/proc/${pid}/cmdline`, "utf8").split(/[\0 ]/);
+    const name = path.basename(argv[0] ?? "") || readFileSync(`/proc/${pid}/comm`, "utf8").trim();
+    const type = argv.find((arg) => arg.startsWith("--type="))?.slice("--type=".length);
+    const subtype = argv.find((arg) => arg.startsWith("--utility-sub-type="))?.split(".").at(-1);
+    return type ? `${name} ${type}${subtype ? ` (${subtype})` : ""}` : name;
+  } catch {
+    return "gone";
+  }
+}
+
 export function treeMemory(root: number): TreeMemory {
-  const pids = processTree(root);
+  const perProcess = processTree(root).map((pid) => ({
+    pid,
+    role: roleOf(pid),
+    rssKiB: fieldKiB(`/proc/${pid}/status`, "VmRSS"),
+    pssKiB: fieldKiB(`/proc/${pid}/smaps_rollup`, "Pss"),
+  }));
   return {
-    processes: pids.length,
-    rssKiB: pids.reduce((sum, pid) => sum + fieldKiB(`/proc/${pid}/status`, "VmRSS"), 0),
-    pssKiB: pids.reduce((sum, pid) => sum + fieldKiB(`/proc/${pid}/smaps_rollup`, "Pss"), 0),
+    processes: perProcess.length,
+    perProcess,
+    rssKiB: perProcess.reduce((sum, p) => sum + p.rssKiB, 0),
+    pssKiB: perProcess.reduce((sum, p) => sum + p.pssKiB, 0),
   };
+}
+
+/** The tree's processes summed by role, in KiB: several renderers count as one role. */
+export function byRole(memory: TreeMemory): Map<string, { rssKiB: number; pssKiB: number; count: number }> {
+  const roles = new Map<string, { rssKiB: number; pssKiB: number; count: number }>();
+  for (const p of memory.perProcess) {
+    const entry = roles.get(p.role) ?? { rssKiB: 0, pssKiB: 0, count: 0 };
+    entry.rssKiB += p.rssKiB;
+    entry.pssKiB += p.pssKiB;
+    entry.count += 1;
+    roles.set(p.role, entry);
+  }
+  return roles;
 }

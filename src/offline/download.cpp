@@ -180,6 +180,7 @@ public:
         m_storage_error = m_fs.write(m_fd, piece);
         if (m_storage_error != 0)
             return false;
+        write_back_due(piece.size());
         if (auto due = m_meter.add(piece.size()); due && m_progress)
             m_progress(*due, m_total);
         return !should_stop();
@@ -224,6 +225,21 @@ public:
     uint64_t total() const { return m_total; }
 
 private:
+    // Every few megabytes, hands what was written since to the disk and waits for the step
+    // before it, so the sync before the rename has at most two steps left to write and
+    // unwritten pages never pile up. A failure here is not final: the sync reports it.
+    void write_back_due(uint64_t written)
+    {
+        m_unflushed += written;
+        if (m_unflushed < kWriteBackStep)
+            return;
+        m_fs.write_back(m_fd, m_flushed, m_unflushed, m_last_step);
+        m_last_step = m_unflushed;
+        m_flushed += std::exchange(m_unflushed, 0);
+    }
+
+    static constexpr uint64_t kWriteBackStep = 8ull << 20;
+
     FileSystem& m_fs;
     std::filesystem::path m_part;
     uint64_t m_max_bytes;
@@ -231,6 +247,9 @@ private:
     ProgressReport m_progress;
     ProgressMeter m_meter;
     int m_fd { -1 };
+    uint64_t m_flushed { 0 };
+    uint64_t m_unflushed { 0 };
+    uint64_t m_last_step { 0 };
     long m_status { 0 };
     uint64_t m_total { 0 };
     int m_storage_error { 0 };

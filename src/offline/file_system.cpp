@@ -39,6 +39,18 @@ int FileSystem::sync(int fd)
     return ::fsync(fd) == 0 ? 0 : errno;
 }
 
+int FileSystem::write_back(int fd, uint64_t offset, uint64_t length, uint64_t wait_before)
+{
+    auto start = static_cast<off_t>(offset);
+    if (::sync_file_range(fd, start, static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE) != 0)
+        return errno;
+    if (wait_before == 0 || wait_before > offset)
+        return 0;
+    // Waits for the earlier step; its pages were handed to the disk one step ago.
+    auto flags = SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER;
+    return ::sync_file_range(fd, start - static_cast<off_t>(wait_before), static_cast<off_t>(wait_before), flags) == 0 ? 0 : errno;
+}
+
 int FileSystem::close(int fd)
 {
     return ::close(fd) == 0 ? 0 : errno;

@@ -45,6 +45,9 @@ public:
         Theme theme { Theme::Dark };
         Rgba background;
         bool devtools { false };
+        // Accelerated compositing: the page gains nothing a user sees from it, and its
+        // layers' backing stores cost the web process a large share of its memory.
+        bool accelerated_compositing { false };
         std::string bridge_script;
         std::string start_url;
     };
@@ -104,6 +107,7 @@ private:
     static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer self);
     static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer);
+    static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer);
     static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self);
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
     static gboolean on_resize_motion(GtkWidget* strip, GdkEventMotion* event, gpointer self);

@@ -360,6 +360,14 @@ void GtkShell::Impl::create_web_context()
         webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
     }
 
+    // Desktop notifications: our own page may show them from the start; no other origin is
+    // listed, so any other asks and is refused by the window's permission handler.
+    WebKitSecurityOrigin* page = webkit_security_origin_new("app", "localhost", 0);
+    GList* allowed = g_list_append(nullptr, page);
+    webkit_web_context_initialize_notification_permissions(m_web_context, allowed, nullptr);
+    g_list_free(allowed);
+    webkit_security_origin_unref(page);
+
     auto add = [this](std::string scheme, SchemeHandler handler) {
         auto& entry = m_scheme_entries.emplace_back(std::make_unique<SchemeEntry>(SchemeEntry { this, std::move(handler) }));
         webkit_web_context_register_uri_scheme(m_web_context, scheme.c_str(), on_scheme_request, entry.get(), nullptr);
@@ -401,6 +409,9 @@ void GtkShell::Impl::create_main_window()
     options.theme = config.theme;
     options.background = config.background;
     options.devtools = m_context.devtools;
+    // Test builds let the start-up benchmark set the engine's default beside the chosen policy.
+    if constexpr (config::build::kTestHooks)
+        options.accelerated_compositing = g_strcmp0(g_getenv("TARVELLO_TEST_COMPOSITING"), "1") == 0;
     options.bridge_script = bridge_init_script(m_nonce);
     options.start_url = std::string(kPageOrigin) + "/";
 

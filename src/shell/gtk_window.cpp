@@ -176,6 +176,8 @@ std::shared_ptr<GtkWindowImpl> GtkWindowImpl::create(GtkApplication* application
     webkit_settings_set_media_playback_requires_user_gesture(settings.get(), FALSE);
     webkit_settings_set_enable_developer_extras(settings.get(), options.devtools);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings.get(), FALSE);
+    if (!options.accelerated_compositing)
+        webkit_settings_set_hardware_acceleration_policy(settings.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     GObjectPtr<WebKitWebsitePolicies> policies(webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
 
     self->m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content.get(),
@@ -184,6 +186,7 @@ std::shared_ptr<GtkWindowImpl> GtkWindowImpl::create(GtkApplication* application
 
     g_signal_connect(self->m_view, "decide-policy", G_CALLBACK(on_decide_policy), self.get());
     g_signal_connect(self->m_view, "create", G_CALLBACK(on_create), nullptr);
+    g_signal_connect(self->m_view, "permission-request", G_CALLBACK(on_permission_request), nullptr);
     g_signal_connect(window, "delete-event", G_CALLBACK(on_delete), self.get());
     g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), self.get());
     g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state), self.get());
@@ -347,6 +350,33 @@ gboolean GtkWindowImpl::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* d
 GtkWidget* GtkWindowImpl::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer)
 {
     return nullptr;
+}
+
+namespace {
+
+// True for an address of the page itself: scheme "app", host "localhost".
+bool is_page_address(const char* uri)
+{
+    if (!uri)
+        return false;
+    g_autoptr(GUri) parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
+    return parsed && g_strcmp0(g_uri_get_scheme(parsed), "app") == 0 && g_strcmp0(g_uri_get_host(parsed), "localhost") == 0;
+}
+
+} // namespace
+
+// The web view asks before a page may show desktop notifications, and refuses by default. Our
+// own page is allowed (the shell's notification service then shows them); any other origin the
+// view might reach is refused. Other kinds of request keep the view's default answer.
+gboolean GtkWindowImpl::on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer)
+{
+    if (!WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request))
+        return FALSE;
+    if (is_page_address(webkit_web_view_get_uri(view)))
+        webkit_permission_request_allow(request);
+    else
+        webkit_permission_request_deny(request);
+    return TRUE;
 }
 
 gboolean GtkWindowImpl::on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self)

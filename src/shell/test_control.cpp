@@ -154,9 +154,15 @@ private:
                 JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
                 if (!value)
                     return (*reply)(false, error ? error->message : "evaluation failed");
-                g_autofree char* text = jsc_value_to_string(value);
+                // The page answers JSON text; a value JSON cannot hold (a function, a symbol)
+                // stringifies to undefined, and a page that went away mid-script answers
+                // nothing. Neither may reach the wire as a line that is not JSON.
+                g_autofree char* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
                 g_object_unref(value);
-                (*reply)(true, Json::parse(text ? text : "null", nullptr, false));
+                Json parsed = text ? Json::parse(text, nullptr, false) : Json(Json::value_t::discarded);
+                if (parsed.is_discarded())
+                    return (*reply)(false, "the script's value cannot be sent as JSON (a function or a symbol?), or the page went away before it finished");
+                (*reply)(true, std::move(parsed));
             },
             pending);
     }

@@ -42,6 +42,17 @@ describeWithClient("the client's foundation", {}, (suite) => {
     assert.deepEqual(outcome, { settled: "rejected", type: "string" });
   });
 
+  it("refuses a script value that JSON cannot hold and keeps answering the calls in flight", async () => {
+    // A function stringifies to nothing; the answer must still be a line of JSON, and a
+    // call running beside it must still get its own answer.
+    const beside = suite.client.evalInPage("await new Promise((resolve) => setTimeout(resolve, 300)); return 'beside';");
+    for (const script of ["return () => 1;", "return Symbol('x');"]) {
+      await assert.rejects(suite.client.evalInPage(script), /cannot be sent as JSON/);
+    }
+    assert.equal(await beside, "beside");
+    assert.deepEqual(await suite.client.evalInPage("return [1, null, 'two'];"), [1, null, "two"]);
+  });
+
   it("marks the page's first host call for the start-up benchmark", async () => {
     const mark = await suite.client.evalInPage(`
       for (let i = 0; i < 100 && window.__tarvelloStartupMark === undefined; i++) {

@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
-import { startE2eEnvironment, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
+import { inPage, reloadPage, startE2eEnvironment, waitInPage, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
 
 // The page's download manager in the real host: a song waiting in the offline index is
 // downloaded after start-up through the service's offline source, stays stored after a
@@ -8,32 +8,6 @@ import { startE2eEnvironment, type E2eEnvironment, type TarvelloClient } from ".
 
 const listener = { email: "listener@tarvello.test", password: "Listener-Pass-2024" };
 const indexKey = "tarvello:offline:v1";
-
-async function inPage<T>(client: TarvelloClient, body: string): Promise<T> {
-  return (await client.evalInPage(body)) as T;
-}
-
-// Waits inside the page until `check` (an expression) is truthy, and answers its value.
-function waitInPage(check: string, what: string, tries = 400): string {
-  return `
-    for (let i = 0; i < ${tries}; i++) {
-      const value = ${check};
-      if (value) return value;
-      await new Promise((resolve) => setTimeout(resolve, 50));
-    }
-    throw new Error(${JSON.stringify(`timed out waiting for ${what}`)});`;
-}
-
-// Reloads the page and waits, from outside, until the new page answers.
-async function reload(client: TarvelloClient): Promise<void> {
-  await inPage(client, "window.__oldPage = true; setTimeout(() => location.reload(), 0); return null;");
-  for (let i = 0; i < 200; i++) {
-    const fresh = await inPage<boolean>(client, "return !window.__oldPage && document.readyState === 'complete';").catch(() => false);
-    if (fresh) return;
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  throw new Error("the page did not reload");
-}
 
 describe("offline page", () => {
   let environment: E2eEnvironment;
@@ -66,7 +40,7 @@ describe("offline page", () => {
       settings: { wifiOnly: true, offlineMode: false, backupEnabled: false, backupLimit: 50 },
     };
     await inPage(client, `localStorage.setItem(${JSON.stringify(indexKey)}, ${JSON.stringify(JSON.stringify(waiting))}); return null;`);
-    await reload(client);
+    await reloadPage(client);
 
     const stored = await inPage<{ fileName: string; bytes: number }>(
       client,
@@ -76,7 +50,7 @@ describe("offline page", () => {
     assert.match(stored.fileName, /\.audio$/);
 
     // A new page finds the stored song verified and still done.
-    await reload(client);
+    await reloadPage(client);
     const kept = await inPage<{ state: string; verified: boolean; fileName: string }>(
       client,
       `const entry = JSON.parse(localStorage.getItem(${JSON.stringify(indexKey)})).tracks[${JSON.stringify(track.id)}];

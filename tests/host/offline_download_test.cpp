@@ -241,6 +241,63 @@ TEST_F(OfflineDownload, FileSystemFailures)
     }
 }
 
+// Records the write-back requests and what had been synced when the file was.
+class WriteBackRecorder final : public FileSystem {
+public:
+    struct Step {
+        uint64_t offset;
+        uint64_t length;
+        uint64_t wait_before;
+    };
+
+    int write(int fd, std::string_view data) override
+    {
+        written += data.size();
+        return FileSystem::write(fd, data);
+    }
+    int write_back(int fd, uint64_t offset, uint64_t length, uint64_t wait_before) override
+    {
+        steps.push_back({ offset, length, wait_before });
+        return fail ? EIO : FileSystem::write_back(fd, offset, length, wait_before);
+    }
+    int sync(int fd) override
+    {
+        written_at_sync = written;
+        return FileSystem::sync(fd);
+    }
+
+    bool fail { false };
+    uint64_t written { 0 };
+    uint64_t written_at_sync { 0 };
+    std::vector<Step> steps;
+};
+
+TEST_F(OfflineDownload, WritesBackWhileDownloadingAndLeavesTheSyncTheRest)
+{
+    constexpr uint64_t size = 20'000'000;
+    constexpr uint64_t step = 8ull << 20;
+    for (bool fail : { false, true }) {
+        WriteBackRecorder disk;
+        disk.fail = fail;
+        auto file = download("t", song("bytes=20000000&piece=1048576"), quick(&disk));
+        // Write-back is advisory: a refused one still stores the song whole.
+        ASSERT_TRUE(file) << fail << ": " << file.error().message;
+        EXPECT_EQ(read_file(stored("t.audio")), service_pattern(size)) << fail;
+        EXPECT_EQ(disk.written_at_sync, size);
+        // Two steps, back to back from the start, each waiting for the one before it.
+        ASSERT_EQ(disk.steps.size(), 2u) << fail;
+        uint64_t next = 0, previous = 0;
+        for (const auto& s : disk.steps) {
+            EXPECT_EQ(s.offset, next);
+            EXPECT_GE(s.length, step);
+            EXPECT_LT(s.length, step + (1u << 20));
+            EXPECT_EQ(s.wait_before, previous);
+            next = s.offset + s.length;
+            previous = s.length;
+        }
+    }
+}
+
 TEST_F(OfflineDownload, EmptyTrackIdIsRefusedBeforeTheDisk)
 {
     EXPECT_EQ(download("", song("bytes=10")).error(), kNotSaved);

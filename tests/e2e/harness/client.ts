@@ -126,6 +126,8 @@ async function waitForPage(control: ControlClient, ms: number): Promise<void> {
 export interface LaunchOptions {
   /** Run a Secret Service (gnome-keyring, unlocked) on the client's bus, so it can keep a session. */
   keyring?: boolean;
+  /** Extra environment for the executable (the benchmarks compare WebKit settings this way). */
+  env?: NodeJS.ProcessEnv;
 }
 
 export async function launchClient(display: string, args: string[] = [], options: LaunchOptions = {}): Promise<TarvelloClient> {
@@ -145,7 +147,7 @@ export async function launchClient(display: string, args: string[] = [], options
     if (options.keyring) keyring = await startKeyring(env);
     const socketPath = path.join(root, "runtime", "control.sock");
     const startedAt = Date.now();
-    const running = startProcess("tarvello-desktop", bin, args, { env: { ...env, TARVELLO_TEST_CONTROL: socketPath } });
+    const running = startProcess("tarvello-desktop", bin, args, { env: { ...env, ...options.env, TARVELLO_TEST_CONTROL: socketPath } });
     client = running;
     let ended = false;
     void running.exited.then(() => (ended = true));

@@ -12,6 +12,7 @@ import { servicePort, startTestService, type TestService } from "./service.ts";
 export type { LaunchOptions, TarvelloClient, WindowState } from "./client.ts";
 export { imageStats } from "./png.ts";
 export { click, press, type } from "./input.ts";
+export { inPage, reloadPage, waitInPage } from "./page.ts";
 
 export interface E2eEnvironment {
   display: Display;

@@ -89,7 +89,9 @@ export const activeJamQuery = queryOptions({
 });
 
 async function activeJamSummary(userId: string) {
-  const active = await queryClient.fetchQuery(activeJamQuery);
+  // Always asked afresh: the summary is refetched right after a jam starts, is joined or ends,
+  // and a cached "no jam" from before would hide the change.
+  const active = await queryClient.fetchQuery({ ...activeJamQuery, staleTime: 0 });
   if (active.jam === null) return null;
   const room = unwrapResult(await fetchJamRoom());
   return {

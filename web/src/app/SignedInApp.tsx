@@ -1,13 +1,13 @@
 import { Suspense, useEffect, useRef } from "react";
 import { Routes, useLocation, useNavigate } from "react-router";
-import { useActiveJamSummary, usePreferences, type ActiveJamSummary } from "@/api";
+import { useActiveJamSummary, usePreferences } from "@/api";
 import { isOnboardingPath, LocalAccountGuard, useAuth, type SessionUser } from "@/features/auth";
 import { ToastViewport } from "@/features/notify";
 import { startRadio } from "@/features/browse";
 import { setTrackRowServices, TrackLikeState } from "@/features/library";
 import { offlinePlaybackSource, startOfflineStore, trackDownloadsSource } from "@/features/offline";
 import { AudioProvider, MiniPlayerView, setOfflinePlayback, setTrackLikeState, useMiniPlayer } from "@/features/player";
-import { useRealtimeConnections, type JamBannerProps } from "@/features/social";
+import { jamBannerFor, useRealtimeConnections } from "@/features/social";
 import { RouteSkeleton } from "@/design";
 import { AppLayout } from "./layout/AppLayout";
 import { TitleBar, type TitleBarAccount } from "./layout/TitleBar";
@@ -27,17 +27,6 @@ setTrackLikeState(TrackLikeState);
 
 // A component despite its hook-like name; JSX needs an upper-case name to render it.
 const RealtimeConnections = useRealtimeConnections;
-
-export function jamBannerFor(summary: ActiveJamSummary | null | undefined): JamBannerProps | null {
-  if (!summary) return null;
-  const host = summary.members.find((member) => member.userId === summary.hostUserId);
-  const hostName = host?.displayName || "Host";
-  return {
-    title: summary.name || (host ? `${hostName}'s Jam` : "Jam"),
-    hostName,
-    hostAvatarUrl: host?.avatarUrl ?? null,
-  };
-}
 
 function titleBarAccount(user: SessionUser | null): TitleBarAccount {
   return {

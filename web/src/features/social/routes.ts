@@ -3,8 +3,8 @@ import { lazyScreen, type FeatureRoute } from "@/design";
 // The social screens; screens that share a chunk share its loader.
 const profileChunk = () => import("./screens/ProfileScreen");
 const friendsChunk = () => import("./screens/FriendsScreen");
-const jamChunk = () => import("./screens/JamScreen");
-const blendChunk = () => import("./screens/BlendScreen");
+const jamChunk = () => import("./screens/JamScreens");
+const blendChunk = () => import("./screens/BlendScreens");
 
 export const socialRoutes: readonly FeatureRoute[] = [
   { path: "/user/:handle", Screen: lazyScreen(profileChunk, "ProfileScreen"), access: "signedIn", skeleton: "profile" },

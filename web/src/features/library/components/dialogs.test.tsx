@@ -81,7 +81,8 @@ describe("the dialogs' common course", () => {
     expect(api.calls("GET /api/v1/library")).toHaveLength(1);
     expect(useLibraryStore.getState().folders.map((folder) => folder.name)).toEqual(["Road"]);
     expect(shownToast()).toEqual({ message: "Folder created", variant: "success" });
-    expect(opener).toHaveFocus();
+    // The focus goes back once the dialog has left, which may take a frame after it is gone.
+    await waitFor(() => expect(opener).toHaveFocus());
 
     fireEvent.click(opener);
     expect(screen.getByPlaceholderText("New folder")).toHaveValue("");

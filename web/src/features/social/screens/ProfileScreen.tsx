@@ -1,5 +1,128 @@
-import { ScreenPlaceholder } from "@/design";
+import { BadgeCheck, User } from "lucide-react";
+import { useParams } from "react-router";
+import { resolveArtworkUrl, toTrackViews, useProfileQuery, type TrackView } from "@/api";
+import type { UserProfile } from "@/api/contracts";
+import { QueryView, Section } from "@/design";
+import { EntityCard } from "@/features/browse";
+import { EntityTrackList } from "@/features/library";
+import { FollowButton } from "../components/FollowButton";
+import { compactCount, profileAccent } from "../format";
+
+const afterLastColon = (id: string) => id.slice(id.lastIndexOf(":") + 1);
+
+function ProfileHeader({ profile }: { profile: UserProfile }) {
+  const accent = profileAccent(profile.accentColor, profile.handle);
+  const counts = [
+    ["Followers", profile.followerCount],
+    ["Following", profile.followingCount],
+    ["Playlists", profile.playlistCount],
+  ] as const;
+  return (
+    <header
+      data-testid="profile-header"
+      className="relative overflow-hidden px-6 pb-8 pt-16"
+      style={{ background: `linear-gradient(180deg, ${accent} 0%, ${accent}66 38%, #121212 100%)` }}
+    >
+      {profile.bannerUrl && (
+        <img
+          src={resolveArtworkUrl(profile.bannerUrl, 1280)}
+          alt=""
+          className="absolute inset-x-0 top-0 h-56 w-full object-cover opacity-60 [mask-image:linear-gradient(to_bottom,black,transparent)]"
+        />
+      )}
+      <div className="relative flex flex-wrap items-end gap-6">
+        {profile.avatarUrl ? (
+          <img src={resolveArtworkUrl(profile.avatarUrl, 256)} alt="" className="h-40 w-40 rounded-full object-cover shadow-2xl" />
+        ) : (
+          <span aria-hidden="true" className="flex h-40 w-40 items-center justify-center rounded-full bg-black/30 text-white/80 shadow-2xl">
+            <User className="h-16 w-16" />
+          </span>
+        )}
+        <div className="flex min-w-0 flex-1 flex-col gap-2">
+          <p className="flex items-center gap-2 text-caption font-semibold text-white/90">
+            Profile
+            {profile.isVerified && <BadgeCheck className="h-4 w-4 text-brand" aria-label="Verified" role="img" />}
+            {profile.followsViewer && <span className="rounded-full bg-black/30 px-2 py-0.5 text-white">Follows you</span>}
+          </p>
+          <h1 className="truncate text-display font-black text-white">{profile.displayName}</h1>
+          <p className="text-white/80">@{profile.handle}</p>
+          {profile.bio && <p className="max-w-2xl whitespace-pre-line text-white/90">{profile.bio}</p>}
+          <dl className="flex flex-wrap gap-5 text-caption text-white/90">
+            {counts.map(([label, value]) => (
+              <div key={label} className="flex gap-1">
+                <dd className="font-bold text-white">{compactCount(value)}</dd>
+                <dt>{label}</dt>
+              </div>
+            ))}
+          </dl>
+          {!profile.isOwner && profile.canFollow && (
+            <FollowButton key={profile.userId} userId={profile.userId} displayName={profile.displayName} initiallyFollowing={profile.isFollowing} />
+          )}
+        </div>
+      </div>
+    </header>
+  );
+}
+
+function ProfileBody({ profile }: { profile: UserProfile }) {
+  const tracks: TrackView[] = toTrackViews(profile.topTracks);
+  return (
+    <div className="flex flex-col gap-10 px-6 py-6">
+      {tracks.length > 0 && (
+        <Section title="Top tracks">
+          <EntityTrackList tracks={tracks} contextLabel={`${profile.displayName} top tracks`} variant="track" />
+        </Section>
+      )}
+      {profile.topArtists.length > 0 && (
+        <Section title="Top artists">
+          <div className="grid grid-cols-[repeat(auto-fill,minmax(10rem,1fr))] gap-4">
+            {profile.topArtists.map((artist) => (
+              <EntityCard
+                key={artist.id}
+                kind="artist"
+                entityId={artist.id}
+                href={`/artist/${afterLastColon(artist.id)}`}
+                title={artist.name}
+                subtitle="Artist"
+                artworkUrl={artist.imageUrl}
+                shape="circle"
+              />
+            ))}
+          </div>
+        </Section>
+      )}
+      {profile.playlists.length > 0 && (
+        <Section title="Playlists">
+          <div className="grid grid-cols-[repeat(auto-fill,minmax(10rem,1fr))] gap-4">
+            {profile.playlists.map((playlist) => (
+              <EntityCard
+                key={playlist.id}
+                kind="playlist"
+                entityId={playlist.id}
+                href={`/playlist/${encodeURIComponent(playlist.id)}`}
+                title={playlist.name}
+                subtitle={`${playlist.trackCount} songs`}
+                artworkUrl={playlist.artworkUrl}
+              />
+            ))}
+          </div>
+        </Section>
+      )}
+    </div>
+  );
+}
 
 export function ProfileScreen() {
-  return <ScreenPlaceholder name="ProfileScreen" />;
+  const handle = useParams().handle ?? "";
+  const profile = useProfileQuery(handle);
+  return (
+    <QueryView isLoading={profile.isPending} error={profile.error} onRetry={() => void profile.refetch()}>
+      {profile.data && (
+        <>
+          <ProfileHeader profile={profile.data} />
+          <ProfileBody profile={profile.data} />
+        </>
+      )}
+    </QueryView>
+  );
 }

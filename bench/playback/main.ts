@@ -1,0 +1,95 @@
+// Resident memory of the client's whole process tree (host, web and network processes) over a
+// 50-song queue played through the real audio provider: every other song is stored (played
+// from its file through a blob: URL), the rest streamed from the test service, and each is
+// skipped after 1 s of sound. PSS and RSS are printed after songs 5 and 50; the growth between
+// them is what a long listening session leaks. Run by hand; see README.md.
+import { inPage, reloadPage, startE2eEnvironment, type TarvelloClient } from "../../tests/e2e/harness/index.ts";
+import { delay } from "../../tests/e2e/harness/processes.ts";
+import { treeMemory, type TreeMemory } from "../startup/memory.ts";
+
+const songs = 50;
+const playMs = 1000;
+const indexKey = "tarvello:offline:v1";
+
+const song = (n: number) => ({
+  id: `trk-${String(n).padStart(2, "0")}`,
+  title: `Song ${n}`,
+  artists: [{ id: "art-bench", name: "Bench" }],
+  albumId: null,
+  albumTitle: null,
+  artworkUrl: null,
+  durationMs: 30_000,
+  isExplicit: false,
+});
+const stored = (n: number) => n % 2 === 0;
+
+async function until(client: TarvelloClient, check: string, what: string, ms = 60_000): Promise<void> {
+  const deadline = Date.now() + ms;
+  while (!(await inPage<boolean>(client, `return Boolean(${check});`).catch(() => false))) {
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await delay(50);
+  }
+}
+
+const mib = (kib: number) => (kib / 1024).toFixed(1);
+const line = (label: string, m: TreeMemory) => `${label}: PSS ${mib(m.pssKiB)} MiB, RSS ${mib(m.rssKiB)} MiB, ${m.processes} processes`;
+
+const environment = await startE2eEnvironment();
+try {
+  const client = await environment.launchClient([], { keyring: true });
+  await inPage(
+    client,
+    `await window.__TARVELLO_IPC__.invoke("auth_login", { email: "listener@tarvello.test", password: "Listener-Pass-2024" }); return null;`,
+  );
+  // The stored half: each song's file in the offline folder and its entry in the page's index.
+  const queue = Array.from({ length: songs }, (_, i) => song(i + 1));
+  const tracks: Record<string, unknown> = {};
+  for (const [i, track] of queue.entries()) {
+    if (!stored(i + 1)) continue;
+    const url = `${environment.service.url.replace(/\/$/, "")}/offline/song/${track.id}.wav?durationMs=30000&piece=1048576`;
+    const file = await inPage<{ fileName: string; bytes: number }>(
+      client,
+      `return await window.__TARVELLO_IPC__.invoke("offline_download", { trackId: ${JSON.stringify(track.id)}, url: ${JSON.stringify(url)} });`,
+    );
+    tracks[track.id] = { track, state: "done", pins: ["track"], fileName: file.fileName, bytes: file.bytes, attempts: 0, error: null, addedAt: Date.now() };
+  }
+  const index = {
+    version: 1,
+    tracks,
+    collections: {},
+    settings: { wifiOnly: false, offlineMode: false, backupEnabled: false, backupLimit: 50 },
+  };
+  await inPage(client, `localStorage.setItem(${JSON.stringify(indexKey)}, ${JSON.stringify(JSON.stringify(index))}); return null;`);
+  await reloadPage(client);
+  await until(client, "window.__tarvelloPlayer && window.__crossfadeEngine", "the player store and the engine");
+
+  await inPage(
+    client,
+    `const queue = ${JSON.stringify(queue)};
+     window.__tarvelloPlayer.getState().playTrack(queue[0], { contextTracks: queue, context: { type: "queue", id: null, label: null } });
+     return null;`,
+  );
+  let afterFive: TreeMemory | undefined;
+  for (const [i, track] of queue.entries()) {
+    await until(
+      client,
+      `(() => { const s = window.__tarvelloPlayer.getState(); return s.nowPlaying?.id === ${JSON.stringify(track.id)} && s.status === "playing" && s.progress > 0; })()`,
+      `song ${i + 1} to sound`,
+    );
+    await delay(playMs);
+    if (i + 1 === 5) {
+      afterFive = treeMemory(client.pid);
+      console.log(line("after song 5", afterFive));
+    }
+    if (i + 1 === songs) break;
+    await inPage(client, "window.__tarvelloPlayer.getState().next(); return null;");
+  }
+  const afterFifty = treeMemory(client.pid);
+  console.log(line(`after song ${songs}`, afterFifty));
+  console.log(
+    `\ngrowth from song 5 to ${songs} (half stored, half streamed, 1 s each): ` +
+      `PSS ${mib(afterFifty.pssKiB - afterFive!.pssKiB)} MiB, RSS ${mib(afterFifty.rssKiB - afterFive!.rssKiB)} MiB   (aim: under 16 MB)`,
+  );
+} finally {
+  await environment.stop();
+}

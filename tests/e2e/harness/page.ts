@@ -1,0 +1,33 @@
+// Small helpers for driving the page through the control socket.
+import type { TarvelloClient } from "./client.ts";
+
+/** Runs `body` as an async function body in the page and answers its value. */
+export async function inPage<T>(client: TarvelloClient, body: string): Promise<T> {
+  return (await client.evalInPage(body)) as T;
+}
+
+/**
+ * A script body that polls `check` (an expression) until it is truthy and answers that value,
+ * which must be plain data; it throws "timed out waiting for <what>" after `tries` × 50 ms.
+ */
+export function waitInPage(check: string, what: string, tries = 400): string {
+  return `
+    for (let i = 0; i < ${tries}; i++) {
+      const value = ${check};
+      if (value) return value;
+      await new Promise((resolve) => setTimeout(resolve, 50));
+    }
+    throw new Error(${JSON.stringify(`timed out waiting for ${what}`)});`;
+}
+
+/** Reloads the page and waits, from outside, until the new page answers. */
+export async function reloadPage(client: TarvelloClient): Promise<void> {
+  await inPage(client, "window.__oldPage = true; setTimeout(() => location.reload(), 0); return null;");
+  for (let i = 0; i < 200; i++) {
+    // Calls in flight while the old page goes away are refused; the new page answers.
+    const fresh = await inPage<boolean>(client, "return !window.__oldPage && document.readyState === 'complete';").catch(() => false);
+    if (fresh) return;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  throw new Error("the page did not reload");
+}

@@ -1,0 +1,55 @@
+import { useRef, useState } from "react";
+import { useAppNavigate, cn } from "@/design";
+import { followFailureMessage, toggleFollowAction } from "../actions";
+
+/** Follow or unfollow a profile: the change shows at once and is undone when the service refuses. */
+export function FollowButton({ userId, displayName, initiallyFollowing }: { userId: string; displayName: string; initiallyFollowing: boolean }) {
+  const [following, setFollowing] = useState(initiallyFollowing);
+  const [hovered, setHovered] = useState(false);
+  const [error, setError] = useState<string | null>(null);
+  const pending = useRef(false);
+  const { refresh } = useAppNavigate();
+
+  const press = async () => {
+    if (pending.current) return;
+    pending.current = true;
+    const was = following;
+    setFollowing(!was);
+    setError(null);
+    const result = await toggleFollowAction({ targetUserId: userId });
+    pending.current = false;
+    if (!result.ok) {
+      setFollowing(was);
+      setError(followFailureMessage(result.reason));
+      return;
+    }
+    setFollowing(result.isFollowing);
+    refresh();
+  };
+
+  const label = !following ? "Follow" : hovered ? "Unfollow" : "Following";
+  return (
+    <div className="flex flex-col items-start gap-2">
+      <button
+        type="button"
+        aria-label={`${following ? "Unfollow" : "Follow"} ${displayName}`}
+        onClick={() => void press()}
+        onPointerEnter={() => setHovered(true)}
+        onPointerLeave={() => setHovered(false)}
+        onFocus={() => setHovered(true)}
+        onBlur={() => setHovered(false)}
+        className={cn(
+          "min-w-28 rounded-full px-5 py-2 text-caption font-bold transition-colors focus-visible:outline-2 focus-visible:outline-offset-2 focus-visible:outline-brand",
+          following ? "border border-white/30 text-textBright hover:border-white" : "bg-brand text-black hover:bg-brandBright",
+        )}
+      >
+        {label}
+      </button>
+      {error && (
+        <p role="alert" className="text-caption text-negative">
+          {error}
+        </p>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,19 @@
+import { useQuery } from "@tanstack/react-query";
+import { useParams } from "react-router";
+import { QueryView } from "@/design";
+import { loadBlendInvite } from "../blend/blendActions";
+import { BlendInviteDialog } from "../components/BlendInviteDialog";
+
+export function BlendInviteScreen() {
+  const code = useParams().inviteCode ?? "";
+  const invite = useQuery({ queryKey: ["blend", "invite", code], queryFn: () => loadBlendInvite(code), enabled: code !== "" });
+  return (
+    <QueryView isLoading={invite.isPending} error={invite.error} onRetry={() => void invite.refetch()}>
+      {invite.data === null ? (
+        <p className="px-6 py-16 text-center text-textMuted">That Blend invite is no longer valid.</p>
+      ) : (
+        invite.data && <BlendInviteDialog invite={invite.data} />
+      )}
+    </QueryView>
+  );
+}

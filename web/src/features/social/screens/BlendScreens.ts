@@ -1,0 +1,3 @@
+// The Blend screens' chunk.
+export { BlendScreen } from "./BlendScreen";
+export { BlendInviteScreen } from "./BlendInviteScreen";

@@ -1,0 +1,19 @@
+import { useQuery } from "@tanstack/react-query";
+import { useParams } from "react-router";
+import { QueryView } from "@/design";
+import { lookupJamInvite } from "../jam/jamActions";
+import { JamInviteDialog } from "../components/JamInviteDialog";
+
+export function JamInviteScreen() {
+  const code = useParams().joinCode ?? "";
+  const invite = useQuery({ queryKey: ["jam", "invite", code], queryFn: () => lookupJamInvite(code), enabled: code !== "" });
+  return (
+    <QueryView isLoading={invite.isPending} error={invite.error} onRetry={() => void invite.refetch()}>
+      {invite.data === null ? (
+        <p className="px-6 py-16 text-center text-textMuted">That Jam invite is no longer valid.</p>
+      ) : (
+        invite.data && <JamInviteDialog invite={invite.data} />
+      )}
+    </QueryView>
+  );
+}

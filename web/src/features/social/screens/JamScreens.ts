@@ -1,0 +1,3 @@
+// The jam screens' chunk.
+export { JamScreen } from "./JamScreen";
+export { JamInviteScreen } from "./JamInviteScreen";
