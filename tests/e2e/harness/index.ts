@@ -11,7 +11,7 @@ import { servicePort, startTestService, type TestService } from "./service.ts";
 
 export type { LaunchOptions, TarvelloClient, WindowState } from "./client.ts";
 export { imageStats } from "./png.ts";
-export { click, press, type } from "./input.ts";
+export { click, drag, press, type, wheel } from "./input.ts";
 export { inPage, reloadPage, waitInPage } from "./page.ts";
 
 export interface E2eEnvironment {

@@ -61,3 +61,27 @@ export async function type(target: InputTarget, text: string): Promise<void> {
 export async function press(target: InputTarget, key: string): Promise<void> {
   await xdotool(target, ["key", "--", key]);
 }
+
+/** Presses the first button on the element's centre, moves by (dx, dy) in steps and lets go. */
+export async function drag(target: InputTarget, selector: string, dx: number, dy: number, ms = 15_000): Promise<void> {
+  const { x, y } = await elementCentre(target, selector, ms);
+  const window = await clientWindow(target);
+  await xdotool(target, ["windowactivate", "--sync", window]);
+  await xdotool(target, ["mousemove", "--window", window, "--sync", String(x), String(y), "mousedown", "1"]);
+  const steps = 8;
+  for (let i = 1; i <= steps; i += 1) {
+    const px = Math.round(x + (dx * i) / steps);
+    const py = Math.round(y + (dy * i) / steps);
+    await xdotool(target, ["mousemove", "--window", window, "--sync", String(px), String(py)]);
+  }
+  await xdotool(target, ["mouseup", "1"]);
+}
+
+/** Turns the mouse wheel over the element: `clicks` notches up (negative for down). */
+export async function wheel(target: InputTarget, selector: string, clicks: number, ms = 15_000): Promise<void> {
+  const { x, y } = await elementCentre(target, selector, ms);
+  const window = await clientWindow(target);
+  await xdotool(target, ["windowactivate", "--sync", window]);
+  await xdotool(target, ["mousemove", "--window", window, "--sync", String(x), String(y)]);
+  await xdotool(target, ["click", "--repeat", String(Math.abs(clicks)), "--delay", "30", clicks > 0 ? "4" : "5"]);
+}

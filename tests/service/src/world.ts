@@ -228,6 +228,8 @@ export class World {
   /** Milliseconds at 00:00 UTC of the day the world was seeded. */
   today = 0;
 
+  /** Months still being prepared that a test marked to become ready: the polls still answered "generating". */
+  private monthsReadyAfter = new Map<string, number>();
   private accessTokens = new Map<string, { userId: string; expiresAtMs: number }>();
   private refreshTokens = new Map<string, { userId: string; expiresAtMs: number }>();
   private counter = 0;
@@ -237,6 +239,24 @@ export class World {
     this.reset();
   }
 
+  /** The month (a "YYYY-MM" key) answers ready after `polls` more reads of it; until then it is being prepared. */
+  makeMonthReadyAfter(key: string, polls: number): void {
+    this.monthsReadyAfter.set(key, polls);
+  }
+
+  /** One read of a month still in progress: true once a test made it ready and its polls ran out. */
+  pollMonth(key: string): boolean {
+    const left = this.monthsReadyAfter.get(key);
+    if (left === undefined) return false;
+    if (left > 0) this.monthsReadyAfter.set(key, left - 1);
+    return left === 0;
+  }
+
+  /** Whether a month in progress is ready now, without counting a read. */
+  isMonthReady(key: string): boolean {
+    return this.monthsReadyAfter.get(key) === 0;
+  }
+
   /** A fresh id for something the client creates; deterministic within a run. */
   nextId(kind: number): string {
     this.counter += 1;
@@ -244,6 +264,7 @@ export class World {
   }
 
   reset(): void {
+    this.monthsReadyAfter.clear();
     this.accessTokens.clear();
     this.refreshTokens.clear();
     this.counter = 0;

@@ -1,6 +1,7 @@
 import { parseFaultRule } from "../faults.ts";
 import { badRequest, json, noContent } from "../http.ts";
 import type { Route } from "../router.ts";
+import { monthKey } from "./insights.ts";
 
 /** Test-only control of the running service: fault rules and a reset to the seed. Never faulted. */
 export const controlRoutes: Route[] = [
@@ -33,6 +34,21 @@ export const controlRoutes: Route[] = [
     auth: false,
     handle: ({ world }) => {
       world.expireAccessTokens();
+      return noContent();
+    },
+  },
+  {
+    // Makes a month still being prepared (the current one unless "month" names another) ready
+    // after "afterPolls" more reads of its capsule or the taste evolution (default 0: at once).
+    method: "POST",
+    path: "/__test/month-ready",
+    auth: false,
+    handle: ({ world, body }) => {
+      const { month, afterPolls = 0 } = (body ?? {}) as { month?: unknown; afterPolls?: unknown };
+      const key = month === undefined ? monthKey(world.now()) : month;
+      if (typeof key !== "string" || !/^\d{4}-(0[1-9]|1[0-2])$/.test(key)) return badRequest("month must be written YYYY-MM");
+      if (typeof afterPolls !== "number" || !Number.isInteger(afterPolls) || afterPolls < 0) return badRequest("afterPolls must be a whole number from 0");
+      world.makeMonthReadyAfter(key, afterPolls);
       return noContent();
     },
   },

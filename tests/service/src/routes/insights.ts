@@ -13,7 +13,7 @@ const dayMs = 86_400_000;
 const periodDays: Record<C.StatsPeriod, number | null> = { "7d": 7, "30d": 30, "90d": 90, "1y": 365, all: null };
 const minutes = (ms: number) => Math.round(ms / 60_000);
 const share = (part: number, whole: number) => (whole === 0 ? 0 : Math.round((part / whole) * 1000) / 1000);
-const monthKey = (ms: number) => iso(ms).slice(0, 7);
+export const monthKey = (ms: number) => iso(ms).slice(0, 7);
 const dayStart = (ms: number) => Math.floor(ms / dayMs) * dayMs;
 
 interface Played {
@@ -441,7 +441,7 @@ export const insightRoutes: Route[] = [
         return {
           periodKey: key,
           minutes: payload.minutes,
-          status: key === current ? ("pending" as const) : ("ready" as const),
+          status: key === current && !world.isMonthReady(key) ? ("pending" as const) : ("ready" as const),
           topArtistName: payload.topArtist?.name ?? null,
           topArtistImageUrl: payload.topArtist?.imageUrl ?? null,
           topTrackTitle: payload.topTrack?.title ?? null,
@@ -458,7 +458,7 @@ export const insightRoutes: Route[] = [
       const [from, to] = monthBounds(params.periodKey);
       const all = played(world, world.playsOf(userId));
       const items = inRange(all, from, to);
-      if (to > world.now()) {
+      if (to > world.now() && !world.pollMonth(params.periodKey)) {
         return json({ status: "generating", periodKey: params.periodKey, totalMsPlayed: null, uniqueTrackCount: null, uniqueArtistCount: null, payload: null });
       }
       if (items.length === 0) notFound("A capsule for that month");
@@ -537,7 +537,8 @@ export const insightRoutes: Route[] = [
       const all = played(world, world.playsOf(userId));
       const current = monthKey(world.now());
       const keys = monthsWithPlays(all);
-      return json({ months: keys.filter((k) => k !== current).map((k) => dnaMonth(world, all, k)), pendingMonths: keys.includes(current) ? 1 : 0 });
+      const ready = keys.filter((k) => k !== current || world.pollMonth(k));
+      return json({ months: ready.map((k) => dnaMonth(world, all, k)), pendingMonths: keys.length - ready.length });
     },
   },
   { method: "GET", path: "/api/v1/time-machine", handle: (ctx) => json(timeMachine(ctx)) },

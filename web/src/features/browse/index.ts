@@ -24,6 +24,8 @@ export { useSearch, type SearchStatus, type UseSearchResult } from "./hooks/useS
 export { EntityCard, albumSaveFailedMessage, toggleAlbumSave } from "./components/EntityCard";
 export type { EntityCardKind, EntityCardProps } from "./components/EntityCard";
 export { entityPath } from "./components/paths";
+export { trackMenuItems } from "./menus";
+export { playlistDnaAction } from "./radio/discoveryActions";
 export { TrackCard, playlistTrackPayload } from "./components/TrackCard";
 export { entityPlayMessages, messageFor, playErrorMessages, playbackUnavailableMessage } from "./playback/messages";
 export { canControl, connectPlayer, createIdlePlayer, getPlayer, usePlayer } from "./playback/player";

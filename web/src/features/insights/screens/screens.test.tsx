@@ -1,0 +1,205 @@
+import { act, fireEvent, renderHook, screen, waitFor, within } from "@testing-library/react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { jsonResponse } from "@/testing/fetch";
+import { installFakeService } from "@/testing/service";
+import { chipMinutes, dailyScale } from "../components/capsule";
+import { useDnaEvolution, useTimeline } from "../hooks/useDnaEvolution";
+import { archiveMonth, capsuleMonths, capsulePayload, dnaMonth, generatingCapsule, readyCapsule, timeMachine } from "../testing/fixtures";
+import { probe, renderInsight } from "../testing/render";
+import { ArchiveScreen } from "./ArchiveScreen";
+import { CapsuleArtistsScreen } from "./CapsuleArtistsScreen";
+import { CapsuleScreen } from "./CapsuleScreen";
+import { CapsuleTimeListenedScreen } from "./CapsuleTimeListenedScreen";
+import { TimeMachineScreen } from "./TimeMachineScreen";
+
+afterEach(() => vi.useRealTimers());
+
+const today = new Date();
+const currentMonth = today.toISOString().slice(0, 7);
+
+describe("Sound Capsule", () => {
+  it.each([
+    [10_400, "10k min"],
+    [9_999, `${(9999).toLocaleString()} min`],
+  ])("writes %i minutes on a chip as %s", (minutes, text) => expect(chipMinutes(minutes)).toBe(text));
+
+  it("scales the daily chart to at least 10 minutes and twice the average", () => {
+    expect(dailyScale([{ minutes: 3 }], 2)).toBe(10);
+    expect(dailyScale([{ minutes: 3 }], 7)).toBe(14);
+    expect(dailyScale([{ minutes: 30 }], 7)).toBe(30);
+  });
+
+  it("shows the current month for a month that does not exist, and links the top artist with an encoded name", async () => {
+    installFakeService({
+      [`GET /api/v1/capsule/${currentMonth}`]: () => readyCapsule(currentMonth),
+      "GET /api/v1/capsule/months": () => capsuleMonths([[currentMonth, 10_400], ["2020-01", 9_999]], currentMonth),
+    });
+    renderInsight("/capsule", <CapsuleScreen />, "/capsule?period=2026-13");
+    const title = new Intl.DateTimeFormat("en-US", { month: "long", year: "numeric", timeZone: "UTC" }).format(today);
+    expect(await screen.findByRole("heading", { level: 1, name: title })).toBeInTheDocument();
+    expect(await screen.findByText("10k min")).toBeInTheDocument();
+    expect(screen.getByRole("link", { name: /Top Artist/ })).toHaveAttribute("href", `/capsule/${currentMonth}/artists`);
+    expect(screen.getByText("Earlier capsules")).toBeInTheDocument();
+    // The newest listed month has no newer neighbour.
+    expect(screen.getByRole("link", { name: "Next month" })).toHaveAttribute("aria-disabled", "true");
+    expect(screen.getByRole("link", { name: "Previous month" })).toHaveAttribute("href", "/capsule?period=2020-01");
+  });
+
+  it("says when nothing was played, and reloads a month being prepared until the panel goes", async () => {
+    vi.useFakeTimers({ toFake: ["setInterval", "clearInterval"] });
+    const answers = [generatingCapsule("2026-11"), readyCapsule("2026-11", capsulePayload({ minutes: 0, topTrack: null }))];
+    const { requests } = installFakeService({
+      "GET /api/v1/capsule/2026-11": () => answers.shift() ?? readyCapsule("2026-11"),
+      "GET /api/v1/capsule/months": () => capsuleMonths([]),
+    });
+    renderInsight("/capsule", <CapsuleScreen />, "/capsule?period=2026-11");
+    expect(await screen.findByText("Cooking your stats...")).toBeInTheDocument();
+    await act(() => vi.advanceTimersByTimeAsync(3000));
+    expect(await screen.findByText("Nothing played this month yet")).toBeInTheDocument();
+    const reads = requests.filter((r) => r.path === "/api/v1/capsule/2026-11").length;
+    await act(() => vi.advanceTimersByTimeAsync(9000));
+    expect(requests.filter((r) => r.path === "/api/v1/capsule/2026-11")).toHaveLength(reads);
+  });
+
+  it("compares a baseline of 0 against 600 minutes", async () => {
+    installFakeService({ "GET /api/v1/capsule/2026-11": () => readyCapsule("2026-11") });
+    renderInsight("/capsule/:periodKey/time-listened", <CapsuleTimeListenedScreen />, "/capsule/2026-11/time-listened");
+    expect(await screen.findByText("You listen to 12% less music than the average Tarvello listener.")).toBeInTheDocument();
+    expect(screen.getByText("10h 0min")).toBeInTheDocument();
+    expect(screen.getAllByTestId("capsule-day")).toHaveLength(30);
+  });
+
+  it("sends the artists of a month still being prepared back to /capsule", async () => {
+    installFakeService({ "GET /api/v1/capsule/2026-11": () => generatingCapsule("2026-11") });
+    renderInsight("/capsule/:periodKey/artists", <CapsuleArtistsScreen />, "/capsule/2026-11/artists");
+    await waitFor(() => expect(probe.location).toBe("/capsule"));
+  });
+
+  it("links a ranked artist by its encoded name", async () => {
+    installFakeService({ "GET /api/v1/capsule/2026-11": () => readyCapsule("2026-11") });
+    renderInsight("/capsule/:periodKey/artists", <CapsuleArtistsScreen />, "/capsule/2026-11/artists");
+    expect(await screen.findByText("You listened to 1 artists this month.")).toBeInTheDocument();
+    expect(screen.getByRole("link", { name: /AC\/DC/ })).toHaveAttribute("href", "/artist/AC%2FDC");
+  });
+});
+
+describe("archive", () => {
+  const month = "2026-11";
+  const day = (n: number, artworks: number, plays = 1) => ({
+    date: `${month}-${String(n).padStart(2, "0")}`,
+    minutes: 5,
+    plays,
+    artworkUrls: Array.from({ length: artworks }, (_, i) => `http://art/${n}-${i}.png`),
+    topTrackTitle: null,
+  });
+
+  it("counts days listening against the month, draws one artwork or a mosaic, and stops at the first month", async () => {
+    const days = [day(1, 3), day(2, 5), ...Array.from({ length: 10 }, (_, i) => day(i + 3, 1))];
+    installFakeService({
+      "GET /api/v1/archive": () => archiveMonth(month, { days, totals: { minutes: 60, plays: 12, activeDays: 12, likedCount: 1 } }),
+    });
+    renderInsight("/archive", <ArchiveScreen />, `/archive?month=${month}`);
+    expect(await screen.findByText("12/30")).toBeInTheDocument();
+    const first = screen.getByRole("button", { name: "2026-11-01: 5 minutes, 1 plays" });
+    expect(within(first).getByTestId("day-artwork")).toBeInTheDocument();
+    expect(within(first).queryByTestId("day-mosaic")).toBeNull();
+    const second = screen.getByRole("button", { name: "2026-11-02: 5 minutes, 1 plays" });
+    expect(within(second).getByTestId("day-mosaic").querySelectorAll("img")).toHaveLength(4);
+    expect(screen.getByRole("img", { name: "2026-11-30: nothing played" })).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "Previous month" })).toBeDisabled();
+    expect(screen.getByRole("button", { name: "Next month" })).toBeEnabled();
+  });
+
+  it("disables the next month on the current month", async () => {
+    installFakeService({ "GET /api/v1/archive": () => archiveMonth(currentMonth, { firstPeriodKey: "2020-01" }) });
+    renderInsight("/archive", <ArchiveScreen />, "/archive");
+    expect(await screen.findByText("Nothing played this month.")).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "Next month" })).toBeDisabled();
+    expect(screen.getByRole("button", { name: "Previous month" })).toBeEnabled();
+  });
+
+  it("follows a moment's address only inside the page", async () => {
+    const event = (title: string, href: string | null) => ({ type: "liked" as const, at: "2026-11-02T10:00:00Z", title, subtitle: null, artworkUrl: null, href });
+    installFakeService({
+      "GET /api/v1/archive": () =>
+        archiveMonth(month, { events: [event("Inside", "/track/trk-01"), event("Outside", "https://elsewhere.example/x"), event("Script", "javascript:alert(1)")] }),
+    });
+    renderInsight("/archive", <ArchiveScreen />, `/archive?month=${month}`);
+    expect(await screen.findByRole("link", { name: /Inside/ })).toHaveAttribute("href", "/track/trk-01");
+    expect(screen.queryByRole("link", { name: /Outside/ })).toBeNull();
+    expect(screen.queryByRole("link", { name: /Script/ })).toBeNull();
+    expect(screen.getByText("Script")).toBeInTheDocument();
+  });
+});
+
+describe("Music DNA timing", () => {
+  it("restarts the timeline from the first month and stops on the last", () => {
+    vi.useFakeTimers();
+    let selected = 2;
+    const select = vi.fn((i: number) => (selected = i));
+    const { result, rerender } = renderHook(() => useTimeline(3, selected, select));
+    act(() => result.current.toggle());
+    rerender();
+    expect(selected).toBe(0);
+    expect(result.current.playing).toBe(true);
+    for (const expected of [1, 2]) {
+      act(() => vi.advanceTimersByTime(900));
+      rerender();
+      expect(selected).toBe(expected);
+    }
+    rerender();
+    expect(result.current.playing).toBe(false);
+    act(() => vi.advanceTimersByTime(5000));
+    expect(select).toHaveBeenCalledTimes(3);
+  });
+
+  it("does not play a single month", () => {
+    const { result } = renderHook(() => useTimeline(1, 0, () => {}));
+    act(() => result.current.toggle());
+    expect(result.current.playing).toBe(false);
+  });
+
+  it("fetches again while months are pending and stops on unmount", async () => {
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    const { requests } = installFakeService({ "GET /api/v1/dna/evolution": () => ({ months: [dnaMonth("2026-10")], pendingMonths: 1 }) });
+    const { result, unmount } = renderHook(() => useDnaEvolution());
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(result.current.status).toBe("ready");
+    await act(() => vi.advanceTimersByTimeAsync(1500));
+    expect(requests).toHaveLength(2);
+    unmount();
+    await act(() => vi.advanceTimersByTimeAsync(6000));
+    expect(requests).toHaveLength(2);
+  });
+});
+
+describe("time machine", () => {
+  it("reads a date that is not a calendar date as today, and offers on-this-day chips", async () => {
+    const { requests } = installFakeService({ "GET /api/v1/time-machine": () => timeMachine({ firstDate: "2000-01-01" }) });
+    renderInsight("/time-machine", <TimeMachineScreen />, "/time-machine?g=decade&date=2026-02-31");
+    expect(await screen.findByText("First Light")).toBeInTheDocument();
+    const query = new URLSearchParams(requests[0].search);
+    expect(query.get("granularity")).toBe("day");
+    expect(query.get("date")).toBe(query.get("today"));
+    expect(screen.getByRole("button", { name: /^Travel to a date, now / })).toBeInTheDocument();
+    const year = Number(query.get("today")!.slice(0, 4));
+    for (let k = 1; k <= 5; k += 1) expect(screen.getByRole("button", { name: String(year - k) })).toBeInTheDocument();
+  });
+
+  it("drops the answer of an older request", async () => {
+    let release: (r: Response) => void = () => {};
+    const slow = new Promise<Response>((resolve) => (release = resolve));
+    installFakeService((request) => {
+      if (request.path !== "/api/v1/time-machine") return undefined;
+      const date = new URLSearchParams(request.search).get("date");
+      return date === "2026-05-01" ? slow : jsonResponse(timeMachine({ start: "2026-05-02", topTracks: [] , totals: { ...timeMachine().totals, plays: 1 } }));
+    });
+    renderInsight("/time-machine", <TimeMachineScreen />, "/time-machine?g=day&date=2026-05-01");
+    fireEvent.click(await screen.findByRole("button", { name: /^Travel to a date/ }));
+    fireEvent.click(screen.getByRole("button", { name: "2 May 2026" }));
+    expect(await screen.findByRole("heading", { level: 1, name: "Saturday, 2 May 2026" })).toBeInTheDocument();
+    await act(async () => release(jsonResponse(timeMachine({ start: "2026-05-01" }))));
+    expect(screen.getByRole("heading", { level: 1, name: "Saturday, 2 May 2026" })).toBeInTheDocument();
+    expect(screen.queryByText("First Light")).toBeNull();
+  });
+});

@@ -1,0 +1,63 @@
+// The insight screens against the test service, with a screenshot of each to look at.
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
+import { startTestService, type TestService } from "../../../tests/service/src/server.ts";
+import { luminanceVariance, signedInReplies, startPageSession, type PageSession } from "./chromium";
+
+let service: TestService;
+let session: PageSession;
+
+beforeAll(async () => {
+  service = await startTestService({ port: 0 });
+  session = await startPageSession(inject("pageDir"), { serviceUrl: service.url });
+});
+
+afterAll(async () => {
+  await session?.close();
+  await service?.close();
+});
+
+const shot = (name: string) => path.join(tmpdir(), `tarvello-insights-${name}-${process.pid}.png`);
+// The test listener's "Focus" playlist.
+const playlist = "00000010-0000-4000-8000-000000000001";
+
+describe("insight screens against the test service", () => {
+  it.each([
+    ["stats", "/stats", "Your Listening Stats"],
+    ["capsule", "/capsule", "Earlier capsules"],
+    ["archive", "/archive", "Music archive"],
+    ["dna", "/dna", "How your taste moved"],
+    ["time-machine-day", "/time-machine?g=day", "Time Machine"],
+    ["time-machine-year", "/time-machine?g=year", "Month by month"],
+    ["playlist-dna", `/playlist/${playlist}/dna`, "Playlist DNA"],
+  ])("shows %s with the test user's history", async (name, route, text) => {
+    const { page, problems } = await session.open(route, await signedInReplies(service.url));
+    await page.setViewportSize({ width: 1280, height: 900 });
+    await expect.poll(() => page.getByText(text, { exact: true }).first().isVisible(), { timeout: 20_000 }).toBe(true);
+    // The time machine has answered: its skeleton is gone.
+    await expect.poll(() => page.getByRole("status", { name: "Travelling" }).count()).toBe(0);
+    if (name === "dna") {
+      // The canvas has painted: some of its pixels are no longer blank.
+      await expect
+        .poll(() =>
+          page.locator("canvas").first().evaluate((canvas: HTMLCanvasElement) => {
+            const data = canvas.getContext("2d")?.getImageData(0, 0, canvas.width, canvas.height).data ?? [];
+            let painted = 0;
+            for (let i = 3; i < data.length; i += 4) if (data[i] > 0) painted += 1;
+            return painted;
+          }),
+        )
+        .toBeGreaterThan(1000);
+    }
+    if (name === "playlist-dna") {
+      // Artwork drawn into the map makes its pixels unreadable; the song list shows the analysis arrived.
+      await expect.poll(() => page.getByRole("img", { name: /A 3D map of the playlist's songs/ }).isVisible()).toBe(true);
+      await expect.poll(() => page.getByRole("meter", { name: "Energy" }).isVisible()).toBe(true);
+    }
+    const png = await page.screenshot({ path: shot(name), fullPage: false });
+    expect(luminanceVariance(png)).toBeGreaterThan(5);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+});
