@@ -1,8 +1,8 @@
 import { useUIStore } from "@/features/notify";
 import { usePlayerStore } from "../playerStore";
 
-// The player's places in the layout. They hold only what the layout needs to place them
-// until the queue and the now-playing views are drawn here.
+// The player's side panels and full-screen view in the layout. They hold only what the layout
+// needs to place them until the queue and the now-playing views are drawn here.
 
 export function QueuePanel() {
   const open = useUIStore((s) => s.queuePanelOpen);
