@@ -15,7 +15,7 @@ import { WindowDragRegion } from "./layout/WindowDragRegion";
 import { useIdleScreenPrefetch } from "./idlePrefetch";
 import { LoadingScreen } from "./layout/LoadingScreen";
 import { OnboardingScreen, signedInRouteElements } from "./routes";
-import { installKeyboardShortcuts } from "./shortcuts/keyboardShortcuts";
+import { enterWindowFullscreen, exitWindowFullscreen, installKeyboardShortcuts } from "./shortcuts/keyboardShortcuts";
 import { ShortcutsDialog } from "./shortcuts/ShortcutsDialog";
 
 // The player finds stored songs through the download manager from its very first load.
@@ -68,7 +68,7 @@ export function SignedInApp() {
     return (
       <AudioProvider initialPreferences={initialPreferences} playOnRestore={false}>
         <LocalAccountGuard id={user?.id} />
-        <RealtimeConnections />
+        <RealtimeConnections enterFullscreen={enterWindowFullscreen} exitFullscreen={exitWindowFullscreen} />
         <WindowDragRegion />
         <div className="h-screen overflow-y-auto px-4 pb-16 sm:px-6">
           <Suspense fallback={<RouteSkeleton />}>
@@ -82,7 +82,7 @@ export function SignedInApp() {
   return (
     <AudioProvider initialPreferences={initialPreferences} playOnRestore={false}>
       <LocalAccountGuard id={user?.id} />
-      <RealtimeConnections />
+      <RealtimeConnections enterFullscreen={enterWindowFullscreen} exitFullscreen={exitWindowFullscreen} />
       {miniPlayerActive && <MiniPlayerView />}
       {/* Hidden, not unmounted, while the mini player shows: the routes keep their state. */}
       <div hidden={miniPlayerActive}>

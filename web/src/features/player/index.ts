@@ -44,9 +44,8 @@ export {
   type RemotePlaybackView,
 } from "./connect/playbackController";
 export { enterMiniPlayer, exitMiniPlayer, miniPlayerLoader, MiniPlayerView, toggleMiniPlayer, useMiniPlayer } from "./miniPlayer";
+export { DeviceVolumeRow } from "./bar/volume";
 export {
-  DevicePickerButton,
-  DeviceVolumeRow,
   FullScreenButton,
   MiniPlayerButton,
   NowPlayingInfo,
@@ -163,4 +162,59 @@ export { SoundSettings, normalizationTargets, spatialOptions } from "./sound/Sou
 export { EqualizerCurve, SegmentedControl, SliderRow, type SegmentedControlProps, type SliderRowProps } from "./sound/soundControls";
 export { formatDb, formatFrequency } from "./sound/soundFormats";
 export { findActiveLyricLine, LyricsView, lyricLeadMs, lyricScrollPauseMs } from "./lyrics/LyricsView";
+export {
+  connectDeviceDescriptor,
+  createRealtimeConnection,
+  installationId,
+  nextCid,
+  openConnectSocket,
+  openTicketedSocket,
+  parseFrame,
+  platformOf,
+  realtimeSubprotocols,
+  type ConnectDeviceDescriptor,
+  type IncomingFrame,
+  type RealtimeConnection,
+  type RealtimeConnectionOptions,
+  type RealtimePhase,
+} from "./realtime/connection";
+export { createJamClient, type JamClient, type JamClientHandlers, type JamClientOptions, type JamPhase } from "./jam/jamClient";
+export { startJamSessionRunner, sessionSyncDebounceMs, type JamRunnerOptions } from "./jam/jamRunner";
+export {
+  clearPresence,
+  createPresenceReporter,
+  presenceDeviceId,
+  presenceReport,
+  sendPresence,
+  startPresenceReporting,
+  type PresenceReport,
+  type PresenceReporter,
+} from "./presence/presence";
+export {
+  createConnectClient,
+  describePlaylistActivity,
+  forgetDevice,
+  localPlayerAdapter,
+  toConnectTrack,
+  type ConnectClient,
+  type PlayerAdapter,
+  type TransferOutcome,
+} from "./connect/connectClient";
+export type { PlaylistChangedMessage } from "./connect/connectMessages";
+export {
+  ConnectProvider,
+  useActiveRemoteDevice,
+  useConnectClient,
+  useConnectStore,
+  useFriendNowPlaying,
+  usePlaylistChanged,
+} from "./connect/ConnectProvider";
+export {
+  CurrentDeviceHeader,
+  DeviceIcon,
+  DeviceListItem,
+  DevicePickerButton,
+  RemotePlaybackBanner,
+  timeSinceSeen,
+} from "./connect/DevicePicker";
 export { clampPercent, formatDuration, joinArtistNames } from "./bar/format";

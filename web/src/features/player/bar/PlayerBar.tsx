@@ -12,20 +12,17 @@ import {
   QueueIcon,
   SavedInLibraryIcon,
   Tooltip,
-  VolumeHighIcon,
-  VolumeLowIcon,
-  VolumeMutedIcon,
 } from "@/design";
 import { useUIStore } from "@/features/notify";
-import { useConnectClientHolder } from "../connect/connectHolder";
+import { DevicePickerButton, RemotePlaybackBanner } from "../connect/DevicePicker";
 import { miniPlayerLoader } from "../miniPlayerStore";
-import { playbackCommands } from "../playbackCommands";
 import type { PlaybackErrorCode } from "../playbackErrors";
 import { usePlaybackState } from "../playbackState";
 import { usePlayerStore } from "../playerStore";
 import { controlButton, PlayerControls } from "./PlayerControls";
 import { ProgressBar } from "./ProgressBar";
 import { TrackLike } from "./trackLike";
+import { VolumeSlider } from "./volume";
 
 export type PlaybackErrorTone = "warning" | "announcement" | "negative";
 
@@ -131,48 +128,6 @@ export function NowPlayingInfo() {
   );
 }
 
-function VolumeIcon({ level, className }: { level: number; className?: string }) {
-  if (level <= 0) return <VolumeMutedIcon className={className} />;
-  return level < 0.5 ? <VolumeLowIcon className={className} /> : <VolumeHighIcon className={className} />;
-}
-
-/** The mute button and the volume slider; `label` names the slider. */
-function VolumeSlider({ label, sliderClassName }: { label: string; sliderClassName?: string }) {
-  const { volume, isMuted } = usePlaybackState();
-  const level = isMuted ? 0 : volume;
-  const percent = Math.round(level * 100);
-  const muteLabel = level === 0 ? "Unmute" : "Mute";
-  return (
-    <>
-      <Tooltip content={muteLabel}>
-        <button type="button" aria-label={muteLabel} onClick={() => playbackCommands.toggleMute()} className={controlButton}>
-          <VolumeIcon level={level} className="size-4" />
-        </button>
-      </Tooltip>
-      <div className={cn("group/volume relative h-4 w-24", sliderClassName)}>
-        <div aria-hidden className="absolute inset-x-0 top-1/2 h-1 -translate-y-1/2 overflow-hidden rounded-full bg-white/15">
-          <div className="h-full rounded-full bg-textBright group-hover/volume:bg-brand" style={{ width: `${percent}%` }} />
-        </div>
-        <span
-          aria-hidden
-          className="pointer-events-none absolute top-1/2 size-3 -translate-x-1/2 -translate-y-1/2 rounded-full bg-textBright opacity-0 group-hover/volume:opacity-100 group-has-[:focus-visible]/volume:opacity-100"
-          style={{ left: `${percent}%` }}
-        />
-        <input
-          type="range"
-          aria-label={label}
-          min={0}
-          max={1}
-          step={0.01}
-          value={level}
-          onChange={(event) => playbackCommands.setVolume(Number(event.currentTarget.value))}
-          className="absolute inset-0 h-full w-full cursor-pointer opacity-0"
-        />
-      </div>
-    </>
-  );
-}
-
 export function PlayerVolumeControls({ hideQueue = false }: { hideQueue?: boolean }) {
   const queueOpen = useUIStore((state) => state.queuePanelOpen);
   const queued = usePlayerStore((state) => state.queue.length);
@@ -197,23 +152,6 @@ export function PlayerVolumeControls({ hideQueue = false }: { hideQueue?: boolea
       <VolumeSlider label="Volume" sliderClassName="hidden min-[576px]:block" />
     </div>
   );
-}
-
-/** The volume of the device playing, inside the device picker's menu. */
-export function DeviceVolumeRow() {
-  const { remote } = usePlaybackState();
-  return (
-    <div className="flex items-center gap-2 px-3 py-2">
-      <VolumeSlider label={remote ? `Volume on ${remote.name}` : "Volume"} sliderClassName="flex-1" />
-    </div>
-  );
-}
-
-/** The device picker's place; the picker itself comes with the Connect client. */
-export function DevicePickerButton() {
-  const client = useConnectClientHolder((state) => state.client);
-  if (!client) return null;
-  return null;
 }
 
 export function NowPlayingViewButton() {
@@ -259,16 +197,6 @@ export function FullScreenButton() {
   );
 }
 
-function RemotePlaybackBanner() {
-  const { remote } = usePlaybackState();
-  if (!remote) return null;
-  return (
-    <p role="status" className="bg-brand px-4 py-0.5 text-right text-xs font-semibold text-black">
-      Listening on {remote.name}
-    </p>
-  );
-}
-
 /** Whether a click on the bar landed on one of its controls rather than on its empty area. */
 function onControl(target: EventTarget | null): boolean {
   return target instanceof Element && target.closest('button, a, input, [role="slider"]') !== null;
@@ -289,6 +217,7 @@ export function PlayerBar() {
       onClick={openFullScreen}
       className="relative shrink-0"
     >
+      <RemotePlaybackBanner />
       <PlaybackStatusBanner />
       <div className="mx-auto grid w-full max-w-[1800px] grid-cols-[minmax(0,1fr)_auto_auto] items-center gap-x-4 gap-y-1 px-4 py-2 md:grid-cols-[minmax(0,1fr)_minmax(240px,1.3fr)_minmax(0,1fr)]">
         <div className="md:row-span-2">
@@ -308,7 +237,6 @@ export function PlayerBar() {
         </div>
         <ProgressBar className="col-span-3 md:col-span-1 md:col-start-2 md:row-start-2" />
       </div>
-      <RemotePlaybackBanner />
     </motion.footer>
   );
 }
