@@ -9,7 +9,7 @@ import reactHooks from "eslint-plugin-react-hooks";
 import globals from "globals";
 import tseslint from "typescript-eslint";
 
-const features = ["account", "auth", "browse", "insights", "library", "notify", "offline", "player", "social"];
+const features = ["account", "auth", "browse", "insights", "library", "notify", "nowplaying", "offline", "player", "social"];
 // The shared folders from the top down.
 const shared = ["design", "api", "host", "config"];
 const src = (folder) => `./src/${folder}`;

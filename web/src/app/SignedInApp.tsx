@@ -4,9 +4,9 @@ import { useActiveJamSummary, usePreferences } from "@/api";
 import { isOnboardingPath, LocalAccountGuard, useAuth, type SessionUser } from "@/features/auth";
 import { ToastViewport } from "@/features/notify";
 import { startRadio } from "@/features/browse";
-import { setTrackRowServices } from "@/features/library";
+import { setTrackRowServices, TrackLikeState } from "@/features/library";
 import { offlinePlaybackSource, startOfflineStore, trackDownloadsSource } from "@/features/offline";
-import { AudioProvider, MiniPlayerView, setOfflinePlayback, useMiniPlayer } from "@/features/player";
+import { AudioProvider, MiniPlayerView, setOfflinePlayback, setTrackLikeState, useMiniPlayer } from "@/features/player";
 import { jamBannerFor, useRealtimeConnections } from "@/features/social";
 import { RouteSkeleton } from "@/design";
 import { AppLayout } from "./layout/AppLayout";
@@ -15,13 +15,15 @@ import { WindowDragRegion } from "./layout/WindowDragRegion";
 import { useIdleScreenPrefetch } from "./idlePrefetch";
 import { LoadingScreen } from "./layout/LoadingScreen";
 import { OnboardingScreen, signedInRouteElements } from "./routes";
-import { installKeyboardShortcuts } from "./shortcuts/keyboardShortcuts";
+import { enterWindowFullscreen, exitWindowFullscreen, installKeyboardShortcuts } from "./shortcuts/keyboardShortcuts";
 import { ShortcutsDialog } from "./shortcuts/ShortcutsDialog";
 
 // The player finds stored songs through the download manager from its very first load.
 setOfflinePlayback(offlinePlaybackSource);
 // Song rows show and change download states and start song radio through these.
 setTrackRowServices({ downloads: trackDownloadsSource, startRadio });
+// The player bar and the mini player read the playing song's like through the library.
+setTrackLikeState(TrackLikeState);
 
 // A component despite its hook-like name; JSX needs an upper-case name to render it.
 const RealtimeConnections = useRealtimeConnections;
@@ -66,7 +68,7 @@ export function SignedInApp() {
     return (
       <AudioProvider initialPreferences={initialPreferences} playOnRestore={false}>
         <LocalAccountGuard id={user?.id} />
-        <RealtimeConnections />
+        <RealtimeConnections enterFullscreen={enterWindowFullscreen} exitFullscreen={exitWindowFullscreen} />
         <WindowDragRegion />
         <div className="h-screen overflow-y-auto px-4 pb-16 sm:px-6">
           <Suspense fallback={<RouteSkeleton />}>
@@ -80,7 +82,7 @@ export function SignedInApp() {
   return (
     <AudioProvider initialPreferences={initialPreferences} playOnRestore={false}>
       <LocalAccountGuard id={user?.id} />
-      <RealtimeConnections />
+      <RealtimeConnections enterFullscreen={enterWindowFullscreen} exitFullscreen={exitWindowFullscreen} />
       {miniPlayerActive && <MiniPlayerView />}
       {/* Hidden, not unmounted, while the mini player shows: the routes keep their state. */}
       <div hidden={miniPlayerActive}>

@@ -76,7 +76,7 @@ export {
   updatePlaylistVisibility,
 } from "./playlistActions";
 export type { PlaylistFailureReason } from "./playlistActions";
-export { likeBatchWindowMs, loadLikeState, resetLikes, useLikesStore, useTrackLike } from "./likesStore";
+export { likeBatchWindowMs, loadLikeState, resetLikes, TrackLikeState, useLikesStore, useTrackLike } from "./likesStore";
 export type { LikesState } from "./likesStore";
 export { artistItemPrefix, filterLibraryItems, libraryItemName, librarySortOptions } from "./libraryList";
 export type { LibraryListItem, LibraryListKind, LibrarySortId } from "./libraryList";

@@ -4,6 +4,7 @@ import { getConnectivityMonitor, useAccountSecurityQuery, useDiscordSettingsQuer
 import type { MeResponse } from "@/api/contracts";
 import { QueryView, Skeleton, useQueryParams } from "@/design";
 import { SpotlightCard } from "@/design/SpotlightCard";
+import { SoundSettings } from "@/features/player";
 import { accountTasteQuery, blockedAccountsQuery, notificationPreferencesQuery } from "../api/accountQueries";
 import { accountTabFrom, type AccountTabId } from "../settings/accountTabs";
 import { AccountTabs } from "../settings/AccountTabs";
@@ -13,7 +14,6 @@ import { NotificationSettings } from "../settings/NotificationSettings";
 import { PlaybackSettings } from "../settings/PlaybackSettings";
 import { ProfileSettings } from "../settings/ProfileSettings";
 import { SectionHeading } from "../settings/SettingsSection";
-import { SoundSettings } from "../settings/SoundSettings";
 import { TasteSettings } from "../settings/TasteSettings";
 
 const subscribeOnline = (listener: () => void) => getConnectivityMonitor().subscribe(() => listener());

@@ -49,7 +49,7 @@ export function TrackContextMenu({ track, contextTracks, contextLabel }: TrackAc
         aria-label={like.isLiked ? "Remove from Liked Songs" : "Save to Liked Songs"}
         aria-pressed={like.isLiked}
         disabled={like.busy}
-        onClick={like.toggle}
+        onClick={() => void like.toggle()}
         className={cn(
           "grid place-items-center rounded-full outline-none transition hover:scale-105 focus-visible:ring-2 focus-visible:ring-brand disabled:opacity-60 motion-reduce:transition-none",
           like.isLiked ? "text-brand" : "text-textMuted hover:text-textBright",

@@ -75,7 +75,7 @@ export function TrackListHeader({ variant = "playlist" }: { variant?: TrackRowVa
     <div
       role="row"
       className={cn(
-        "sticky top-16 z-10 grid items-center gap-4 border-b border-white/10 bg-base/80 px-4 py-2 text-xs uppercase tracking-wide text-textMuted backdrop-blur-md",
+        "sticky top-0 z-10 grid items-center gap-4 border-b border-white/10 bg-base/80 px-4 py-2 text-xs uppercase tracking-wide text-textMuted backdrop-blur-md",
         trackGridClass(variant),
       )}
     >
@@ -107,7 +107,7 @@ export function TrackLikeButton({ trackId, size = 16, alwaysVisible = false }: {
       aria-pressed={like.isLiked}
       onClick={(event) => {
         event.stopPropagation();
-        like.toggle();
+        void like.toggle();
       }}
       className={cn(
         "grid place-items-center rounded-full outline-none transition hover:scale-105 focus-visible:opacity-100 focus-visible:ring-2 focus-visible:ring-brand",

@@ -7,14 +7,14 @@ import { useCallback, useEffect, useLayoutEffect, useRef, useState, type CSSProp
 export const trackRowHeight = 56;
 const overscan = 8;
 
-/** The element that scrolls the list: the page's main area, else the nearest scrolling ancestor. */
+/** The element that scrolls the list: the nearest scrolling ancestor; without layout, the page's main area. */
 function scrollParentOf(element: HTMLElement): HTMLElement {
-  const main = element.closest("main");
-  if (main) return main;
   for (let node = element.parentElement; node; node = node.parentElement) {
     const overflow = getComputedStyle(node).overflowY;
     if (overflow === "auto" || overflow === "scroll") return node;
   }
+  const main = element.closest("main");
+  if (main) return main;
   return document.scrollingElement instanceof HTMLElement ? document.scrollingElement : document.documentElement;
 }
 

@@ -2,6 +2,6 @@ import { lazyScreen, type FeatureRoute } from "@/design";
 
 const queueChunk = () => import("./screens/QueueScreen");
 
-export const playerRoutes: readonly FeatureRoute[] = [
+export const nowPlayingRoutes: readonly FeatureRoute[] = [
   { path: "/queue", Screen: lazyScreen(queueChunk, "QueueScreen"), access: "signedIn", skeleton: "track-list" },
 ];
