@@ -14,6 +14,7 @@ import { TitleBar, type TitleBarAccount } from "./layout/TitleBar";
 import { WindowDragRegion } from "./layout/WindowDragRegion";
 import { useIdleScreenPrefetch } from "./idlePrefetch";
 import { LoadingScreen } from "./layout/LoadingScreen";
+import { RealtimeRelays } from "./realtimeRelays";
 import { OnboardingScreen, signedInRouteElements } from "./routes";
 import { enterWindowFullscreen, exitWindowFullscreen, installKeyboardShortcuts } from "./shortcuts/keyboardShortcuts";
 import { ShortcutsDialog } from "./shortcuts/ShortcutsDialog";
@@ -87,6 +88,7 @@ export function SignedInApp() {
       {/* Hidden, not unmounted, while the mini player shows: the routes keep their state. */}
       <div hidden={miniPlayerActive}>
         <AppLayout jam={jamBannerFor(jamSummary.data)} titleBar={<TitleBar account={titleBarAccount(user)} />}>
+          <RealtimeRelays userId={user?.id ?? null} />
           <Suspense fallback={<RouteSkeleton />}>
             <Routes>{signedInRouteElements}</Routes>
           </Suspense>

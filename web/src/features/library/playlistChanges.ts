@@ -1,7 +1,6 @@
 import { useEffect, useRef } from "react";
 
-// Notices that a playlist changed elsewhere. The realtime connection will publish them here;
-// until it does, nothing is published and the screens only see their own changes.
+// Notices that a playlist changed elsewhere, published here by the app from the realtime link.
 
 export interface PlaylistChange {
   playlistId: string;
