@@ -9,7 +9,7 @@ import reactHooks from "eslint-plugin-react-hooks";
 import globals from "globals";
 import tseslint from "typescript-eslint";
 
-const features = ["account", "auth", "browse", "insights", "library", "notify", "offline", "player", "social"];
+const features = ["account", "auth", "browse", "insights", "library", "notify", "nowplaying", "offline", "player", "social"];
 // The shared folders from the top down.
 const shared = ["design", "api", "host", "config"];
 const src = (folder) => `./src/${folder}`;
@@ -62,7 +62,9 @@ export default tseslint.config(
       "react-hooks/rules-of-hooks": "error",
       "react-hooks/exhaustive-deps": "error",
       "@typescript-eslint/no-unused-vars": ["error", { argsIgnorePattern: "^_", varsIgnorePattern: "^_", ignoreRestSiblings: true }],
-      "import-x/no-cycle": ["error", { ignoreExternal: true }],
+      // A lazily loaded screen may import a feature that imports the screen's own feature: the
+      // chunk loads after every static module has initialised, so only static edges can cycle.
+      "import-x/no-cycle": ["error", { ignoreExternal: true, allowUnsafeDynamicCyclicDependency: true }],
       "import-x/no-self-import": "error",
       "import-x/no-useless-path-segments": "error",
     },

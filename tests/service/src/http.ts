@@ -38,3 +38,14 @@ export function header(headers: IncomingHttpHeaders, name: string): string | und
   const value = headers[name];
   return Array.isArray(value) ? value[0] : value;
 }
+
+/** The page's own origin, and loopback origins of a development server. */
+export function isAllowedOrigin(origin: string): boolean {
+  if (origin === "app://localhost") return true;
+  try {
+    const url = new URL(origin);
+    return url.protocol === "http:" && (url.hostname === "localhost" || url.hostname === "127.0.0.1");
+  } catch {
+    return false;
+  }
+}

@@ -1,6 +1,7 @@
 import type { IncomingHttpHeaders } from "node:http";
 import type { Reply } from "./http.ts";
 import type { FaultQueue } from "./faults.ts";
+import type { RealtimeHub } from "./realtime.ts";
 import type { World } from "./world.ts";
 
 export interface RouteContext {
@@ -14,6 +15,8 @@ export interface RouteContext {
   rawBody: Buffer;
   world: World;
   faults: FaultQueue;
+  /** The websocket's rooms and faults. */
+  realtime: RealtimeHub;
   /** The signed-in user of an authenticated route. */
   userId: string;
   /** Origin of this service, e.g. "http://127.0.0.1:47831", for URLs in answers. */

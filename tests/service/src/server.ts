@@ -1,8 +1,9 @@
 import { createServer, type IncomingMessage, type ServerResponse } from "node:http";
 import type { AddressInfo } from "node:net";
 import { defaultSlowMs, FaultQueue, faultReply, parseFaultHeader, type Fault } from "./faults.ts";
-import { errorReply, header, type Reply } from "./http.ts";
+import { errorReply, header, isAllowedOrigin, type Reply } from "./http.ts";
 import { ReplyError } from "./request.ts";
+import { RealtimeHub } from "./realtime.ts";
 import { Router, type RouteContext } from "./router.ts";
 import { allRoutes } from "./routes/index.ts";
 import { createWorld, type World } from "./world.ts";
@@ -19,6 +20,8 @@ export interface TestService {
   port: number;
   world: World;
   faults: FaultQueue;
+  /** The websocket at "/ws". */
+  realtime: RealtimeHub;
   close(): Promise<void>;
 }
 
@@ -29,17 +32,6 @@ const controlPrefix = "/__test/";
 
 const corsAllowedHeaders = "authorization, content-type, accept, range, x-tarvello-client, x-test-fault";
 const corsExposedHeaders = "content-length, content-range, accept-ranges, retry-after, etag, x-request-id";
-
-/** The page's own origin, and loopback origins of a development server. */
-function isAllowedOrigin(origin: string): boolean {
-  if (origin === "app://localhost") return true;
-  try {
-    const url = new URL(origin);
-    return url.protocol === "http:" && (url.hostname === "localhost" || url.hostname === "127.0.0.1");
-  } catch {
-    return false;
-  }
-}
 
 function corsHeaders(req: IncomingMessage): Record<string, string> {
   const origin = header(req.headers, "origin");
@@ -127,6 +119,7 @@ function send(req: IncomingMessage, res: ServerResponse, reply: Reply, extra: Re
 export async function startTestService(options: TestServiceOptions = {}): Promise<TestService> {
   const world = options.world ?? createWorld();
   const faults = new FaultQueue();
+  const realtime = new RealtimeHub(world);
   const router = new Router();
   router.add(allRoutes);
   const timers = new Set<NodeJS.Timeout>();
@@ -167,6 +160,7 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
       rawBody: raw,
       world,
       faults,
+      realtime,
       userId,
       origin,
     };
@@ -224,6 +218,8 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
     });
   });
 
+  server.on("upgrade", (req, socket, head) => realtime.handleUpgrade(req, socket, head));
+
   await new Promise<void>((resolve, reject) => {
     server.once("error", reject);
     server.listen(options.port ?? 0, host, () => {
@@ -240,8 +236,10 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
     port,
     world,
     faults,
+    realtime,
     close: () =>
       new Promise<void>((resolve) => {
+        realtime.close();
         for (const timer of timers) clearTimeout(timer);
         timers.clear();
         server.close(() => resolve());

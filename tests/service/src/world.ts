@@ -1,4 +1,5 @@
 import { randomBytes } from "node:crypto";
+import { EventEmitter } from "node:events";
 import type { RadioTune } from "../../../web/src/api/contracts/index.ts";
 import { fixedUuid, seededRandom } from "./world/random.ts";
 import {
@@ -151,6 +152,36 @@ export interface UserState {
   devices: Set<string>;
 }
 
+/** A device of the user's as the realtime link knows it (registered, or remembered from before). */
+export interface ConnectDeviceRecord {
+  id: string;
+  userId: string;
+  installationId: string | null;
+  name: string;
+  type: string;
+  platform: string | null;
+  supportsVolume: boolean;
+  lastSeenAtMs: number;
+  /** The last playback state the device reported, as it sent it. */
+  state: Record<string, unknown> | null;
+}
+
+/** What the HTTP side tells the realtime side ("playlist", "presence", "jam"). */
+export interface WorldEvents {
+  playlist: [{ playlist: Playlist; actorId: string; operation: string; trackId: string | null }];
+  presence: [{ userId: string }];
+  jam: [{ jam: Jam; change: "settings" | "ended" | "removed"; userId?: string }];
+  devices: [{ userId: string }];
+}
+
+/** A session's position at service time `nowMs`, capped at its current track's length. */
+export function jamPositionAt(world: World, jam: Jam, nowMs: number): number {
+  const position = jam.isPlaying ? jam.positionMs + Math.max(0, nowMs - jam.anchorServerTimeMs) : jam.positionMs;
+  const trackId = jam.queue[jam.queueIndex];
+  const durationMs = trackId ? (world.track(trackId)?.durationMs ?? 0) : 0;
+  return Math.round(durationMs > 0 ? Math.min(position, durationMs) : position);
+}
+
 export interface JamMember {
   userId: string;
   role: "host" | "cohost" | "guest";
@@ -172,6 +203,10 @@ export interface Jam {
   queueIndex: number;
   isPlaying: boolean;
   positionMs: number;
+  /** Service time at which `positionMs` held; while playing the position runs on from it. */
+  anchorServerTimeMs: number;
+  shuffle?: "off" | "normal" | "smart";
+  repeatMode?: "off" | "context" | "track";
   sequence: number;
 }
 
@@ -225,6 +260,11 @@ export class World {
   plays: Play[] = [];
   jams: Jam[] = [];
   blends: Blend[] = [];
+  /** Every user's Connect devices by device id. */
+  connectDevices = new Map<string, ConnectDeviceRecord>();
+  /** HTTP changes that the realtime link passes on; listeners outlive `reset`. */
+  readonly events = new EventEmitter<WorldEvents>();
+  private tickets = new Map<string, { userId: string; expiresAtMs: number }>();
   /** Milliseconds at 00:00 UTC of the day the world was seeded. */
   today = 0;
 
@@ -273,7 +313,10 @@ export class World {
     this.playlists = new Map();
     this.jams = [];
     this.blends = [];
+    this.tickets.clear();
+    this.connectDevices = new Map();
     this.seedLibrary();
+    this.seedDevices();
     this.plays = this.seedPlays();
   }
 
@@ -288,6 +331,32 @@ export class World {
     this.accessTokens.set(accessToken, { userId, expiresAtMs: pair.accessTokenExpiresAtMs });
     this.refreshTokens.set(refreshToken, { userId, expiresAtMs: pair.refreshTokenExpiresAtMs });
     return pair;
+  }
+
+  /** A realtime ticket: single use, for one minute, bound to the user. */
+  issueTicket(userId: string): { ticket: string; expiresAtMs: number } {
+    const ticket = `tk_${randomBytes(18).toString("base64url")}`;
+    const expiresAtMs = this.now() + 60_000;
+    this.tickets.set(ticket, { userId, expiresAtMs });
+    return { ticket, expiresAtMs };
+  }
+
+  /** Spends a ticket: its user while it is live and unused, else null. */
+  takeTicket(ticket: string): string | null {
+    const entry = this.tickets.get(ticket);
+    if (!entry) return null;
+    this.tickets.delete(ticket);
+    return entry.expiresAtMs > this.now() && !this.users.get(entry.userId)?.deleted ? entry.userId : null;
+  }
+
+  /** Forgets one of the user's devices; false when the user has no such device. */
+  forgetDevice(userId: string, deviceId: string): boolean {
+    const record = this.connectDevices.get(deviceId);
+    const known = this.user(userId).devices.delete(deviceId);
+    if (!known || record?.userId !== userId) return known;
+    this.connectDevices.delete(deviceId);
+    this.events.emit("devices", { userId });
+    return true;
   }
 
   /** The user of a live access token, or null. */
@@ -524,10 +593,30 @@ export class World {
       queueIndex: 1,
       isPlaying: true,
       positionMs: 2000,
+      anchorServerTimeMs: this.now(),
       sequence: 7,
     });
     ada.presence = { trackId: "trk-15", positionMs: 2000, durationMs: this.track("trk-15")!.durationMs, isPlaying: true, reportedAtMs: this.now() };
     ben.presence = { trackId: "trk-20", positionMs: 5000, durationMs: this.track("trk-20")!.durationMs, isPlaying: false, reportedAtMs: this.now() - 600_000 };
+  }
+
+  /** Each user's remembered device is a speaker, last seen 90 minutes before the world started. */
+  private seedDevices(): void {
+    for (const user of this.users.values()) {
+      for (const id of user.devices) {
+        this.connectDevices.set(id, {
+          id,
+          userId: user.seed.id,
+          installationId: null,
+          name: "Living room speaker",
+          type: "speaker",
+          platform: null,
+          supportsVolume: true,
+          lastSeenAtMs: this.now() - 90 * 60_000,
+          state: null,
+        });
+      }
+    }
   }
 
   /** Listening history: about four months for the onboarded listener, some weeks for the friends. */

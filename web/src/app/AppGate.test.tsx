@@ -1,5 +1,5 @@
 import { QueryClientProvider } from "@tanstack/react-query";
-import { act, render, screen } from "@testing-library/react";
+import { act, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { MemoryRouter, useLocation } from "react-router";
 import { createQueryClient, startupCacheKey } from "@/api";
@@ -179,8 +179,9 @@ describe("authentication gate", () => {
     rememberNextPath("/library?sort=a");
     act(() => notifyAuthChanged());
 
-    expect(await screen.findByRole("heading", { name: "LibraryScreen" })).toBeInTheDocument();
-    expect(location).toBe("/library?sort=a");
+    // The library screen itself is drawn (this host holds no token, so it reports its read failed).
+    await waitFor(() => expect(location).toBe("/library?sort=a"));
+    expect(await screen.findByRole("button", { name: "Try again" })).toBeInTheDocument();
     expect(statusCalls(bridge)).toBe(2);
   });
 });

@@ -3,8 +3,10 @@ import { Routes, useLocation, useNavigate } from "react-router";
 import { useActiveJamSummary, usePreferences } from "@/api";
 import { isOnboardingPath, LocalAccountGuard, useAuth, type SessionUser } from "@/features/auth";
 import { ToastViewport } from "@/features/notify";
-import { offlinePlaybackSource, startOfflineStore } from "@/features/offline";
-import { AudioProvider, MiniPlayerView, setOfflinePlayback, useMiniPlayer } from "@/features/player";
+import { startRadio } from "@/features/browse";
+import { setTrackRowServices, TrackLikeState } from "@/features/library";
+import { offlinePlaybackSource, startOfflineStore, trackDownloadsSource } from "@/features/offline";
+import { AudioProvider, MiniPlayerView, setOfflinePlayback, setTrackLikeState, useMiniPlayer } from "@/features/player";
 import { jamBannerFor, useRealtimeConnections } from "@/features/social";
 import { RouteSkeleton } from "@/design";
 import { AppLayout } from "./layout/AppLayout";
@@ -12,12 +14,17 @@ import { TitleBar, type TitleBarAccount } from "./layout/TitleBar";
 import { WindowDragRegion } from "./layout/WindowDragRegion";
 import { useIdleScreenPrefetch } from "./idlePrefetch";
 import { LoadingScreen } from "./layout/LoadingScreen";
+import { RealtimeRelays } from "./realtimeRelays";
 import { OnboardingScreen, signedInRouteElements } from "./routes";
-import { installKeyboardShortcuts } from "./shortcuts/keyboardShortcuts";
+import { enterWindowFullscreen, exitWindowFullscreen, installKeyboardShortcuts } from "./shortcuts/keyboardShortcuts";
 import { ShortcutsDialog } from "./shortcuts/ShortcutsDialog";
 
 // The player finds stored songs through the download manager from its very first load.
 setOfflinePlayback(offlinePlaybackSource);
+// Song rows show and change download states and start song radio through these.
+setTrackRowServices({ downloads: trackDownloadsSource, startRadio });
+// The player bar and the mini player read the playing song's like through the library.
+setTrackLikeState(TrackLikeState);
 
 // A component despite its hook-like name; JSX needs an upper-case name to render it.
 const RealtimeConnections = useRealtimeConnections;
@@ -62,7 +69,7 @@ export function SignedInApp() {
     return (
       <AudioProvider initialPreferences={initialPreferences} playOnRestore={false}>
         <LocalAccountGuard id={user?.id} />
-        <RealtimeConnections />
+        <RealtimeConnections enterFullscreen={enterWindowFullscreen} exitFullscreen={exitWindowFullscreen} />
         <WindowDragRegion />
         <div className="h-screen overflow-y-auto px-4 pb-16 sm:px-6">
           <Suspense fallback={<RouteSkeleton />}>
@@ -76,11 +83,12 @@ export function SignedInApp() {
   return (
     <AudioProvider initialPreferences={initialPreferences} playOnRestore={false}>
       <LocalAccountGuard id={user?.id} />
-      <RealtimeConnections />
+      <RealtimeConnections enterFullscreen={enterWindowFullscreen} exitFullscreen={exitWindowFullscreen} />
       {miniPlayerActive && <MiniPlayerView />}
       {/* Hidden, not unmounted, while the mini player shows: the routes keep their state. */}
       <div hidden={miniPlayerActive}>
         <AppLayout jam={jamBannerFor(jamSummary.data)} titleBar={<TitleBar account={titleBarAccount(user)} />}>
+          <RealtimeRelays userId={user?.id ?? null} />
           <Suspense fallback={<RouteSkeleton />}>
             <Routes>{signedInRouteElements}</Routes>
           </Suspense>

@@ -9,7 +9,7 @@ import { insightsRoutes } from "@/features/insights";
 import { libraryRoutes } from "@/features/library";
 import { notifyRoutes } from "@/features/notify";
 import { offlineRoutes } from "@/features/offline";
-import { playerRoutes } from "@/features/player";
+import { nowPlayingRoutes } from "@/features/nowplaying";
 import { socialRoutes } from "@/features/social";
 
 // The router's table: every feature's routes, put together. A new screen is one entry in
@@ -17,7 +17,7 @@ import { socialRoutes } from "@/features/social";
 export const appRoutes: readonly FeatureRoute[] = [
   ...browseRoutes,
   ...libraryRoutes,
-  ...playerRoutes,
+  ...nowPlayingRoutes,
   ...offlineRoutes,
   ...socialRoutes,
   ...insightsRoutes,

@@ -45,3 +45,4 @@ export { ArtworkFallbackListener, installArtworkFallback } from "./artwork/Artwo
 // Loaded with their screens, not the main bundle: FormMessage and inputClassName
 // ("./FormMessage"), SpotlightCard ("./SpotlightCard"), entityTint ("./artwork/entityTint")
 // and copyToClipboard ("./artwork/clipboard").
+export { DownloadedIcon, DownloadIcon, DownloadProgressRing } from "./DownloadIcons";

@@ -30,10 +30,14 @@ export const startupCommands: Record<string, FakeCommandHandler> = {
   "plugin:window|is_fullscreen": () => false,
 };
 
-/** The reads every page start makes: the sign-in screen's providers, the signed-in layout's appearance. */
+/**
+ * The reads every page start makes: the sign-in screen's providers, the signed-in layout's
+ * appearance, and the realtime ticket, refused so that no socket opens in jsdom.
+ */
 export const startupService: ServiceRoutes = {
   "GET /api/v1/auth/oauth/providers": () => ({ providers: [] }),
   "GET /api/v1/account/personalization": () => ({ audioEffects: null, appearance: null }),
+  "POST /api/v1/jam/ticket": () => jsonResponse({ error: { code: "unavailable", message: "No realtime link in page tests." } }, 503),
 };
 
 function withStartupService(service: ServiceRoutes | ServiceHandler): ServiceRoutes | ServiceHandler {

@@ -181,6 +181,33 @@ describe("components in the browser", { timeout: 90_000 }, () => {
   });
 });
 
+describe("device picker", () => {
+  it.each([
+    { name: "devices-dark", query: "?theme=dark" },
+    { name: "devices-light", query: "?theme=light" },
+  ])("opens over fixture devices with the banner above ($name)", { timeout: 90_000 }, async ({ name, query }) => {
+    const { page, problems } = await gallery(query);
+    await page.setViewportSize({ width: 1100, height: 900 });
+    const devices = page.getByTestId("devices");
+    await devices.evaluate((element) => element.scrollIntoView({ block: "start" }));
+    await expect.poll(() => devices.getByRole("status").textContent()).toContain("Listening on Ada's phone");
+    await devices.getByRole("button", { name: "Connect to a device" }).click();
+    const menu = page.getByRole("menu", { name: "Devices" });
+    await menu.waitFor();
+    expect(await menu.getByRole("menuitem").allTextContents()).toEqual([
+      expect.stringContaining("This computer"),
+      expect.stringContaining("Kitchen speaker"),
+      expect.stringContaining("Living room TV"),
+    ]);
+    expect(await menu.textContent()).toContain("Offline · 2 h ago");
+    const box = await devices.boundingBox();
+    const shot = await page.screenshot({ path: path.join(shotDir, `${name}.png`), clip: { x: 0, y: Math.max(0, (box?.y ?? 0) - 20), width: 1100, height: 620 } });
+    expect(luminanceVariance(shot)).toBeGreaterThan(5);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+});
+
 describe("release builds", () => {
   const webRoot = fileURLToPath(new URL("../..", import.meta.url));
 

@@ -513,6 +513,7 @@ export const catalogRoutes: Route[] = [
       world.user(userId).presence = t
         ? { trackId: t.id, positionMs: report.positionMs, durationMs: report.durationMs, isPlaying: report.isPlaying, reportedAtMs: world.now() }
         : null;
+      world.events.emit("presence", { userId });
       return json({ ok: true });
     },
   },

@@ -37,6 +37,16 @@ export const controlRoutes: Route[] = [
       return noContent();
     },
   },
+  { method: "GET", path: "/__test/ws", auth: false, handle: ({ realtime }) => json({ sockets: realtime.frames(), faults: realtime.faults }) },
+  {
+    method: "POST",
+    path: "/__test/ws",
+    auth: false,
+    handle: ({ realtime, body }) => {
+      const done = realtime.act(body);
+      return typeof done === "string" ? badRequest(done) : json(done);
+    },
+  },
   {
     // Makes a month still being prepared (the current one unless "month" names another) ready
     // after "afterPolls" more reads of its capsule or the taste evolution (default 0: at once).
@@ -56,9 +66,10 @@ export const controlRoutes: Route[] = [
     method: "POST",
     path: "/__test/reset",
     auth: false,
-    handle: ({ world, faults }) => {
+    handle: ({ world, faults, realtime }) => {
       world.reset();
       faults.clear();
+      realtime.reset();
       return noContent();
     },
   },

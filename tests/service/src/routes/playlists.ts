@@ -36,6 +36,7 @@ function recordChange(world: World, p: Playlist, actorId: string, operation: str
     trackCountAfter: p.rows.length,
     createdAtMs: world.now(),
   });
+  world.events.emit("playlist", { playlist: p, actorId, operation, trackId: row?.trackId ?? null });
 }
 
 function snapshotOf(world: World, p: Playlist, actorId: string, reason: C.SnapshotReason, label: string | null): void {

@@ -3,7 +3,7 @@ import { json } from "../http.ts";
 import { fail, forbidden, notFound, parseBody } from "../request.ts";
 import type { Route, RouteContext } from "../router.ts";
 import { artistImage, artistNames, artistOf, iso, playlistArtwork, trackArt, trackView, userRef } from "../views.ts";
-import type { Blend, Jam, JamMember, UserState, World } from "../world.ts";
+import { jamPositionAt, type Blend, type Jam, type JamMember, type UserState, type World } from "../world.ts";
 import { libraryPlaylists } from "./library.ts";
 
 // Shared listening sessions, blends, friends, profiles, follows, blocks and devices.
@@ -47,13 +47,13 @@ function snapshot(world: World, jam: Jam): C.JamSnapshot {
   return {
     currentTrackId: jam.queue[jam.queueIndex] ?? null,
     isPlaying: jam.isPlaying,
-    positionMs: jam.positionMs,
+    positionMs: jamPositionAt(world, jam, world.now()),
     serverTimeMs: world.now(),
     sequence: jam.sequence,
     queue: jam.queue,
     queueIndex: jam.queueIndex,
-    shuffle: "off",
-    repeatMode: "off",
+    shuffle: jam.shuffle ?? "off",
+    repeatMode: jam.repeatMode ?? "off",
     guestsCanControlPlayback: jam.guestsCanControlPlayback,
     guestsCanAddToQueue: jam.guestsCanAddToQueue,
   };
@@ -64,8 +64,13 @@ const jamInviteUrl = (world: World, jam: Jam) => `${world.origin}/jam/${jam.publ
 function leaveCurrentJam(world: World, userId: string): void {
   const current = jamOf(world, userId);
   if (!current) return;
-  if (current.member.role === "host") current.jam.status = "ended";
-  else current.jam.members = current.jam.members.filter((m) => m.userId !== userId);
+  if (current.member.role === "host") {
+    current.jam.status = "ended";
+    world.events.emit("jam", { jam: current.jam, change: "ended" });
+  } else {
+    current.jam.members = current.jam.members.filter((m) => m.userId !== userId);
+    world.events.emit("jam", { jam: current.jam, change: "removed", userId });
+  }
 }
 
 function findJamByCode(world: World, raw: string | null): Jam {
@@ -214,6 +219,7 @@ export const socialRoutes: Route[] = [
         queueIndex: 0,
         isPlaying: false,
         positionMs: 0,
+        anchorServerTimeMs: world.now(),
         sequence: 0,
       };
       world.jams.push(jam);
@@ -297,6 +303,7 @@ export const socialRoutes: Route[] = [
       if (patch.guestsCanControlPlayback !== undefined) jam.guestsCanControlPlayback = patch.guestsCanControlPlayback;
       if (patch.guestsCanAddToQueue !== undefined) jam.guestsCanAddToQueue = patch.guestsCanAddToQueue;
       jam.sequence += 1;
+      ctx.world.events.emit("jam", { jam, change: "settings" });
       return json({ guestsCanControlPlayback: jam.guestsCanControlPlayback, guestsCanAddToQueue: jam.guestsCanAddToQueue });
     },
   },
@@ -309,6 +316,7 @@ export const socialRoutes: Route[] = [
       if (userId === jam.hostUserId) forbidden("The host cannot be removed.");
       if (!jam.members.some((m) => m.userId === userId)) notFound("That member");
       jam.members = jam.members.filter((m) => m.userId !== userId);
+      ctx.world.events.emit("jam", { jam, change: "removed", userId });
       return json({ ok: true });
     },
   },
@@ -328,14 +336,15 @@ export const socialRoutes: Route[] = [
       const { jam, member } = requireJam(ctx);
       if (member.role !== "host") forbidden("Only the host can end the session.");
       jam.status = "ended";
+      ctx.world.events.emit("jam", { jam, change: "ended" });
       return json({ ok: true });
     },
   },
   {
     method: "POST",
     path: "/api/v1/jam/ticket",
-    handle: ({ world }) =>
-      json({ ticket: `tk_${world.nextId(0x81).slice(-12)}`, expiresAtMs: world.now() + 60_000, url: `${world.origin.replace(/^http/, "ws")}/ws`, protocolVersion: 1 }),
+    handle: ({ world, userId }) =>
+      json({ ...world.issueTicket(userId), url: `${world.origin.replace(/^http/, "ws")}/ws`, protocolVersion: 1 }),
   },
   {
     method: "GET",
@@ -519,6 +528,6 @@ export const socialRoutes: Route[] = [
   {
     method: "DELETE",
     path: "/api/v1/connect/devices/:id",
-    handle: ({ world, userId, params }) => json({ forgotten: world.user(userId).devices.delete(params.id) }),
+    handle: ({ world, userId, params }) => json({ forgotten: world.forgetDevice(userId, params.id) }),
   },
 ];

@@ -1,5 +1,5 @@
 import { Music2, Search } from "lucide-react";
-import { useEffect, useState, type ReactNode } from "react";
+import { useEffect, useMemo, useState, type ReactNode } from "react";
 import {
   ArtworkCanvas,
   CardGridSkeleton,
@@ -32,8 +32,9 @@ import { FormMessage, inputClassName } from "@/design/FormMessage";
 import { SpotlightCard } from "@/design/SpotlightCard";
 import { useArtworkColor } from "@/design/artwork/useArtworkColor";
 import { EntityCard, TrackCard, connectPlayer } from "@/features/browse";
-import { useLibraryStore } from "@/features/library";
+import { EntityTrackList, useLibraryStore } from "@/features/library";
 import { covers, fixturePlaylists, fixtureTracks, greyCover } from "./fixtures";
+import { DevicesDemo } from "./devices";
 import { galleryPlayer } from "./galleryPlayer";
 
 // The design system on fixture data, for the page tests and for looking at. Compiled only
@@ -159,8 +160,34 @@ function MenuDemo() {
   );
 }
 
+/** `?tracks=N`: a playlist of N songs alone in a scrolling area, for the list's page tests. */
+function LongTrackList({ count }: { count: number }) {
+  const tracks = useMemo(
+    () =>
+      Array.from({ length: count }, (_, index) => {
+        const base = fixtureTracks[index % fixtureTracks.length];
+        return { ...base, id: `tarvello:track:long-${index + 1}`, title: `Track ${index + 1}` };
+      }),
+    [count],
+  );
+  return (
+    <div className="liquid-shell h-screen overflow-y-auto" data-testid="gallery">
+      <main className="mx-auto flex max-w-[1200px] flex-col gap-4 p-6">
+        <h1 className="text-display font-bold text-textBright">Long playlist</h1>
+        <EntityTrackList tracks={tracks} contextLabel="Long playlist" variant="playlist" contextId="long" />
+      </main>
+    </div>
+  );
+}
+
 export function GalleryScreen() {
   const params = useQueryParams();
+  const longList = Number(params.get("tracks") ?? 0);
+  if (Number.isInteger(longList) && longList > 0) return <LongTrackList count={longList} />;
+  return <DesignGallery params={params} />;
+}
+
+function DesignGallery({ params }: { params: URLSearchParams }) {
   const { background } = useGalleryAppearance(params);
   const [modalOpen, setModalOpen] = useState(false);
   const [on, setOn] = useState(true);
@@ -371,6 +398,12 @@ export function GalleryScreen() {
             <div className="h-[360px] overflow-hidden rounded-panel ring-1 ring-white/8">
               <MediaPageSkeleton shape="circle" />
             </div>
+          </div>
+        </Block>
+
+        <Block title="Devices" id="devices">
+          <div className="pb-[460px]">
+            <DevicesDemo />
           </div>
         </Block>
 

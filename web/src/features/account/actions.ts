@@ -1,7 +1,7 @@
 // The account screen's form actions, loaded with the screen. Each answers a plain object and
 // never throws for a failed request.
 import { apiEndpoints, queryClient, type ApiResult } from "@/api";
-import type { NotificationKind, PlaybackPreferencesPatch } from "@/api/contracts";
+import type { NotificationKind } from "@/api/contracts";
 import { normaliseHandle } from "./handles";
 import { knownNotificationPreferences, notificationKinds, type NotificationChoice } from "./settings/notificationTypes";
 
@@ -58,28 +58,8 @@ export async function updateTasteAction(form: FormData): Promise<FormActionResul
   );
 }
 
-const preferenceSwitches = ["autoplay", "gaplessPlayback", "volumeNormalization", "autoResume", "rememberQueue"] as const;
-const preferenceNumbers = ["crossfadeSeconds", "defaultVolume"] as const;
-
-export async function updatePreferencesAction(
-  form: FormData,
-): Promise<{ success: true; data: PlaybackPreferencesPatch } | { error: string }> {
-  const data: PlaybackPreferencesPatch = {};
-  for (const field of preferenceSwitches) {
-    if (form.has(field)) data[field] = form.get(field) === "true";
-  }
-  for (const field of preferenceNumbers) {
-    const entry = form.get(field);
-    if (typeof entry !== "string") continue;
-    const text = entry.trim();
-    const value = /^[+-]?\d+$/.test(text) ? Number.parseInt(text, 10) : Number.NaN;
-    if (Number.isFinite(value)) data[field] = value;
-  }
-  const result = await apiEndpoints.updateUserPreferences(data);
-  if (!result.ok) return { error: result.failure.message };
-  staleAfterChange();
-  return { success: true, data };
-}
+// Playback preferences belong to the player, which also saves them from the sound panel.
+export { updatePreferencesAction } from "@/features/player";
 
 export async function saveNotificationPreference(
   preference: unknown,

@@ -1,6 +1,42 @@
 export { libraryRoutes } from "./routes";
-export { formatDuration, TrackRow } from "./components/TrackRow";
-export type { TrackRowContext, TrackRowProps } from "./components/TrackRow";
+export {
+  addTrackToNewPlaylist,
+  EntityTrackList,
+  entityContextTypes,
+  ExplicitBadge,
+  isTrackSortKey,
+  matchesTrackQuery,
+  setTrackRowServices,
+  sortedTrackOrder,
+  TrackContextMenu,
+  trackGridClass,
+  TrackLikeButton,
+  TrackListHeader,
+  trackMenuItems,
+  trackNumberWidth,
+  TrackPlayButton,
+  TrackRow,
+  trackRowHeight,
+  trackRowServices,
+  TrackSortMenu,
+  trackSortOptions,
+  useSortedTrackOrder,
+  useStoredSort,
+  useTrackDownload,
+  VirtualTrackRows,
+} from "./tracks";
+export type {
+  EntityTrackListProps,
+  EntityTrackListVariant,
+  TrackDownloads,
+  TrackDownloadState,
+  TrackMenuOptions,
+  TrackRowContext,
+  TrackRowProps,
+  TrackRowServices,
+  TrackRowVariant,
+  TrackSortKey,
+} from "./tracks";
 export {
   checkIfLikedBatch,
   createPlaylistFolderAction,
@@ -40,11 +76,13 @@ export {
   updatePlaylistVisibility,
 } from "./playlistActions";
 export type { PlaylistFailureReason } from "./playlistActions";
-export { likeBatchWindowMs, loadLikeState, resetLikes, useLikesStore, useTrackLike } from "./likesStore";
+export { likeBatchWindowMs, loadLikeState, resetLikes, TrackLikeState, useLikesStore, useTrackLike } from "./likesStore";
 export type { LikesState } from "./likesStore";
 export { artistItemPrefix, filterLibraryItems, libraryItemName, librarySortOptions } from "./libraryList";
 export type { LibraryListItem, LibraryListKind, LibrarySortId } from "./libraryList";
 export { nextPlaylistName } from "./playlistNames";
+export { publishPlaylistChange, usePlaylistChanged } from "./playlistChanges";
+export type { PlaylistChange } from "./playlistChanges";
 export { createNextPlaylist, duplicatePlaylistNameMessage } from "./createPlaylist";
 export { addTracksToNewPlaylist, addTracksToPlaylist, addToPlaylistMenuItem } from "./addToPlaylist";
 export type { AddToPlaylistOutcome } from "./addToPlaylist";
@@ -69,6 +107,24 @@ export {
   RenameFolderDialog,
 } from "./components/LibraryDialogs";
 export { SidebarNav } from "./components/SidebarNav";
+export { LibrarySidebar } from "./components/LibrarySidebar";
+export {
+  changeOptimistically,
+  copyLink,
+  enqueuePlaylist,
+  folderOf,
+  linkCopiedMessage,
+  movePlaylistToFolder,
+  pinFailedMessage,
+  removePlaylistFromFolder,
+  tasteFailedMessage,
+  toggleFolderPin,
+  togglePlaylistPin,
+  togglePlaylistVisibility,
+  toggleTasteExclusion,
+  unsavePlaylist,
+  visibilityFailedMessage,
+} from "./libraryChanges";
 export { initialLibraryState, reloadLibrary, useLibraryStore } from "./libraryStore";
 export type {
   LibraryAlbumEntry,
@@ -80,4 +136,3 @@ export type {
   LibraryState,
   LibraryViewMode,
 } from "./libraryStore";
-export { LibrarySidebar } from "./components/LibrarySidebar";

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useEffect, useState, type ReactNode } from "react";
 import { create } from "zustand";
 import { fetchLikedBatch, toggleLikedTrack } from "./actions";
 
@@ -83,7 +83,7 @@ export function resetLikes(): void {
 }
 
 /** The like state of one track for a like button, with its toggle. */
-export function useTrackLike(trackId: string | null | undefined): { isLiked: boolean; busy: boolean; toggle: () => void } {
+export function useTrackLike(trackId: string | null | undefined): { isLiked: boolean; busy: boolean; toggle: () => Promise<boolean> } {
   const recorded = useLikesStore((state) => (trackId ? state.likes.get(trackId) : undefined));
   const [loadingId, setLoadingId] = useState<string | null>(null);
   const [toggling, setToggling] = useState(false);
@@ -102,19 +102,28 @@ export function useTrackLike(trackId: string | null | undefined): { isLiked: boo
 
   const busy = toggling || (trackId != null && loadingId === trackId);
 
-  const toggle = useCallback(() => {
-    if (!trackId || busy) return;
+  // Settles with whether the service took the change (false when nothing was sent).
+  const toggle = useCallback((): Promise<boolean> => {
+    if (!trackId || busy) return Promise.resolve(false);
     const store = useLikesStore.getState();
     const previous = store.likes.get(trackId) === true;
     store.setLiked(trackId, !previous);
     setToggling(true);
-    void toggleLikedTrack(trackId).then((result) => {
-      const now = useLikesStore.getState();
-      if (result.ok) now.setLiked(trackId, result.isLiked);
-      else now.setLiked(trackId, previous);
-      setToggling(false);
-    });
+    return toggleLikedTrack(trackId)
+      .catch(() => ({ ok: false as const }))
+      .then((result) => {
+        const now = useLikesStore.getState();
+        if (result.ok) now.setLiked(trackId, result.isLiked);
+        else now.setLiked(trackId, previous);
+        setToggling(false);
+        return result.ok;
+      });
   }, [trackId, busy]);
 
   return { isLiked: recorded === true, busy, toggle };
+}
+
+/** The like state of one song handed to a render function (the player bar's and mini player's buttons). */
+export function TrackLikeState({ trackId, children }: { trackId: string | null; children: (like: ReturnType<typeof useTrackLike>) => ReactNode }) {
+  return children(useTrackLike(trackId));
 }

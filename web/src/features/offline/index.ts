@@ -1,5 +1,5 @@
 // The offline feature: the offline index, the download manager and the download screens.
-export { startOfflineStore, getDownloadManager, offlineManager, offlinePlaybackSource } from "./offlineStore";
+export { startOfflineStore, getDownloadManager, offlineManager, offlinePlaybackSource, trackDownloadsSource } from "./offlineStore";
 export { useDownloadState, hasDownloadManager } from "./hooks/useDownloadState";
 export { offlineAssetUrl, playableBlobUrl } from "./playable";
 export {
@@ -25,4 +25,4 @@ export {
 export type { BlockReason, DownloadManager, DownloadManagerState } from "./downloadManager";
 export { offlineRoutes } from "./routes";
 export { DownloadCollectionButton, type DownloadCollectionButtonProps } from "./components/DownloadCollectionButton";
-export { DownloadIcon, DownloadedIcon, DownloadProgressRing } from "./components/DownloadIcons";
+export { DownloadIcon, DownloadedIcon, DownloadProgressRing } from "@/design";

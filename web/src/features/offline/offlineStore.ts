@@ -8,6 +8,7 @@ import { createDownloadManager, type DownloadManager } from "./downloadManager";
 import { readOfflineIndex, writeOfflineIndex } from "./offlineIndex";
 import { playerQueueSource } from "./playerQueue";
 import { playableBlobUrl } from "./playable";
+import type { TrackDownloads } from "@/features/library";
 import type { OfflinePlayback } from "@/features/player";
 
 let manager: DownloadManager | null = null;
@@ -32,6 +33,15 @@ export const offlinePlaybackSource: OfflinePlayback = {
   playableUri: (trackId) => getDownloadManager().playableUri(trackId),
   offlineMode: () => getDownloadManager().store.getState().index.settings.offlineMode,
   toPlayableUrl: (uri) => playableBlobUrl(uri),
+};
+
+/** The download manager as song rows see it: one song's state, offline mode, add and remove. */
+export const trackDownloadsSource: TrackDownloads = {
+  subscribe: (listener) => getDownloadManager().store.subscribe(listener),
+  trackState: (trackId) => getDownloadManager().store.getState().index.tracks[trackId]?.state ?? null,
+  offlineMode: () => getDownloadManager().store.getState().index.settings.offlineMode,
+  downloadTracks: (tracks) => getDownloadManager().downloadTracks(tracks),
+  removeTracks: (trackIds) => void getDownloadManager().removeTracks(trackIds),
 };
 
 /**

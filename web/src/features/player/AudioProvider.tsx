@@ -11,7 +11,8 @@ export interface AudioEngineHandle {
   ensureContext(): Promise<void>;
 }
 
-const AudioEngineContext = createContext<AudioEngineHandle | null>(null);
+// Exported for tests that hand the controls an engine of their own.
+export const AudioEngineContext = createContext<AudioEngineHandle | null>(null);
 
 export function useAudioEngine(): AudioEngineHandle {
   const handle = useContext(AudioEngineContext);

@@ -43,10 +43,23 @@ export {
   type PlaybackController,
   type RemotePlaybackView,
 } from "./connect/playbackController";
-export { MiniPlayerView, useMiniPlayer } from "./miniPlayer";
+export { enterMiniPlayer, exitMiniPlayer, miniPlayerLoader, MiniPlayerView, toggleMiniPlayer, useMiniPlayer } from "./miniPlayer";
+export { DeviceVolumeRow } from "./bar/volume";
+export {
+  FullScreenButton,
+  MiniPlayerButton,
+  NowPlayingInfo,
+  NowPlayingViewButton,
+  PlaybackStatusBanner,
+  playbackErrorTone,
+  PlayerBar,
+  PlayerVolumeControls,
+} from "./bar/PlayerBar";
+export { PlayerControls } from "./bar/PlayerControls";
+export { ProgressBar } from "./bar/ProgressBar";
+export { setTrackLikeState, type TrackLikeStateComponent, type TrackLikeView } from "./bar/trackLike";
 export { usePlayLoggedStore } from "./playLoggedStore";
 export type { PlayLoggedState } from "./playLoggedStore";
-export { playerRoutes } from "./routes";
 export {
   hasNextItem,
   initialPlayerFields,
@@ -122,7 +135,6 @@ export {
   type JamMessage,
 } from "./jam/jamBridge";
 export { randomUuid } from "./jam/randomUuid";
-export { NowPlayingPanel, NowPlayingView, PlayerBar, QueuePanel } from "./components/PlayerPanels";
 /** The mini-player module, loaded when the shortcut asks for it. */
 export const loadMiniPlayer = () => import("./miniPlayer");
 export {
@@ -145,3 +157,64 @@ export { CrossfadeEngine, getCrossfadeEngine } from "./sound/crossfadeEngine";
 export type { EngineNode } from "./sound/crossfadeEngine";
 export { defaultEngineSound, EffectsChain, makeReverbImpulse } from "./sound/effectsChain";
 export type { EngineSound } from "./sound/effectsChain";
+export { savePlaybackPreference, updatePreferencesAction, type PlaybackPreferenceName } from "./playbackPreferences";
+export { SoundSettings, normalizationTargets, spatialOptions } from "./sound/SoundSettings";
+export { EqualizerCurve, SegmentedControl, SliderRow, type SegmentedControlProps, type SliderRowProps } from "./sound/soundControls";
+export { formatDb, formatFrequency } from "./sound/soundFormats";
+export { findActiveLyricLine, LyricsView, lyricLeadMs, lyricScrollPauseMs } from "./lyrics/LyricsView";
+export {
+  connectDeviceDescriptor,
+  createRealtimeConnection,
+  installationId,
+  nextCid,
+  openConnectSocket,
+  openTicketedSocket,
+  parseFrame,
+  platformOf,
+  realtimeSubprotocols,
+  type ConnectDeviceDescriptor,
+  type IncomingFrame,
+  type RealtimeConnection,
+  type RealtimeConnectionOptions,
+  type RealtimePhase,
+} from "./realtime/connection";
+export { createJamClient, type JamClient, type JamClientHandlers, type JamClientOptions, type JamPhase } from "./jam/jamClient";
+export { startJamSessionRunner, sessionSyncDebounceMs, type JamRunnerOptions } from "./jam/jamRunner";
+export {
+  clearPresence,
+  createPresenceReporter,
+  presenceDeviceId,
+  presenceReport,
+  sendPresence,
+  startPresenceReporting,
+  type PresenceReport,
+  type PresenceReporter,
+} from "./presence/presence";
+export {
+  createConnectClient,
+  describePlaylistActivity,
+  forgetDevice,
+  localPlayerAdapter,
+  toConnectTrack,
+  type ConnectClient,
+  type PlayerAdapter,
+  type TransferOutcome,
+} from "./connect/connectClient";
+export type { PlaylistChangedMessage } from "./connect/connectMessages";
+export {
+  ConnectProvider,
+  useActiveRemoteDevice,
+  useConnectClient,
+  useConnectStore,
+  useFriendNowPlaying,
+  usePlaylistChanged,
+} from "./connect/ConnectProvider";
+export {
+  CurrentDeviceHeader,
+  DeviceIcon,
+  DeviceListItem,
+  DevicePickerButton,
+  RemotePlaybackBanner,
+  timeSinceSeen,
+} from "./connect/DevicePicker";
+export { clampPercent, formatDuration, joinArtistNames } from "./bar/format";

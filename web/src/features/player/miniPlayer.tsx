@@ -1,22 +1,15 @@
-import { create } from "zustand";
+// The mini player as the shell sees it: its state, the ways in and out, and its view, whose
+// module loads the first time the mini player shows.
+import { lazy, Suspense } from "react";
 
-interface MiniPlayerState {
-  /** True while the window shows the mini player instead of the main layout. */
-  active: boolean;
-  busy: boolean;
-}
+export { enterMiniPlayer, exitMiniPlayer, miniPlayerLoader, toggleMiniPlayer, useMiniPlayer } from "./miniPlayerStore";
 
-export const useMiniPlayer = create<MiniPlayerState>()(() => ({ active: false, busy: false }));
+const LazyMiniPlayerView = lazy(() => import("./mini/MiniPlayerView").then((module) => ({ default: module.MiniPlayerView })));
 
 export function MiniPlayerView() {
   return (
-    <section aria-label="MiniPlayerView" className="flex h-screen items-center justify-center">
-      <h1 className="text-lg font-semibold">MiniPlayerView</h1>
-    </section>
+    <Suspense fallback={<section aria-label="Mini player" aria-busy="true" className="h-screen" />}>
+      <LazyMiniPlayerView />
+    </Suspense>
   );
-}
-
-/** Leaves the mini player when it shows, else enters it; the window's own change comes with the mini player. */
-export async function toggleMiniPlayer(): Promise<void> {
-  useMiniPlayer.setState((state) => ({ active: !state.active }));
 }

@@ -199,7 +199,8 @@ function profile(change: Partial<UserProfile> = {}): UserProfile {
 
 describe("the profile screen", () => {
   const open = (answer: UserProfile, extra: Record<string, Route> = {}) => {
-    api = fakeApi({ "GET /api/v1/profiles/ada": () => jsonResponse(answer), ...extra });
+    // The song rows ask whether their songs are liked.
+    api = fakeApi({ "GET /api/v1/profiles/ada": () => jsonResponse(answer), "POST /api/v1/library/likes/batch": () => jsonResponse({ liked: {} }), ...extra });
     return renderSocial(<ProfileScreen />, { path: "/user/ada", pattern: "/user/:handle" });
   };
 
@@ -222,7 +223,7 @@ describe("the profile screen", () => {
     const bio = screen.getByText((_, element) => element?.textContent === "<b>bold</b>\nsecond line");
     expect(bio.querySelector("b")).toBeNull();
     expect(bio).toHaveClass("whitespace-pre-line");
-    expect(screen.getByRole("list", { name: "Ada top tracks" })).toBeInTheDocument();
+    expect(screen.getByRole("grid", { name: "Ada top tracks" })).toBeInTheDocument();
   });
 
   it.each([

@@ -1,7 +1,8 @@
-export { useRealtimeConnections } from "./realtime";
+export { swapFullScreenToggle, useRealtimeConnections, type RealtimeConnectionsProps } from "./realtime";
 export { socialRoutes } from "./routes";
 export { followFailureMessage, setBlockedAction, setUserBlockedAction, toggleFollowAction, type FollowOutcome } from "./actions";
 export { deliverFriendNowPlaying, useFriendNowPlaying } from "./friendNotices";
-export { ConnectProvider, useConnect, type ConnectClient } from "./components/ConnectProvider";
 export { JamBanner, jamBannerFor, type JamBannerProps } from "./components/JamBanner";
-export { clearPresence, presenceClearTimeoutMs } from "./presence";
+// Connect and presence live beside the player, whose commands they drive; the layout and
+// sign-out reach them here as well.
+export { clearPresence, ConnectProvider } from "@/features/player";

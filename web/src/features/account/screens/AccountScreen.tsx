@@ -3,6 +3,7 @@ import { useState, useSyncExternalStore, type ReactNode } from "react";
 import { getConnectivityMonitor, useMe, useOnboardingOptionsQuery } from "@/api";
 import type { MeResponse } from "@/api/contracts";
 import { QueryView, Skeleton, useQueryParams } from "@/design";
+import { SoundSettings } from "@/features/player";
 import { accountSecurityQuery, accountTasteQuery, blockedAccountsQuery, discordSettingsQuery, notificationPreferencesQuery } from "../api/accountQueries";
 import { useConnectCallbacks } from "../connect/useConnectCallbacks";
 import { accountTabFrom, type AccountTabId } from "../settings/accountTabs";
@@ -14,7 +15,6 @@ import { NotificationSettings } from "../settings/NotificationSettings";
 import { PlaybackSettings } from "../settings/PlaybackSettings";
 import { ProfileSettings } from "../settings/ProfileSettings";
 import { SecuritySettings } from "../settings/SecuritySettings";
-import { SoundSettings } from "../settings/SoundSettings";
 import { TasteSettings } from "../settings/TasteSettings";
 
 const subscribeOnline = (listener: () => void) => getConnectivityMonitor().subscribe(() => listener());

@@ -27,9 +27,9 @@ describe("loadRecents", () => {
   it.each([
     ["a refusal", () => Promise.resolve({ ok: false as const, failure: { code: "http_error", message: "x" } })],
     ["a thrown failure", () => Promise.reject(new Error("boom"))],
-  ])("answers an empty last page for %s", async (_, reply) => {
+  ])("answers an empty page marked failed for %s, unlike the history's end", async (_, reply) => {
     const fetch = vi.spyOn(apiEndpoints, "fetchRecents").mockImplementation(reply as never);
-    await expect(loadRecents({ offset: 60, limit: 10 })).resolves.toEqual({ items: [], nextOffset: null });
+    await expect(loadRecents({ offset: 60, limit: 10 })).resolves.toEqual({ items: [], nextOffset: null, failed: true });
     expect(fetch).toHaveBeenCalledWith(60, 10);
   });
 });

@@ -7,11 +7,13 @@ export type RecentPlay = Omit<PlayHistoryItem, "startedAt"> & { startedAt: Date 
 export interface RecentsPageView {
   items: RecentPlay[];
   nextOffset: number | null;
+  /** Set when the page could not be read: no end of the history, only nothing yet. */
+  failed?: true;
 }
 
-const nothing = (): RecentsPageView => ({ items: [], nextOffset: null });
+const nothing = (): RecentsPageView => ({ items: [], nextOffset: null, failed: true });
 
-/** Never rejects: any failure is an empty last page. */
+/** Never rejects: a failure is an empty page marked `failed`. */
 export async function loadRecents({ offset = 0, limit = 30 }: { offset?: number; limit?: number } = {}): Promise<RecentsPageView> {
   try {
     const result = await apiEndpoints.fetchRecents(offset, limit);

@@ -1,8 +1,7 @@
 import { Loader2, Pause, Play, Shuffle, Sparkles } from "lucide-react";
-import { bareTrackId, type TrackView } from "@/api";
+import type { TrackView } from "@/api";
 import { cn } from "@/design";
 import { usePlayerStore } from "@/features/player";
-import { canControl, getPlayer, usePlayer } from "../playback/player";
 import type { EntityKind } from "../playback/resolvers";
 import { useEntityPlayback } from "../playback/useEntityPlayback";
 
@@ -79,32 +78,5 @@ export function ShuffleEntityButton({ kind, entityId, entityName, preloadedTrack
       </button>
       <ErrorNote message={playback.errorMessage} />
     </div>
-  );
-}
-
-/** The round play button of one song. */
-export function TrackPlayButton({ track, contextTracks, contextLabel }: { track: TrackView; contextTracks?: TrackView[]; contextLabel: string }) {
-  const isCurrent = usePlayer((state) => state.nowPlaying !== null && bareTrackId(state.nowPlaying.id) === bareTrackId(track.id));
-  const isPlaying = usePlayer((state) => state.isPlaying) && isCurrent;
-  const allowed = usePlayer(canControl);
-  const click = () => {
-    const player = getPlayer();
-    if (!canControl(player)) return;
-    if (isCurrent) return isPlaying ? player.pause() : player.resume();
-    player.playTrack(track, {
-      ...(contextTracks ? { contextTracks } : {}),
-      context: { type: "album", id: track.albumId, label: contextLabel },
-    });
-  };
-  return (
-    <button
-      type="button"
-      disabled={!allowed}
-      aria-label={`${isPlaying ? "Pause" : "Play"} ${track.title}`}
-      onClick={click}
-      className={cn(roundButton, "size-14 bg-brand text-black hover:scale-105")}
-    >
-      {isPlaying ? <Pause aria-hidden className="size-6" fill="currentColor" /> : <Play aria-hidden className="size-6" fill="currentColor" />}
-    </button>
   );
 }

@@ -21,6 +21,9 @@ const asTrack = (n: number) => ({ ...trackView(n), encodedTrack: null, isrc: nul
 const ok = <T,>(value: T): Promise<ApiResult<T>> => Promise.resolve({ ok: true, value });
 const refused = <T,>(): Promise<ApiResult<T>> => Promise.resolve({ ok: false, failure: { code: "http_error", message: "no" } } as ApiResult<T>);
 
+// The song rows ask whether their songs are liked.
+const noLikes = { "POST /api/v1/library/likes/batch": () => ({ liked: {} }) };
+
 let toasts: { message: string; variant?: string }[] = [];
 beforeEach(() => {
   toasts = [];
@@ -211,7 +214,7 @@ describe("genre screen", () => {
 
   it("encodes service ids in links, shows more songs without duplicates, and says when that fails", async () => {
     const pages: unknown[] = [feed(), feed({ tracks: [asTrack(2), asTrack(3)], page: 2, nextPage: 3 }), new Response("{}", { status: 500 })];
-    const { requests } = installFakeService({ "GET /api/v1/genres/rnb": () => pages.shift() });
+    const { requests } = installFakeService({ ...noLikes, "GET /api/v1/genres/rnb": () => pages.shift() });
     renderBrowse(genreRoute, "/genre/rnb");
     expect(await screen.findByRole("heading", { level: 1, name: "R&B" })).toBeInTheDocument();
     expect(screen.getByText("1 playlist")).toBeInTheDocument();
@@ -221,15 +224,16 @@ describe("genre screen", () => {
     fireEvent.click(screen.getByRole("button", { name: "Show more songs" }));
     await waitFor(() => expect(screen.getAllByText("Song 3")).toHaveLength(1));
     expect(screen.getAllByText("Song 2")).toHaveLength(1);
-    expect(new URLSearchParams(requests[1].search).get("page")).toBe("2");
+    const feedRequests = () => requests.filter((request) => request.path === "/api/v1/genres/rnb");
+    expect(new URLSearchParams(feedRequests()[1].search).get("page")).toBe("2");
 
     fireEvent.click(screen.getByRole("button", { name: "Show more songs" }));
     expect(await screen.findByText("Could not load more songs. Try again.")).toBeInTheDocument();
-    expect(new URLSearchParams(requests[2].search).get("page")).toBe("3");
+    expect(new URLSearchParams(feedRequests()[2].search).get("page")).toBe("3");
   });
 
   it("shuffle-plays the genre with shuffle off: shuffle turns normal, the genre starts; again while playing only advances the mode", async () => {
-    installFakeService({ "GET /api/v1/genres/rnb": () => feed() });
+    installFakeService({ ...noLikes, "GET /api/v1/genres/rnb": () => feed() });
     const playTrack = vi.fn();
     const toggleShuffle = vi.fn(() => usePlayerStore.setState({ shuffle: usePlayerStore.getState().shuffle === "off" ? "normal" : "smart" } as never));
     usePlayerStore.setState({ playTrack, toggleShuffle, shuffle: "off", isPlaying: false, jam: null, context: { type: "unknown", id: null, label: null } } as never);
@@ -247,10 +251,10 @@ describe("genre screen", () => {
 
   it("shows the error panel with a retry when the feed fails", async () => {
     const answers: unknown[] = [new Response("{}", { status: 500 }), feed()];
-    const { requests } = installFakeService({ "GET /api/v1/genres/rnb": () => answers.shift() });
+    const { requests } = installFakeService({ ...noLikes, "GET /api/v1/genres/rnb": () => answers.shift() });
     renderBrowse(genreRoute, "/genre/rnb");
     fireEvent.click(await screen.findByRole("button", { name: "Try again" }));
     expect(await screen.findByRole("heading", { level: 1, name: "R&B" })).toBeInTheDocument();
-    expect(requests).toHaveLength(2);
+    expect(requests.filter((request) => request.path === "/api/v1/genres/rnb")).toHaveLength(2);
   });
 });

@@ -1,12 +1,12 @@
 import { useParams } from "react-router";
 import { toTrackViews, useAlbumQuery } from "@/api";
 import type { AlbumDetail } from "@/api/contracts";
-import { formatDuration } from "@/features/library";
+import { formatDuration } from "@/features/player";
 import { bareId } from "../playback/resolvers";
 import { AlbumActions } from "../entity/AlbumActions";
 import { EntityHeader } from "../entity/EntityHeader";
 import { CardSection, EntityPage, OwnerLink } from "../entity/EntityPage";
-import { EntityTrackList } from "../entity/EntityTrackList";
+import { EntityTrackList } from "@/features/library";
 import { countOf, segmentPath } from "../entity/links";
 
 /** The meta line of an album: year, song count and total length, each when known. */

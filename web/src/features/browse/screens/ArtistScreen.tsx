@@ -9,7 +9,7 @@ import { startRadio } from "../radio/radio";
 import { menuAnchor } from "../entity/AlbumActions";
 import { EntityHeader } from "../entity/EntityHeader";
 import { albumEntry, artistEntry, CardSection, EntityPage, PageSection } from "../entity/EntityPage";
-import { EntityTrackList } from "../entity/EntityTrackList";
+import { EntityTrackList } from "@/features/library";
 import { FollowArtistButton } from "../entity/FollowArtistButton";
 import { PlayEntityButton } from "../entity/PlayButtons";
 

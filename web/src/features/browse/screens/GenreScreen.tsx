@@ -8,7 +8,7 @@ import { focusRing } from "../components/styles";
 import { bareId } from "../playback/resolvers";
 import { EntityHeader } from "../entity/EntityHeader";
 import { CardSection, EntityPage, PageSection } from "../entity/EntityPage";
-import { EntityTrackList } from "../entity/EntityTrackList";
+import { EntityTrackList } from "@/features/library";
 import { genreKey } from "../entity/genres";
 import { countOf, segmentPath } from "../entity/links";
 import { PlayEntityButton, ShuffleEntityButton } from "../entity/PlayButtons";

@@ -1,11 +1,11 @@
 import { useQuery } from "@tanstack/react-query";
 import { Music2 } from "lucide-react";
-import { useEffect, useMemo, useState } from "react";
+import { useEffect, useMemo, useState, type CSSProperties } from "react";
 import { useSearchParams } from "react-router";
 import type { SearchHit, SearchResponse } from "@/api/contracts";
 import { AppLink, CardGridSkeleton, MediaCard, Skeleton, TrackListSkeleton } from "@/design";
 import { entityTint } from "@/design/artwork/entityTint";
-import { TrackRow } from "@/features/library";
+import { TrackRow, trackNumberWidth } from "@/features/library";
 import { genresQuery } from "../api/genres";
 import { Artwork } from "../components/Artwork";
 import { OfflineNotice } from "../components/OfflineNotice";
@@ -86,7 +86,7 @@ function Songs({ hits, query, limit }: { hits: SearchHit[]; query: string; limit
   const shown = limit !== null && !expanded ? hits.slice(0, limit) : hits;
   return (
     <Titled id="search-songs" title="Songs">
-      <ol className="flex flex-col">
+      <div role="grid" aria-label="Songs" className="flex flex-col" style={{ "--track-number-width": trackNumberWidth(shown.length) } as CSSProperties}>
         {shown.map((hit, index) => (
           <TrackRow
             key={hit.id}
@@ -100,7 +100,7 @@ function Songs({ hits, query, limit }: { hits: SearchHit[]; query: string; limit
             onPlay={hit.isPlayable ? () => void play(hit.providerId, context) : undefined}
           />
         ))}
-      </ol>
+      </div>
       {limit !== null && hits.length > limit && (
         <button type="button" onClick={() => setExpanded((value) => !value)} className={`self-start rounded text-sm font-semibold text-textMuted hover:text-textBase ${focusRing}`}>
           {expanded ? "Show less" : "See more"}

@@ -5,15 +5,15 @@ import { useParams } from "react-router";
 import { apiEndpoints, resolveArtworkUrl, toTrackView, toTrackViews, useArtistQuery, useTrackQuery, type TrackView } from "@/api";
 import type { ArtistSummary, TrackDetail } from "@/api/contracts";
 import { AppLink, cn, NowPlayingBars } from "@/design";
-import { formatDuration } from "@/features/library";
+import { formatDuration } from "@/features/player";
 import { focusRing } from "../components/styles";
 import { bareId } from "../playback/resolvers";
 import { useEntityPlayback } from "../playback/useEntityPlayback";
 import { EntityHeader } from "../entity/EntityHeader";
 import { albumEntry, artistEntry, CardSection, EntityPage, OwnerLink, PageSection } from "../entity/EntityPage";
-import { EntityTrackList } from "../entity/EntityTrackList";
+import { EntityTrackList } from "@/features/library";
 import { segmentPath } from "../entity/links";
-import { TrackPlayButton } from "../entity/PlayButtons";
+import { TrackContextMenu } from "@/features/library";
 
 export const lyricsStaleMs = 3_600_000;
 export const noLyricsMessage = "Lyrics not available for this track.";
@@ -153,7 +153,7 @@ function TrackContent({ id, detail }: { id: string; detail: TrackDetail }) {
         shape="square"
         meta={trackMeta(detail)}
         ownerSlot={detail.artists.length > 0 ? <OwnerLink artist={detail.artists[0]} /> : undefined}
-        action={<TrackPlayButton track={track} contextTracks={[track]} contextLabel={track.title} />}
+        action={<TrackContextMenu track={track} contextTracks={[track]} contextLabel={track.title} />}
       />
       <div className="grid gap-8 lg:grid-cols-[minmax(0,1fr)_320px]">
         <Lyrics id={id} />

@@ -5,7 +5,7 @@ import { isSameTrack, ownTrackKey, resolveArtworkUrl } from "@/api";
 import type { Mood, PlaylistDnaResponse, PlaylistDnaTrack } from "@/api/contracts";
 import { AppLink, Skeleton, cn } from "@/design";
 import { getPlayer, playlistDnaAction, startRadio, usePlayer } from "@/features/browse";
-import { formatDuration } from "@/features/library";
+import { formatDuration } from "@/features/player";
 import { PlaylistScatter } from "../components/PlaylistScatter";
 import { ArtistAvatar, Card, focusRing, namedTrackView } from "../components/ui";
 import { moodStyles } from "../lib/dna";

@@ -1,34 +1,29 @@
-import { LibraryIcon } from "@/design";
+import { lazy, Suspense } from "react";
 import { useLibraryStore } from "../libraryStore";
 
-// The library's place beside the main area. It holds only the way to the library until the
-// library's own sidebar is drawn here.
+// The side bar's code loads as its own chunk (it brings drag-and-drop and the menus of the
+// browsing screens); until it is there the sidebar shows its placeholder rows.
+const Panel = lazy(() => import("../sidebar/LibrarySidebarPanel").then((module) => ({ default: module.LibrarySidebarPanel })));
 
-export function LibrarySidebar() {
-  const collapsed = useLibraryStore((s) => s.isCollapsed);
-  const expanded = useLibraryStore((s) => s.isExpanded);
-  const setCollapsed = useLibraryStore((s) => s.setCollapsed);
-  const setExpanded = useLibraryStore((s) => s.setExpanded);
+export function LibrarySidebarPlaceholder() {
+  const collapsed = useLibraryStore((state) => state.isCollapsed);
   return (
-    <nav aria-label="Your Library" data-testid="library-sidebar" className="liquid-sidebar flex h-full flex-col gap-2 overflow-hidden rounded-[12px] p-3">
-      <button
-        type="button"
-        onClick={() => setCollapsed(!collapsed)}
-        aria-label={collapsed ? "Open Your Library" : "Collapse Your Library"}
-        className="focus-ring flex items-center gap-3 rounded-[8px] px-2 py-2 font-bold text-textMuted hover:text-textBase"
-      >
-        <LibraryIcon width={24} height={24} aria-hidden="true" />
-        {!collapsed && <span className="truncate">Your Library</span>}
-      </button>
-      {!collapsed && (
-        <button
-          type="button"
-          onClick={() => setExpanded(!expanded)}
-          className="focus-ring self-start rounded-full px-3 py-1 text-[13px] font-semibold text-textMuted hover:bg-white/8 hover:text-textBase"
-        >
-          {expanded ? "Show less" : "Show more"}
-        </button>
-      )}
+    <nav aria-label="Your Library" aria-busy data-testid="library-sidebar" className="liquid-sidebar flex h-full flex-col gap-1 overflow-hidden rounded-[12px] p-3">
+      {Array.from({ length: 8 }, (_, index) => (
+        <span key={index} className="flex items-center gap-3 p-2">
+          <span className="size-12 shrink-0 animate-pulse rounded-md bg-white/8 motion-reduce:animate-none" />
+          {!collapsed && <span className="h-3 flex-1 animate-pulse rounded bg-white/8 motion-reduce:animate-none" />}
+        </span>
+      ))}
     </nav>
+  );
+}
+
+/** "Your Library" beside the main area on wide windows. */
+export function LibrarySidebar() {
+  return (
+    <Suspense fallback={<LibrarySidebarPlaceholder />}>
+      <Panel />
+    </Suspense>
   );
 }

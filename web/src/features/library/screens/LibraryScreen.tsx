@@ -1,9 +1,220 @@
-import { ScreenPlaceholder } from "@/design";
+import { Heart, History, Import, X } from "lucide-react";
+import { useState, type ReactNode } from "react";
+import { useLibraryQuery } from "@/api";
+import type { LibraryResponse } from "@/api/contracts";
+import { useParams } from "react-router";
+import { AppLink, cn, MediaCard, QueryView } from "@/design";
+import { EntityCard } from "@/features/browse";
+import { CreateFolderDialog } from "../components/LibraryDialogs";
+import { CreateMenu } from "../components/CreateMenu";
+import { SmartFoldersSection } from "../components/SmartFoldersSection";
+
+// The whole library on one page, and one folder's playlists.
+
+type Playlist = LibraryResponse["playlists"][number];
+
+/** Pinned first, then by name in the reader's language; equal entries keep their order. */
+export function pinnedFirstByName<T extends { name: string; isPinned: boolean }>(list: readonly T[]): T[] {
+  return [...list].sort((a, b) => (a.isPinned === b.isPinned ? a.name.localeCompare(b.name) : a.isPinned ? -1 : 1));
+}
+
+const plural = (n: number, one: string, many: string) => `${n} ${n === 1 ? one : many}`;
+
+export const libraryFilters = [
+  { id: "playlists", label: "Playlists" },
+  { id: "folders", label: "Folders" },
+  { id: "albums", label: "Albums" },
+  { id: "artists", label: "Artists" },
+] as const;
+
+type LibraryScreenFilter = (typeof libraryFilters)[number]["id"] | "all";
+
+function playlistSubtitle(playlist: Playlist): string {
+  const songs = `${playlist.trackCount} songs`;
+  if (playlist.isCollaborative) return `Collaborative · ${songs}`;
+  return playlist.isOwned ? `By you · ${songs}` : `Shared · ${songs}`;
+}
+
+/** A card grid whose off-screen cards are not laid out until they come near. */
+function CardGrid({ children }: { children: ReactNode }) {
+  return <ul className="grid grid-cols-[repeat(auto-fill,minmax(160px,1fr))] gap-3">{children}</ul>;
+}
+
+function GridCell({ children }: { children: ReactNode }) {
+  return <li className="[contain-intrinsic-size:auto_240px] [content-visibility:auto]">{children}</li>;
+}
+
+export function LibrarySection({ title, count, empty, children }: { title: string; count: number; empty: string; children: ReactNode }) {
+  return (
+    <section aria-label={title} className="flex flex-col gap-3">
+      <h2 className="flex items-baseline gap-2 text-xl font-bold">
+        {title}
+        {count > 0 && <span className="text-sm font-semibold text-textMuted">{count}</span>}
+      </h2>
+      {count === 0 ? <p className="rounded-xl border border-dashed border-white/15 p-6 text-sm text-textMuted">{empty}</p> : <CardGrid>{children}</CardGrid>}
+    </section>
+  );
+}
+
+export function PlaylistCards({ playlists, subtitle }: { playlists: readonly Playlist[]; subtitle: (playlist: Playlist) => string }) {
+  return playlists.map((playlist) => (
+    <GridCell key={playlist.id}>
+      <EntityCard
+        kind="playlist"
+        entityId={playlist.id}
+        href={`/playlist/${encodeURIComponent(playlist.id)}`}
+        title={playlist.name}
+        subtitle={subtitle(playlist)}
+        artworkUrl={playlist.artworkUrl}
+        first4Artworks={playlist.first4Artworks}
+        className="w-full"
+      />
+    </GridCell>
+  ));
+}
+
+function ShortcutTile({ href, title, text, icon: Icon }: { href: string; title: string; text: string; icon: typeof History }) {
+  return (
+    <AppLink href={href} className="focus-ring liquid-card flex items-center gap-3 rounded-xl bg-elevated p-4 hover:bg-highlight">
+      <span className="grid size-11 shrink-0 place-items-center rounded-lg bg-white/8">
+        <Icon aria-hidden size={20} />
+      </span>
+      <span className="min-w-0">
+        <span className="block font-bold">{title}</span>
+        <span className="block truncate text-sm text-textMuted">{text}</span>
+      </span>
+    </AppLink>
+  );
+}
+
+function LibraryOverview({ library }: { library: LibraryResponse }) {
+  const [filter, setFilter] = useState<LibraryScreenFilter>("all");
+  const [menuOpen, setMenuOpen] = useState(false);
+  const [folderOpen, setFolderOpen] = useState(false);
+  const shows = (section: LibraryScreenFilter) => filter === "all" || filter === section;
+  const saved = library.playlists.length + library.folders.length + library.albums.length + library.artists.length;
+
+  return (
+    <div className="flex flex-col gap-8 px-4 py-6 md:px-8">
+      <header className="flex items-center justify-between gap-4">
+        <div>
+          <h1 className="text-3xl font-black tracking-tight">Your Library</h1>
+          <p className="mt-1 text-sm text-textMuted">
+            {saved} saved · {library.likedTracksCount} liked songs
+          </p>
+        </div>
+        <CreateMenu open={menuOpen} onToggle={() => setMenuOpen(!menuOpen)} onClose={() => setMenuOpen(false)} onCreateFolder={() => setFolderOpen(true)} className="right-0" />
+      </header>
+
+      <div role="toolbar" aria-label="Filter your library" className="flex flex-wrap items-center gap-2">
+        {filter !== "all" && (
+          <button type="button" aria-label="Clear filter" onClick={() => setFilter("all")} className="focus-ring grid size-8 place-items-center rounded-full bg-white/8 hover:bg-white/14">
+            <X aria-hidden size={16} />
+          </button>
+        )}
+        {libraryFilters.map((option) => (
+          <button
+            key={option.id}
+            type="button"
+            aria-pressed={filter === option.id}
+            onClick={() => setFilter(filter === option.id ? "all" : option.id)}
+            className={cn("focus-ring rounded-full px-3 py-1.5 text-[13px] font-semibold", filter === option.id ? "bg-textBase text-base" : "bg-white/8 hover:bg-white/14")}
+          >
+            {option.label}
+          </button>
+        ))}
+      </div>
+
+      {filter === "all" && (
+        <div className="grid grid-cols-2 gap-3 lg:grid-cols-4">
+          <AppLink
+            href="/liked"
+            className="focus-ring col-span-2 row-span-1 flex min-h-28 flex-col justify-end gap-1 rounded-xl bg-[linear-gradient(135deg,#4f2dd8_0%,#7b5cf0_45%,#9fd8c9_120%)] p-5 text-white lg:row-span-2"
+          >
+            <Heart aria-hidden size={28} fill="currentColor" />
+            <span className="text-2xl font-black">Liked Songs</span>
+            <span className="text-sm font-semibold text-white/85">{plural(library.likedTracksCount, "song", "songs")}</span>
+          </AppLink>
+          <ShortcutTile href="/recents" title="Recently played" text="Pick up where you left off" icon={History} />
+          <ShortcutTile href="/import" title="Import" text="Bring your playlists over" icon={Import} />
+        </div>
+      )}
+
+      {shows("playlists") && (
+        <LibrarySection title="Playlists" count={library.playlists.length} empty="Playlists you own or collaborate on will appear here.">
+          <PlaylistCards playlists={pinnedFirstByName(library.playlists)} subtitle={playlistSubtitle} />
+        </LibrarySection>
+      )}
+      {shows("folders") && <SmartFoldersSection />}
+      {shows("folders") && (
+        <LibrarySection title="Folders" count={library.folders.length} empty="Your playlist folders will appear here.">
+          {pinnedFirstByName(library.folders).map((folder) => (
+            <GridCell key={folder.id}>
+              {/* A folder is no playlist: its card only leads to it. */}
+              <MediaCard href={`/folder/${encodeURIComponent(folder.id)}`} title={folder.name} subtitle={`Folder · ${plural(folder.playlistIds.length, "playlist", "playlists")}`} className="w-full" />
+            </GridCell>
+          ))}
+        </LibrarySection>
+      )}
+      {shows("albums") && (
+        <LibrarySection title="Saved albums" count={library.albums.length} empty="Albums you save will appear here.">
+          {library.albums.map((album) => (
+            <GridCell key={album.id}>
+              <EntityCard kind="album" entityId={album.id} href={`/album/${encodeURIComponent(album.id)}`} title={album.title} subtitle="Album" artworkUrl={album.artworkUrl} className="w-full" />
+            </GridCell>
+          ))}
+        </LibrarySection>
+      )}
+      {shows("artists") && (
+        <LibrarySection title="Following" count={library.artists.length} empty="Artists you follow will appear here.">
+          {pinnedFirstByName(library.artists).map((artist) => (
+            <GridCell key={artist.id}>
+              <EntityCard
+                kind="artist"
+                entityId={artist.id}
+                href={`/artist/${encodeURIComponent(artist.id)}`}
+                title={artist.name}
+                subtitle="Artist"
+                artworkUrl={artist.imageUrl}
+                shape="circle"
+                className="w-full"
+              />
+            </GridCell>
+          ))}
+        </LibrarySection>
+      )}
+      <CreateFolderDialog isOpen={folderOpen} onClose={() => setFolderOpen(false)} />
+    </div>
+  );
+}
 
 export function LibraryScreen() {
-  return <ScreenPlaceholder name="LibraryScreen" />;
+  const query = useLibraryQuery();
+  return (
+    <QueryView isLoading={query.isLoading} error={query.error} onRetry={() => void query.refetch()}>
+      {query.data && <LibraryOverview library={query.data} />}
+    </QueryView>
+  );
 }
 
 export function FolderScreen() {
-  return <ScreenPlaceholder name="FolderScreen" />;
+  const id = useParams().id ?? "";
+  const query = useLibraryQuery();
+  const folder = query.data?.folders.find((entry) => entry.id === id) ?? null;
+  const inFolder = new Set(folder?.playlistIds ?? []);
+  const playlists = (query.data?.playlists ?? []).filter((playlist) => inFolder.has(playlist.id));
+  return (
+    <QueryView isLoading={query.isLoading} error={query.error} onRetry={() => void query.refetch()}>
+      <div className="flex flex-col gap-6 px-4 py-6 md:px-8">
+        <header>
+          <p className="text-sm font-semibold text-textMuted">Folder</p>
+          <h1 className="text-3xl font-black tracking-tight">{folder?.name ?? "Folder"}</h1>
+        </header>
+        <LibrarySection title="Playlists" count={playlists.length} empty="Move playlists into this folder from the sidebar.">
+          <PlaylistCards playlists={playlists} subtitle={(playlist) => `${playlist.trackCount} songs`} />
+        </LibrarySection>
+      </div>
+    </QueryView>
+  );
 }
+

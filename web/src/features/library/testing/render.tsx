@@ -10,7 +10,7 @@ import { useUIStore } from "@/features/notify";
 
 const stub = () => null;
 const routeTable = routeTableOf(
-  ["/", "/home", "/search", "/library", "/blend", "/jam", "/import", "/playlist/:id", "/folder/:id"].map(
+  ["/", "/home", "/search", "/library", "/blend", "/jam", "/import", "/playlist/:id", "/folder/:id", "/liked", "/recents", "/album/:id", "/artist/:id", "/archive"].map(
     (path): FeatureRoute => ({ path, Screen: stub, access: "signedIn" }),
   ),
 );

@@ -4,7 +4,7 @@ import { useUIStore } from "@/features/notify";
 import { useDownloadState } from "../hooks/useDownloadState";
 import { collectionDoneFraction, collectionDownloadStatus, hasId, type CollectionKind } from "../offlineIndex";
 import { getDownloadManager } from "../offlineStore";
-import { DownloadedIcon, DownloadIcon, DownloadProgressRing } from "./DownloadIcons";
+import { DownloadedIcon, DownloadIcon, DownloadProgressRing } from "@/design";
 
 export interface DownloadCollectionButtonProps {
   collectionKey: string;

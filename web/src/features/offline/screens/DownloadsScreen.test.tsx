@@ -1,3 +1,4 @@
+import { QueryClient, QueryClientProvider } from "@tanstack/react-query";
 import { act, render, screen, waitFor, within } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { MemoryRouter } from "react-router";
@@ -6,6 +7,7 @@ import { RouteTableProvider, routeTableOf } from "@/design";
 import { browseRoutes } from "@/features/browse";
 import { libraryRoutes } from "@/features/library";
 import { createFakeBridge } from "@/testing/bridge";
+import { installFakeService } from "@/testing/service";
 import { trackView } from "@/testing/tracks";
 import { getDownloadManager } from "../offlineStore";
 import { DownloadsScreen } from "./DownloadsScreen";
@@ -23,11 +25,13 @@ const cancels = new Map<string, () => void>();
 
 function showScreen() {
   render(
-    <MemoryRouter>
-      <RouteTableProvider value={routeTable}>
-        <DownloadsScreen />
-      </RouteTableProvider>
-    </MemoryRouter>,
+    <QueryClientProvider client={new QueryClient()}>
+      <MemoryRouter>
+        <RouteTableProvider value={routeTable}>
+          <DownloadsScreen />
+        </RouteTableProvider>
+      </MemoryRouter>
+    </QueryClientProvider>,
   );
 }
 
@@ -35,7 +39,10 @@ beforeEach(() => {
   host = { sizes: {}, free: null };
   online = true;
   vi.spyOn(navigator, "onLine", "get").mockImplementation(() => online);
+  // The song rows ask whether their songs are liked.
+  installFakeService({ "POST /api/v1/library/likes/batch": () => ({ liked: {} }) });
   createFakeBridge({
+    auth_access_token: () => "tok",
     offline_free_bytes: () => host.free,
     offline_download: (args) => {
       const id = String(args?.trackId);

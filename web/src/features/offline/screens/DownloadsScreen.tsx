@@ -1,7 +1,7 @@
 import { useId, useMemo, type ReactNode } from "react";
 import { resolveArtworkUrl } from "@/api";
-import { AppLink } from "@/design";
-import { DownloadProgressRing } from "../components/DownloadIcons";
+import { AppLink, DownloadProgressRing } from "@/design";
+import { EntityTrackList } from "@/features/library";
 import type { BlockReason } from "../downloadManager";
 import { useDownloadState } from "../hooks/useDownloadState";
 import { useFreeBytes } from "../hooks/useFreeBytes";
@@ -64,6 +64,7 @@ export function DownloadsScreen() {
       collections: Object.values(index.collections).sort(newestFirst),
     };
   }, [index]);
+  const doneTracks = useMemo(() => lists.done.map(([, entry]) => entry.track), [lists]);
 
   if (!started) {
     return (
@@ -163,6 +164,7 @@ export function DownloadsScreen() {
           <h2 id="downloads-songs" className="text-xl font-bold">
             Downloaded songs • {lists.done.length}
           </h2>
+          <EntityTrackList tracks={doneTracks} contextLabel="Downloads" variant="track" />
         </section>
       )}
 

@@ -2,8 +2,7 @@ import { Music, Play } from "lucide-react";
 import { ownTrackKey, resolveArtworkUrl } from "@/api";
 import type { FriendActivityEntry } from "@/api/contracts";
 import { cn, Section } from "@/design";
-import { formatDuration } from "@/features/library";
-import { isJamControlDenied, usePlayerStore, type Track } from "@/features/player";
+import { formatDuration, isJamControlDenied, usePlayerStore, type Track } from "@/features/player";
 import { activityAge } from "../format";
 
 function entryTrack(entry: FriendActivityEntry): Track {

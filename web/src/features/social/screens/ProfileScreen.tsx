@@ -3,7 +3,8 @@ import { useParams } from "react-router";
 import { resolveArtworkUrl, toTrackViews, useProfileQuery, type TrackView } from "@/api";
 import type { UserProfile } from "@/api/contracts";
 import { QueryView, Section } from "@/design";
-import { EntityCard, EntityTrackList } from "@/features/browse";
+import { EntityCard } from "@/features/browse";
+import { EntityTrackList } from "@/features/library";
 import { FollowButton } from "../components/FollowButton";
 import { compactCount, profileAccent } from "../format";
 

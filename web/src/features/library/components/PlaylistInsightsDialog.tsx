@@ -1,0 +1,323 @@
+import { Loader2 } from "lucide-react";
+import { useCallback, useEffect, useState, type FormEvent, type ReactNode } from "react";
+import type { PlaylistActivityPage, PlaylistHealth, PlaylistSnapshotsResponse } from "@/api/contracts";
+import { cn, Modal } from "@/design";
+import { inputClassName } from "@/design/FormMessage";
+import { useUIStore } from "@/features/notify";
+import {
+  fixPlaylistHealthAction,
+  playlistActivityAction,
+  playlistHealthAction,
+  playlistSnapshotsAction,
+  restorePlaylistSnapshotAction,
+  savePlaylistSnapshotAction,
+} from "../intelligence/libraryIntelligence";
+import { usePlaylistChanged } from "../playlistChanges";
+
+// A playlist's health check with clean-up, its saved versions and its activity log.
+
+export const freshnessLabels = { fresh: "Fresh", steady: "Steady", stale: "Needs new music" } as const;
+export const snapshotReasonLabels: Record<string, string> = {
+  manual: "Saved by hand",
+  auto: "Saved before an edit",
+  before_restore: "Saved before a restore",
+  before_fix: "Saved before a clean-up",
+};
+export const activityOperationLabels: Record<string, string> = {
+  created: "created the playlist",
+  renamed: "renamed it",
+  description_changed: "changed the description",
+  artwork_changed: "changed the cover",
+  visibility_changed: "changed who can see it",
+  tracks_added: "added",
+  tracks_removed: "removed",
+  tracks_reordered: "moved songs",
+  collaborator_added: "added a collaborator",
+  collaborator_removed: "removed a collaborator",
+  collaborator_role_changed: "changed a role",
+  restored: "restored a",
+};
+
+const steps: [number, Intl.RelativeTimeFormatUnit][] = [
+  [60, "second"],
+  [60, "minute"],
+  [24, "hour"],
+  [7, "day"],
+  [4.35, "week"],
+  [12, "month"],
+  [Number.POSITIVE_INFINITY, "year"],
+];
+
+export function relativeTimeLabel(time: string, now = Date.now()): string {
+  const at = Date.parse(time);
+  if (!Number.isFinite(at)) return new Date(time).toLocaleDateString();
+  let value = -Math.round((now - at) / 1000);
+  const format = new Intl.RelativeTimeFormat(undefined, { numeric: "auto" });
+  for (const [limit, unit] of steps) {
+    if (Math.abs(value) < limit) return format.format(Math.round(value), unit);
+    value /= limit;
+  }
+  return format.format(Math.round(value), "year");
+}
+
+const minutesText = (ms: number) => {
+  const minutes = Math.round(ms / 60_000);
+  return minutes >= 60 ? `${Math.floor(minutes / 60)} hr ${minutes % 60} min` : `${minutes} min`;
+};
+
+function Spinner({ text }: { text: string }) {
+  return (
+    <p role="status" className="flex items-center gap-2 py-6 text-sm text-textMuted">
+      <Loader2 aria-hidden size={16} className="animate-spin motion-reduce:animate-none" />
+      {text}
+    </p>
+  );
+}
+
+function Notice({ title, text }: { title: string; text: string }) {
+  return (
+    <div className="py-6 text-center">
+      <p className="font-bold">{title}</p>
+      <p className="text-sm text-textMuted">{text}</p>
+    </div>
+  );
+}
+
+function HealthPanel({ playlistId, onChanged }: { playlistId: string; onChanged: () => void }) {
+  const [health, setHealth] = useState<PlaylistHealth | null | "loading">("loading");
+  const [fixing, setFixing] = useState(false);
+  const load = useCallback(() => playlistHealthAction(playlistId).catch(() => null).then(setHealth), [playlistId]);
+  useEffect(() => void load(), [load]);
+  if (health === "loading") return <Spinner text="Checking every track…" />;
+  if (health === null) return <Notice title="Could not check this playlist" text="Try again in a moment." />;
+
+  const duplicates = health.duplicates.reduce((sum, group) => sum + group.tracks.length - 1, 0);
+  const unavailable = health.unavailable.length;
+  const played = Math.round(health.freshness.playedRecentlyRatio * 100);
+  const fix = async (removeDuplicates: boolean, removeUnavailable: boolean) => {
+    setFixing(true);
+    const result = await fixPlaylistHealthAction(playlistId, { removeDuplicates, removeUnavailable }).catch(() => null);
+    setFixing(false);
+    const ui = useUIStore.getState();
+    if (!result) return ui.showError("Could not clean up this playlist");
+    ui.showToast(result.removed === 0 ? "Nothing to remove" : `Removed ${result.removed} ${result.removed === 1 ? "track" : "tracks"}. A version was saved first.`, "success");
+    onChanged();
+    await load();
+  };
+  const days = health.freshness.daysSinceLastAdd;
+  const total = duplicates + unavailable;
+
+  return (
+    <div className="flex flex-col gap-4">
+      <dl className="grid grid-cols-2 gap-2 rounded-xl bg-white/5 p-4 text-sm sm:grid-cols-5">
+        <div>
+          <dt className="text-textMuted">Health</dt>
+          <dd className={cn("text-3xl font-black", health.score >= 80 ? "text-brand" : health.score >= 55 ? "text-warning" : "text-negative")}>{health.score}</dd>
+        </div>
+        {(
+          [
+            ["Duplicates", duplicates],
+            ["Unavailable", unavailable],
+            ["Freshness", freshnessLabels[health.freshness.label]],
+            ["You played", `${played}%`],
+          ] as const
+        ).map(([label, value]) => (
+          <div key={label}>
+            <dt className="text-textMuted">{label}</dt>
+            <dd className="font-bold">{value}</dd>
+          </div>
+        ))}
+      </dl>
+      <p className="text-sm text-textMuted">
+        {days === null
+          ? "Nothing has been added yet."
+          : `Last song added ${days === 0 ? "today" : `${days} days ago`}, ${health.freshness.addedLast30Days} in the last 30 days. You played ${played}% of it in the last 90 days.`}
+      </p>
+      {total === 0 ? (
+        <p className="text-sm font-semibold">No duplicates or dead tracks.</p>
+      ) : (
+        health.canFix && (
+          <div className="flex gap-2">
+            <button type="button" disabled={fixing} onClick={() => void fix(duplicates > 0, unavailable > 0)} className="focus-ring flex items-center gap-2 rounded-full bg-brand px-4 py-2 text-sm font-bold text-black disabled:opacity-60">
+              {fixing && <Loader2 aria-hidden size={16} className="animate-spin motion-reduce:animate-none" />}
+              Clean up {total} {total === 1 ? "track" : "tracks"}
+            </button>
+            {duplicates > 0 && unavailable > 0 && (
+              <button type="button" disabled={fixing} onClick={() => void fix(true, false)} className="focus-ring rounded-full border border-white/30 px-4 py-2 text-sm font-semibold disabled:opacity-60">
+                Duplicates only
+              </button>
+            )}
+          </div>
+        )
+      )}
+    </div>
+  );
+}
+
+function VersionsPanel({ playlistId, onChanged }: { playlistId: string; onChanged: () => void }) {
+  const [list, setList] = useState<PlaylistSnapshotsResponse | null | "loading">("loading");
+  const [name, setName] = useState("");
+  const [running, setRunning] = useState<string | null>(null);
+  const load = useCallback(() => playlistSnapshotsAction(playlistId).catch(() => null).then(setList), [playlistId]);
+  useEffect(() => void load(), [load]);
+  if (list === "loading") return <Spinner text="Loading versions…" />;
+  if (list === null) return <Notice title="Versions are for editors" text="Only people who can edit this playlist see its saved versions." />;
+
+  const ui = useUIStore.getState();
+  const save = async (event: FormEvent) => {
+    event.preventDefault();
+    setRunning("save");
+    const answer = await savePlaylistSnapshotAction(playlistId, name.trim() === "" ? null : name.trim()).catch(() => null);
+    setRunning(null);
+    if (!answer) return ui.showError("Could not save a version");
+    setName("");
+    setList(answer);
+    ui.showToast("Version saved", "success");
+  };
+  const restore = async (snapshotId: string) => {
+    setRunning(snapshotId);
+    const answer = await restorePlaylistSnapshotAction(playlistId, snapshotId).catch(() => null);
+    setRunning(null);
+    if (!answer) return ui.showError("Could not restore that version");
+    ui.showToast(`Restored ${answer.trackCount} tracks. The previous list was saved.`, "success");
+    onChanged();
+    await load();
+  };
+
+  return (
+    <div className="flex flex-col gap-3">
+      <form onSubmit={(event) => void save(event)} className="flex gap-2">
+        <input aria-label="Version name" className={inputClassName()} placeholder="Name this version (optional)" value={name} onChange={(event) => setName(event.target.value.slice(0, 60))} />
+        <button type="submit" disabled={running !== null} className="focus-ring rounded-full bg-brand px-4 py-2 text-sm font-bold text-black disabled:opacity-60">
+          Save
+        </button>
+      </form>
+      {list.snapshots.length === 0 ? (
+        <Notice title="No versions yet" text="Tarvello saves one automatically before you remove or move songs." />
+      ) : (
+        <ul className="flex max-h-[22rem] flex-col gap-1 overflow-y-auto">
+          {list.snapshots.map((snapshot) => (
+            <li key={snapshot.id} className="flex items-center gap-3 rounded-lg bg-white/4 p-3 text-sm">
+              <span className="min-w-0 flex-1">
+                <span className="block font-semibold">{snapshot.label ?? snapshotReasonLabels[snapshot.reason] ?? snapshot.reason}</span>
+                <span className="block text-textMuted">
+                  {relativeTimeLabel(snapshot.createdAt)} · {snapshot.trackCount} tracks · {minutesText(snapshot.totalDurationMs)}
+                  {snapshot.createdByName !== null && ` · ${snapshot.createdByName}`}
+                </span>
+                {(snapshot.addedSince > 0 || snapshot.removedSince > 0) && (
+                  <span className="block text-textMuted">
+                    Since then: {snapshot.addedSince > 0 && `+${snapshot.addedSince}`}
+                    {snapshot.addedSince > 0 && snapshot.removedSince > 0 && " / "}
+                    {snapshot.removedSince > 0 && `\u2212${snapshot.removedSince}`}
+                  </span>
+                )}
+              </span>
+              <button type="button" disabled={running !== null} onClick={() => void restore(snapshot.id)} className="focus-ring rounded-full border border-white/30 px-3 py-1.5 font-semibold disabled:opacity-60">
+                Restore
+              </button>
+            </li>
+          ))}
+        </ul>
+      )}
+    </div>
+  );
+}
+
+function ActivityPanel({ playlistId }: { playlistId: string }) {
+  const [page, setPage] = useState<PlaylistActivityPage | null | "loading">("loading");
+  const [loadingMore, setLoadingMore] = useState(false);
+  const loadFirst = useCallback(
+    () =>
+      playlistActivityAction(playlistId, null).then(
+        (answer) => setPage(answer),
+        () => setPage((current) => (current === "loading" ? null : current)),
+      ),
+    [playlistId],
+  );
+  useEffect(() => void loadFirst(), [loadFirst]);
+  usePlaylistChanged((change) => change.playlistId === playlistId && void loadFirst());
+  if (page === "loading") return <Spinner text="Loading activity…" />;
+  if (page === null) return <Notice title="Activity unavailable" text="Try again in a moment." />;
+  if (page.entries.length === 0) return <Notice title="No changes yet" text="Additions, removals and restores show up here." />;
+
+  const more = async () => {
+    if (!page.nextCursor) return;
+    setLoadingMore(true);
+    const next = await playlistActivityAction(playlistId, page.nextCursor).catch(() => null);
+    setLoadingMore(false);
+    if (next) setPage({ entries: [...page.entries, ...next.entries], nextCursor: next.nextCursor });
+  };
+
+  return (
+    <div className="flex flex-col gap-2">
+      <ul className="flex max-h-[24rem] flex-col gap-1 overflow-y-auto">
+        {page.entries.map((entry) => {
+          const actor = entry.actorName ?? "Someone";
+          const verb = activityOperationLabels[entry.operation] ?? entry.operation.replaceAll("_", " ");
+          const object = entry.trackTitle ?? entry.detail ?? (entry.operation.startsWith("tracks_") ? "a song" : null);
+          return (
+            <li key={entry.id} className="flex gap-3 rounded-lg p-2 text-sm">
+              {entry.actorAvatarUrl ? (
+                <img src={entry.actorAvatarUrl} alt="" className="size-8 rounded-full object-cover" />
+              ) : (
+                <span aria-hidden className="grid size-8 place-items-center rounded-full bg-white/10 font-bold">
+                  {actor.charAt(0).toUpperCase()}
+                </span>
+              )}
+              <span className="min-w-0">
+                <span className="block">
+                  <b>{actor}</b> {verb}
+                  {object && (
+                    <>
+                      {" "}
+                      <b>{object}</b>
+                    </>
+                  )}
+                  {entry.trackArtistNames && ` · ${entry.trackArtistNames}`}
+                </span>
+                <span className="block text-textMuted">
+                  {relativeTimeLabel(entry.createdAt)} · {entry.trackCountAfter} tracks after
+                </span>
+              </span>
+            </li>
+          );
+        })}
+      </ul>
+      {page.nextCursor && (
+        <button type="button" disabled={loadingMore} onClick={() => void more()} className="focus-ring w-full rounded-full border border-white/20 py-2 text-sm font-semibold disabled:opacity-60">
+          {loadingMore ? "Loading…" : "Show older"}
+        </button>
+      )}
+    </div>
+  );
+}
+
+const tabs = ["Health", "Versions", "Activity"] as const;
+type Tab = (typeof tabs)[number];
+
+export function PlaylistInsightsDialog({ playlistId, open, onClose, onChanged }: { playlistId: string; open: boolean; onClose: () => void; onChanged: () => void }) {
+  const [tab, setTab] = useState<Tab>("Health");
+  const panels: Record<Tab, ReactNode> = {
+    Health: <HealthPanel playlistId={playlistId} onChanged={onChanged} />,
+    Versions: <VersionsPanel playlistId={playlistId} onChanged={onChanged} />,
+    Activity: <ActivityPanel playlistId={playlistId} />,
+  };
+  return (
+    <Modal isOpen={open} onClose={onClose} title="Playlist insights" className="max-w-[40rem]">
+      <div className="mb-4 flex gap-2">
+        {tabs.map((name) => (
+          <button
+            key={name}
+            type="button"
+            aria-pressed={tab === name}
+            onClick={() => setTab(name)}
+            className={cn("focus-ring rounded-full px-4 py-1.5 text-sm font-semibold transition-colors duration-400 motion-reduce:transition-none", tab === name ? "bg-textBase text-base" : "bg-white/8 hover:bg-white/14")}
+          >
+            {name}
+          </button>
+        ))}
+      </div>
+      {open && panels[tab]}
+    </Modal>
+  );
+}

@@ -1,0 +1,245 @@
+import { act, cleanup, fireEvent, screen, waitFor, within } from "@testing-library/react";
+import { Route, Routes } from "react-router";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { clearDedupedReads } from "@/api";
+import { failure, fakeApi, type FakeApi, type Route as ApiRoute } from "@/testing/fakeApi";
+import { jsonResponse } from "@/testing/fetch";
+import { initialLibraryState, useLibraryStore } from "../libraryStore";
+import { publishPlaylistChange } from "../playlistChanges";
+import { renderLibrary, resetToasts, shownToast } from "../testing/render";
+import { PlaylistScreen } from "./PlaylistScreen";
+
+const id = "2b1f7c1e-3c1d-4c1e-9d2a-1a2b3c4d5e6f";
+const access = { canView: true, canEdit: true, canReorder: true, canManageVisibility: true, canSave: false, isOwner: true, role: "owner", visibility: "public", denialReason: null };
+const track = (n: number) => ({ id: `t${n}`, title: `Song ${n}`, artists: [{ id: "a1", name: "Ana" }], albumId: null, albumTitle: null, artworkUrl: null, durationMs: 60_000, isExplicit: false });
+const detail = (change: object = {}) => ({
+  access,
+  isSaved: false,
+  detail: {
+    id,
+    publicId: id,
+    name: "Road Trip",
+    description: "Old words",
+    artworkUrl: null,
+    visibility: "public",
+    isCollaborative: false,
+    version: 1,
+    trackCount: 1,
+    totalDurationMs: 60_000,
+    followerCount: 0,
+    ownerHandle: "me",
+    ownerDisplayName: "Me",
+    entries: [{ playlistTrackId: "pt1", position: 0, addedAt: "2026-01-02T00:00:00Z", track: track(1), albumTitle: null, albumId: null }],
+    access,
+  },
+  suggestions: [],
+  ...change,
+});
+const suggestion = (n: number) => ({
+  provider: "tarvello",
+  providerTrackId: `s${n}`,
+  entityType: "track",
+  title: `Hit ${n}`,
+  subtitle: "Bo",
+  artistNames: ["Bo"],
+  albumTitle: null,
+  artworkUrl: null,
+  durationMs: 1000,
+  releaseYear: null,
+  language: null,
+  permaUrl: null,
+});
+
+let api: FakeApi | undefined;
+const serve = (routes: Record<string, ApiRoute> = {}, answer: object = detail()) => {
+  api = fakeApi({
+    [`GET /api/v1/playlists/${id}`]: () => jsonResponse(answer),
+    "POST /api/v1/library/likes/batch": () => jsonResponse({ liked: {} }),
+    "GET /api/v1/library": () => jsonResponse({ ...initialLibraryState, playlists: [], folders: [], albums: [], artists: [], likedTracksCount: 0, sidebarOrder: null }),
+    ...routes,
+  });
+};
+
+beforeEach(() => {
+  clearDedupedReads();
+  resetToasts();
+  useLibraryStore.setState(initialLibraryState);
+});
+
+afterEach(() => {
+  expect(api?.unhandled ?? []).toEqual([]);
+  vi.unstubAllGlobals();
+  vi.useRealTimers();
+});
+
+async function showPlaylist() {
+  renderLibrary(
+    <Routes>
+      <Route path="/playlist/:id" element={<PlaylistScreen />} />
+    </Routes>,
+    `/playlist/${id}`,
+  );
+  await screen.findByRole("heading", { name: "Road Trip" });
+}
+
+const menuLabels = () => {
+  fireEvent.click(screen.getByRole("button", { name: "More options for Road Trip" }));
+  const labels = within(screen.getByRole("menu")).getAllByRole("menuitem").map((item) => item.textContent);
+  fireEvent.keyDown(screen.getByRole("menu"), { key: "Escape" });
+  return labels;
+};
+
+describe("PlaylistScreen", () => {
+  it("a blend offers no owner features and labels who added each song", async () => {
+    serve({}, detail({ blend: { blendId: "b1", participants: [{ userId: "u1", displayName: "Ana", handle: "ana", avatarUrl: null }], tasteMatchPercent: 80, description: "Ours", viewerIsParticipant: true, isStale: false, addedByLabels: {} } }));
+    useLibraryStore.setState({ playlists: [{ id, name: "Road Trip", description: null, artworkUrl: null, trackCount: 1, isCollaborative: false, isOwned: true, isPinned: false, excludeFromTaste: false, visibility: "public" }] });
+    await showPlaylist();
+    expect(screen.getByText("80% Taste Match")).toBeInTheDocument();
+    expect(menuLabels()).not.toEqual(expect.arrayContaining(["Edit details", "Delete", "Make private"]));
+    expect(screen.queryByRole("region", { name: "Suggestions" })).toBeNull();
+    expect(screen.getByText("Someone")).toBeInTheDocument();
+  });
+
+  it.each([
+    ["from the user", "me", false],
+    ["with no actor", null, false],
+    ["from another user", "u2", true],
+  ])("a change notice %s reloads the playlist; only another's is toasted", async (_case, actorId, toasted) => {
+    serve();
+    await showPlaylist();
+    const reads = () => api!.calls(`GET /api/v1/playlists/${id}`).length;
+    const before = reads();
+    act(() => publishPlaylistChange({ playlistId: id, actorId, actorName: "Bo" }, "me"));
+    await waitFor(() => expect(reads()).toBe(before + 1));
+    expect(shownToast() !== null).toBe(toasted);
+    act(() => publishPlaylistChange({ playlistId: "other", actorId: "u2", actorName: "Bo" }, "me"));
+    expect(reads()).toBe(before + 1);
+  });
+
+  it("a failed header save puts the held name and description back and alerts", async () => {
+    const alert = vi.fn();
+    vi.stubGlobal("alert", alert);
+    let answer!: (response: Response) => void;
+    serve({ [`PATCH /api/v1/playlists/${id}`]: () => new Promise<Response>((resolve) => (answer = resolve)) });
+    await showPlaylist();
+    fireEvent.click(screen.getByRole("button", { name: "Road Trip" }));
+    const dialog = within(await screen.findByRole("dialog"));
+    fireEvent.change(dialog.getByRole("textbox", { name: "Name" }), { target: { value: "New Name" } });
+    fireEvent.change(dialog.getByRole("textbox", { name: "Description" }), { target: { value: "  " } });
+    fireEvent.click(dialog.getByRole("button", { name: "Save" }));
+    expect(await screen.findByRole("heading", { name: "New Name" })).toBeInTheDocument();
+    expect(api!.calls(`PATCH /api/v1/playlists/${id}`)[0]?.json).toEqual({ name: "New Name", description: null });
+    await act(async () => answer(failure("internal_error", 500)));
+    expect(await screen.findByRole("heading", { name: "Road Trip" })).toBeInTheDocument();
+    expect(screen.getByText("Old words")).toBeInTheDocument();
+    expect(alert).toHaveBeenCalledWith("Failed to save changes. Please try again.");
+  });
+
+  it("a failed suggestion add takes its row back out with an error toast", async () => {
+    serve({ [`POST /api/v1/playlists/${id}/tracks`]: () => failure("internal_error", 500) }, detail({ suggestions: [suggestion(1)] }));
+    await showPlaylist();
+    fireEvent.click(screen.getByRole("button", { name: "Add Hit 1" }));
+    await waitFor(() => expect(shownToast()).toEqual({ message: "Couldn't add Hit 1. Try again.", variant: "error" }));
+    expect(screen.queryByRole("row", { name: /Hit 1/ })).toBeNull();
+    expect(screen.getByRole("button", { name: "Add Hit 1" })).toBeEnabled();
+  });
+
+  it("a late search answer for an older query does not replace the newer one's", async () => {
+    const answers = new Map<string, (response: Response) => void>();
+    serve({ "GET /api/v1/search": (request) => new Promise<Response>((resolve) => answers.set(new URLSearchParams(request.search).get("q")!, resolve)) });
+    const hit = (n: number) => ({
+      entityType: "track", id: `h${n}`, providerId: `p${n}`, provider: "tarvello", title: `Found ${n}`, subtitle: "Bo", artworkUrl: null, durationMs: 1000, isExplicit: false, isPlayable: true, href: "/x", dedupeKey: `k${n}`, score: 1, artists: [{ id: "b", name: "Bo" }], albumId: null, albumTitle: null,
+    });
+    const results = (n: number) => jsonResponse({ query: "q", topResult: null, tracks: [hit(n)], artists: [], albums: [], playlists: [], degradedProviders: [], cached: false });
+    await showPlaylist();
+    const field = screen.getByRole("searchbox", { name: "Search for songs" });
+    fireEvent.change(field, { target: { value: "old" } });
+    await waitFor(() => expect(answers.has("old")).toBe(true), { timeout: 3000 });
+    fireEvent.change(field, { target: { value: "new" } });
+    await waitFor(() => expect(answers.has("new")).toBe(true), { timeout: 3000 });
+    await act(async () => answers.get("new")!(results(2)));
+    expect(await screen.findByText("Found 2")).toBeInTheDocument();
+    await act(async () => answers.get("old")!(results(1)));
+    expect(screen.queryByText("Found 1")).toBeNull();
+    expect(screen.getByText("Found 2")).toBeInTheDocument();
+  });
+
+  it("offers insights only for a playlist whose id is a UUID", async () => {
+    serve();
+    await showPlaylist();
+    expect(menuLabels()).toContain("Health, versions & activity");
+    const outside = "sp:37i9dQZF1";
+    api = fakeApi({
+      [`GET /api/v1/playlists/${encodeURIComponent(outside)}`]: () => jsonResponse(detail()),
+      [`GET /api/v1/playlists/${outside}`]: () => jsonResponse(detail()),
+      "POST /api/v1/library/likes/batch": () => jsonResponse({ liked: {} }),
+    });
+    cleanup();
+    renderLibrary(
+      <Routes>
+        <Route path="/playlist/:id" element={<PlaylistScreen />} />
+      </Routes>,
+      `/playlist/${outside}`,
+    );
+    await screen.findByRole("heading", { name: "Road Trip" });
+    expect(menuLabels()).not.toContain("Health, versions & activity");
+  });
+
+  async function openInsights(tab: string) {
+    await showPlaylist();
+    fireEvent.click(screen.getByRole("button", { name: "More options for Road Trip" }));
+    fireEvent.click(within(screen.getByRole("menu")).getByRole("menuitem", { name: "Health, versions & activity" }));
+    const dialog = within(await screen.findByRole("dialog", { name: "Playlist insights" }));
+    fireEvent.click(dialog.getByRole("button", { name: tab }));
+    return dialog;
+  }
+
+  it("a clean-up that removes nothing says so", async () => {
+    const health = {
+      playlistId: id,
+      trackCount: 2,
+      checkedAt: "2026-01-03T00:00:00Z",
+      score: 60,
+      duplicates: [{ key: "k", tracks: [1, 2].map((n) => ({ playlistTrackId: `d${n}`, providerTrackId: "x", title: "Dup", artistNames: "Ana", artworkUrl: null, addedAt: "2026-01-01T00:00:00Z" })) }],
+      unavailable: [],
+      freshness: { lastAddedAt: "2026-01-02T00:00:00Z", daysSinceLastAdd: 1, addedLast30Days: 2, playedRecentlyRatio: 0.5, label: "steady" },
+      canFix: true,
+    };
+    serve({
+      [`GET /api/v1/playlists/${id}/health`]: () => jsonResponse(health),
+      [`POST /api/v1/playlists/${id}/health`]: () => jsonResponse({ removed: 0, trackCount: 1, version: 2 }),
+    });
+    const dialog = await openInsights("Health");
+    expect(await dialog.findByText("Last song added 1 days ago, 2 in the last 30 days. You played 50% of it in the last 90 days.")).toBeInTheDocument();
+    fireEvent.click(dialog.getByRole("button", { name: "Clean up 1 track" }));
+    await waitFor(() => expect(shownToast()).toEqual({ message: "Nothing to remove", variant: "success" }));
+    expect(api!.calls(`POST /api/v1/playlists/${id}/health`)[0]?.json).toEqual({ removeDuplicates: true, removeUnavailable: false });
+  });
+
+  it("cuts a version name to 60 characters", async () => {
+    serve({
+      // The dialog opens on the health tab first.
+      [`GET /api/v1/playlists/${id}/health`]: () => failure("forbidden", 403),
+      [`GET /api/v1/playlists/${id}/snapshots`]: () => jsonResponse({ snapshots: [], canRestore: true }),
+      [`POST /api/v1/playlists/${id}/snapshots`]: () => jsonResponse({ snapshots: [], canRestore: true }),
+    });
+    const dialog = await openInsights("Versions");
+    const field = await dialog.findByRole("textbox", { name: "Version name" });
+    fireEvent.change(field, { target: { value: "x".repeat(75) } });
+    expect((field as HTMLInputElement).value).toHaveLength(60);
+    fireEvent.click(dialog.getByRole("button", { name: "Save" }));
+    await waitFor(() => expect(shownToast()).toEqual({ message: "Version saved", variant: "success" }));
+    expect(api!.calls(`POST /api/v1/playlists/${id}/snapshots`)[0]?.json).toEqual({ label: "x".repeat(60) });
+  });
+
+  it("Make private waits for the service and is undone on a refusal", async () => {
+    serve({ [`PATCH /api/v1/playlists/${id}`]: () => failure("internal_error", 500) });
+    useLibraryStore.setState({ playlists: [{ id, name: "Road Trip", description: null, artworkUrl: null, trackCount: 1, isCollaborative: false, isOwned: true, isPinned: false, excludeFromTaste: false, visibility: "public" }] });
+    await showPlaylist();
+    fireEvent.click(screen.getByRole("button", { name: "More options for Road Trip" }));
+    fireEvent.click(within(screen.getByRole("menu")).getByRole("menuitem", { name: "Make private" }));
+    await waitFor(() => expect(shownToast()?.variant).toBe("error"));
+    expect(useLibraryStore.getState().playlists[0]?.visibility).toBe("public");
+  });
+});
+

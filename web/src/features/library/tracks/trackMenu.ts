@@ -1,0 +1,107 @@
+// The menu of one song: the rows' right-click menu and the song action bar's "More options".
+import { CircleMinus, Disc, Download, Link2, ListEnd, ListPlus, Play, Radio, User } from "lucide-react";
+import { bareTrackId, originUrl, type TrackView } from "@/api";
+import type { ContextMenuItem } from "@/design";
+import { copyToClipboard } from "@/design/artwork/clipboard";
+import { useUIStore } from "@/features/notify";
+import { usePlayerStore } from "@/features/player";
+import { addTracksToNewPlaylist, addTracksToPlaylist } from "../addToPlaylist";
+import { duplicatePlaylistNameMessage } from "../createPlaylist";
+import { reloadLibrary, useLibraryStore } from "../libraryStore";
+import { trackRowServices, type TrackDownloadState } from "./trackServices";
+
+export const createPlaylistFailedMessage = "Failed to create playlist";
+export const addToPlaylistFailedMessage = "Couldn't add the song to the playlist";
+
+export const trackPath = (id: string) => `/track/${encodeURIComponent(bareTrackId(id))}`;
+export const artistPath = (id: string) => `/artist/${encodeURIComponent(bareTrackId(id))}`;
+export const albumPath = (id: string) => `/album/${encodeURIComponent(bareTrackId(id))}`;
+
+/** "+ New playlist": the next free "My Playlist #n", then the song in it; a failure says so. */
+export async function addTrackToNewPlaylist(track: TrackView): Promise<void> {
+  const outcome = await addTracksToNewPlaylist([track]);
+  const ui = useUIStore.getState();
+  if (outcome.playlistId !== null) void reloadLibrary();
+  if (outcome.ok) return;
+  if (outcome.playlistId !== null) ui.showError(addToPlaylistFailedMessage);
+  else ui.showError(outcome.reason === "duplicate_name" ? duplicatePlaylistNameMessage : createPlaylistFailedMessage);
+}
+
+export interface TrackMenuOptions {
+  navigate(path: string): void;
+  /** The row's track cannot be played (unavailable, or not downloaded in offline mode). */
+  unavailable?: boolean;
+  /** The service has no file for the track: it cannot be downloaded either. */
+  missing?: boolean;
+  /** The download item: the row's download state; leave out for no download item. */
+  download?: { state: TrackDownloadState | null } | null;
+}
+
+function downloadItem(track: TrackView, state: TrackDownloadState | null, missing: boolean): ContextMenuItem | null {
+  const downloads = trackRowServices().downloads;
+  if (!downloads) return null;
+  const label = state === null ? "Download" : state === "done" ? "Remove download" : "Cancel download";
+  return {
+    id: "download",
+    label,
+    icon: state === null ? Download : CircleMinus,
+    disabled: missing,
+    onSelect: () => (state === null ? downloads.downloadTracks([track]) : downloads.removeTracks([track.id])),
+  };
+}
+
+export function trackMenuItems(track: TrackView, options: TrackMenuOptions): ContextMenuItem[] {
+  const { navigate, unavailable = false, missing = false } = options;
+  const player = () => usePlayerStore.getState();
+  const artists = track.artists;
+  const [onlyArtist] = artists;
+  const items: (ContextMenuItem | null)[] = [
+    { id: "playnow", label: "Play now", icon: Play, disabled: unavailable, onSelect: () => player().playNow(track) },
+    {
+      id: "playlist",
+      label: "Add to playlist",
+      icon: ListPlus,
+      disabled: unavailable,
+      subItems: [
+        { id: "new-playlist", label: "+ New playlist", onSelect: () => void addTrackToNewPlaylist(track) },
+        ...useLibraryStore.getState().playlists.map((playlist) => ({
+          id: `add-to-${playlist.id}`,
+          label: playlist.name,
+          onSelect: () => void addTracksToPlaylist(playlist.id, [track]),
+        })),
+      ],
+    },
+    { id: "queue", label: "Add to queue", icon: ListEnd, disabled: unavailable, onSelect: () => player().addToQueue(track) },
+    options.download ? downloadItem(track, options.download.state, missing) : null,
+    { id: "radio", label: "Go to song radio", icon: Radio, onSelect: () => void trackRowServices().startRadio("track", track.id) },
+    artists.length === 1 && onlyArtist
+      ? { id: "artist", label: "Go to artist", icon: User, onSelect: () => navigate(artistPath(onlyArtist.id)) }
+      : {
+          id: "artist",
+          label: "Go to artist",
+          icon: User,
+          disabled: artists.length === 0,
+          subItems: artists.map((artist, index) => ({ id: `artist-${index}`, label: artist.name, onSelect: () => navigate(artistPath(artist.id)) })),
+        },
+    {
+      id: "album",
+      label: "Go to album",
+      icon: Disc,
+      disabled: track.albumId === null,
+      onSelect: () => {
+        if (track.albumId !== null) navigate(albumPath(track.albumId));
+      },
+    },
+    {
+      id: "copy",
+      label: "Copy link to song",
+      icon: Link2,
+      onSelect: () => {
+        void copyToClipboard(originUrl(trackPath(track.id))).then((copied) => {
+          if (copied) useUIStore.getState().showToast("Link copied to clipboard", "success");
+        });
+      },
+    },
+  ];
+  return items.filter((item): item is ContextMenuItem => item !== null);
+}

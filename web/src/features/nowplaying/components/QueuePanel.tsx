@@ -1,0 +1,157 @@
+// The queue beside the main content: what plays now and what comes next, reordered by
+// dragging, each upcoming item with play, remove and a menu.
+import { Music, Play, Trash2, X } from "lucide-react";
+import type { MouseEvent } from "react";
+import { resolveArtworkUrl } from "@/api";
+import { cn, ContextMenu, useAppNavigate, useContextMenu } from "@/design";
+import { useUIStore } from "@/features/notify";
+import { formatDuration, usePlayerStore, type QueueItem, type Track } from "@/features/player";
+import { artistNames, useUpcomingItems } from "./queueTracks";
+import { SidePanel } from "./SidePanel";
+import { SortableQueue, type SortableHandle } from "./SortableQueue";
+import { queueMenuItems } from "./trackActions";
+
+export const queuePanelWidth = 320;
+
+function Artwork({ track, children }: { track: Track; children?: React.ReactNode }) {
+  return (
+    <div className="relative size-10 shrink-0 overflow-hidden rounded-md bg-white/8">
+      {track.artworkUrl ? (
+        <img src={resolveArtworkUrl(track.artworkUrl)} alt="" className="size-full object-cover" />
+      ) : (
+        <div className="grid size-full place-items-center text-textMuted">
+          <Music size={16} aria-hidden="true" />
+        </div>
+      )}
+      {children}
+    </div>
+  );
+}
+
+export function QueueItemRow({
+  entry,
+  isActive,
+  index,
+  handle,
+  onMenu,
+}: {
+  entry: QueueItem;
+  isActive: boolean;
+  index: number;
+  handle?: SortableHandle;
+  onMenu?: (event: MouseEvent, track: Track) => void;
+}) {
+  const { track } = entry;
+  return (
+    <li
+      ref={handle?.ref}
+      style={handle?.style}
+      {...handle?.dragProps}
+      onContextMenu={(event) => onMenu?.(event, track)}
+      className={cn(
+        "group flex cursor-grab items-center gap-3 rounded-lg px-2 py-1.5 outline-none hover:bg-white/8 focus-visible:ring-2 focus-visible:ring-brandBright active:cursor-grabbing",
+        handle?.isDragging && "bg-white/10 shadow-lg",
+      )}
+    >
+      <Artwork track={track}>
+        <button
+          type="button"
+          aria-label={`Play ${track.title}`}
+          onClick={() => usePlayerStore.getState().jumpToQueueIndex(index)}
+          className="focus-ring absolute inset-0 grid place-items-center bg-black/60 opacity-0 transition-opacity focus-visible:opacity-100 group-hover:opacity-100"
+        >
+          <Play size={16} aria-hidden="true" className="fill-current" />
+        </button>
+      </Artwork>
+      <div className="min-w-0 flex-1">
+        <div className={cn("truncate text-sm font-semibold", isActive && "text-brandBright")}>{track.title}</div>
+        <div className="truncate text-xs text-textMuted">{artistNames(track, "Unknown artist")}</div>
+      </div>
+      <span className="text-xs tabular-nums text-textMuted group-focus-within:hidden group-hover:hidden">{formatDuration(track.durationMs)}</span>
+      <button
+        type="button"
+        aria-label={`Remove ${track.title} from queue`}
+        onClick={() => usePlayerStore.getState().removeFromQueue(entry.uid)}
+        className="focus-ring hidden rounded-full p-1 text-textMuted hover:text-textBase group-focus-within:block group-hover:block"
+      >
+        <X size={16} aria-hidden="true" />
+      </button>
+    </li>
+  );
+}
+
+function NowPlayingEntry({ track }: { track: Track }) {
+  return (
+    <section aria-label="Now playing" className="flex flex-col gap-2">
+      <h3 className="px-2 text-sm font-bold">Now playing</h3>
+      <div className="flex items-center gap-3 rounded-lg px-2 py-1.5">
+        <Artwork track={track} />
+        <div className="min-w-0 flex-1">
+          <div className="truncate text-sm font-semibold text-brandBright">{track.title}</div>
+          <div className="truncate text-xs text-textMuted">{artistNames(track, "Unknown artist")}</div>
+        </div>
+        <span className="text-xs tabular-nums text-textMuted">{formatDuration(track.durationMs)}</span>
+      </div>
+    </section>
+  );
+}
+
+export function QueueEmptyState() {
+  return (
+    <div className="flex flex-col items-center gap-2 px-6 py-16 text-center">
+      <Music size={40} aria-hidden="true" className="text-textMuted" />
+      <p className="font-bold">Your queue is empty</p>
+      <p className="text-sm text-textMuted">Play a song to get started</p>
+    </div>
+  );
+}
+
+export function QueuePanel() {
+  const open = useUIStore((s) => s.queuePanelOpen);
+  const nowPlaying = usePlayerStore((s) => s.nowPlaying);
+  const queueIndex = usePlayerStore((s) => s.queueIndex);
+  const hasItems = usePlayerStore((s) => s.queue.length > 0);
+  const upcoming = useUpcomingItems();
+  const navigate = useAppNavigate();
+  const menu = useContextMenu();
+  const openMenu = (event: MouseEvent, track: Track) => menu.open(event, queueMenuItems(track, navigate.push));
+
+  return (
+    <SidePanel
+      open={open}
+      label="Queue"
+      width={queuePanelWidth}
+      heading={<h2 className="text-base font-bold text-textBase">Queue</h2>}
+      actions={
+        hasItems && (
+          <button
+            type="button"
+            aria-label="Clear queue"
+            onClick={() => usePlayerStore.getState().clearQueue()}
+            className="focus-ring inline-flex items-center gap-1.5 rounded-full px-3 py-1 text-xs font-semibold text-textMuted hover:bg-white/10 hover:text-textBase"
+          >
+            <Trash2 size={14} aria-hidden="true" /> Clear
+          </button>
+        )
+      }
+      closeLabel="Close queue"
+      onClose={() => useUIStore.getState().closeQueuePanel()}
+    >
+      <div className="min-h-0 flex-1 overflow-y-auto px-2 pb-4">
+        {nowPlaying && <NowPlayingEntry track={nowPlaying} />}
+        {upcoming.length > 0 && (
+          <section aria-label="Next in queue" className="mt-4 flex flex-col gap-2">
+            <h3 className="px-2 text-sm font-bold">Next in queue</h3>
+            <SortableQueue items={upcoming} label="Next in queue">
+              {(item, position, handle) => (
+                <QueueItemRow entry={item} isActive={false} index={queueIndex + 1 + position} handle={handle} onMenu={openMenu} />
+              )}
+            </SortableQueue>
+          </section>
+        )}
+        {!nowPlaying && upcoming.length === 0 && <QueueEmptyState />}
+      </div>
+      <ContextMenu state={menu.state} onClose={menu.close} />
+    </SidePanel>
+  );
+}

@@ -1,0 +1,85 @@
+// The queue as a page: what plays now and what comes next, with the library's song rows; the
+// upcoming rows are reordered by dragging.
+import { Music } from "lucide-react";
+import type { CSSProperties, MouseEvent } from "react";
+import { ContextMenu, EmptyState, useContextMenu, type ContextMenuItem } from "@/design";
+import { TrackListHeader, TrackRow, trackNumberWidth, type TrackRowContext } from "@/features/library";
+import { usePlayerStore } from "@/features/player";
+import { useUpcomingItems } from "../components/queueTracks";
+import { SortableQueue } from "../components/SortableQueue";
+
+const queueContext: TrackRowContext = { type: "queue", id: null, label: "Queue" };
+
+export function QueueScreen() {
+  const nowPlaying = usePlayerStore((s) => s.nowPlaying);
+  const queueIndex = usePlayerStore((s) => s.queueIndex);
+  const upcoming = useUpcomingItems();
+  const menu = useContextMenu();
+  const openMenu = (event: MouseEvent, items: ContextMenuItem[]) => menu.open(event, items);
+
+  if (!nowPlaying && upcoming.length === 0) {
+    return (
+      <div className="px-4 py-10 md:px-8">
+        <EmptyState icon={Music} title="Your queue is empty" description="Play a song to get started" />
+      </div>
+    );
+  }
+
+  const upcomingTracks = upcoming.map((item) => item.track);
+  return (
+    <div className="mx-auto w-full max-w-[72rem] px-4 py-6 md:px-8">
+      <header className="mb-6 flex items-center justify-between gap-4">
+        <h1 className="text-3xl font-bold">Queue</h1>
+        {upcoming.length > 0 && (
+          <button
+            type="button"
+            onClick={() => usePlayerStore.getState().clearQueue()}
+            className="focus-ring rounded-full border border-white/20 px-4 py-1.5 text-sm font-semibold hover:border-white/40"
+          >
+            Clear queue
+          </button>
+        )}
+      </header>
+      <div role="grid" aria-label="Queue" style={{ "--track-number-width": trackNumberWidth(upcoming.length + 1) } as CSSProperties}>
+        <TrackListHeader variant="playlist" />
+        {nowPlaying && (
+          <section aria-label="Now playing" className="mt-4">
+            <h2 className="mb-2 px-4 text-lg font-bold">Now playing</h2>
+            <div role="rowgroup">
+              <TrackRow
+                index={0}
+                track={nowPlaying}
+                variant="playlist"
+                albumTitle={nowPlaying.albumTitle}
+                playbackContext={queueContext}
+                onRequestMenu={openMenu}
+              />
+            </div>
+          </section>
+        )}
+        {upcoming.length > 0 && (
+          <section aria-label="Next in queue" className="mt-8">
+            <h2 className="mb-2 px-4 text-lg font-bold">Next in queue</h2>
+            <SortableQueue items={upcoming} label="Next in queue" list={(rows) => <div role="rowgroup">{rows}</div>}>
+              {(item, position, handle) => (
+                <div ref={handle.ref} style={handle.style} {...handle.dragProps} className="outline-none focus-visible:ring-2 focus-visible:ring-brandBright">
+                  <TrackRow
+                    index={position + 1}
+                    track={item.track}
+                    variant="playlist"
+                    albumTitle={item.track.albumTitle}
+                    contextTracks={upcomingTracks}
+                    playbackContext={queueContext}
+                    onPlay={() => usePlayerStore.getState().jumpToQueueIndex(queueIndex + 1 + position)}
+                    onRequestMenu={openMenu}
+                  />
+                </div>
+              )}
+            </SortableQueue>
+          </section>
+        )}
+      </div>
+      <ContextMenu state={menu.state} onClose={menu.close} />
+    </div>
+  );
+}

@@ -1,0 +1,12 @@
+// Whether the window shows the mini player.
+import { create } from "zustand";
+
+interface MiniPlayerState {
+  /** True while the window shows the mini player instead of the main layout. */
+  active: boolean;
+  /** True while a switch runs; other switch requests do nothing meanwhile. */
+  busy: boolean;
+}
+
+export const useMiniPlayer = create<MiniPlayerState>()(() => ({ active: false, busy: false }));
+

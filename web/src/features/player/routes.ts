@@ -1,7 +1,0 @@
-import { lazyScreen, type FeatureRoute } from "@/design";
-
-const queueChunk = () => import("./screens/QueueScreen");
-
-export const playerRoutes: readonly FeatureRoute[] = [
-  { path: "/queue", Screen: lazyScreen(queueChunk, "QueueScreen"), access: "signedIn", skeleton: "track-list" },
-];

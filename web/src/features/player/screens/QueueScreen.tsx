@@ -1,5 +1,0 @@
-import { ScreenPlaceholder } from "@/design";
-
-export function QueueScreen() {
-  return <ScreenPlaceholder name="QueueScreen" />;
-}
