@@ -4,6 +4,7 @@ import { clearDedupedReads, dedupedRead } from "./dedupedRead";
 import { createQueryClient } from "./queryClient";
 import {
   cachedMeResponse,
+  clearStartupCache,
   persistStartupCache,
   readStartupCache,
   restoreStartupCache,
@@ -78,6 +79,20 @@ describe("the start-up cache", () => {
     stopped();
     await vi.advanceTimersByTimeAsync(2000);
     expect(writes).not.toHaveBeenCalled();
+  });
+
+  it("drops a write scheduled before the cache was cleared by a sign-out", async () => {
+    const stop = persistStartupCache(client, () => "u1");
+    client.setQueryData(["home"], { shelves: ["private"] });
+    await vi.advanceTimersByTimeAsync(500);
+    clearStartupCache();
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(localStorage.getItem(startupCacheKey)).toBeNull();
+    // A success after the clear is written again as usual.
+    client.setQueryData(["me"], { user: 2 });
+    await vi.advanceTimersByTimeAsync(1000);
+    expect(readStartupCache()?.userId).toBe("u1");
+    stop();
   });
 
   it("seeds fresh entries of the same user, keeps what the cache holds and skips old or unknown keys", () => {

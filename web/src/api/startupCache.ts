@@ -71,7 +71,11 @@ export function cachedMeResponse(): unknown {
   return me ? (me.data ?? null) : null;
 }
 
+// Counts the clears, so a write scheduled before a sign-out never lands after it.
+let clears = 0;
+
 export function clearStartupCache(): void {
+  clears += 1;
   quietly((store) => store.removeItem(startupCacheKey));
 }
 
@@ -115,10 +119,11 @@ export function persistStartupCache(queryClient: QueryClient, currentUserId: () 
   const unsubscribe = queryClient.getQueryCache().subscribe((event) => {
     if (event.type !== "updated" || event.action.type !== "success") return;
     if (!isPersistedKey(event.query.queryKey) || timer !== null) return;
+    const clearsWhenScheduled = clears;
     timer = setTimeout(() => {
       timer = null;
       const userId = currentUserId();
-      if (userId !== null) writeStartupCache(queryClient, userId);
+      if (userId !== null && clears === clearsWhenScheduled) writeStartupCache(queryClient, userId);
     }, startupCacheWriteDelayMs);
   });
   return () => {
