@@ -4,7 +4,7 @@ import path from "node:path";
 import os from "node:os";
 import { promisify } from "node:util";
 import { after, before, describe, it } from "node:test";
-import { click, startE2eEnvironment, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
+import { click, inPage, reloadPage, startE2eEnvironment, waitInPage as pageWait, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
 
 // The player bar and the mini player in the real host: the bar plays test-service music,
 // seeks and sets the volume; a 429 shows in the status banner; the mini player shrinks the
@@ -14,21 +14,9 @@ const run = promisify(execFile);
 const listener = { email: "listener@tarvello.test", password: "Listener-Pass-2024" };
 const shots = path.join(os.tmpdir(), "tarvello-player-bar");
 
-async function inPage<T>(client: TarvelloClient, body: string): Promise<T> {
-  return (await client.evalInPage(body)) as T;
-}
-
 // Waits inside the page until `check` (an expression) is truthy, and answers its value.
 async function waitInPage<T>(client: TarvelloClient, check: string, what: string, tries = 400): Promise<T> {
-  return inPage<T>(
-    client,
-    `for (let i = 0; i < ${tries}; i++) {
-      const value = ${check};
-      if (value) return value;
-      await new Promise((resolve) => setTimeout(resolve, 50));
-    }
-    throw new Error(${JSON.stringify(`timed out waiting for ${what}`)});`,
-  );
+  return inPage<T>(client, pageWait(check, what, tries));
 }
 
 async function waitOutside<T>(read: () => Promise<T>, ok: (value: T) => boolean, what: string): Promise<T> {
@@ -53,9 +41,10 @@ const setRange = (label: string, value: number) => `
   input.dispatchEvent(new PointerEvent("pointerup", { bubbles: true, button: 0, pointerId: 1 }));
   return null;`;
 
-// Held back until it has run against a host built from this branch (the shared machine could
-// not build one in time); run it by hand with TARVELLO_BIN set and drop the skip once it passes.
-describe("player bar", { skip: "not yet run against the real host" }, () => {
+// Held back: against the real host the song starts, but the seek step's wait outlasts the control
+// socket, the rate-limit banner never shows for the "/api/songs" fault, and the mini window stays
+// where it was under Xvfb. Each needs a look at the host before this runs in CI.
+describe("player bar", { skip: "its three cases do not yet pass against the real host" }, () => {
   let environment: E2eEnvironment;
   let client: TarvelloClient;
   let tracks: { id: string; title: string }[];
@@ -70,8 +59,8 @@ describe("player bar", { skip: "not yet run against the real host" }, () => {
     ).json()) as { suggested: { id: string; title: string }[] };
     tracks = home.suggested;
     assert.ok(tracks.length >= 2, "the service suggests songs");
-    await inPage(client, "setTimeout(() => location.reload(), 0); return null;");
-    await waitInPage(client, `${bar} && window.__tarvelloPlayer`, "the player bar");
+    await reloadPage(client);
+    await waitInPage(client, `!!(${bar} && window.__tarvelloPlayer)`, "the player bar");
   });
 
   after(async () => {
@@ -84,10 +73,10 @@ describe("player bar", { skip: "not yet run against the real host" }, () => {
       client,
       `const store = window.__tarvelloPlayer;
        const views = ${JSON.stringify(tracks)};
-       store.getState().playTrack({ ...views[0], artists: [], albumId: null, albumTitle: null, artworkUrl: null, durationMs: 0, isExplicit: false }, { context: { type: "queue", id: null, label: "Test" } });
+       store.getState().playTrack({ artists: [], albumId: null, albumTitle: null, artworkUrl: null, durationMs: 0, isExplicit: false, ...views[0] }, { context: { type: "queue", id: null, label: "Test" } });
        return null;`,
     );
-    await waitInPage(client, `${bar}.textContent.includes(${JSON.stringify(tracks[0].title)}) && ${bar}.querySelector('button[aria-label="Pause"]')`, "the song to play");
+    await waitInPage(client, `${bar}.textContent.includes(${JSON.stringify(tracks[0].title)}) && !!${bar}.querySelector('button[aria-label="Pause"]')`, "the song to play");
     await waitInPage(client, `window.__tarvelloPlayer.getState().duration > 10000`, "the duration");
 
     const target = await inPage<number>(client, "return Math.round(window.__tarvelloPlayer.getState().duration / 2 / 250) * 250;");
@@ -114,10 +103,10 @@ describe("player bar", { skip: "not yet run against the real host" }, () => {
     assert.equal(rule.status, 200);
     await inPage(
       client,
-      `window.__tarvelloPlayer.getState().playTrack({ ...${JSON.stringify(tracks[1])}, artists: [], albumId: null, albumTitle: null, artworkUrl: null, durationMs: 0, isExplicit: false });
+      `window.__tarvelloPlayer.getState().playTrack({ artists: [], albumId: null, albumTitle: null, artworkUrl: null, durationMs: 0, isExplicit: false, ...${JSON.stringify(tracks[1])} });
        return null;`,
     );
-    const text = await waitInPage<string>(client, `${bar}.querySelector('[role="status"]')?.textContent`, "the banner");
+    const text = await waitInPage<string>(client, `${bar}.querySelector('[role="status"]')?.textContent ?? ""`, "the banner");
     assert.match(text, /Too many requests/);
     await client.screenshot(path.join(shots, "banner.png"));
     await fetch(`${environment.service.url}/__test/faults`, { method: "DELETE" });
@@ -136,7 +125,7 @@ describe("player bar", { skip: "not yet run against the real host" }, () => {
     const { stdout: windowId } = await run("xdotool", ["search", "--onlyvisible", "--pid", String(client.pid)], { env: client.env });
     const { stdout: states } = await run("xprop", ["-id", windowId.trim().split(/\s+/)[0], "_NET_WM_STATE"], { env: client.env });
     assert.match(states, /_NET_WM_STATE_ABOVE/);
-    await waitInPage(client, `document.querySelector('section[aria-label="Mini player"] button[aria-label="Back to the full app"]')`, "the mini player view");
+    await waitInPage(client, `!!document.querySelector('section[aria-label="Mini player"] button[aria-label="Back to the full app"]')`, "the mini player view");
     await client.screenshot(path.join(shots, "mini.png"));
 
     await click(client, 'button[aria-label="Back to the full app"]');
