@@ -3,6 +3,8 @@ import os from "node:os";
 import path from "node:path";
 import { chromium, type BrowserContext, type Page } from "playwright-core";
 import { PNG } from "pngjs";
+import { afterAll, beforeAll, inject } from "vitest";
+import { startTestService, type TestService } from "../../../tests/service/src/server.ts";
 import { fakeBridgeInitScript, type FakeReply } from "../../src/testing/bridge";
 import { serveStatic, type StaticServer } from "./static-server";
 
@@ -136,4 +138,26 @@ export function luminanceVariance(png: Buffer): number {
   }
   const mean = sum / count;
   return sumOfSquares / count - mean * mean;
+}
+
+export interface PageWithService {
+  readonly service: TestService;
+  readonly session: PageSession;
+}
+
+/**
+ * A Chromium session whose API calls reach a test service started for the calling file; both
+ * start before its first test and end after its last.
+ */
+export function pageWithServicePerFile(): PageWithService {
+  const handle = {} as { service: TestService; session: PageSession };
+  beforeAll(async () => {
+    handle.service = await startTestService({ port: 0 });
+    handle.session = await startPageSession(inject("pageDir"), { serviceUrl: handle.service.url });
+  });
+  afterAll(async () => {
+    await handle.session?.close();
+    await handle.service?.close();
+  });
+  return handle;
 }

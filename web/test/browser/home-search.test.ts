@@ -1,36 +1,24 @@
 import { tmpdir } from "node:os";
 import path from "node:path";
 import type { Page } from "playwright-core";
-import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from "vitest";
-import { startTestService, type TestService } from "../../../tests/service/src/server.ts";
-import { luminanceVariance, signedInReplies, startPageSession, type PageSession } from "./chromium";
+import { afterEach, describe, expect, it } from "vitest";
+import { luminanceVariance, signedInReplies, pageWithServicePerFile } from "./chromium";
 
-let service: TestService;
-let session: PageSession;
-
-beforeAll(async () => {
-  service = await startTestService({ port: 0 });
-  session = await startPageSession(inject("pageDir"), { serviceUrl: service.url });
-});
-
-afterAll(async () => {
-  await session?.close();
-  await service?.close();
-});
+const world = pageWithServicePerFile();
 
 afterEach(async () => {
-  await fetch(`${service.url}/__test/reset`, { method: "POST" });
+  await fetch(`${world.service.url}/__test/reset`, { method: "POST" });
 });
 
 /** The page at `route`, signed in as the test user, in the given colour scheme. */
 async function open(route: string, { colorScheme = "dark" }: { colorScheme?: "dark" | "light" } = {}) {
-  const opened = await session.open(route, await signedInReplies(service.url));
+  const opened = await world.session.open(route, await signedInReplies(world.service.url));
   await opened.page.emulateMedia({ colorScheme });
   return opened;
 }
 
 async function fault(rule: { mode: string; arg?: number; path?: string; times?: number }) {
-  const answer = await fetch(`${service.url}/__test/faults`, {
+  const answer = await fetch(`${world.service.url}/__test/faults`, {
     method: "POST",
     headers: { "content-type": "application/json" },
     body: JSON.stringify(rule),

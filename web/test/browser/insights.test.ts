@@ -1,22 +1,10 @@
 // The insight screens against the test service, with a screenshot of each to look at.
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
-import { startTestService, type TestService } from "../../../tests/service/src/server.ts";
-import { luminanceVariance, signedInReplies, startPageSession, type PageSession } from "./chromium";
+import { describe, expect, it } from "vitest";
+import { luminanceVariance, signedInReplies, pageWithServicePerFile } from "./chromium";
 
-let service: TestService;
-let session: PageSession;
-
-beforeAll(async () => {
-  service = await startTestService({ port: 0 });
-  session = await startPageSession(inject("pageDir"), { serviceUrl: service.url });
-});
-
-afterAll(async () => {
-  await session?.close();
-  await service?.close();
-});
+const world = pageWithServicePerFile();
 
 const shot = (name: string) => path.join(tmpdir(), `tarvello-insights-${name}-${process.pid}.png`);
 // The test listener's "Focus" playlist.
@@ -32,7 +20,7 @@ describe("insight screens against the test service", () => {
     ["time-machine-year", "/time-machine?g=year", "Month by month"],
     ["playlist-dna", `/playlist/${playlist}/dna`, "Playlist DNA"],
   ])("shows %s with the test user's history", async (name, route, text) => {
-    const { page, problems } = await session.open(route, await signedInReplies(service.url));
+    const { page, problems } = await world.session.open(route, await signedInReplies(world.service.url));
     await page.setViewportSize({ width: 1280, height: 900 });
     await expect.poll(() => page.getByText(text, { exact: true }).first().isVisible(), { timeout: 20_000 }).toBe(true);
     // The time machine has answered: its skeleton is gone.

@@ -1,24 +1,12 @@
 // The password-reset screen against the test service, whose tokens say what they are.
-import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
-import { startTestService, type TestService } from "../../../tests/service/src/server.ts";
-import { signedOutReplies, startPageSession, type PageSession } from "./chromium";
+import { describe, expect, it } from "vitest";
+import { signedOutReplies, pageWithServicePerFile } from "./chromium";
 
-let service: TestService;
-let session: PageSession;
-
-beforeAll(async () => {
-  service = await startTestService({ port: 0 });
-  session = await startPageSession(inject("pageDir"), { serviceUrl: service.url });
-});
-
-afterAll(async () => {
-  await session?.close();
-  await service?.close();
-});
+const world = pageWithServicePerFile();
 
 describe("the reset-password screen", () => {
   it("checks a valid link, refuses differing passwords without sending, and resets", async () => {
-    const { page, problems } = await session.open("/reset-password?token=reset-valid", signedOutReplies);
+    const { page, problems } = await world.session.open("/reset-password?token=reset-valid", signedOutReplies);
     const password = page.getByLabel("New password", { exact: true });
     await password.waitFor();
     await password.fill("Listen-Test-2024");
@@ -35,7 +23,7 @@ describe("the reset-password screen", () => {
   });
 
   it("shows a used link as used, with the way to a new one", async () => {
-    const { page, problems } = await session.open("/reset-password?token=reset-used", signedOutReplies);
+    const { page, problems } = await world.session.open("/reset-password?token=reset-used", signedOutReplies);
     await expect.poll(() => page.getByRole("heading", { name: "This link has already been used" }).isVisible()).toBe(true);
     expect(await page.getByRole("link", { name: "Request a new link" }).getAttribute("href")).toBe("/forgot-password");
     expect(await page.getByLabel("New password", { exact: true }).count()).toBe(0);

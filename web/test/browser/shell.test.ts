@@ -1,20 +1,8 @@
-import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { startTestService, type TestService } from "../../../tests/service/src/server.ts";
-import { signedInReplies, startPageSession, type PageSession } from "./chromium";
+import { signedInReplies, pageWithServicePerFile } from "./chromium";
 
-let service: TestService;
-let session: PageSession;
-
-beforeAll(async () => {
-  service = await startTestService({ port: 0 });
-  session = await startPageSession(inject("pageDir"), { serviceUrl: service.url });
-});
-
-afterAll(async () => {
-  await session?.close();
-  await service?.close();
-});
+const world = pageWithServicePerFile();
 
 async function boxes(page: Page) {
   return page.evaluate(() => {
@@ -36,7 +24,7 @@ async function boxes(page: Page) {
 
 describe("the signed-in shell", () => {
   it("sizes the sidebar for each mode at 1280 px and hides it below 768 px", async () => {
-    const { page, problems } = await session.open("/home", await signedInReplies(service.url));
+    const { page, problems } = await world.session.open("/home", await signedInReplies(world.service.url));
     await page.setViewportSize({ width: 1280, height: 820 });
     await page.getByTestId("library-sidebar").waitFor();
 

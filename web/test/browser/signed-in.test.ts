@@ -1,30 +1,18 @@
 // The signed-in page against the test service: the page's API calls go through the page
 // server's stand-in for the host's "api" scheme to a service started for this file, with the
-// token of a user signed in there. Copy this file to test a screen against the service.
-import { afterAll, afterEach, beforeAll, describe, expect, inject, it } from "vitest";
-import { startTestService, type TestService } from "../../../tests/service/src/server.ts";
-import { signedInReplies, startPageSession, type PageSession } from "./chromium";
+// token of a user signed in there. Copy this file to test a screen against the world.service.
+import { afterEach, describe, expect, it } from "vitest";
+import { signedInReplies, pageWithServicePerFile } from "./chromium";
 
-let service: TestService;
-let session: PageSession;
-
-beforeAll(async () => {
-  service = await startTestService({ port: 0 });
-  session = await startPageSession(inject("pageDir"), { serviceUrl: service.url });
-});
-
-afterAll(async () => {
-  await session?.close();
-  await service?.close();
-});
+const world = pageWithServicePerFile();
 
 afterEach(async () => {
   // Every test starts from the seed world with no fault rules.
-  await fetch(`${service.url}/__test/reset`, { method: "POST" });
+  await fetch(`${world.service.url}/__test/reset`, { method: "POST" });
 });
 
 async function addFault(rule: { mode: string; path?: string; times?: number }) {
-  const answer = await fetch(`${service.url}/__test/faults`, {
+  const answer = await fetch(`${world.service.url}/__test/faults`, {
     method: "POST",
     headers: { "content-type": "application/json" },
     body: JSON.stringify(rule),
@@ -34,7 +22,7 @@ async function addFault(rule: { mode: string; path?: string; times?: number }) {
 
 describe("the signed-in layout against the test service", () => {
   it("shows the layout with the test user's name once the service has answered the user's record", async () => {
-    const { page, problems } = await session.open("/home", await signedInReplies(service.url));
+    const { page, problems } = await world.session.open("/home", await signedInReplies(world.service.url));
     const meAnswer = page.waitForResponse((response) => response.url().endsWith("/__api/api/v1/me"));
 
     await expect.poll(() => page.getByTestId("app-layout").isVisible()).toBe(true);
@@ -53,9 +41,9 @@ describe("the signed-in layout against the test service", () => {
   });
 
   it("returns to the sign-in screen when the service refuses the session's token", async () => {
-    const replies = await signedInReplies(service.url);
+    const replies = await signedInReplies(world.service.url);
     await addFault({ mode: "unauthorized", path: "/api/v1/", times: 100 });
-    const { page } = await session.open("/library", replies);
+    const { page } = await world.session.open("/library", replies);
 
     await expect.poll(() => page.getByRole("heading", { name: "Log in to Tarvello" }).isVisible()).toBe(true);
     const state = await page.evaluate(() => ({

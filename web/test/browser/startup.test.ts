@@ -1,23 +1,11 @@
 import { tmpdir } from "node:os";
 import path from "node:path";
-import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
-import { startTestService, type TestService } from "../../../tests/service/src/server.ts";
+import { describe, expect, it } from "vitest";
 import type { FakeReply } from "../../src/testing/bridge";
-import { luminanceVariance, signedOutReplies, startPageSession, type PageSession } from "./chromium";
+import { luminanceVariance, signedOutReplies, pageWithServicePerFile } from "./chromium";
 
 // The sign-in screen asks the service which providers it offers, so a service answers here too.
-let service: TestService;
-let session: PageSession;
-
-beforeAll(async () => {
-  service = await startTestService({ port: 0 });
-  session = await startPageSession(inject("pageDir"), { serviceUrl: service.url });
-});
-
-afterAll(async () => {
-  await session?.close();
-  await service?.close();
-});
+const world = pageWithServicePerFile();
 
 const signedOut = signedOutReplies;
 
@@ -28,7 +16,7 @@ describe("page start", () => {
     { name: "the host refuses the status", replies: { ...signedOut, auth_status: { error: "Connection lost." } }, route: "/home", location: "/login" },
     { name: "there is no host", replies: null, route: "/", location: "/login" },
   ])("shows the sign-in screen when $name", async ({ replies, route, location }) => {
-    const { page, problems } = await session.open(route, replies);
+    const { page, problems } = await world.session.open(route, replies);
 
     await expect.poll(() => page.getByRole("heading", { name: "Log in to Tarvello" }).isVisible()).toBe(true);
     const state = await page.evaluate(() => ({
@@ -46,7 +34,7 @@ describe("page start", () => {
   });
 
   it("declares the page ready for links only after it listens for them", async () => {
-    const { page } = await session.open("/", signedOut);
+    const { page } = await world.session.open("/", signedOut);
     await expect.poll(() => page.getByRole("heading", { name: "Log in to Tarvello" }).isVisible()).toBe(true);
     const calls = await page.evaluate(() => window.__TARVELLO_TEST_BRIDGE__?.calls ?? []);
     const listenedAt = calls.findIndex((c) => c.cmd === "plugin:event|listen" && c.args?.event === "tarvello://navigate");
@@ -57,7 +45,7 @@ describe("page start", () => {
   });
 
   it("loads the Inter font and paints a screen that is not blank", async () => {
-    const { page, problems } = await session.open("/login", signedOut);
+    const { page, problems } = await world.session.open("/login", signedOut);
     await expect.poll(() => page.getByRole("heading", { name: "Log in to Tarvello" }).isVisible()).toBe(true);
     await page.evaluate(() => document.fonts.ready);
 

@@ -16,12 +16,15 @@ const mimeTypes: Record<string, string> = {
 
 // The scripts and styles rules the desktop host enforces; serving the page under them
 // lets the browser tests catch an inline script or a remote resource. With a test service
-// the page may also load its artwork and media, which the service's answers point at.
+// the page may also load its artwork and media, which the service's answers point at, and
+// open the service's realtime socket.
 export function pageContentSecurityPolicy(serviceUrl?: string): string {
   const media = serviceUrl ? ` ${serviceUrl}` : "";
+  // The realtime link goes to the service's own socket, as the host allows its socket origin.
+  const socket = serviceUrl ? ` ${serviceUrl.replace(/^http/, "ws")}` : "";
   return (
     `default-src 'self'; script-src 'self'; style-src 'self' 'unsafe-inline'; font-src 'self' data:; ` +
-    `img-src 'self' data: blob:${media}; media-src 'self' blob:${media}; connect-src 'self'; object-src 'none'; ` +
+    `img-src 'self' data: blob:${media}; media-src 'self' blob:${media}; connect-src 'self'${socket}; object-src 'none'; ` +
     `base-uri 'self'; form-action 'none'`
   );
 }
