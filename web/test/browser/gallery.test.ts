@@ -73,12 +73,16 @@ describe("style sheet tokens", { timeout: 90_000 }, () => {
   ])("draws $cards cards", async ({ cards, rgb, alpha, outline }) => {
     const { page } = await gallery(`?cards=${cards}`);
     const card = "[data-testid=cards] .liquid-card";
+    // The card style is applied after the gallery reads its settings, and cards ease into it:
+    // wait until the inset ring shows before reading the colours.
+    await expect.poll(async () => (await styleOf(page, card, "box-shadow")).includes("0px 0px 0px 1px inset")).toBe(true);
     // The browser keeps colour opacity in 8 bits: compare it to within one step.
-    const [r, g, b, a] = (await styleOf(page, card, "background-color")).match(/[\d.]+/g)?.map(Number) ?? [];
-    expect([r, g, b]).toEqual(rgb);
-    expect(a ?? 1).toBeCloseTo(alpha, 2);
-    const shadow = await styleOf(page, card, "box-shadow");
-    expect(shadow.includes("0px 0px 0px 1px inset")).toBe(true);
+    await expect
+      .poll(async () => {
+        const [r, g, b, a] = (await styleOf(page, card, "background-color")).match(/[\d.]+/g)?.map(Number) ?? [];
+        return { rgb: [r, g, b], alphaWithinAStep: Math.abs((a ?? 1) - alpha) <= 1 / 255 };
+      })
+      .toEqual({ rgb, alphaWithinAStep: true });
     expect(await styleOf(page, card, "background-image")).toEqual(outline ? "none" : expect.stringContaining("linear-gradient"));
     await page.close();
   });

@@ -105,7 +105,9 @@ describe("home and search against the test service", () => {
   it("shows the genres to browse on an empty query", async () => {
     const { page, problems } = await open("/search");
     await expect.poll(() => page.getByRole("heading", { name: "Browse all" }).isVisible(), { timeout: 20_000 }).toBe(true);
-    expect(await page.getByRole("link", { name: "Jazz" }).getAttribute("href")).toBe("/genre/jazz");
+    // The sidebar may hold a playlist of the same name: look among the genres.
+    const genres = page.locator("section", { has: page.getByRole("heading", { name: "Browse all" }) });
+    expect(await genres.getByRole("link", { name: "Jazz", exact: true }).getAttribute("href")).toBe("/genre/jazz");
     expect(problems).toEqual([]);
     await page.close();
   });
