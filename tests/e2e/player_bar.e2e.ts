@@ -4,19 +4,24 @@ import path from "node:path";
 import os from "node:os";
 import { promisify } from "node:util";
 import { after, before, describe, it } from "node:test";
-import { click, inPage, reloadPage, startE2eEnvironment, waitInPage as pageWait, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
+import { click, inPage, press, type, reloadPage, startE2eEnvironment, waitInPage, type E2eEnvironment, type TarvelloClient, type WindowState } from "./harness/index.ts";
 
-// The player bar and the mini player in the real host: the bar plays test-service music,
-// seeks and sets the volume; a 429 shows in the status banner; the mini player shrinks the
-// window to 420 × 168 in the bottom-right corner, kept above, and gives the maximised window back.
+// The player bar, the mini player and the song lists in the real host, on one signed-in
+// client: the bar plays test-service music, pauses, seeks, sets the volume, shuffles, repeats
+// and likes; a rate-limited song lookup shows in the status banner; Ctrl+Shift+M shrinks the
+// window to 420 × 168 in the bottom-right corner, kept above, and the way back gives the
+// maximised window back; an album plays, likes and downloads from its rows, and a playlist
+// sorts and finds.
 
 const run = promisify(execFile);
 const listener = { email: "listener@tarvello.test", password: "Listener-Pass-2024" };
 const shots = path.join(os.tmpdir(), "tarvello-player-bar");
+const offlineIndexKey = "tarvello:offline:v1";
 
-// Waits inside the page until `check` (an expression) is truthy, and answers its value.
-async function waitInPage<T>(client: TarvelloClient, check: string, what: string, tries = 400): Promise<T> {
-  return inPage<T>(client, pageWait(check, what, tries));
+interface TrackView {
+  id: string;
+  title: string;
+  durationMs: number;
 }
 
 async function waitOutside<T>(read: () => Promise<T>, ok: (value: T) => boolean, what: string): Promise<T> {
@@ -30,6 +35,7 @@ async function waitOutside<T>(read: () => Promise<T>, ok: (value: T) => boolean,
 }
 
 const bar = `document.querySelector('footer[aria-label="Playback controls"]')`;
+const player = "window.__tarvelloPlayer.getState()";
 
 // Sets a range input as the user's drag would: the value through the native setter, then input and change.
 const setRange = (label: string, value: number) => `
@@ -41,26 +47,50 @@ const setRange = (label: string, value: number) => `
   input.dispatchEvent(new PointerEvent("pointerup", { bubbles: true, button: 0, pointerId: 1 }));
   return null;`;
 
-// Held back: against the real host the song starts, but the seek step's wait outlasts the control
-// socket, the rate-limit banner never shows for the "/api/songs" fault, and the mini window stays
-// where it was under Xvfb. Each needs a look at the host before this runs in CI.
-describe("player bar", { skip: "its three cases do not yet pass against the real host" }, () => {
+// Goes to a route as the app's own links do.
+const goTo = (route: string) => `history.pushState({}, "", ${JSON.stringify(route)}); dispatchEvent(new PopStateEvent("popstate")); return null;`;
+
+// Marks the first element of `selector` whose text is `text`, for a click by the harness.
+const markByText = (selector: string, text: string) => waitInPage(
+  `(() => { const found = [...document.querySelectorAll(${JSON.stringify(selector)})].find((el) => el.textContent.trim() === ${JSON.stringify(text)});
+     if (found) found.setAttribute("data-e2e-target", ""); return !!found; })()`,
+  `"${text}" in ${selector}`,
+);
+const marked = "[data-e2e-target]";
+const unmark = `document.querySelectorAll("[data-e2e-target]").forEach((el) => el.removeAttribute("data-e2e-target")); return null;`;
+
+// The rows of the song list called `label`: number, title and like state of each.
+const rowsOf = (label: string) => `(() => {
+  const grid = document.querySelector('[role="grid"][aria-label=${JSON.stringify(label)}]');
+  const rows = grid ? [...grid.querySelectorAll('[role="row"][aria-label]')] : [];
+  return rows.map((row) => ({
+    title: row.getAttribute("aria-label"),
+    number: row.querySelector('[role="gridcell"]').textContent.trim(),
+    liked: row.querySelector('button[aria-pressed]')?.getAttribute("aria-pressed") === "true",
+  }));
+})()`;
+
+describe("player bar, mini player and song lists", () => {
   let environment: E2eEnvironment;
   let client: TarvelloClient;
-  let tracks: { id: string; title: string }[];
+  let accessToken: string;
+  let tracks: TrackView[];
+
+  const service = async <T,>(route: string): Promise<T> =>
+    (await (await fetch(`${environment.service.url}${route}`, { headers: { authorization: `Bearer ${accessToken}` } })).json()) as T;
+  const likedIds = async () => (await service<{ entries: { track: { id: string } }[] }>("/api/v1/library/liked")).entries.map((entry) => entry.track.id);
+  const state = <T,>(expression: string) => inPage<T>(client, `const s = ${player}; return ${expression};`);
 
   before(async () => {
     await run("mkdir", ["-p", shots]);
     environment = await startE2eEnvironment();
     client = await environment.launchClient([], { keyring: true });
     const signedIn = await inPage<{ accessToken: string }>(client, `return await window.__TARVELLO_IPC__.invoke("auth_login", ${JSON.stringify(listener)});`);
-    const home = (await (
-      await fetch(`${environment.service.url}/api/v1/home`, { headers: { authorization: `Bearer ${signedIn.accessToken}` } })
-    ).json()) as { suggested: { id: string; title: string }[] };
-    tracks = home.suggested;
-    assert.ok(tracks.length >= 2, "the service suggests songs");
+    accessToken = signedIn.accessToken;
+    tracks = (await service<{ suggested: TrackView[] }>("/api/v1/home")).suggested;
+    assert.ok(tracks.length >= 6, "the service suggests songs");
     await reloadPage(client);
-    await waitInPage(client, `!!(${bar} && window.__tarvelloPlayer)`, "the player bar");
+    await inPage(client, waitInPage(`!!(${bar} && window.__tarvelloPlayer)`, "the player bar"));
   });
 
   after(async () => {
@@ -68,70 +98,171 @@ describe("player bar", { skip: "its three cases do not yet pass against the real
     await environment?.stop();
   });
 
-  it("plays, seeks and sets the volume", async () => {
+  it("plays, pauses, seeks, sets the volume, shuffles, repeats and likes from the bar", async () => {
+    const queue = tracks.slice(0, 3);
     await inPage(
       client,
-      `const store = window.__tarvelloPlayer;
-       const views = ${JSON.stringify(tracks)};
-       store.getState().playTrack({ artists: [], albumId: null, albumTitle: null, artworkUrl: null, durationMs: 0, isExplicit: false, ...views[0] }, { context: { type: "queue", id: null, label: "Test" } });
+      `${player}.playTrack(${JSON.stringify(queue[0])}, { contextTracks: ${JSON.stringify(queue)}, context: { type: "queue", id: null, label: "Test" } });
        return null;`,
     );
-    await waitInPage(client, `${bar}.textContent.includes(${JSON.stringify(tracks[0].title)}) && !!${bar}.querySelector('button[aria-label="Pause"]')`, "the song to play");
-    await waitInPage(client, `window.__tarvelloPlayer.getState().duration > 10000`, "the duration");
-
-    const target = await inPage<number>(client, "return Math.round(window.__tarvelloPlayer.getState().duration / 2 / 250) * 250;");
-    await inPage(client, setRange("Seek", target));
-    const progress = await waitInPage<number>(
+    // The test service's songs are tones of 6 to 12 seconds: the length comes from the stream.
+    const duration = await inPage<number>(
       client,
-      `(() => { const p = window.__tarvelloPlayer.getState().progress; return p >= ${target - 1000} ? p : 0; })()`,
-      "the seek",
+      waitInPage(
+        `${bar}.textContent.includes(${JSON.stringify(queue[0].title)}) && !!${bar}.querySelector('button[aria-label="Pause"]') && ${player}.duration > 0 && ${player}.duration`,
+        "the song to play with its length",
+      ),
     );
-    assert.ok(progress >= target - 1000, `progress ${progress} after seeking to ${target}`);
+    assert.ok(Math.abs(duration - queue[0].durationMs) < 500, `length ${duration} of a ${queue[0].durationMs} ms song`);
+
+    await click(client, 'footer[aria-label="Playback controls"] button[aria-label="Pause"]');
+    await inPage(client, waitInPage(`!${player}.isPlaying && !!${bar}.querySelector('button[aria-label="Play"]')`, "the pause"));
+
+    const target = Math.floor(duration / 2 / 250) * 250;
+    await inPage(client, setRange("Seek", target));
+    const sought = await inPage<{ progress: number; element: number }>(
+      client,
+      waitInPage(
+        `(() => { const s = ${player}; const element = window.__crossfadeEngine.getActiveAudio().currentTime * 1000;
+           return Math.abs(s.progress - ${target}) < 300 && Math.abs(element - ${target}) < 300 && { progress: s.progress, element }; })()`,
+        "the seek",
+      ),
+    );
+    assert.ok(sought.progress >= target - 300, `progress ${JSON.stringify(sought)} after seeking to ${target}`);
 
     await inPage(client, setRange("Volume", 0.3));
-    const volume = await inPage<number>(client, "return window.__tarvelloPlayer.getState().volume;");
-    assert.equal(volume, 0.3);
+    assert.equal(await state<number>("s.volume"), 0.3);
+
+    await click(client, 'footer[aria-label="Playback controls"] button[aria-label="Enable shuffle"]');
+    await inPage(client, waitInPage(`${player}.shuffle === "normal" && ${bar}.querySelector('button[aria-label="Enable smart shuffle"]').getAttribute("aria-pressed") === "true"`, "shuffle"));
+    await click(client, 'footer[aria-label="Playback controls"] button[aria-label="Enable repeat"]');
+    await inPage(client, waitInPage(`${player}.repeatMode === "context" && !!${bar}.querySelector('button[aria-label="Enable repeat one"][aria-pressed="true"]')`, "repeat"));
+    await click(client, 'footer[aria-label="Playback controls"] button[aria-label="Enable repeat one"]');
+    await inPage(client, waitInPage(`${player}.repeatMode === "track"`, "repeat one"));
+
+    assert.ok(!(await likedIds()).includes(queue[0].id), "the suggested song starts unliked");
+    await click(client, 'footer[aria-label="Playback controls"] button[aria-label="Save to your library"][aria-pressed="false"]');
+    await inPage(client, waitInPage(`!!${bar}.querySelector('button[aria-label="Save to your library"][aria-pressed="true"]')`, "the like"));
+    assert.ok((await likedIds()).includes(queue[0].id), "the service has the like");
+
+    await click(client, 'footer[aria-label="Playback controls"] button[aria-label="Play"]');
+    await inPage(client, waitInPage(`${player}.isPlaying && ${player}.progress > ${target + 200}`, "the song to go on from the seek"));
     await client.screenshot(path.join(shots, "bar.png"));
   });
 
-  it("shows a rate limit in the status banner", async () => {
+  it("shows a rate-limited song lookup in the status banner", async () => {
+    // The page asks for "/api/songs"; the host's proxy sends that to the service's "/api/v1/songs".
     const rule = await fetch(`${environment.service.url}/__test/faults`, {
       method: "POST",
       headers: { "content-type": "application/json" },
-      body: JSON.stringify({ mode: "retry-after", arg: 30, path: "/api/songs", times: 20 }),
+      body: JSON.stringify({ mode: "retry-after", arg: 30, path: "/api/v1/songs", times: 5 }),
     });
     assert.equal(rule.status, 200);
-    await inPage(
-      client,
-      `window.__tarvelloPlayer.getState().playTrack({ artists: [], albumId: null, albumTitle: null, artworkUrl: null, durationMs: 0, isExplicit: false, ...${JSON.stringify(tracks[1])} });
-       return null;`,
-    );
-    const text = await waitInPage<string>(client, `${bar}.querySelector('[role="status"]')?.textContent ?? ""`, "the banner");
+    await inPage(client, `${player}.playTrack(${JSON.stringify(tracks[5])}); return null;`);
+    const text = await inPage<string>(client, waitInPage(`${bar}.querySelector('[role="status"]')?.textContent ?? ""`, "the banner"));
     assert.match(text, /Too many requests/);
+    assert.equal(await state<string>("s.error.code"), "rate_limited");
     await client.screenshot(path.join(shots, "banner.png"));
     await fetch(`${environment.service.url}/__test/faults`, { method: "DELETE" });
-    await inPage(client, `${bar}.querySelector('[role="status"] button[aria-label="Dismiss"]').click(); return null;`);
+    await click(client, 'footer[aria-label="Playback controls"] [role="status"] button[aria-label="Dismiss"]');
+    await inPage(client, waitInPage(`!${bar}.querySelector('[role="status"]') && ${player}.error === null`, "the banner to go"));
   });
 
   it("shrinks to the mini player at the bottom right, kept above, and gives the maximised window back", async () => {
     await inPage(client, `await window.__TARVELLO_IPC__.invoke("plugin:window|maximize"); return null;`);
-    const full = await waitOutside(() => client.windowState(), (state) => state.maximized, "the maximised window");
+    const full = await waitOutside(() => client.windowState(), (s) => s.maximized, "the maximised window");
+    const monitor = await inPage<{ workArea: { position: { x: number; y: number }; size: { width: number; height: number } } }>(
+      client,
+      `return await window.__TARVELLO_IPC__.invoke("plugin:window|current_monitor");`,
+    );
+    const right = monitor.workArea.position.x + monitor.workArea.size.width - 24;
+    const bottom = monitor.workArea.position.y + monitor.workArea.size.height - 24;
 
-    await click(client, 'button[aria-label="Open mini player"]');
-    const mini = await waitOutside(() => client.windowState(), (state) => state.width === 420 && state.height === 168 && !state.maximized, "the mini window");
-    const screen = await inPage<{ width: number; height: number }>(client, "return { width: screen.availWidth + screen.availLeft, height: screen.availHeight + screen.availTop };");
-    assert.equal(mini.x + mini.width, screen.width - 24, `right edge ${JSON.stringify(mini)} on ${JSON.stringify(screen)}`);
-    assert.equal(mini.y + mini.height, screen.height - 24, `bottom edge ${JSON.stringify(mini)} on ${JSON.stringify(screen)}`);
-    const { stdout: windowId } = await run("xdotool", ["search", "--onlyvisible", "--pid", String(client.pid)], { env: client.env });
-    const { stdout: states } = await run("xprop", ["-id", windowId.trim().split(/\s+/)[0], "_NET_WM_STATE"], { env: client.env });
+    await click(client, 'footer[aria-label="Playback controls"]');
+    await press(client, "ctrl+shift+m");
+    const placed = (s: WindowState) => !s.maximized && s.width === 420 && s.height === 168 && s.x + s.width === right && s.y + s.height === bottom;
+    await waitOutside(() => client.windowState(), placed, `the mini window with its bottom-right corner at ${right}, ${bottom}`);
+    const { stdout: windowIds } = await run("xdotool", ["search", "--onlyvisible", "--pid", String(client.pid)], { env: client.env });
+    const windowId = windowIds.trim().split(/\s+/)[0];
+    const { stdout: states } = await run("xprop", ["-id", windowId, "_NET_WM_STATE"], { env: client.env });
     assert.match(states, /_NET_WM_STATE_ABOVE/);
-    await waitInPage(client, `!!document.querySelector('section[aria-label="Mini player"] button[aria-label="Back to the full app"]')`, "the mini player view");
+    await inPage(client, waitInPage(`!!document.querySelector('section[aria-label="Mini player"] button[aria-label="Back to the full app"]')`, "the mini player view"));
+    // Still the size the mini player asked for once everything has settled.
+    assert.deepEqual(await client.windowState().then((s) => [s.width, s.height]), [420, 168]);
     await client.screenshot(path.join(shots, "mini.png"));
 
     await click(client, 'button[aria-label="Back to the full app"]');
-    const back = await waitOutside(() => client.windowState(), (state) => state.maximized, "the maximised window again");
+    const back = await waitOutside(() => client.windowState(), (s) => s.maximized, "the maximised window again");
     assert.deepEqual([back.width, back.height], [full.width, full.height]);
-    const { stdout: after } = await run("xprop", ["-id", windowId.trim().split(/\s+/)[0], "_NET_WM_STATE"], { env: client.env });
-    assert.doesNotMatch(after, /_NET_WM_STATE_ABOVE/);
+    const { stdout: afterwards } = await run("xprop", ["-id", windowId, "_NET_WM_STATE"], { env: client.env });
+    assert.doesNotMatch(afterwards, /_NET_WM_STATE_ABOVE/);
+    await inPage(client, waitInPage(`!!${bar}`, "the full app"));
+  });
+
+  it("plays, likes and downloads from an album's rows, and sorts and finds in a playlist", async () => {
+    await inPage(client, `${player}.pause(); return null;`);
+    await inPage(client, goTo("/album/alb-02"));
+    const album = await inPage<{ title: string; number: string; liked: boolean }[]>(client, waitInPage(`${rowsOf("Harbor Lights")}.length === 5 && ${rowsOf("Harbor Lights")}`, "the album's rows"));
+    assert.deepEqual(album.map((row) => row.number), ["1", "2", "3", "4", "5"]);
+    assert.equal(album[0].title, "Overdrive");
+    await client.screenshot(path.join(shots, "album.png"));
+
+    // Play: the third row plays in the album's context.
+    await click(client, '[role="grid"][aria-label="Harbor Lights"] [role="row"][aria-label="Pulse Runner"] button[aria-label^="Play"]');
+    const playing = await inPage<{ id: string; context: string }>(
+      client,
+      waitInPage(`${player}.isPlaying && ${player}.nowPlaying?.title === "Pulse Runner" && { id: ${player}.nowPlaying.id, context: ${player}.context.type }`, "the row to play"),
+    );
+    assert.deepEqual([playing.id.replace(/^.*:/, ""), playing.context], ["trk-08", "album"]);
+
+    // Like: the second row's heart, kept by the service.
+    const second = '[role="grid"][aria-label="Harbor Lights"] [role="row"][aria-label="Coastline 1986"]';
+    assert.ok(!(await likedIds()).includes("trk-07"));
+    await click(client, `${second} button[aria-label="Save to Liked Songs"]`);
+    await inPage(client, waitInPage(`!!document.querySelector('${second} button[aria-label="Remove from Liked Songs"][aria-pressed="true"]')`, "the row's like"));
+    assert.ok((await likedIds()).includes("trk-07"), "the service has the row's like");
+
+    // Download: the row's menu stores the song, which the offline index then holds as done.
+    await inPage(
+      client,
+      `const row = document.querySelector('${second}');
+       const box = row.getBoundingClientRect();
+       row.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: box.left + 40, clientY: box.top + 10, button: 2 }));
+       return null;`,
+    );
+    await inPage(client, markByText('[role="menu"] [role="menuitem"]', "Download"));
+    await click(client, marked);
+    await inPage(client, unmark);
+    const stored = await inPage<{ state: string; bytes: number }>(
+      client,
+      waitInPage(
+        `(() => { const tracks = JSON.parse(localStorage.getItem(${JSON.stringify(offlineIndexKey)}) ?? "{}").tracks ?? {};
+           const entry = Object.entries(tracks).find(([id]) => id.endsWith("trk-07"))?.[1];
+           return entry && entry.state === "done" && entry; })()`,
+        "the row's download",
+      ),
+    );
+    assert.ok(stored.bytes > 0);
+
+    // Sort and find in a playlist of the listener's.
+    const playlists = await service<{ playlists: { id: string; name: string }[] }>("/api/v1/library");
+    const night = playlists.playlists.find((playlist) => playlist.name === "Night Drive");
+    assert.ok(night, "the listener has Night Drive");
+    await inPage(client, goTo(`/playlist/${night.id}`));
+    const custom = await inPage<{ title: string }[]>(client, waitInPage(`${rowsOf("Night Drive")}.length === 10 && ${rowsOf("Night Drive")}`, "the playlist's rows"));
+    await click(client, 'button[aria-label^="Sort songs:"]');
+    await inPage(client, markByText('[role="menu"] [role="menuitem"]', "Title"));
+    await click(client, marked);
+    await inPage(client, unmark);
+    const byTitle = await inPage<{ title: string }[]>(client, waitInPage(`!!document.querySelector('button[aria-label="Sort songs: Title"]') && ${rowsOf("Night Drive")}`, "the title sort"));
+    const titles = custom.map((row) => row.title);
+    assert.deepEqual(byTitle.map((row) => row.title), [...titles].sort((a, b) => a.localeCompare(b, undefined, { numeric: true, sensitivity: "base" })));
+
+    await click(client, 'input[aria-label="Search in playlist"]');
+    await type(client, "pulse");
+    const found = await inPage<{ title: string; number: string }[]>(client, waitInPage(`${rowsOf("Night Drive")}.length === 1 && ${rowsOf("Night Drive")}`, "the find"));
+    assert.equal(found[0].title, "Pulse Runner");
+    assert.equal(found[0].number, String(byTitle.findIndex((row) => row.title === "Pulse Runner") + 1));
+    await client.screenshot(path.join(shots, "playlist.png"));
   });
 });
