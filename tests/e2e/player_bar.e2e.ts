@@ -114,6 +114,12 @@ describe("player bar, mini player and song lists", () => {
       ),
     );
     assert.ok(Math.abs(duration - queue[0].durationMs) < 500, `length ${duration} of a ${queue[0].durationMs} ms song`);
+    // The artwork keeps to its square beside the title rather than covering the bar.
+    const artwork = await inPage<{ width: number; height: number }>(
+      client,
+      waitInPage(`(() => { const box = ${bar}.querySelector("img")?.getBoundingClientRect(); return box && { width: box.width, height: box.height }; })()`, "the artwork"),
+    );
+    assert.deepEqual(artwork, { width: 56, height: 56 });
 
     await click(client, 'footer[aria-label="Playback controls"] button[aria-label="Pause"]');
     await inPage(client, waitInPage(`!${player}.isPlaying && !!${bar}.querySelector('button[aria-label="Play"]')`, "the pause"));
@@ -143,7 +149,8 @@ describe("player bar, mini player and song lists", () => {
     assert.ok(!(await likedIds()).includes(queue[0].id), "the suggested song starts unliked");
     await click(client, 'footer[aria-label="Playback controls"] button[aria-label="Save to your library"][aria-pressed="false"]');
     await inPage(client, waitInPage(`!!${bar}.querySelector('button[aria-label="Save to your library"][aria-pressed="true"]')`, "the like"));
-    assert.ok((await likedIds()).includes(queue[0].id), "the service has the like");
+    // The button turns at once; the service's answer follows.
+    await waitOutside(likedIds, (ids) => ids.includes(queue[0].id), "the service to have the like");
 
     await click(client, 'footer[aria-label="Playback controls"] button[aria-label="Play"]');
     await inPage(client, waitInPage(`${player}.isPlaying && ${player}.progress > ${target + 200}`, "the song to go on from the seek"));
@@ -220,7 +227,7 @@ describe("player bar, mini player and song lists", () => {
     assert.ok(!(await likedIds()).includes("trk-07"));
     await click(client, `${second} button[aria-label="Save to Liked Songs"]`);
     await inPage(client, waitInPage(`!!document.querySelector('${second} button[aria-label="Remove from Liked Songs"][aria-pressed="true"]')`, "the row's like"));
-    assert.ok((await likedIds()).includes("trk-07"), "the service has the row's like");
+    await waitOutside(likedIds, (ids) => ids.includes("trk-07"), "the service to have the row's like");
 
     // Download: the row's menu stores the song, which the offline index then holds as done.
     await inPage(
@@ -260,7 +267,7 @@ describe("player bar, mini player and song lists", () => {
 
     await click(client, 'input[aria-label="Search in playlist"]');
     await type(client, "pulse");
-    const found = await inPage<{ title: string; number: string }[]>(client, waitInPage(`${rowsOf("Night Drive")}.length === 1 && ${rowsOf("Night Drive")}`, "the find"));
+    const found = await inPage<{ title: string; number: string }[]>(client, waitInPage(`document.querySelector('input[aria-label="Search in playlist"]').value === "pulse" && ${rowsOf("Night Drive")}.length === 1 && ${rowsOf("Night Drive")}`, "the find"));
     assert.equal(found[0].title, "Pulse Runner");
     assert.equal(found[0].number, String(byTitle.findIndex((row) => row.title === "Pulse Runner") + 1));
     await client.screenshot(path.join(shots, "playlist.png"));

@@ -44,12 +44,32 @@ async function elementCentre(target: InputTarget, selector: string, ms: number):
   }
 }
 
+/** The "KEY=number" lines of an xdotool "--shell" answer. */
+function shellNumbers(answer: string): Record<string, number> {
+  return Object.fromEntries([...answer.matchAll(/^(\w+)=(-?\d+)$/gm)].map(([, key, value]) => [key, Number(value)]));
+}
+
+/**
+ * Moves the pointer to (x, y) in the window and waits until it is there. xdotool's "--sync"
+ * fails when the pointer already stands on the spot (a second click on one button), so the
+ * spot is turned into screen pixels and the move is left out when the pointer is there.
+ */
+async function moveTo(target: InputTarget, window: string, x: number, y: number): Promise<void> {
+  const origin = shellNumbers(await xdotool(target, ["getwindowgeometry", "--shell", window]));
+  if (origin.X === undefined || origin.Y === undefined) throw new Error(`no position for window ${window}`);
+  const [screenX, screenY] = [origin.X + x, origin.Y + y];
+  const pointer = shellNumbers(await xdotool(target, ["getmouselocation", "--shell"]));
+  if (pointer.X === screenX && pointer.Y === screenY) return;
+  await xdotool(target, ["mousemove", "--sync", String(screenX), String(screenY)]);
+}
+
 /** Moves the pointer to the element and clicks it with the first button, as a user does. */
 export async function click(target: InputTarget, selector: string, ms = 15_000): Promise<void> {
   const { x, y } = await elementCentre(target, selector, ms);
   const window = await clientWindow(target);
   await xdotool(target, ["windowactivate", "--sync", window]);
-  await xdotool(target, ["mousemove", "--window", window, "--sync", String(x), String(y), "click", "1"]);
+  await moveTo(target, window, x, y);
+  await xdotool(target, ["click", "1"]);
 }
 
 /** Types the text on the keyboard into whatever has the focus. */
@@ -67,12 +87,13 @@ export async function drag(target: InputTarget, selector: string, dx: number, dy
   const { x, y } = await elementCentre(target, selector, ms);
   const window = await clientWindow(target);
   await xdotool(target, ["windowactivate", "--sync", window]);
-  await xdotool(target, ["mousemove", "--window", window, "--sync", String(x), String(y), "mousedown", "1"]);
+  await moveTo(target, window, x, y);
+  await xdotool(target, ["mousedown", "1"]);
   const steps = 8;
   for (let i = 1; i <= steps; i += 1) {
     const px = Math.round(x + (dx * i) / steps);
     const py = Math.round(y + (dy * i) / steps);
-    await xdotool(target, ["mousemove", "--window", window, "--sync", String(px), String(py)]);
+    await moveTo(target, window, px, py);
   }
   await xdotool(target, ["mouseup", "1"]);
 }
@@ -82,7 +103,7 @@ export async function wheel(target: InputTarget, selector: string, clicks: numbe
   const { x, y } = await elementCentre(target, selector, ms);
   const window = await clientWindow(target);
   await xdotool(target, ["windowactivate", "--sync", window]);
-  await xdotool(target, ["mousemove", "--window", window, "--sync", String(x), String(y)]);
+  await moveTo(target, window, x, y);
   await xdotool(target, ["click", "--repeat", String(Math.abs(clicks)), "--delay", "30", clicks > 0 ? "4" : "5"]);
 }
 

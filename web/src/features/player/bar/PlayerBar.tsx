@@ -76,7 +76,7 @@ export function NowPlayingInfo() {
   const { nowPlaying } = usePlaybackState();
   return (
     <div className="flex min-w-0 items-center gap-3">
-      <div className="size-14 shrink-0 overflow-hidden rounded-md bg-white/8">
+      <div className="relative size-14 shrink-0 overflow-hidden rounded-md bg-white/8">
         {nowPlaying?.artworkUrl ? (
           <PreloadedImage src={nowPlaying.artworkUrl} className="size-full object-cover" />
         ) : (
