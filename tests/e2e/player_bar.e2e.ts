@@ -251,7 +251,7 @@ describe("player bar, mini player and song lists", () => {
     );
     assert.ok(stored.bytes > 0);
 
-    // Sort and find in a playlist of the listener's.
+    // Sort and find in a playlist of the listener's; the playing row shows bars for its number, so find another.
     const playlists = await service<{ playlists: { id: string; name: string }[] }>("/api/v1/library");
     const night = playlists.playlists.find((playlist) => playlist.name === "Night Drive");
     assert.ok(night, "the listener has Night Drive");
@@ -266,10 +266,10 @@ describe("player bar, mini player and song lists", () => {
     assert.deepEqual(byTitle.map((row) => row.title), [...titles].sort((a, b) => a.localeCompare(b, undefined, { numeric: true, sensitivity: "base" })));
 
     await click(client, 'input[aria-label="Search in playlist"]');
-    await type(client, "pulse");
-    const found = await inPage<{ title: string; number: string }[]>(client, waitInPage(`document.querySelector('input[aria-label="Search in playlist"]').value === "pulse" && ${rowsOf("Night Drive")}.length === 1 && ${rowsOf("Night Drive")}`, "the find"));
-    assert.equal(found[0].title, "Pulse Runner");
-    assert.equal(found[0].number, String(byTitle.findIndex((row) => row.title === "Pulse Runner") + 1));
+    await type(client, "arcade");
+    const found = await inPage<{ title: string; number: string }[]>(client, waitInPage(`document.querySelector('input[aria-label="Search in playlist"]').value === "arcade" && ${rowsOf("Night Drive")}.length === 1 && ${rowsOf("Night Drive")}`, "the find"));
+    assert.equal(found[0].title, "Midnight Arcade");
+    assert.equal(found[0].number, String(byTitle.findIndex((row) => row.title === "Midnight Arcade") + 1));
     await client.screenshot(path.join(shots, "playlist.png"));
   });
 });
