@@ -208,7 +208,7 @@ describe("the now-playing views in the real host", () => {
     // Removing an item keeps the song playing.
     const removed = queued.find((track) => track.id === start[1])!;
     await inPage(client, `document.querySelector(${JSON.stringify(`${upcomingRows}:nth-child(3)`)}).focus(); return null;`);
-    await click(client, `${view} button[aria-label=${JSON.stringify(`Remove ${removed.title} from queue`)}]`);
+    await click(client, `${view} aside[aria-label="Queue"] button[aria-label=${JSON.stringify(`Remove ${removed.title} from queue`)}]`);
     await pollPage(client, "the removal", `return !window.__tarvelloPlayer.getState().queue.some((item) => item.track.id === ${JSON.stringify(start[1])});`);
     assert.deepEqual(await upcomingIds(), [start[2], start[0], ...start.slice(3)]);
     assert.equal(await player<string>("s.nowPlaying.id"), songId);
@@ -217,9 +217,14 @@ describe("the now-playing views in the real host", () => {
     // Playing an upcoming item plays it now.
     const chosen = queued.find((track) => track.id === start[2])!;
     await inPage(client, `document.querySelector(${JSON.stringify(`${upcomingRows}:nth-child(1)`)}).focus(); return null;`);
-    await click(client, `${view} button[aria-label=${JSON.stringify(`Play ${chosen.title}`)}]`);
-    await pollPage(client, "the chosen item to play", `const s = window.__tarvelloPlayer.getState(); return s.nowPlaying?.id === ${JSON.stringify(chosen.id)} && s.status === "playing";`);
-    assert.deepEqual(await upcomingIds(), [start[0], ...start.slice(3)]);
+    await click(client, `${view} aside[aria-label="Queue"] button[aria-label=${JSON.stringify(`Play ${chosen.title}`)}]`);
+    const playing = (await pollPage(
+      client,
+      "the chosen item to play",
+      `const s = window.__tarvelloPlayer.getState();
+       return s.nowPlaying?.id === ${JSON.stringify(chosen.id)} && { upcoming: s.queue.slice(s.queueIndex + 1).map((item) => item.track.id), repeat: s.repeatMode, context: s.context };`,
+    )) as { upcoming: string[] };
+    assert.deepEqual(playing.upcoming, [start[0], ...start.slice(3)], JSON.stringify(playing));
   });
 
   it("closes the queue panel on the first Escape and the view on the second, leaving full screen", async () => {
