@@ -249,9 +249,8 @@ describe("the now-playing views in the real host", () => {
        return about && panel.querySelector("a")?.textContent === ${JSON.stringify(playing)} && { about: about.textContent, title: panel.querySelector("h2").textContent };`,
     )) as { about: string; title: string };
     assert.match(shown.about, /Neon Harbor/);
-    // The count is written in the page's own locale.
-    const listeners = await inPage<string>(client, "return (455000).toLocaleString();");
-    assert.ok(shown.about.includes(`${listeners} monthly listeners`), shown.about);
+    // Grouped as in English whatever the system's locale (the test display has none).
+    assert.match(shown.about, /455,000 monthly listeners/);
     assert.equal(shown.title, "Harbor Lights");
     await shoot("side-panel");
 
