@@ -172,6 +172,15 @@ describe("the now-playing views in the real host", () => {
     const dialog = '[role="dialog"][aria-label="Equalizer & sound"], [role="dialog"][aria-labelledby]';
     await inPage(client, waitInPage(`[...document.querySelectorAll(${JSON.stringify(dialog)})].some((d) => d.textContent.includes("Equalizer"))`, "the sound dialog"));
 
+    // The engine keeps a range input horizontal whatever its writing mode: the band sliders
+    // must take its vertical slider look, or their knobs do not show the gains.
+    const band = await inPage<{ writingMode: string; appearance: string }>(
+      client,
+      `const style = getComputedStyle(document.querySelector('[role="group"][aria-label="Equalizer bands"] input'));
+       return { writingMode: style.writingMode, appearance: style.webkitAppearance };`,
+    );
+    assert.ok(band.writingMode.startsWith("vertical") || band.appearance === "slider-vertical", `the band sliders lie flat: ${JSON.stringify(band)}`);
+
     const levelWith = async (name: string) => {
       const chip = await markByText(client, `${dialog} button`, name, `preset-${name}`);
       await click(client, chip);
