@@ -2,6 +2,7 @@ import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { promisify } from "node:util";
 import { after, before, describe, it } from "node:test";
+import { installTap, pitch, pitchOf, sounds } from "./harness/audio.ts";
 import { inPage, reloadPage, startE2eEnvironment, waitInPage, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
 
 // Playback end to end in the real host: the audio provider plays a queue of test-service
@@ -11,8 +12,6 @@ import { inPage, reloadPage, startE2eEnvironment, waitInPage, type E2eEnvironmen
 const run = promisify(execFile);
 const listener = { email: "listener@tarvello.test", password: "Listener-Pass-2024" };
 
-// The test service's songs are tones: song n (from 1) sounds at 220 Hz · 2^((n − 1) / 12).
-const pitchOf = (n: number) => 220 * 2 ** ((n - 1) / 12);
 const song = (n: number) => ({
   id: `trk-${String(n).padStart(2, "0")}`,
   title: `Tone ${n}`,
@@ -28,29 +27,6 @@ async function playerctl(client: TarvelloClient, ...args: string[]): Promise<str
   const { stdout } = await run("playerctl", ["-p", "tarvello", ...args], { env: client.env, timeout: 10_000 });
   return stdout.trim();
 }
-
-// An analyser on the chain's output; `pitch()` answers the loudest frequency.
-const installTap = `
-  for (let i = 0; i < 400 && !(window.__crossfadeEngine && window.__tarvelloPlayer); i++) {
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-  if (!window.__crossfadeEngine || !window.__tarvelloPlayer) throw new Error("timed out waiting for the engine and the player store");
-  const engine = window.__crossfadeEngine;
-  await engine.ensureContext();
-  const ctx = engine.ctx;
-  const analyser = ctx.createAnalyser();
-  analyser.fftSize = 16384;
-  analyser.smoothingTimeConstant = 0;
-  engine.chain.limiter.connect(analyser);
-  window.__pitch = async () => {
-    await new Promise((r) => setTimeout(r, 300));
-    const spectrum = new Float32Array(analyser.frequencyBinCount);
-    analyser.getFloatFrequencyData(spectrum);
-    let best = 0;
-    for (let i = 1; i < spectrum.length; i++) if (spectrum[i] > spectrum[best]) best = i;
-    return { hz: best * ctx.sampleRate / analyser.fftSize, db: spectrum[best] };
-  };
-  return ctx.state;`;
 
 describe("playback through the audio provider", () => {
   let environment: E2eEnvironment;
@@ -72,10 +48,9 @@ describe("playback through the audio provider", () => {
         500,
       ),
     );
-  const pitch = () => inPage<{ hz: number; db: number }>(client, "return await window.__pitch();");
   const assertPitch = async (n: number) => {
-    const heard = await pitch();
-    assert.ok(Math.abs(heard.hz - pitchOf(n)) < 6 && heard.db > -80, `song ${n} should sound at ${pitchOf(n)} Hz: ${JSON.stringify(heard)}`);
+    const heard = await pitch(client);
+    assert.ok(sounds(heard, n), `song ${n} should sound at ${pitchOf(n)} Hz: ${JSON.stringify(heard)}`);
   };
 
   before(async () => {
@@ -187,7 +162,7 @@ describe("playback through the audio provider", () => {
     assert.deepEqual({ id: state.id, status: state.status }, { id: track.id, status: "playing" }, JSON.stringify(state));
     const source = await inPage<string>(client, "return window.__crossfadeEngine.getActiveAudio().src;");
     assert.match(source, /^blob:/);
-    const heard = await pitch();
+    const heard = await pitch(client);
     assert.ok(heard.db > -80, `the stored song should sound: ${JSON.stringify(heard)}`);
   });
 });

@@ -43,3 +43,14 @@ export async function pollPage(client: TarvelloClient, what: string, script: str
   }
   throw new Error(`${what} within ${ms} ms; last seen ${JSON.stringify(seen)}`);
 }
+
+/** Calls `check` (outside the page) until it answers something truthy; fails with `what` after `ms`. */
+export async function until<T>(what: string, check: () => Promise<T | null | undefined | false>, ms = 30_000): Promise<T> {
+  const deadline = Date.now() + ms;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 200));
+  }
+}

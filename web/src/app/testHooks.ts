@@ -1,9 +1,12 @@
-// Test builds only: puts the page's audio engine and the player store on the window at start,
-// so that end-to-end tests can drive playback in the real web view before the player bar exists.
+// Test builds only: puts the page's audio engine, the player store and the Connect client's
+// holder on the window at start, so that end-to-end tests can drive and read playback and the
+// user's devices in the real web view.
 import { testHooksEnabled } from "@/config/build";
-import { usePlayerStore } from "@/features/player";
+import { useConnectClientHolder, usePlayerStore } from "@/features/player";
 
 if (testHooksEnabled) {
   void import("@/features/player/sound/crossfadeEngine").then(({ getCrossfadeEngine }) => getCrossfadeEngine());
-  (window as unknown as { __tarvelloPlayer?: unknown }).__tarvelloPlayer = usePlayerStore;
+  const hooks = window as unknown as { __tarvelloPlayer?: unknown; __tarvelloConnect?: unknown };
+  hooks.__tarvelloPlayer = usePlayerStore;
+  hooks.__tarvelloConnect = useConnectClientHolder;
 }
