@@ -9,8 +9,11 @@ import { it } from "node:test";
 import { installTap, pitch, pitchOf, sounds } from "./harness/audio.ts";
 import {
   accounts,
+  clickIn,
   describeWithClients,
   inPage,
+  messageShown,
+  reloadPage,
   recordedSockets,
   serviceCall,
   serviceToken,
@@ -80,21 +83,43 @@ async function seesOnline(client: TarvelloClient, otherId: string | null): Promi
   return view.deviceId!;
 }
 
-/** Clicks the first button matching `selector` whose text contains `text` (any when empty). */
-const clickButton = (client: TarvelloClient, selector: string, text = "") =>
-  inPage<boolean>(
-    client,
-    waitInPage(
-      `(() => { const b = [...document.querySelectorAll(${JSON.stringify(selector)})].find((e) => e.textContent.includes(${JSON.stringify(text)}) && !e.disabled); if (b) b.click(); return !!b; })()`,
-      `${selector} ${text}`,
-    ),
-  );
+interface JamSample {
+  trackId: string;
+  /** The local song's position minus the session's, in milliseconds. */
+  delta: number;
+  target: number;
+  duration: number;
+}
 
-const toastText = (client: TarvelloClient, text: string) =>
-  inPage<string>(client, waitInPage(`[...document.querySelectorAll('[role="status"], [role="alert"]')].map((e) => e.textContent).find((t) => t.includes(${JSON.stringify(text)}))`, `the message "${text}"`));
+// Where the local audio stands against where the bound session says it should be now.
+const jamSample = `
+  const s = window.__tarvelloPlayer?.getState();
+  const b = s?.jam;
+  const audio = window.__crossfadeEngine?.getActiveAudio();
+  if (!b || !b.connected || !b.isPlaying || !audio || s.status !== "playing" || s.nowPlaying?.id !== b.trackId) return null;
+  const target = b.positionMsAtAnchor + (Date.now() + s.clockOffsetMs - b.anchorServerTimeMs);
+  return { trackId: b.trackId, delta: audio.currentTime * 1000 - target, target, duration: s.duration };`;
 
-const pressCtrl = (client: TarvelloClient, key: string) =>
-  inPage(client, `document.body.dispatchEvent(new KeyboardEvent("keydown", { key: ${JSON.stringify(key)}, ctrlKey: true, bubbles: true, cancelable: true })); return null;`);
+const inStepMs = 400;
+
+/** Waits until `client` plays the session's song within `inStepMs` of it, away from the song's ends. */
+const inStep = (client: TarvelloClient, what: string) =>
+  until(what, async () => {
+    const sample = await inPage<JamSample | null>(client, jamSample);
+    return sample && sample.target > 500 && sample.target < sample.duration - 500 && Math.abs(sample.delta) < inStepMs && sample;
+  }, 60_000);
+
+// A presence report as the page sends it while unloading: keepalive, through the "api" scheme.
+const reportWithKeepalive = `
+  const token = await window.__TARVELLO_IPC__.invoke("auth_access_token", {});
+  const answer = await fetch("api://localhost/api/v1/me/now-playing", {
+    method: "POST",
+    keepalive: true,
+    cache: "no-store",
+    headers: { "content-type": "application/json", authorization: "Bearer " + token, "x-tarvello-client": "tarvello-desktop/1.13.1" },
+    body: JSON.stringify({ trackId: "trk-15", positionMs: 1000, durationMs: 8000, isPlaying: true, deviceId: null, contextType: "album", contextId: null }),
+  });
+  return answer.status;`;
 
 describeWithClients("realtime links between two clients in the host", [{ launch: { keyring: true } }, { launch: { keyring: true } }], (suite) => {
   it("shows each computer in the other's picker, moves the music across and drives it from the first", async () => {
@@ -116,7 +141,7 @@ describeWithClients("realtime links between two clients in the host", [{ launch:
     );
     await playerUntil(first, `s.nowPlaying?.id === "trk-07" && s.status === "playing" && s.progress > 2000`, "song 7 to play on the first");
     assert.ok(sounds(await pitch(first), 7), `song 7 sounds on the first at ${pitchOf(7)} Hz`);
-    await clickButton(first, 'button[aria-label="Connect to a device"]');
+    await clickIn(first, 'button[aria-label="Connect to a device"]');
     const listed = await inPage<string[]>(
       first,
       waitInPage(`(() => { const items = [...document.querySelectorAll('[role="menu"][aria-label="Devices"] [role="menuitem"]')].map((e) => e.textContent); return items.length > 0 && items; })()`, "the device list"),
@@ -130,8 +155,8 @@ describeWithClients("realtime links between two clients in the host", [{ launch:
     // Moving the music: the second plays song 7 from about where the first was; the first stops.
     const before = (await playerView(first)).progress;
     const movedAt = Date.now();
-    await clickButton(first, '[role="menu"][aria-label="Devices"] [role="menuitem"]', "Tarvello on Linux");
-    await toastText(first, "Playing on Tarvello on Linux");
+    await clickIn(first, '[role="menu"][aria-label="Devices"] [role="menuitem"]', "Tarvello on Linux");
+    await messageShown(first, "Playing on Tarvello on Linux");
     const arrived = await playerUntil(second, `s.nowPlaying?.id === "trk-07" && s.status === "playing"`, "song 7 to play on the second");
     assert.ok(arrived.progress >= before - 1000 && arrived.progress <= before + (Date.now() - movedAt) + 1500, `moved at ${before} ms, arrived at ${arrived.progress} ms`);
     assert.ok(sounds(await pitch(second), 7), `song 7 sounds on the second at ${pitchOf(7)} Hz`);
@@ -140,13 +165,16 @@ describeWithClients("realtime links between two clients in the host", [{ launch:
     if (shots) await first.screenshot(`${shots}/remote-banner.png`);
 
     // The first's controls act on the second: pause, play, volume down.
-    await clickButton(first, 'footer[aria-label="Playback controls"] button[aria-label="Pause"]');
+    await clickIn(first, 'footer[aria-label="Playback controls"] button[aria-label="Pause"]');
     await playerUntil(second, `s.status === "paused"`, "the second to pause");
-    await clickButton(first, 'footer[aria-label="Playback controls"] button[aria-label="Play"]');
+    await clickIn(first, 'footer[aria-label="Playback controls"] button[aria-label="Play"]');
     await playerUntil(second, `s.status === "playing"`, "the second to play again");
     const volume = (await playerView(second)).volume;
-    await pressCtrl(first, "ArrowDown");
-    await playerUntil(second, `s.volume < ${volume} - 0.05`, "the second's volume to go down");
+    assert.ok(volume > 0);
+    await clickIn(first, 'footer[aria-label="Playback controls"] button[aria-label="Mute"]');
+    await playerUntil(second, `s.volume === 0 || s.isMuted`, "the second to fall silent");
+    await clickIn(first, 'footer[aria-label="Playback controls"] button[aria-label="Unmute"]');
+    await playerUntil(second, `s.volume > 0 && !s.isMuted`, "the second's volume to come back");
 
     // Presence: a friend of the listener sees the song playing on the second.
     const adaToken = await serviceToken(accounts.ada);
@@ -176,7 +204,7 @@ describeWithClients("realtime links between two clients in the host", [{ launch:
     for (const shape of ["not-json", "binary", "array", "no-type", "bad-shape"]) {
       await socketFault({ action: "malformed", shape, user: accounts.listener.email, kind: "connect" });
     }
-    await clickButton(first, 'footer[aria-label="Playback controls"] button[aria-label="Pause"]');
+    await clickIn(first, 'footer[aria-label="Playback controls"] button[aria-label="Pause"]');
     await playerUntil(second, `s.status === "paused"`, "the second to pause after malformed frames");
     assert.equal((await connectView(first))?.phase, "open");
 
@@ -192,5 +220,42 @@ describeWithClients("realtime links between two clients in the host", [{ launch:
       return open.includes(firstId) && open.includes(secondId);
     });
     await seesOnline(second, firstId);
+  });
+
+  it("keeps two members of a running jam in step, pulls back one pushed off the beat, and beats on with the window hidden", async () => {
+    const [ada, ben] = suite.clients;
+    // Signed out, each page loads afresh, so the next account starts a page of its own.
+    await Promise.all(
+      [ada, ben].map(async (client) => {
+        await inPage(client, `await window.__TARVELLO_IPC__.invoke("auth_logout", {}); return null;`);
+        await reloadPage(client);
+      }),
+    );
+    await serviceCall(null, "POST", "/__test/reset");
+    await Promise.all([signIn(ada, accounts.ada), signIn(ben, accounts.ben)]);
+    const [adaAt, benAt] = await Promise.all([inStep(ada, "Ada's client in step"), inStep(ben, "Ben's client in step")]);
+    assert.ok(Math.abs(adaAt.delta) < inStepMs && Math.abs(benAt.delta) < inStepMs);
+    const adaId = (await serviceCall<{ user: { id: string } }>(await serviceToken(accounts.ada), "GET", "/api/v1/me")).user.id;
+    const adaJam = await until("Ada's session link", async () =>
+      (await recordedSockets()).find((s) => s.userId === adaId && s.open && s.jamSessionId !== null && s.received.some((f) => f.type === "JAM_JOIN")),
+    );
+
+    // Ada's window goes to the tray; her link must keep beating for a minute.
+    await ada.evalInPage('return await window.__TARVELLO_IPC__.invoke("plugin:window|hide")');
+    await until("the window to hide", async () => !(await ada.windowState()).visible);
+    const hiddenAt = Date.now();
+    const beatsOf = async () =>
+      (await recordedSockets()).filter((s) => s.userId === adaJam.userId && s.jamSessionId !== null).reduce((n, s) => n + s.received.filter((f) => f.type === "HEARTBEAT").length, 0);
+    const beatsBefore = await beatsOf();
+
+    // Ben's audio is pushed two seconds back: the session pulls it into step again.
+    await inPage(ben, waitInPage(`(() => { const a = window.__crossfadeEngine.getActiveAudio(); return a && a.currentTime > 2.5 && (a.currentTime -= 2, true); })()`, "Ben's song to be far enough in"));
+    await inStep(ben, "Ben's client back in step");
+
+    await delay(Math.max(0, 61_000 - (Date.now() - hiddenAt)));
+    const beats = (await beatsOf()) - beatsBefore;
+    assert.ok(beats >= 4, `heartbeats while hidden: ${beats}`);
+    assert.ok((await recordedSockets()).some((s) => s.userId === adaJam.userId && s.jamSessionId !== null && s.open), "the session link is still open");
+    assert.equal(await ada.evalInPage(reportWithKeepalive), 200, "a keepalive report passes the api scheme");
   });
 });
