@@ -2,7 +2,7 @@ import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { promisify } from "node:util";
 import { after, before, describe, it } from "node:test";
-import { installTap, pitch, pitchOf, sounds } from "./harness/audio.ts";
+import { installTap, pitch, pitchOf, sounds, toneSong } from "./harness/audio.ts";
 import { inPage, reloadPage, startE2eEnvironment, waitInPage, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
 
 // Playback end to end in the real host: the audio provider plays a queue of test-service
@@ -12,16 +12,7 @@ import { inPage, reloadPage, startE2eEnvironment, waitInPage, type E2eEnvironmen
 const run = promisify(execFile);
 const listener = { email: "listener@tarvello.test", password: "Listener-Pass-2024" };
 
-const song = (n: number) => ({
-  id: `trk-${String(n).padStart(2, "0")}`,
-  title: `Tone ${n}`,
-  artists: [{ id: "art-tone", name: "Test Tones" }],
-  albumId: null,
-  albumTitle: null,
-  artworkUrl: null,
-  durationMs: 6000 + ((n - 1) % 7) * 1000,
-  isExplicit: false,
-});
+const song = toneSong;
 
 async function playerctl(client: TarvelloClient, ...args: string[]): Promise<string> {
   const { stdout } = await run("playerctl", ["-p", "tarvello", ...args], { env: client.env, timeout: 10_000 });

@@ -6,7 +6,7 @@
 // and a window hidden in the tray keeps its session link beating.
 import assert from "node:assert/strict";
 import { it } from "node:test";
-import { installTap, pitch, pitchOf, sounds } from "./harness/audio.ts";
+import { installTap, pitch, pitchOf, sounds, toneSong } from "./harness/audio.ts";
 import {
   accounts,
   clickIn,
@@ -27,17 +27,7 @@ import { delay } from "./harness/processes.ts";
 
 const shots = process.env.TARVELLO_SHOTS;
 
-// The test service's songs are tones; song n lasts 6000 + ((n − 1) mod 7) · 1000 ms.
-const song = (n: number) => ({
-  id: `trk-${String(n).padStart(2, "0")}`,
-  title: `Tone ${n}`,
-  artists: [{ id: "art-tone", name: "Test Tones" }],
-  albumId: null,
-  albumTitle: null,
-  artworkUrl: null,
-  durationMs: 6000 + ((n - 1) % 7) * 1000,
-  isExplicit: false,
-});
+const song = toneSong;
 
 interface PlayerView {
   id: string | null;
@@ -100,14 +90,19 @@ const jamSample = `
   const target = b.positionMsAtAnchor + (Date.now() + s.clockOffsetMs - b.anchorServerTimeMs);
   return { trackId: b.trackId, delta: audio.currentTime * 1000 - target, target, duration: s.duration };`;
 
-const inStepMs = 400;
+// Off by less than this, a client follows the session by its playback rate; further off, it seeks.
+const inStepMs = 1500;
 
 /** Waits until `client` plays the session's song within `inStepMs` of it, away from the song's ends. */
 const inStep = (client: TarvelloClient, what: string) =>
-  until(what, async () => {
-    const sample = await inPage<JamSample | null>(client, jamSample);
-    return sample && sample.target > 500 && sample.target < sample.duration - 500 && Math.abs(sample.delta) < inStepMs && sample;
-  }, 60_000);
+  until(
+    what,
+    async () => {
+      const sample = await inPage<JamSample | null>(client, jamSample);
+      return sample && sample.target > 500 && sample.target < sample.duration - 500 && Math.abs(sample.delta) < inStepMs && sample;
+    },
+    60_000,
+  );
 
 // A presence report as the page sends it while unloading: keepalive, through the "api" scheme.
 const reportWithKeepalive = `
@@ -233,6 +228,14 @@ describeWithClients("realtime links between two clients in the host", [{ launch:
     );
     await serviceCall(null, "POST", "/__test/reset");
     await Promise.all([signIn(ada, accounts.ada), signIn(ben, accounts.ben)]);
+    // Ada, the host, plays a queue of the longest songs; the session takes it over.
+    const queue = [7, 14, 21, 28, 35].map(song);
+    await inPage(
+      ada,
+      `const queue = ${JSON.stringify(queue)};
+       window.__tarvelloPlayer.getState().playTrack(queue[0], { contextTracks: queue, context: { type: "queue", id: null, label: null } });
+       return null;`,
+    );
     const [adaAt, benAt] = await Promise.all([inStep(ada, "Ada's client in step"), inStep(ben, "Ben's client in step")]);
     assert.ok(Math.abs(adaAt.delta) < inStepMs && Math.abs(benAt.delta) < inStepMs);
     const adaId = (await serviceCall<{ user: { id: string } }>(await serviceToken(accounts.ada), "GET", "/api/v1/me")).user.id;
@@ -248,8 +251,22 @@ describeWithClients("realtime links between two clients in the host", [{ launch:
       (await recordedSockets()).filter((s) => s.userId === adaJam.userId && s.jamSessionId !== null).reduce((n, s) => n + s.received.filter((f) => f.type === "HEARTBEAT").length, 0);
     const beatsBefore = await beatsOf();
 
-    // Ben's audio is pushed two seconds back: the session pulls it into step again.
-    await inPage(ben, waitInPage(`(() => { const a = window.__crossfadeEngine.getActiveAudio(); return a && a.currentTime > 2.5 && (a.currentTime -= 2, true); })()`, "Ben's song to be far enough in"));
+    // Ben's audio is pushed three seconds back, beyond what a rate change follows: the
+    // session pulls it into step again.
+    await inStep(ben, "Ben's client in step before the push");
+    const pushed = await inPage<JamSample | null>(
+      ben,
+      `for (let i = 0; i < 400; i++) {
+         const audio = window.__crossfadeEngine.getActiveAudio();
+         if (audio && audio.currentTime > 3.5 && audio.currentTime < 8) {
+           audio.currentTime -= 3;
+           return (() => { ${jamSample} })();
+         }
+         await new Promise((resolve) => setTimeout(resolve, 50));
+       }
+       throw new Error("timed out waiting for Ben's song to be far enough in");`,
+    );
+    assert.ok(pushed && pushed.delta < -inStepMs, `Ben pushed off the beat: ${JSON.stringify(pushed)}`);
     await inStep(ben, "Ben's client back in step");
 
     await delay(Math.max(0, 61_000 - (Date.now() - hiddenAt)));

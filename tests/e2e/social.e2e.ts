@@ -16,7 +16,6 @@ import {
   serviceCall,
   serviceToken,
   signIn,
-  until,
   waitInPage,
   type TarvelloClient,
 } from "./harness/index.ts";
@@ -76,17 +75,15 @@ describeWithClients("social screens between two users in the host", [{ launch: {
     await clickIn(guest, 'form button[type="submit"]', "Join");
     await bodyHas(guest, "You are the Guest of this room.");
     assert.equal(await inPage(guest, waitInPage(jamBanner, "the guest's jam banner")), "Test Listener's Jam");
-    await until("Ben among the host's members", async () => {
-      await goTo(host, "/jam");
-      return inPage<boolean>(host, `return !!document.querySelector('button[aria-label="Remove Ben Friend from the Jam"]');`);
-    });
-    if (shots) await host.screenshot(`${shots}/jam-host.png`);
 
-    // The host lets guests control playback; the switch holds the service's answer.
-    const control = 'button[aria-label="Allow guests to control playback"], [role="switch"][aria-label="Allow guests to control playback"]';
+    // The host lets guests control playback; the switch holds the service's answer, and the
+    // screen, loaded again after the change, lists Ben.
+    const control = '[role="switch"][aria-label="Allow guests to control playback"]';
     const before = await inPage<string | null>(host, waitInPage(`document.querySelector(${JSON.stringify(control)})?.getAttribute("aria-checked")`, "the playback switch"));
     await clickIn(host, control);
     await inPage(host, waitInPage(`document.querySelector(${JSON.stringify(control)})?.getAttribute("aria-checked") === ${JSON.stringify(before === "true" ? "false" : "true")}`, "the switch to turn"));
+    await inPage(host, waitInPage(`!!document.querySelector('button[aria-label="Remove Ben Friend from the Jam"]')`, "Ben among the host's members"));
+    if (shots) await host.screenshot(`${shots}/jam-host.png`);
 
     // Removing Ben ends his part: his banner goes.
     await clickIn(host, 'button[aria-label="Remove Ben Friend from the Jam"]');

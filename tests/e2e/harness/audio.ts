@@ -5,6 +5,18 @@ import { inPage } from "./page.ts";
 
 export const pitchOf = (n: number) => 220 * 2 ** ((n - 1) / 12);
 
+/** Song n as the page's player takes it: it lasts 6000 + ((n − 1) mod 7) · 1000 ms. */
+export const toneSong = (n: number) => ({
+  id: `trk-${String(n).padStart(2, "0")}`,
+  title: `Tone ${n}`,
+  artists: [{ id: "art-tone", name: "Test Tones" }],
+  albumId: null,
+  albumTitle: null,
+  artworkUrl: null,
+  durationMs: 6000 + ((n - 1) % 7) * 1000,
+  isExplicit: false,
+});
+
 /** A script body: puts an analyser on the engine's output; `window.__pitch()` answers the loudest frequency. */
 export const installTap = `
   for (let i = 0; i < 400 && !(window.__crossfadeEngine && window.__tarvelloPlayer); i++) {
