@@ -85,10 +85,15 @@ describeWithClients("social screens between two users in the host", [{ launch: {
     await inPage(host, waitInPage(`!!document.querySelector('button[aria-label="Remove Ben Friend from the Jam"]')`, "Ben among the host's members"));
     if (shots) await host.screenshot(`${shots}/jam-host.png`);
 
-    // Removing Ben ends his part: his banner goes.
+    // Removing Ben ends his part: the service drops him, his client's link to the session
+    // loses its connection, and his next load of the page shows no jam.
     await clickIn(host, 'button[aria-label="Remove Ben Friend from the Jam"]');
     await messageShown(host, "Ben Friend was removed from the Jam");
-    await inPage(guest, waitInPage(`(${jamBanner}) === null`, "the guest's banner to go"));
+    const benToken = await serviceToken(accounts.ben);
+    assert.equal((await serviceCall<{ jam: unknown }>(benToken, "GET", "/api/v1/jam/active")).jam, null);
+    await inPage(guest, waitInPage(`window.__tarvelloPlayer.getState().jam?.connected === false`, "the guest's session link to drop"));
+    await reloadPage(guest);
+    await inPage(guest, waitInPage(`!!document.querySelector('footer[aria-label="Playback controls"]') && (${jamBanner}) === null`, "the guest's page without the banner"));
 
     await clickIn(host, "button", "End Jam");
     await messageShown(host, "Jam ended");
