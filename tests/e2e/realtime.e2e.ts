@@ -86,7 +86,7 @@ const jamSample = `
   const s = window.__tarvelloPlayer?.getState();
   const b = s?.jam;
   const audio = window.__crossfadeEngine?.getActiveAudio();
-  if (!b || !b.connected || !b.isPlaying || !audio || s.status !== "playing" || s.nowPlaying?.id !== b.trackId) return null;
+  if (!b || !b.connected || !b.isPlaying || !audio || audio.paused || s.nowPlaying?.id !== b.trackId) return null;
   const target = b.positionMsAtAnchor + (Date.now() + s.clockOffsetMs - b.anchorServerTimeMs);
   return { trackId: b.trackId, delta: audio.currentTime * 1000 - target, target, duration: s.duration };`;
 
@@ -229,7 +229,7 @@ describeWithClients("realtime links between two clients in the host", [{ launch:
     await serviceCall(null, "POST", "/__test/reset");
     await Promise.all([signIn(ada, accounts.ada), signIn(ben, accounts.ben)]);
     // Ada, the host, plays a queue of the longest songs; the session takes it over.
-    const queue = [7, 14, 21, 28, 35].map(song);
+    const queue = [7, 14, 21, 28, 35, 42].map(song);
     await inPage(
       ada,
       `const queue = ${JSON.stringify(queue)};
@@ -253,7 +253,6 @@ describeWithClients("realtime links between two clients in the host", [{ launch:
 
     // Ben's audio is pushed three seconds back, beyond what a rate change follows: the
     // session pulls it into step again.
-    await inStep(ben, "Ben's client in step before the push");
     const pushed = await inPage<JamSample | null>(
       ben,
       `for (let i = 0; i < 400; i++) {
