@@ -14,6 +14,7 @@ import {
   type TarvelloClient,
   type TrayWatcher,
 } from "./harness/index.ts";
+import { withTimeout } from "./harness/processes.ts";
 
 // Playback end to end in the real host: the audio provider plays a queue of test-service
 // tones (each song's pitch tells which one sounds), seeks, advances at each end, on the tray
@@ -177,6 +178,10 @@ describe("playback through the audio provider", { skip: !hasDbusmock && "python3
     await inPage(client, "window.__tarvelloPlayer.getState().seek(3000); return null;");
     await inPage(client, waitInPage("Math.abs(window.__tarvelloPlayer.getState().progress - 3000) < 500", "the seek while paused"));
     const firstPid = client.pid;
+    // Quit as the user does, from the tray's menu: the page is told first and keeps the queue.
+    assert.ok(tray, "the tray watcher runs");
+    await clickTrayMenu(client, tray, "Quit Tarvello");
+    assert.equal(await withTimeout(client.exited, 15_000, "the client to quit from the tray"), 0);
     await client.relaunch();
     assert.notEqual(client.pid, firstPid, "a new process runs");
     // The session comes back from the keyring and the player from the remembered queue.

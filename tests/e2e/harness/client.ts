@@ -61,8 +61,9 @@ export interface TarvelloClient {
   quit(ms?: number): Promise<number | null>;
   /**
    * Starts the executable again in the same folders, bus and keyring, as a user restarting the
-   * app does: asks a running client to quit first. The client's members then refer to the new
-   * process.
+   * app does. A client still running is ended first through the control socket, at once (the
+   * page is not told, unlike a quit from the tray or the keyboard). The client's members then
+   * refer to the new process.
    */
   relaunch(ms?: number): Promise<void>;
   /** Ends the client and its bus, whatever their state, and removes its folders. */
