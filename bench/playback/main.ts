@@ -94,6 +94,11 @@ try {
   }
   const afterFifty = treeMemory(client.pid);
   console.log(line(`after song ${songs}`, afterFifty, await inPage<number>(client, "return window.__liveBlobUrls();")));
+  // Where the growth is: the host, the web process (page, media elements) or the network process (blobs, loads).
+  for (const process of afterFifty.perProcess) {
+    const before = afterFive!.perProcess.find((p) => p.pid === process.pid);
+    console.log(`  ${process.role} (${process.pid}): PSS ${mib(process.pssKiB)} MiB, growth ${before ? mib(process.pssKiB - before.pssKiB) : "new"} MiB`);
+  }
   console.log(
     `\ngrowth from song 5 to ${songs} (half stored, half streamed, 1 s each): ` +
       `PSS ${mib(afterFifty.pssKiB - afterFive!.pssKiB)} MiB, RSS ${mib(afterFifty.rssKiB - afterFive!.rssKiB)} MiB   (aim: under 16 MB)`,
