@@ -31,7 +31,8 @@ describeWithClient("signing in with the keyboard and the pointer", { launch: { k
     // What arrived in the fields came through the keyboard: the page saw trusted key events.
     assert.deepEqual(await client.evalInPage(`return [${field("email")}, ${field("password")}]`), [listener.email, listener.password]);
 
-    await click(client, 'button[type="submit"]');
+    // The e-mail form's own button: the provider buttons above it submit their forms too.
+    await click(client, 'button[type="submit"]:not([name="provider"])');
 
     // The title bar's account menu carries the user's initial once the layout shows.
     await waitInPage(
