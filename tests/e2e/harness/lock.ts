@@ -15,41 +15,17 @@ function ownerAlive(dir: string): boolean {
   }
 }
 
-// Locks this process holds, with how many holders inside it: a run that takes the lock around
-// several suites keeps it between them, and each suite's own take only counts.
-const holders = new Map<string, number>();
-
-function holdingRelease(dir: string): () => void {
-  let released = false;
-  const release = () => {
-    if (released) return;
-    released = true;
-    const left = (holders.get(dir) ?? 1) - 1;
-    if (left > 0) {
-      holders.set(dir, left);
-      return;
-    }
-    holders.delete(dir);
-    process.off("exit", release);
-    rmSync(dir, { recursive: true, force: true });
-  };
-  return release;
-}
-
 export async function acquireLock(name: string, waitMs: number): Promise<() => void> {
   const dir = `/tmp/${name}.lock`;
-  const held = holders.get(dir);
-  if (held) {
-    holders.set(dir, held + 1);
-    return holdingRelease(dir);
-  }
   const deadline = Date.now() + waitMs;
   for (;;) {
     try {
       mkdirSync(dir);
       writeFileSync(`${dir}/pid`, String(process.pid));
-      holders.set(dir, 1);
-      const release = holdingRelease(dir);
+      const release = () => {
+        process.off("exit", release);
+        rmSync(dir, { recursive: true, force: true });
+      };
       process.on("exit", release);
       return release;
     } catch (error) {
