@@ -8,7 +8,7 @@ import { mkdir } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
-import { hasDbusmock, startE2eEnvironment, startTrayWatcher, type E2eEnvironment, type TarvelloClient, type WindowState } from "./harness/index.ts";
+import { click, hasDbusmock, startE2eEnvironment, startTrayWatcher, type E2eEnvironment, type TarvelloClient, type WindowState } from "./harness/index.ts";
 import { delay, startProcess } from "./harness/processes.ts";
 
 const hasXdotool = spawnSync("xdotool", ["version"]).error === undefined;
@@ -93,9 +93,11 @@ describe("the signed-in shell in the host", { skip: !hasXdotool && "xdotool is n
   it("signs in through the screen by typing", async () => {
     assert.equal(await waitFor(() => client.evalInPage(heading), (h) => h === "Log in to Tarvello"), "Log in to Tarvello");
     await shot("sign-in-dark");
-    await clickAt(display, await screenPoint(client, 'input[name="email"]'));
+    // The harness's click waits until the field stands still and is within reach: the form is
+    // held while the service names its sign-in providers.
+    await click(client, 'input[name="email"]');
     await xdotool(display, "type", "--delay", "20", testAccount.email);
-    await clickAt(display, await screenPoint(client, 'input[name="password"]'));
+    await click(client, 'input[name="password"]');
     await xdotool(display, "type", "--delay", "20", testAccount.password);
     await xdotool(display, "key", "Return");
     assert.equal(await waitFor(() => client.evalInPage(signedInLayout), Boolean, 30_000), true);
