@@ -197,16 +197,6 @@ describe("playback through the audio provider", { skip: !hasDbusmock && "python3
     // The page's own download manager fetches the song through the service's offline source
     // and records it in its index, as the download button does.
     await inPage(client, waitInPage(`typeof window.__tarvelloDownloads === "function"`, "the download manager"));
-    // A network of loopback only (a run in a namespace of its own) has no route out, and the web
-    // view then reports the page offline, which holds downloads back: the service is reachable.
-    await inPage(
-      client,
-      `if (!navigator.onLine) {
-         Object.defineProperty(navigator, "onLine", { configurable: true, get: () => true });
-         window.dispatchEvent(new Event("online"));
-       }
-       return null;`,
-    );
     await inPage(client, `window.__tarvelloDownloads().downloadTracks([${JSON.stringify(track)}]); return null;`);
     const stored = await inPage<{ state: string; fileName: string; bytes: number }>(
       client,
