@@ -15,6 +15,7 @@ export { imageStats } from "./png.ts";
 export { click, drag, press, pressInNewestWindow, type, wheel } from "./input.ts";
 export { clickIn, fillIn, goTo, inPage, messageShown, pollPage, reloadPage, until, waitInPage } from "./page.ts";
 export { accounts, recordedSockets, serviceCall, serviceToken, signIn, socketFault, type Account, type RecordedSocket } from "./accounts.ts";
+export { clickTrayMenu, hasDbusmock, startTrayWatcher, type TrayWatcher } from "./tray.ts";
 
 export interface E2eEnvironment {
   display: Display;
@@ -65,13 +66,12 @@ export async function startE2eEnvironment(): Promise<E2eEnvironment> {
       const client = await launchClient(shown.name, args, options);
       clients.add(client);
       const stopClient = client.stop;
-      return {
-        ...client,
-        async stop() {
-          clients.delete(client);
-          await stopClient();
-        },
+      // The client's members are getters that follow a relaunch: keep the object, swap its stop.
+      client.stop = async () => {
+        clients.delete(client);
+        await stopClient();
       };
+      return client;
     },
     stop,
   };
