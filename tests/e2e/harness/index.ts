@@ -13,7 +13,9 @@ import { servicePort, startTestService, type TestService } from "./service.ts";
 export type { LaunchOptions, TarvelloClient, WindowState } from "./client.ts";
 export { imageStats } from "./png.ts";
 export { click, drag, press, pressInNewestWindow, type, wheel } from "./input.ts";
-export { inPage, pollPage, reloadPage, waitInPage } from "./page.ts";
+export { clickIn, fillIn, goTo, inPage, messageShown, pollPage, reloadPage, until, waitInPage } from "./page.ts";
+export { accounts, recordedSockets, serviceCall, serviceToken, signIn, socketFault, type Account, type RecordedSocket } from "./accounts.ts";
+export { clickTrayMenu, hasDbusmock, startTrayWatcher, type TrayWatcher } from "./tray.ts";
 
 export interface E2eEnvironment {
   display: Display;
@@ -64,13 +66,12 @@ export async function startE2eEnvironment(): Promise<E2eEnvironment> {
       const client = await launchClient(shown.name, args, options);
       clients.add(client);
       const stopClient = client.stop;
-      return {
-        ...client,
-        async stop() {
-          clients.delete(client);
-          await stopClient();
-        },
+      // The client's members are getters that follow a relaunch: keep the object, swap its stop.
+      client.stop = async () => {
+        clients.delete(client);
+        await stopClient();
       };
+      return client;
     },
     stop,
   };
@@ -81,6 +82,13 @@ export interface ClientSuite {
   readonly environment: E2eEnvironment;
   /** The client launched for the suite; valid inside the suite's tests and hooks. */
   readonly client: TarvelloClient;
+}
+
+export interface ClientsSuite {
+  /** The run's environment; valid inside the suite's tests and hooks. */
+  readonly environment: E2eEnvironment;
+  /** The suite's clients, in the order of their options; valid inside its tests and hooks. */
+  readonly clients: readonly TarvelloClient[];
 }
 
 export interface ClientSuiteOptions {
@@ -94,22 +102,41 @@ export interface ClientSuiteOptions {
  * after its last. The body's own `before` hooks run once the client is up.
  */
 export function describeWithClient(name: string, options: ClientSuiteOptions, body: (suite: ClientSuite) => void): void {
+  describeWithClients(name, [options], (suite) =>
+    body({
+      get environment() {
+        return suite.environment;
+      },
+      get client() {
+        return suite.clients[0];
+      },
+    }),
+  );
+}
+
+/**
+ * A suite with one environment and several clients at once, each with its own folders and
+ * session bus (so none hands its start over to another), started together before the first
+ * test and stopped after the last. The body's own `before` hooks run once all are up.
+ */
+export function describeWithClients(name: string, options: readonly ClientSuiteOptions[], body: (suite: ClientsSuite) => void): void {
   describe(name, () => {
     let environment: E2eEnvironment | undefined;
-    let client: TarvelloClient | undefined;
-    const suite: ClientSuite = {
+    let clients: TarvelloClient[] | undefined;
+    const suite: ClientsSuite = {
       get environment() {
         if (!environment) throw new Error("the environment is not started yet; use it inside a test or hook");
         return environment;
       },
-      get client() {
-        if (!client) throw new Error("the client is not launched yet; use it inside a test or hook");
-        return client;
+      get clients() {
+        if (!clients) throw new Error("the clients are not launched yet; use them inside a test or hook");
+        return clients;
       },
     };
     before(async () => {
-      environment = await startE2eEnvironment();
-      client = await environment.launchClient(options.args, options.launch);
+      const started = await startE2eEnvironment();
+      environment = started;
+      clients = await Promise.all(options.map((each) => started.launchClient(each.args, each.launch)));
     });
     after(async () => {
       await environment?.stop();
