@@ -4,7 +4,7 @@ import path from "node:path";
 import os from "node:os";
 import { promisify } from "node:util";
 import { after, before, describe, it } from "node:test";
-import { click, inPage, press, type, reloadPage, startE2eEnvironment, waitInPage, type E2eEnvironment, type TarvelloClient, type WindowState } from "./harness/index.ts";
+import { click, inPage, press, type, reloadPage, startE2eEnvironment, untilInPage, waitInPage, type E2eEnvironment, type TarvelloClient, type WindowState } from "./harness/index.ts";
 
 // The player bar, the mini player and the song lists in the real host, on one signed-in
 // client: the bar plays test-service music, pauses, seeks, sets the volume, shuffles, repeats
@@ -90,7 +90,7 @@ describe("player bar, mini player and song lists", () => {
     tracks = (await service<{ suggested: TrackView[] }>("/api/v1/home")).suggested;
     assert.ok(tracks.length >= 6, "the service suggests songs");
     await reloadPage(client);
-    await inPage(client, waitInPage(`!!(${bar} && window.__tarvelloPlayer)`, "the player bar"));
+    await untilInPage(client, `!!(${bar} && window.__tarvelloPlayer)`, "the player bar");
   });
 
   after(async () => {
@@ -106,33 +106,25 @@ describe("player bar, mini player and song lists", () => {
        return null;`,
     );
     // The test service's songs are tones of 6 to 12 seconds: the length comes from the stream.
-    const duration = await inPage<number>(
-      client,
-      waitInPage(
+    const duration = await untilInPage<number>(client,
         `${bar}.textContent.includes(${JSON.stringify(queue[0].title)}) && !!${bar}.querySelector('button[aria-label="Pause"]') && ${player}.duration > 0 && ${player}.duration`,
         "the song to play with its length",
-      ),
     );
     assert.ok(Math.abs(duration - queue[0].durationMs) < 500, `length ${duration} of a ${queue[0].durationMs} ms song`);
     // The artwork keeps to its square beside the title rather than covering the bar.
-    const artwork = await inPage<{ width: number; height: number }>(
-      client,
-      waitInPage(`(() => { const box = ${bar}.querySelector("img")?.getBoundingClientRect(); return box && { width: box.width, height: box.height }; })()`, "the artwork"),
+    const artwork = await untilInPage<{ width: number; height: number }>(client, `(() => { const box = ${bar}.querySelector("img")?.getBoundingClientRect(); return box && { width: box.width, height: box.height }; })()`, "the artwork",
     );
     assert.deepEqual(artwork, { width: 56, height: 56 });
 
     await click(client, 'footer[aria-label="Playback controls"] button[aria-label="Pause"]');
-    await inPage(client, waitInPage(`!${player}.isPlaying && !!${bar}.querySelector('button[aria-label="Play"]')`, "the pause"));
+    await untilInPage(client, `!${player}.isPlaying && !!${bar}.querySelector('button[aria-label="Play"]')`, "the pause");
 
     const target = Math.floor(duration / 2 / 250) * 250;
     await inPage(client, setRange("Seek", target));
-    const sought = await inPage<{ progress: number; element: number }>(
-      client,
-      waitInPage(
+    const sought = await untilInPage<{ progress: number; element: number }>(client,
         `(() => { const s = ${player}; const element = window.__crossfadeEngine.getActiveAudio().currentTime * 1000;
            return Math.abs(s.progress - ${target}) < 300 && Math.abs(element - ${target}) < 300 && { progress: s.progress, element }; })()`,
         "the seek",
-      ),
     );
     assert.ok(sought.progress >= target - 300, `progress ${JSON.stringify(sought)} after seeking to ${target}`);
 
@@ -140,20 +132,20 @@ describe("player bar, mini player and song lists", () => {
     assert.equal(await state<number>("s.volume"), 0.3);
 
     await click(client, 'footer[aria-label="Playback controls"] button[aria-label="Enable shuffle"]');
-    await inPage(client, waitInPage(`${player}.shuffle === "normal" && ${bar}.querySelector('button[aria-label="Enable smart shuffle"]').getAttribute("aria-pressed") === "true"`, "shuffle"));
+    await untilInPage(client, `${player}.shuffle === "normal" && ${bar}.querySelector('button[aria-label="Enable smart shuffle"]').getAttribute("aria-pressed") === "true"`, "shuffle");
     await click(client, 'footer[aria-label="Playback controls"] button[aria-label="Enable repeat"]');
-    await inPage(client, waitInPage(`${player}.repeatMode === "context" && !!${bar}.querySelector('button[aria-label="Enable repeat one"][aria-pressed="true"]')`, "repeat"));
+    await untilInPage(client, `${player}.repeatMode === "context" && !!${bar}.querySelector('button[aria-label="Enable repeat one"][aria-pressed="true"]')`, "repeat");
     await click(client, 'footer[aria-label="Playback controls"] button[aria-label="Enable repeat one"]');
-    await inPage(client, waitInPage(`${player}.repeatMode === "track"`, "repeat one"));
+    await untilInPage(client, `${player}.repeatMode === "track"`, "repeat one");
 
     assert.ok(!(await likedIds()).includes(queue[0].id), "the suggested song starts unliked");
     await click(client, 'footer[aria-label="Playback controls"] button[aria-label="Save to your library"][aria-pressed="false"]');
-    await inPage(client, waitInPage(`!!${bar}.querySelector('button[aria-label="Save to your library"][aria-pressed="true"]')`, "the like"));
+    await untilInPage(client, `!!${bar}.querySelector('button[aria-label="Save to your library"][aria-pressed="true"]')`, "the like");
     // The button turns at once; the service's answer follows.
     await waitOutside(likedIds, (ids) => ids.includes(queue[0].id), "the service to have the like");
 
     await click(client, 'footer[aria-label="Playback controls"] button[aria-label="Play"]');
-    await inPage(client, waitInPage(`${player}.isPlaying && ${player}.progress > ${target + 200}`, "the song to go on from the seek"));
+    await untilInPage(client, `${player}.isPlaying && ${player}.progress > ${target + 200}`, "the song to go on from the seek");
     await client.screenshot(path.join(shots, "bar.png"));
   });
 
@@ -166,13 +158,13 @@ describe("player bar, mini player and song lists", () => {
     });
     assert.equal(rule.status, 200);
     await inPage(client, `${player}.playTrack(${JSON.stringify(tracks[5])}); return null;`);
-    const text = await inPage<string>(client, waitInPage(`${bar}.querySelector('[role="status"]')?.textContent ?? ""`, "the banner"));
+    const text = await untilInPage<string>(client, `${bar}.querySelector('[role="status"]')?.textContent ?? ""`, "the banner");
     assert.match(text, /Too many requests/);
     assert.equal(await state<string>("s.error.code"), "rate_limited");
     await client.screenshot(path.join(shots, "banner.png"));
     await fetch(`${environment.service.url}/__test/faults`, { method: "DELETE" });
     await click(client, 'footer[aria-label="Playback controls"] [role="status"] button[aria-label="Dismiss"]');
-    await inPage(client, waitInPage(`!${bar}.querySelector('[role="status"]') && ${player}.error === null`, "the banner to go"));
+    await untilInPage(client, `!${bar}.querySelector('[role="status"]') && ${player}.error === null`, "the banner to go");
   });
 
   it("shrinks to the mini player at the bottom right, kept above, and gives the maximised window back", async () => {
@@ -193,7 +185,7 @@ describe("player bar, mini player and song lists", () => {
     const windowId = windowIds.trim().split(/\s+/)[0];
     const { stdout: states } = await run("xprop", ["-id", windowId, "_NET_WM_STATE"], { env: client.env });
     assert.match(states, /_NET_WM_STATE_ABOVE/);
-    await inPage(client, waitInPage(`!!document.querySelector('section[aria-label="Mini player"] button[aria-label="Back to the full app"]')`, "the mini player view"));
+    await untilInPage(client, `!!document.querySelector('section[aria-label="Mini player"] button[aria-label="Back to the full app"]')`, "the mini player view");
     // Still the size the mini player asked for once everything has settled.
     assert.deepEqual(await client.windowState().then((s) => [s.width, s.height]), [420, 168]);
     await client.screenshot(path.join(shots, "mini.png"));
@@ -203,22 +195,20 @@ describe("player bar, mini player and song lists", () => {
     assert.deepEqual([back.width, back.height], [full.width, full.height]);
     const { stdout: afterwards } = await run("xprop", ["-id", windowId, "_NET_WM_STATE"], { env: client.env });
     assert.doesNotMatch(afterwards, /_NET_WM_STATE_ABOVE/);
-    await inPage(client, waitInPage(`!!${bar}`, "the full app"));
+    await untilInPage(client, `!!${bar}`, "the full app");
   });
 
   it("plays, likes and downloads from an album's rows, and sorts and finds in a playlist", async () => {
     await inPage(client, `${player}.pause(); return null;`);
     await inPage(client, goTo("/album/alb-02"));
-    const album = await inPage<{ title: string; number: string; liked: boolean }[]>(client, waitInPage(`${rowsOf("Harbor Lights")}.length === 5 && ${rowsOf("Harbor Lights")}`, "the album's rows"));
+    const album = await untilInPage<{ title: string; number: string; liked: boolean }[]>(client, `${rowsOf("Harbor Lights")}.length === 5 && ${rowsOf("Harbor Lights")}`, "the album's rows");
     assert.deepEqual(album.map((row) => row.number), ["1", "2", "3", "4", "5"]);
     assert.equal(album[0].title, "Overdrive");
     await client.screenshot(path.join(shots, "album.png"));
 
     // Play: the third row plays in the album's context.
     await click(client, '[role="grid"][aria-label="Harbor Lights"] [role="row"][aria-label="Pulse Runner"] button[aria-label^="Play"]');
-    const playing = await inPage<{ id: string; context: string }>(
-      client,
-      waitInPage(`${player}.isPlaying && ${player}.nowPlaying?.title === "Pulse Runner" && { id: ${player}.nowPlaying.id, context: ${player}.context.type }`, "the row to play"),
+    const playing = await untilInPage<{ id: string; context: string }>(client, `${player}.isPlaying && ${player}.nowPlaying?.title === "Pulse Runner" && { id: ${player}.nowPlaying.id, context: ${player}.context.type }`, "the row to play",
     );
     assert.deepEqual([playing.id.replace(/^.*:/, ""), playing.context], ["trk-08", "album"]);
 
@@ -226,7 +216,7 @@ describe("player bar, mini player and song lists", () => {
     const second = '[role="grid"][aria-label="Harbor Lights"] [role="row"][aria-label="Coastline 1986"]';
     assert.ok(!(await likedIds()).includes("trk-07"));
     await click(client, `${second} button[aria-label="Save to Liked Songs"]`);
-    await inPage(client, waitInPage(`!!document.querySelector('${second} button[aria-label="Remove from Liked Songs"][aria-pressed="true"]')`, "the row's like"));
+    await untilInPage(client, `!!document.querySelector('${second} button[aria-label="Remove from Liked Songs"][aria-pressed="true"]')`, "the row's like");
     await waitOutside(likedIds, (ids) => ids.includes("trk-07"), "the service to have the row's like");
 
     // Download: the row's menu stores the song, which the offline index then holds as done.
@@ -240,14 +230,11 @@ describe("player bar, mini player and song lists", () => {
     await inPage(client, markByText('[role="menu"] [role="menuitem"]', "Download"));
     await click(client, marked);
     await inPage(client, unmark);
-    const stored = await inPage<{ state: string; bytes: number }>(
-      client,
-      waitInPage(
+    const stored = await untilInPage<{ state: string; bytes: number }>(client,
         `(() => { const tracks = JSON.parse(localStorage.getItem(${JSON.stringify(offlineIndexKey)}) ?? "{}").tracks ?? {};
            const entry = Object.entries(tracks).find(([id]) => id.endsWith("trk-07"))?.[1];
            return entry && entry.state === "done" && entry; })()`,
         "the row's download",
-      ),
     );
     assert.ok(stored.bytes > 0);
 
@@ -256,18 +243,18 @@ describe("player bar, mini player and song lists", () => {
     const night = playlists.playlists.find((playlist) => playlist.name === "Night Drive");
     assert.ok(night, "the listener has Night Drive");
     await inPage(client, goTo(`/playlist/${night.id}`));
-    const custom = await inPage<{ title: string }[]>(client, waitInPage(`${rowsOf("Night Drive")}.length === 10 && ${rowsOf("Night Drive")}`, "the playlist's rows"));
+    const custom = await untilInPage<{ title: string }[]>(client, `${rowsOf("Night Drive")}.length === 10 && ${rowsOf("Night Drive")}`, "the playlist's rows");
     await click(client, 'button[aria-label^="Sort songs:"]');
     await inPage(client, markByText('[role="menu"] [role="menuitem"]', "Title"));
     await click(client, marked);
     await inPage(client, unmark);
-    const byTitle = await inPage<{ title: string }[]>(client, waitInPage(`!!document.querySelector('button[aria-label="Sort songs: Title"]') && ${rowsOf("Night Drive")}`, "the title sort"));
+    const byTitle = await untilInPage<{ title: string }[]>(client, `!!document.querySelector('button[aria-label="Sort songs: Title"]') && ${rowsOf("Night Drive")}`, "the title sort");
     const titles = custom.map((row) => row.title);
     assert.deepEqual(byTitle.map((row) => row.title), [...titles].sort((a, b) => a.localeCompare(b, undefined, { numeric: true, sensitivity: "base" })));
 
     await click(client, 'input[aria-label="Search in playlist"]');
     await type(client, "arcade");
-    const found = await inPage<{ title: string; number: string }[]>(client, waitInPage(`document.querySelector('input[aria-label="Search in playlist"]').value === "arcade" && ${rowsOf("Night Drive")}.length === 1 && ${rowsOf("Night Drive")}`, "the find"));
+    const found = await untilInPage<{ title: string; number: string }[]>(client, `document.querySelector('input[aria-label="Search in playlist"]').value === "arcade" && ${rowsOf("Night Drive")}.length === 1 && ${rowsOf("Night Drive")}`, "the find");
     assert.equal(found[0].title, "Midnight Arcade");
     assert.equal(found[0].number, String(byTitle.findIndex((row) => row.title === "Midnight Arcade") + 1));
     await client.screenshot(path.join(shots, "playlist.png"));

@@ -90,3 +90,12 @@ export async function fillIn(client: TarvelloClient, selector: string, value: st
      return null;`,
   );
 }
+
+/**
+ * Polls the page expression `check` from outside until it is truthy and answers its value
+ * (plain data): each call to the page is short, however long the wait, so a slow machine never
+ * runs into the control socket's limit on one call.
+ */
+export async function untilInPage<T>(client: TarvelloClient, check: string, what: string, ms = 60_000): Promise<T> {
+  return (await pollPage(client, `timed out waiting for ${what}`, `return ${check};`, ms)) as T;
+}
