@@ -4,7 +4,7 @@ import path from "node:path";
 import os from "node:os";
 import { promisify } from "node:util";
 import { after, before, describe, it } from "node:test";
-import { click, inPage, press, type, reloadPage, startE2eEnvironment, untilInPage, waitInPage, type E2eEnvironment, type TarvelloClient, type WindowState } from "./harness/index.ts";
+import { click, fillIn, inPage, press, type, reloadPage, startE2eEnvironment, untilInPage, waitInPage, type E2eEnvironment, type TarvelloClient, type WindowState } from "./harness/index.ts";
 
 // The player bar, the mini player and the song lists in the real host, on one signed-in
 // client: the bar plays test-service music, pauses, seeks, sets the volume, shuffles, repeats
@@ -253,7 +253,9 @@ describe("player bar, mini player and song lists", () => {
     assert.deepEqual(byTitle.map((row) => row.title), [...titles].sort((a, b) => a.localeCompare(b, undefined, { numeric: true, sensitivity: "base" })));
 
     await click(client, 'input[aria-label="Search in playlist"]');
-    await type(client, "arcade");
+    // The text goes in through the page: typed keys here were lost now and then under load
+    // (the typed sign-in covers real typing).
+    await fillIn(client, 'input[aria-label="Search in playlist"]', "arcade");
     const found = await untilInPage<{ title: string; number: string }[]>(client, `document.querySelector('input[aria-label="Search in playlist"]').value === "arcade" && ${rowsOf("Night Drive")}.length === 1 && ${rowsOf("Night Drive")}`, "the find");
     assert.equal(found[0].title, "Midnight Arcade");
     assert.equal(found[0].number, String(byTitle.findIndex((row) => row.title === "Midnight Arcade") + 1));
