@@ -44,12 +44,30 @@ async function elementCentre(target: InputTarget, selector: string, ms: number):
   }
 }
 
-/** Moves the pointer to the element and clicks it with the first button, as a user does. */
-export async function click(target: InputTarget, selector: string, ms = 15_000): Promise<void> {
+async function pointerAt(target: InputTarget): Promise<string> {
+  const shell = await xdotool(target, ["getmouselocation", "--shell"]);
+  return shell.split("\n").filter((line) => line.startsWith("X=") || line.startsWith("Y=")).join(",");
+}
+
+/**
+ * Moves the pointer onto (x, y) of the window and waits until it is there. xdotool's own
+ * "--sync" never returns when the pointer already rests on the spot (say, the next button of a
+ * list scrolled to the same centre), so the wait is ours: until the pointer left where it was,
+ * or, when it never does, it was there already.
+ */
+async function moveTo(target: InputTarget, window: string, x: number, y: number): Promise<void> {
+  const before = await pointerAt(target);
+  await xdotool(target, ["mousemove", "--window", window, String(x), String(y)]);
+  for (let i = 0; i < 20 && (await pointerAt(target)) === before; i += 1) await new Promise((resolve) => setTimeout(resolve, 50));
+}
+
+/** Moves the pointer to the element and clicks it (the first button unless told), as a user does. */
+export async function click(target: InputTarget, selector: string, ms = 15_000, button: 1 | 2 | 3 = 1): Promise<void> {
   const { x, y } = await elementCentre(target, selector, ms);
   const window = await clientWindow(target);
   await xdotool(target, ["windowactivate", "--sync", window]);
-  await xdotool(target, ["mousemove", "--window", window, "--sync", String(x), String(y), "click", "1"]);
+  await moveTo(target, window, x, y);
+  await xdotool(target, ["click", String(button)]);
 }
 
 /** Types the text on the keyboard into whatever has the focus. */
@@ -67,12 +85,13 @@ export async function drag(target: InputTarget, selector: string, dx: number, dy
   const { x, y } = await elementCentre(target, selector, ms);
   const window = await clientWindow(target);
   await xdotool(target, ["windowactivate", "--sync", window]);
-  await xdotool(target, ["mousemove", "--window", window, "--sync", String(x), String(y), "mousedown", "1"]);
+  await moveTo(target, window, x, y);
+  await xdotool(target, ["mousedown", "1"]);
   const steps = 8;
   for (let i = 1; i <= steps; i += 1) {
     const px = Math.round(x + (dx * i) / steps);
     const py = Math.round(y + (dy * i) / steps);
-    await xdotool(target, ["mousemove", "--window", window, "--sync", String(px), String(py)]);
+    await moveTo(target, window, px, py);
   }
   await xdotool(target, ["mouseup", "1"]);
 }
@@ -82,7 +101,7 @@ export async function wheel(target: InputTarget, selector: string, clicks: numbe
   const { x, y } = await elementCentre(target, selector, ms);
   const window = await clientWindow(target);
   await xdotool(target, ["windowactivate", "--sync", window]);
-  await xdotool(target, ["mousemove", "--window", window, "--sync", String(x), String(y)]);
+  await moveTo(target, window, x, y);
   await xdotool(target, ["click", "--repeat", String(Math.abs(clicks)), "--delay", "30", clicks > 0 ? "4" : "5"]);
 }
 
