@@ -1,7 +1,7 @@
 // The library in the real host, signed in as the test listener, with real input: a playlist made
 // from the side bar's Create menu, songs added from its search, its details edited and its
-// description cleared, made public and (with a failing save) private, filed into a new folder from
-// the keyboard; the side bar reordered with a pointer drag; songs liked and unliked (a failing like
+// description cleared, made public and (with a failing save) private, moved into a new folder; the
+// side bar reordered with a pointer drag and from the keyboard; songs liked and unliked (a failing like
 // comes back); a second playlist deleted. The service keeps it all: a reload shows it again, and
 // the library, folder, playlist, liked-songs and recents screens open with their rows.
 import assert from "node:assert/strict";
@@ -145,6 +145,8 @@ describe("the library in the host", () => {
       await serviceState<Detail>(`/api/v1/playlists/${playlistId}`, (d) => d.detail!.entries.length === added, `${added} songs in the playlist`);
     }
     await shot("playlist-filled");
+    // Bringing the buttons into view scrolled nothing that must stay put: the layout is where it was.
+    assert.deepEqual(await page(`const layout = document.querySelector('[data-testid="app-layout"]'); return [layout.scrollLeft, layout.scrollTop];`), [0, 0]);
 
     // Edit details from the side bar's menu: a name and a description, then the description cleared.
     for (const [name, description] of [["Road Trip", "Songs for the car"], ["Road Trip", ""]] as const) {
@@ -181,7 +183,7 @@ describe("the library in the host", () => {
     assert.equal((await api<Detail>(`/api/v1/playlists/${playlistId}`)).detail!.visibility, "public");
   });
 
-  it("makes a folder and files the playlist into it from the keyboard", async () => {
+  it("makes a folder and moves the playlist into it from its menu", async () => {
     let seen = await toastCount();
     await click(client, `${sidebar} button[aria-label="Create"]`);
     await click(client, await menuItem("Folder"));
@@ -193,32 +195,25 @@ describe("the library in the host", () => {
     folderId = library.folders.find((f) => f.name === "Trips")!.id;
     await wait(`!!document.querySelector('${entryLink(folderId)}')`, "the folder in the side bar");
 
-    // Space picks the playlist up, each arrow key moves it past one entry, Space drops it on the folder.
-    const steps = await page<number>(
-      `const ids = [...document.querySelectorAll('${sidebar} [data-entry-id]')].map((entry) => entry.dataset.entryId);
-       return ids.indexOf(${JSON.stringify(playlistId)}) - ids.indexOf(${JSON.stringify(folderId)});`,
-    );
-    assert.ok(steps !== 0);
     seen = await toastCount();
-    await page(`document.querySelector('${entryLink(playlistId)}').focus(); return null;`);
-    await press(client, "space");
-    for (let i = 0; i < Math.abs(steps); i++) await press(client, steps > 0 ? "Up" : "Down");
-    await shot("sidebar-keyboard-drag");
-    await press(client, "space");
-    assert.deepEqual(await toastAfter(seen, "the move toast"), { role: "status", text: "Moved playlist to folder" });
+    await openEntryMenu(playlistId);
+    await click(client, await menuItem("Move to folder"));
+    await click(client, await byText('[role="menu"][aria-label="Move to folder"] [role="menuitem"]', "Trips"));
+    assert.deepEqual(await toastAfter(seen, "the move toast"), { role: "status", text: "Moved to Trips" });
     await serviceState<Library>("/api/v1/library", (l) => l.folders.find((f) => f.id === folderId)!.playlistIds.includes(playlistId), "the playlist in the folder");
     // Filed playlists leave the side bar's top level.
     await wait(`!document.querySelector('${entryLink(playlistId)}')`, "the filed playlist to leave the top level");
   });
 
-  it("reorders the side bar with a pointer drag and keeps the order on the service", async () => {
-    // Two neighbouring movable entries, the first no playlist the second (a folder) would take in.
+  it("reorders the side bar with a pointer drag and from the keyboard, and keeps the order on the service", async () => {
+    // Two neighbouring movable entries, neither a playlist the other (a folder) would take in.
     const pair = await page<[string, string] | null>(
       `const entries = [...document.querySelectorAll('${sidebar} [data-entry-id]')]
          .filter((entry) => !entry.querySelector('[aria-label="Pinned"]'))
          .map((entry) => ({ id: entry.dataset.entryId, href: entry.querySelector("a").getAttribute("href") }));
        for (let i = 0; i + 1 < entries.length; i++) {
-         if (!(entries[i].href.startsWith("/playlist/") && entries[i + 1].href.startsWith("/folder/"))) return [entries[i].id, entries[i + 1].id];
+         const kinds = [entries[i].href, entries[i + 1].href].map((href) => href.split("/")[1]).sort().join();
+         if (kinds !== "folder,playlist") return [entries[i].id, entries[i + 1].id];
        }
        return null;`,
     );
@@ -243,6 +238,18 @@ describe("the library in the host", () => {
       "the new order",
     );
     assert.ok(stored.sidebarOrder!.includes(folderId), "the order names every movable entry");
+
+    // From the keyboard: Space picks the entry up, the arrow moves it past its neighbour, Space drops it.
+    await page(`document.querySelector('${entryLink(second)}').focus(); return null;`);
+    await press(client, "space");
+    await press(client, "Down");
+    await shot("sidebar-keyboard-drag");
+    await press(client, "space");
+    await wait(
+      `(() => { const ids = [...document.querySelectorAll('${sidebar} [data-entry-id]')].map((entry) => entry.dataset.entryId); return ids.indexOf(${JSON.stringify(first)}) < ids.indexOf(${JSON.stringify(second)}); })()`,
+      "the order moved back from the keyboard",
+    );
+    await serviceState<Library>("/api/v1/library", (l) => l.sidebarOrder!.indexOf(first) < l.sidebarOrder!.indexOf(second), "the order moved back");
   });
 
   it("likes and unlikes songs, and a failed like comes back", async () => {
@@ -313,7 +320,7 @@ describe("the library in the host", () => {
     await shot("folder");
     await click(client, await byText('[data-testid="main-scroll"] a', "Road Trip"));
     await wait(`location.pathname === "/playlist/${encodeURIComponent(playlistId)}" && document.querySelectorAll('[role="row"][aria-label]').length >= 2`, "the playlist's rows");
-    await wait(`document.querySelector(${JSON.stringify(`[role="row"][aria-label=${JSON.stringify(likedTrack.title)}] button[aria-pressed="true"]`)})`, "the kept like");
+    await wait(`!!document.querySelector(${JSON.stringify(`[role="row"][aria-label=${JSON.stringify(likedTrack.title)}] button[aria-pressed="true"]`)})`, "the kept like");
     await shot("playlist");
 
     await click(client, entryLink("liked-songs"));
