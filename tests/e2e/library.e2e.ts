@@ -325,6 +325,8 @@ describe("the library in the host", () => {
 
     await click(client, entryLink("liked-songs"));
     await wait(`location.pathname === "/liked" && !!document.querySelector(${JSON.stringify(`[role="grid"][aria-label="Liked Songs"] [role="row"][aria-label=${JSON.stringify(likedTrack.title)}]`)})`, "the liked song on Liked Songs");
+    // Its header shows the page's own Liked Songs artwork.
+    await wait(`[...document.querySelectorAll('[data-testid="main-scroll"] header img')].some((img) => img.src.endsWith("/liked-songs.png") && img.complete && img.naturalWidth > 0)`, "the Liked Songs artwork");
     await shot("liked");
 
     await click(client, '[data-testid="main-scroll"] a[href="/library"]');
@@ -346,19 +348,20 @@ describe("the library in the host", () => {
       await wait(`document.documentElement.dataset.theme === "${mode}" && document.querySelectorAll('${sidebar} [data-entry-id]').length > 2`, `the ${mode} side bar`);
     };
     await show({ width: 940, height: 600 }, "light");
-    await click(client, '[data-testid="main-scroll"] a[href="/library"]');
-    await wait(`location.pathname === "/library" && document.querySelector('[data-testid="main-scroll"]')?.textContent.includes("Trips")`, "the library screen");
-    await shot("library-940-light");
+    await wait(`location.pathname === "/recents" && document.querySelectorAll('[role="grid"][aria-label^="Played "] [role="row"]').length > 0`, "the recents rows");
+    await shot("recents-940-light");
     await click(client, entryLink("liked-songs"));
-    await wait(`document.querySelectorAll('[role="grid"][aria-label="Liked Songs"] [role="row"][aria-label]').length > 0`, "Liked Songs' rows");
+    await wait(`location.pathname === "/liked" && document.querySelectorAll('[role="grid"][aria-label="Liked Songs"] [role="row"][aria-label]').length > 0`, "Liked Songs' rows");
     await shot("liked-940-light");
-
-    await show(null, "dark");
-    await wait(`innerWidth >= 1900`, "the large window");
-    await wait(`document.querySelectorAll('[role="grid"][aria-label="Liked Songs"] [role="row"][aria-label]').length > 0`, "Liked Songs' rows");
-    await shot("liked-1920-dark");
     await click(client, entryLink(folderId));
     await wait(`document.querySelector('[data-testid="main-scroll"]')?.textContent.includes("Road Trip")`, "the folder screen");
+    await shot("folder-940-light");
+
+    await show(null, "dark");
+    await wait(`innerWidth >= 1900 && document.querySelector('[data-testid="main-scroll"]')?.textContent.includes("Road Trip")`, "the folder screen on the large window");
     await shot("folder-1920-dark");
+    await click(client, '[data-testid="main-scroll"] a[href="/library"]');
+    await wait(`location.pathname === "/library" && document.querySelector('[data-testid="main-scroll"]')?.textContent.includes("Trips")`, "the library screen");
+    await shot("library-1920-dark");
   });
 });
