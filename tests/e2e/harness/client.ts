@@ -59,6 +59,12 @@ export interface TarvelloClient {
   secondStart(args: string[], ms?: number): Promise<number | null>;
   /** Asks the client to quit and resolves with its exit status. */
   quit(ms?: number): Promise<number | null>;
+  /**
+   * Quits the client and starts it again in the same folders and session (keyring included),
+   * as a user's next start would; resolves once the new page has loaded. From then on this
+   * object drives the new process.
+   */
+  restart(args?: string[]): Promise<void>;
   /** Ends the client and its bus, whatever their state, and removes its folders. */
   stop(): Promise<void>;
   output(): string;
@@ -137,17 +143,19 @@ export async function launchClient(display: string, args: string[] = [], options
   let client: Managed | undefined;
   let control: ControlClient | undefined;
   let keyring: Managed | undefined;
+  let startedAt = 0;
+  let starts = 0;
   const stop = async () => {
     control?.close();
     await client?.stop();
     await keyring?.stop();
     await session.stop();
   };
-  try {
-    if (options.keyring) keyring = await startKeyring(env);
-    const socketPath = path.join(root, "runtime", "control.sock");
-    const startedAt = Date.now();
-    const running = startProcess("tarvello-desktop", bin, args, { env: { ...env, ...options.env, TARVELLO_TEST_CONTROL: socketPath } });
+  // Starts the executable in the session and waits for its page; each start has its own socket.
+  const start = async (startArgs: string[]) => {
+    const socketPath = path.join(root, "runtime", starts++ === 0 ? "control.sock" : `control-${starts}.sock`);
+    startedAt = Date.now();
+    const running = startProcess("tarvello-desktop", bin, startArgs, { env: { ...env, ...options.env, TARVELLO_TEST_CONTROL: socketPath } });
     client = running;
     let ended = false;
     void running.exited.then(() => (ended = true));
@@ -157,16 +165,32 @@ export async function launchClient(display: string, args: string[] = [], options
     control = connected;
     // The socket is up as soon as the window exists, possibly before the page is loaded.
     await waitForPage(connected, 30_000);
+  };
+  const running = () => client!;
+  const connected = () => control!;
+  const quit = async (ms = 15_000) => {
+    await connected().request("quit");
+    return withTimeout(running().exited, ms, "the client to exit after quit");
+  };
+  try {
+    if (options.keyring) keyring = await startKeyring(env);
+    await start(args);
     return {
-      pid: running.child.pid ?? 0,
-      startedAt,
+      get pid() {
+        return running().child.pid ?? 0;
+      },
+      get startedAt() {
+        return startedAt;
+      },
       root,
       env,
-      exited: running.exited,
-      evalInPage: (script) => connected.request("eval", { script }),
-      screenshot: async (file) => (await connected.request("screenshot", { path: file })) as { width: number; height: number },
-      windowState: async () => (await connected.request("window")) as WindowState,
-      secondInstances: async () => (await connected.request("second_instances")) as string[][],
+      get exited() {
+        return running().exited;
+      },
+      evalInPage: (script) => connected().request("eval", { script }),
+      screenshot: async (file) => (await connected().request("screenshot", { path: file })) as { width: number; height: number },
+      windowState: async () => (await connected().request("window")) as WindowState,
+      secondInstances: async () => (await connected().request("second_instances")) as string[][],
       async secondStart(secondArgs, ms = 30_000) {
         // A second start that fails to hand over must not take the first one's socket.
         const secondEnv = { ...env, TARVELLO_TEST_CONTROL: path.join(root, "runtime", "second.sock") };
@@ -177,12 +201,16 @@ export async function launchClient(display: string, args: string[] = [], options
           await second.stop();
         }
       },
-      async quit(ms = 15_000) {
-        await connected.request("quit");
-        return withTimeout(running.exited, ms, "the client to exit after quit");
+      quit,
+      async restart(nextArgs = []) {
+        const status = await quit();
+        if (status !== 0) throw new Error(`the client exited with ${status} on quit:\n${running().output()}`);
+        connected().close();
+        await running().stop();
+        await start(nextArgs);
       },
       stop,
-      output: () => running.output(),
+      output: () => running().output(),
     };
   } catch (error) {
     await stop();

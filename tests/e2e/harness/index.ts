@@ -51,13 +51,13 @@ export async function startE2eEnvironment(): Promise<E2eEnvironment> {
       const client = await launchClient(shown.name, args, options);
       clients.add(client);
       const stopClient = client.stop;
-      return {
-        ...client,
+      // Assigned, not spread: the client's pid and exit follow a restart through getters.
+      return Object.assign(client, {
         async stop() {
           clients.delete(client);
           await stopClient();
         },
-      };
+      });
     },
     stop,
   };

@@ -107,12 +107,13 @@ export function ProfileSettings({ profile }: { profile: ProfileData }) {
       </div>
       <div className="px-6 pb-6">
         <div className="-mt-12 flex items-end gap-4">
+          {/* The avatar overlaps the banner: its fill is opaque, or the banner shows through and hides the letter. */}
           <button
             type="button"
             onClick={avatar.choose}
             disabled={avatar.busy}
             aria-label={avatarUrl ? "Change profile picture" : "Add profile picture"}
-            className="group relative h-24 w-24 overflow-hidden rounded-full bg-white/10 ring-4 ring-[rgb(12_13_18)] outline-none focus-visible:ring-brandBright"
+            className="group relative h-24 w-24 overflow-hidden rounded-full bg-neutral-800 ring-4 ring-[rgb(12_13_18)] outline-none in-data-[theme=light]:ring-[rgb(255_255_255)] focus-visible:ring-brandBright"
           >
             {avatarUrl ? <img src={avatarUrl} alt="" className="h-full w-full object-cover" /> : <span className="text-3xl font-bold">{initial}</span>}
             <span className="absolute inset-0 flex items-center justify-center bg-black/50 opacity-0 transition-opacity group-hover:opacity-100 group-focus-visible:opacity-100">
