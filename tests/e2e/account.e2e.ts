@@ -69,9 +69,10 @@ describeWithClient("onboarding and the account screen", { launch: { keyring: tru
   }
 
   /** Sets a controlled field's value the way typing does, so React sees the change. */
-  const setField = (selector: string, value: string | number) =>
+  const setField = (selector: string, value: string | number) => setElementValue(`document.querySelector(${JSON.stringify(selector)})`, value);
+  const setElementValue = (element: string, value: string | number) =>
     evaluate(`
-      const field = document.querySelector(${JSON.stringify(selector)});
+      const field = ${element};
       const prototype = field instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
       Object.getOwnPropertyDescriptor(prototype, "value").set.call(field, ${JSON.stringify(String(value))});
       field.dispatchEvent(new Event("input", { bubbles: true }));
@@ -85,7 +86,10 @@ describeWithClient("onboarding and the account screen", { launch: { keyring: tru
         accent: root.style.getPropertyValue("--tar-accent").trim(),
         stored: JSON.parse(localStorage.getItem("tarvello:appearance") ?? "null"),
       };`);
-  const violet = "167 139 250";
+  /** The range input whose label reads `label`. */
+  const slider = (label: string) => `[...document.querySelectorAll('input[type="range"]')].find((input) => input.labels[0]?.textContent === ${JSON.stringify(label)})`;
+  // The accent the page shows for violet in the light theme (darkened there for contrast).
+  let violetShown = "";
 
   it("onboards a new account from the sign-in screen to home, and keeps it home after a restart", async () => {
     await signInThroughTheForm(newcomer);
@@ -111,7 +115,8 @@ describeWithClient("onboarding and the account screen", { launch: { keyring: tru
       [2, 3],
     ] as const) {
       await waitFor(`step ${step + 1} was not shown`, `return document.querySelector("form header p")?.textContent === "Step ${step + 1} of 3"`);
-      await evaluate(`${chips}.slice(0, ${picks}).forEach((chip) => chip.click()); return null;`);
+      // One click per turn of the page, as a hand gives them.
+      await evaluate(`for (const chip of ${chips}.slice(0, ${picks})) { chip.click(); await new Promise((turn) => setTimeout(turn, 0)); } return null;`);
       await waitFor(`step ${step + 1} did not count its choices`, `return ${chips}.filter((c) => c.getAttribute("aria-pressed") === "true").length === ${picks}`);
       assert.equal(await counter(), step === 1 ? "1 of 1 selected" : "3 of 3 selected");
       if (step < 2) await pressButton("Continue");
@@ -159,11 +164,13 @@ describeWithClient("onboarding and the account screen", { launch: { keyring: tru
 
   it("saves the tastes", async () => {
     await openTab("Taste");
-    await waitFor("no genre chips", `return document.querySelectorAll("button[aria-pressed]").length > 0`);
+    await waitFor("no genre chips", `return document.querySelectorAll('[role="tabpanel"] button[aria-pressed]').length > 0`);
     const chosen = await evaluate<string[]>(`
-      const chips = [...document.querySelectorAll("button[aria-pressed]")];
-      chips.filter((c) => c.getAttribute("aria-pressed") === "true").forEach((c) => c.click());
-      chips.slice(0, 2).forEach((c) => c.click());
+      const chips = [...document.querySelectorAll('[role="tabpanel"] button[aria-pressed]')];
+      for (const chip of [...chips.filter((c) => c.getAttribute("aria-pressed") === "true"), ...chips.slice(0, 2)]) {
+        chip.click();
+        await new Promise((turn) => setTimeout(turn, 0));
+      }
       return chips.slice(0, 2).map((c) => c.textContent.trim());`);
     await setField('input[aria-label="Search for artists"]', "ri");
     await evaluate(`document.querySelector('input[aria-label="Search for artists"]').focus(); return null;`);
@@ -181,20 +188,25 @@ describeWithClient("onboarding and the account screen", { launch: { keyring: tru
     // Clicked with the pointer: the page follows each choice before the account has it.
     await clickButton("Light");
     await waitFor("the page did not turn light", `return document.documentElement.getAttribute("data-theme") === "light"`);
+    const accent = `document.documentElement.style.getPropertyValue("--tar-accent").trim()`;
+    const greenShown = await evaluate<string>(`return ${accent}`);
     await clickButton("Violet");
-    await waitFor("the accent did not turn violet", `return document.documentElement.style.getPropertyValue("--tar-accent").trim() === ${JSON.stringify(violet)}`);
+    violetShown = (await waitFor("the accent did not change", `const shown = ${accent}; return shown !== ${JSON.stringify(greenShown)} && shown`)) as string;
+    // Violet: blue strongest, then red, then green.
+    const [r, g, b] = violetShown.split(" ").map(Number);
+    assert.ok(b > r && r > g, `the accent reads ${violetShown}`);
     await waitFor("the account did not take the appearance", `return document.body.textContent.includes("Saved to your account")`);
     const saved = await service<{ appearance: { value?: { mode?: string; accent?: string } } | null }>("/api/v1/account/personalization");
     assert.deepEqual([saved.appearance?.value?.mode, saved.appearance?.value?.accent], ["light", "violet"]);
     await screenshot("account-personalize-light");
   });
 
-  it("saves the playback settings to the account and hands them to the player", async () => {
+  it("saves the playback settings to the account", async () => {
     await openTab("Playback");
     const toggled = await evaluate<boolean>(`const s = document.querySelector('[role="switch"][aria-label="Autoplay"]'); const was = s.getAttribute("aria-checked") === "true"; s.click(); return !was;`);
     await waitFor("the autoplay switch did not settle", `return document.querySelector('[role="switch"][aria-label="Autoplay"]').getAttribute("aria-checked") === ${JSON.stringify(String(toggled))}`);
-    await setField('input[type="range"][aria-label="Crossfade"]', 7);
-    await waitFor("the crossfade slider did not move", `return document.querySelector('input[type="range"][aria-label="Crossfade"]').value === "7"`);
+    await setElementValue(slider("Crossfade"), 7);
+    await waitFor("the crossfade slider did not move", `return ${slider("Crossfade")}.value === "7"`);
     await screenshot("account-playback-light");
     const sent = async () => (await service<{ preferences: { autoplay: boolean; crossfadeSeconds: number } | null }>("/api/v1/me")).preferences;
     for (const deadline = Date.now() + 10_000; (await sent())?.crossfadeSeconds !== 7 && Date.now() < deadline; await delay(100));
@@ -203,7 +215,7 @@ describeWithClient("onboarding and the account screen", { launch: { keyring: tru
 
   it("saves a notification choice", async () => {
     await openTab("Notifications");
-    await waitFor("no notification switches", `return document.querySelector('#notifications-heading') && document.querySelector('ul [role="switch"]')`);
+    await waitFor("no notification switches", `return document.querySelector('#notifications-heading') !== null && document.querySelector('ul [role="switch"]') !== null`);
     const label = await evaluate<string>(`const s = document.querySelector('ul [role="switch"][aria-checked="true"]'); s.click(); return s.getAttribute("aria-label");`);
     await waitFor("the switch did not settle off", `return [...document.querySelectorAll('ul [role="switch"]')].find((s) => s.getAttribute("aria-label") === ${JSON.stringify(label)} && !s.disabled)?.getAttribute("aria-checked") === "false"`);
     await screenshot("account-notifications-light");
@@ -212,8 +224,9 @@ describeWithClient("onboarding and the account screen", { launch: { keyring: tru
   });
 
   it("unblocks a blocked account", async () => {
+    // Blocked elsewhere (the client has no block button of its own yet); the screen is opened afresh.
     await service("/api/v1/social/block", { method: "POST", body: JSON.stringify({ targetUserId: ada }) });
-    await openTab("Privacy");
+    await evaluate(`location.assign("/account?tab=privacy"); return null;`);
     await waitFor("Ada was not listed as blocked", `return document.body.textContent.includes("@ada_friend")`);
     await screenshot("account-privacy-light");
     await pressButton("Unblock");
@@ -227,14 +240,24 @@ describeWithClient("onboarding and the account screen", { launch: { keyring: tru
       await evaluate(`location.assign("/account?tab=personalize"); return null;`);
       await waitFor("the personalize tab did not open", `return document.querySelector("#appearance-heading") !== null`);
       const shown = await rootAppearance();
-      assert.deepEqual([shown.theme, shown.accent, shown.stored?.value?.mode, shown.stored?.value?.accent], ["light", violet, "light", "violet"]);
+      assert.deepEqual([shown.theme, shown.accent, shown.stored?.value?.mode, shown.stored?.value?.accent], ["light", violetShown, "light", "violet"]);
       await openTab("Profile");
       await waitFor("the profile tab did not show the saved name", `return document.querySelector('input[name="displayName"]')?.value === "Listener Two" && document.querySelector('input[name="handle"]').value === "listener_two"`);
       await openTab("Playback");
-      await waitFor("the playback tab did not show the saved crossfade", `return document.querySelector('input[type="range"][aria-label="Crossfade"]')?.value === "7"`);
+      await waitFor("the playback tab did not show the saved crossfade", `return ${slider("Crossfade")}?.value === "7"`);
       await openTab("Privacy");
       await waitFor("the privacy tab did not show the empty list", `return document.body.textContent.includes("You haven't blocked anyone.")`);
     }
-    await screenshot("account-profile-light");
+
+    await openTab("Profile");
+    // The avatar overlaps the banner; a see-through fill lets the dark banner swallow its letter.
+    const avatarFill = await evaluate<string>(`return getComputedStyle(document.querySelector('button[aria-label$="profile picture"]')).backgroundColor`);
+    assert.match(avatarFill, /^rgb\(\d+, \d+, \d+\)$/, `the avatar is filled with ${avatarFill}`);
+    await evaluate(`await window.__TARVELLO_IPC__.invoke("plugin:window|set_size", { size: { width: 940, height: 600 } }); return null;`);
+    await waitFor("the window did not take the small size", `return innerWidth === 940`);
+    await screenshot("account-profile-light-940");
+    await evaluate(`await window.__TARVELLO_IPC__.invoke("plugin:window|maximize"); return null;`);
+    await waitFor("the window did not fill the screen", `return innerWidth >= 1900`);
+    await screenshot("account-profile-light-1920");
   });
 });
