@@ -13,6 +13,7 @@ loopback=(-DTARVELLO_SERVICE_ORIGIN=http://127.0.0.1:47831 -DTARVELLO_WS_ORIGIN=
 
 passed=()
 failed=()
+failed_tests=()
 suite() {
   local name=$1
   shift
@@ -40,9 +41,20 @@ configure_and_build() {
   cmake --build "$dir" -j "$jobs" "${target[@]}"
 }
 
+# ctest_in DIR CTEST_ARGS...: runs ctest in DIR and keeps the names of the tests that failed, so the
+# summary at the very end names them (CI logs are often read from their tail).
+ctest_in() {
+  local dir=$1
+  shift
+  (cd "$dir" && ctest "$@") && return 0
+  local log=$dir/Testing/Temporary/LastTestsFailed.log
+  [[ -f $log ]] && failed_tests+=("$dir: $(cut -d: -f2 "$log" | tr '\n' ' ')")
+  return 1
+}
+
 host_tests() {
   configure_and_build build/ci-test -DCMAKE_BUILD_TYPE=Debug -DTARVELLO_TEST_HOOKS=ON "${loopback[@]}" &&
-    (cd build/ci-test && ctest --output-on-failure -j "$jobs" -LE integration)
+    ctest_in build/ci-test --output-on-failure -j "$jobs" -LE integration
 }
 
 # The file-range streams hand their pieces over through GLib's worker pool, which is not built
@@ -56,12 +68,15 @@ sanitized_tests() {
   [[ $sanitizers == thread ]] && exclude=(-E "$tsan_excluded")
   configure_and_build "$dir" -DCMAKE_BUILD_TYPE=Debug -DTARVELLO_BUILD_PAGE=OFF -DTARVELLO_BUILD_APP=OFF \
     -DTARVELLO_SANITIZE="$sanitizers" "${loopback[@]}" &&
-    (cd "$dir" && ctest --output-on-failure -j "$jobs" -LE integration "${exclude[@]}")
+    ctest_in "$dir" --output-on-failure -j "$jobs" -LE integration "${exclude[@]}"
 }
 
 integration_tests() {
   [[ -d build/ci-test ]] || return 1
-  (cd build/ci-test && dbus-run-session -- ctest --output-on-failure -L integration --no-tests=ignore)
+  (cd build/ci-test && dbus-run-session -- ctest --output-on-failure -L integration --no-tests=ignore) || {
+    failed_tests+=("build/ci-test (integration): see above")
+    return 1
+  }
 }
 
 fuzzers() {
@@ -85,7 +100,16 @@ page_lint() { (cd web && npm run --silent lint); }
 page_unit_tests() { (cd web && npx vitest run); }
 page_browser_tests() { (cd web && npm run --silent test:browser); }
 service_tests() { (cd tests && npm test --silent); }
-end_to_end_tests() { TARVELLO_BIN=$root/build/ci-test/tarvello-desktop node --test tests/e2e/; }
+end_to_end_tests() {
+  local out status
+  out=$(mktemp)
+  TARVELLO_BIN=$root/build/ci-test/tarvello-desktop node --test tests/e2e/ 2>&1 | tee "$out"
+  status=${PIPESTATUS[0]}
+  # The innermost failing cases, by name.
+  ((status == 0)) || failed_tests+=("end to end: $(grep -E '^ {4,}not ok' "$out" | sed -E 's/^ *not ok [0-9]+ - //' | head -8 | paste -sd '|')")
+  rm -f "$out"
+  return "$status"
+}
 
 scripts/deps.sh || exit 1
 mkdir -p build
@@ -102,5 +126,6 @@ suite "end-to-end tests" end_to_end_tests
 
 echo
 for name in "${failed[@]}"; do echo "failed: $name"; done
+for tests in "${failed_tests[@]}"; do echo "failed tests in $tests"; done
 echo "suites: ${#passed[@]} passed, ${#failed[@]} failed"
 ((${#failed[@]} == 0))

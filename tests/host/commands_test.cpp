@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <future>
+#include "patience.hpp"
 
 namespace tarvello {
 namespace {
@@ -72,7 +73,7 @@ protected:
         Settlement settlement;
         auto future = settlement.promise->get_future();
         invoke_handler(app, shell::Invoke { command, std::move(args), std::move(label), settlement.resolver() });
-        if (future.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        if (future.wait_for(kPatience) != std::future_status::ready) {
             ADD_FAILURE() << command << " was never answered";
             return {};
         }
@@ -409,7 +410,7 @@ TEST_F(CommandsTest, ManyAsynchronousCallsAtOnceAreEachAnsweredOnce)
     }
     for (auto& settlement : settlements) {
         auto future = settlement.promise->get_future();
-        ASSERT_EQ(future.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+        ASSERT_EQ(future.wait_for(kPatience), std::future_status::ready);
         EXPECT_TRUE(future.get().ok);
     }
     for (auto& settlement : settlements)
@@ -453,7 +454,7 @@ TEST(CommandReplies, ATaskWhoseBodyThrowsIsStillAnsweredOnce)
         Settlement settlement;
         auto future = settlement.promise->get_future();
         runtime.spawn(answer_from(throws ? throwing_body() : answering_body(), settlement.resolver(), CommandReply { false, Json("failed") }));
-        ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+        ASSERT_EQ(future.wait_for(kPatience), std::future_status::ready);
         auto outcome = future.get();
         EXPECT_EQ(outcome.ok, !throws);
         EXPECT_EQ(outcome.value, throws ? Json("failed") : Json(42));

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include "patience.hpp"
 
 namespace tarvello::testing {
 namespace {
@@ -63,11 +64,11 @@ bool has_session_bus()
     return std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr;
 }
 
-// Runs the main loop until `done` holds or five seconds have passed.
+// Runs the main loop until `done` holds, or gives up after a generous wait.
 template<typename Done>
 bool iterate_until(Done done)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto deadline = std::chrono::steady_clock::now() + kPatience;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;

@@ -14,6 +14,7 @@
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
+#include "patience.hpp"
 
 namespace tarvello::testing {
 namespace {
@@ -58,11 +59,11 @@ TEST(FreedesktopNotifier, only_the_body_is_escaped_and_only_for_a_service_that_r
         EXPECT_EQ(fd::notification_texts(c.title, c.body, c.reads_markup), c.sent) << c.title;
 }
 
-// Runs the default main loop (this thread's) until `done` holds or ten seconds have passed.
+// Runs the default main loop (this thread's) until `done` holds, or gives up after a generous wait.
 template<typename Done>
 bool iterate_until(Done done)
 {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    auto deadline = std::chrono::steady_clock::now() + kPatience;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;

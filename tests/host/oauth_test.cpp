@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+#include "patience.hpp"
 
 namespace tarvello::testing {
 namespace {
@@ -83,7 +84,7 @@ protected:
     // The state of the sign-in that waits, once it is no longer `previous`.
     std::string wait_for_pending(std::optional<std::string> previous = std::nullopt)
     {
-        for (auto deadline = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < deadline;) {
+        for (auto deadline = std::chrono::steady_clock::now() + kPatience; std::chrono::steady_clock::now() < deadline;) {
             if (auto waiting = pending_state(); waiting && waiting != previous)
                 return *waiting;
             std::this_thread::sleep_for(5ms);

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <thread>
+#include "patience.hpp"
 
 namespace tarvello::offline {
 namespace {
@@ -106,7 +107,7 @@ protected:
     void wait_for_part(const std::string& name, uint64_t bytes) const
     {
         auto part = stored(name + ".part");
-        for (int i = 0; i < 500; ++i) {
+        for (auto deadline = std::chrono::steady_clock::now() + kPatience; std::chrono::steady_clock::now() < deadline;) {
             std::error_code error;
             if (std::filesystem::file_size(part, error) >= bytes && !error)
                 return;
@@ -319,14 +320,18 @@ TEST_F(OfflineDownload, CancelStopsTheStream)
 
 TEST_F(OfflineDownload, CancelEndsTheWaitForAnAnswer)
 {
+    // The service holds its answer far longer than the test waits, so only the cancel can end
+    // the download before the patience runs out.
     auto settings = quick();
-    settings.limits.answer_wait = 30s;
-    auto started = std::chrono::steady_clock::now();
-    auto running = fixture.start(download_song(fixture.app, "w", song("headerDelayMs=20000"), settings));
-    std::this_thread::sleep_for(300ms);
-    offline_cancel("w");
+    settings.limits.answer_wait = 10min;
+    auto running = fixture.start(download_song(fixture.app, "w", song("headerDelayMs=120000"), settings));
+    // A cancel that comes before the download has registered finds nothing to cancel, so it is
+    // repeated until the download has ended.
+    auto deadline = std::chrono::steady_clock::now() + kPatience;
+    while (running.wait_for(100ms) != std::future_status::ready && std::chrono::steady_clock::now() < deadline)
+        offline_cancel("w");
+    ASSERT_EQ(running.wait_for(0s), std::future_status::ready) << "the cancel never ended the wait";
     EXPECT_EQ(running.get().error(), kCancelled);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 10s);
 }
 
 TEST_F(OfflineDownload, DownloadsOfOneNameTakeTurns)

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <thread>
+#include "patience.hpp"
 
 namespace tarvello::offline {
 namespace {
@@ -47,7 +48,7 @@ TEST(OfflineKill, KilledHalfWayLeavesTheStoredSongAlone)
 
     auto part = fixture.folder() / "t.audio.part";
     std::error_code error;
-    for (int i = 0; i < 1000 && std::filesystem::file_size(part, error) < 1'000'000; ++i)
+    for (auto deadline = std::chrono::steady_clock::now() + kPatience; std::filesystem::file_size(part, error) < 1'000'000 && std::chrono::steady_clock::now() < deadline;)
         std::this_thread::sleep_for(10ms);
     EXPECT_GE(std::filesystem::file_size(part, error), 1'000'000u) << "the child never got half-way";
     ::kill(child, SIGKILL);

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include "patience.hpp"
 
 namespace tarvello::testing {
 namespace {
@@ -249,7 +250,7 @@ TEST_F(SchemeRegistrationFiles, TheEntryLaunchesTheAppImageWhateverItsPathHolds)
     EXPECT_TRUE(g_desktop_app_info_get_boolean(info, "NoDisplay"));
     GList uris { const_cast<char*>("tarvello://auth/callback?code=a%20b&state=s"), nullptr, nullptr };
     ASSERT_TRUE(g_app_info_launch_uris(G_APP_INFO(info), &uris, nullptr, nullptr));
-    for (int i = 0; i < 500 && !fs::exists(seen); ++i)
+    for (auto deadline = std::chrono::steady_clock::now() + kPatience; !fs::exists(seen) && std::chrono::steady_clock::now() < deadline;)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(read(seen), program + "\ntarvello://auth/callback?code=a%20b&state=s\n");
 }
