@@ -94,11 +94,11 @@ export function ProfileSettings({ profile }: { profile: ProfileData }) {
         style={bannerUrl ? { backgroundImage: `url("${encodeURI(bannerUrl)}")` } : { background: "linear-gradient(135deg, #1b1d26, #0b0c10)" }}
       >
         <div className="absolute top-3 right-3 flex gap-2">
-          <button type="button" onClick={banner.choose} disabled={banner.busy} className="rounded-full bg-black/60 px-3 py-1.5 text-xs font-semibold text-[#fff] outline-none focus-visible:ring-2 focus-visible:ring-brandBright">
+          <button type="button" onClick={banner.choose} disabled={banner.busy} className="rounded-full bg-[rgb(0_0_0/0.6)] px-3 py-1.5 text-xs font-semibold text-[#fff] outline-none focus-visible:ring-2 focus-visible:ring-brandBright">
             {banner.busy ? <Loader2 aria-label="Working" className="h-4 w-4 animate-spin" /> : bannerUrl ? "Change banner" : "Add banner"}
           </button>
           {bannerUrl && (
-            <button type="button" onClick={() => void banner.remove()} disabled={banner.busy} className="rounded-full bg-black/60 px-3 py-1.5 text-xs font-semibold text-[#fff] outline-none focus-visible:ring-2 focus-visible:ring-brandBright">
+            <button type="button" onClick={() => void banner.remove()} disabled={banner.busy} className="rounded-full bg-[rgb(0_0_0/0.6)] px-3 py-1.5 text-xs font-semibold text-[#fff] outline-none focus-visible:ring-2 focus-visible:ring-brandBright">
               Remove banner
             </button>
           )}
