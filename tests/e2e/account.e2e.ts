@@ -172,6 +172,9 @@ describeWithClient("onboarding and the account screen", { launch: { keyring: tru
         await new Promise((turn) => setTimeout(turn, 0));
       }
       return chips.slice(0, 2).map((c) => c.textContent.trim());`);
+    // A chosen chip inverts its colours; its words must not let the glass behind them through.
+    const chosenInk = await evaluate<string>(`return getComputedStyle(document.querySelector('[role="tabpanel"] button[aria-pressed="true"]')).color`);
+    assert.match(chosenInk, /^rgb\(\d+, \d+, \d+\)$/, `a chosen chip's words are drawn in ${chosenInk}`);
     await setField('input[aria-label="Search for artists"]', "ri");
     await evaluate(`document.querySelector('input[aria-label="Search for artists"]').focus(); return null;`);
     await waitFor("no artist results", `return document.querySelector('ul[aria-label="Artist results"] button') !== null`);

@@ -171,7 +171,7 @@ export function ProfileSettings({ profile }: { profile: ProfileData }) {
             <button
               type="submit"
               disabled={saving || availability.state === "checking" || availability.state === "unavailable"}
-              className="rounded-full bg-textBase px-6 py-2.5 text-sm font-bold text-base outline-none focus-visible:ring-2 focus-visible:ring-brandBright disabled:opacity-50"
+              className="rounded-full bg-textBase px-6 py-2.5 text-sm font-bold text-black outline-none focus-visible:ring-2 focus-visible:ring-brandBright disabled:opacity-50"
             >
               Save Profile
             </button>
