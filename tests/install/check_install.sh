@@ -34,5 +34,8 @@ unset XDG_CURRENT_DESKTOP DESKTOP_SESSION KDE_FULL_SESSION GNOME_DESKTOP_SESSION
 mkdir -p "$XDG_DATA_HOME" "$XDG_CONFIG_HOME"
 answer=$(xdg-mime query default x-scheme-handler/tarvello)
 [[ $answer == "$id.desktop" ]] || fail "xdg-mime names '$answer' as the handler"
-gio mime x-scheme-handler/tarvello | grep -q "$id.desktop" || fail "GIO does not know the handler"
+# Read whole before matching: `grep -q` stops reading at its first match, and under pipefail the
+# writer's broken pipe would fail the check.
+handlers=$(gio mime x-scheme-handler/tarvello)
+grep -qF "$id.desktop" <<<"$handlers" || fail "GIO does not know the handler: $handlers"
 echo "installed and registered: $entry"

@@ -1,5 +1,6 @@
 // The end-to-end environment: one display and one test service per run (queued across
-// runs on the machine, since the service port is fixed), and any number of clients.
+// runs that share a network, since the service port is fixed), and any number of clients.
+import { readlinkSync } from "node:fs";
 import { mkdtemp, rm } from "node:fs/promises";
 import { after, before, describe } from "node:test";
 import os from "node:os";
@@ -22,9 +23,21 @@ export interface E2eEnvironment {
   stop(): Promise<void>;
 }
 
+/**
+ * The network namespace this run is in: runs in separate namespaces (`unshare -n`, see the
+ * README) each have their own loopback, so they need not wait for one another's port.
+ */
+function networkNamespace(): string {
+  try {
+    return readlinkSync("/proc/self/ns/net").replace(/\D/g, "");
+  } catch {
+    return "shared";
+  }
+}
+
 export async function startE2eEnvironment(): Promise<E2eEnvironment> {
   requireClientBinary();
-  const release = await acquireLock(`tarvello-e2e-${servicePort}`, 10 * 60_000);
+  const release = await acquireLock(`tarvello-e2e-${servicePort}-${networkNamespace()}`, 10 * 60_000);
   const home = await mkdtemp(path.join(os.tmpdir(), "tarvello-wm-"));
   const clients = new Set<TarvelloClient>();
   let display: Display | undefined;

@@ -28,10 +28,10 @@ export function sidebarModeOf(state: { isCollapsed: boolean; isExpanded: boolean
   return state.isCollapsed ? "collapsed" : state.isExpanded ? "expanded" : "open";
 }
 
-const MainScrollContext = createContext<RefObject<HTMLDivElement | null> | null>(null);
+const MainScrollContext = createContext<RefObject<HTMLElement | null> | null>(null);
 
 /** The main scrolling element, for screens that follow or restore its scroll position. */
-export function useMainScrollContainer(): RefObject<HTMLDivElement | null> | null {
+export function useMainScrollContainer(): RefObject<HTMLElement | null> | null {
   return useContext(MainScrollContext);
 }
 
@@ -48,7 +48,7 @@ interface AppLayoutProps {
 
 /** The signed-in frame: backdrop, title bar, sidebar and main area, side panels, player bar and toasts. */
 export function AppLayout({ children, jam, appearance, titleBar }: AppLayoutProps) {
-  const containerRef = useRef<HTMLDivElement>(null);
+  const containerRef = useRef<HTMLElement>(null);
   const mode = useLibraryStore(sidebarModeOf);
   const sizes = sidebarPanelSizes[mode];
   return (
@@ -78,14 +78,14 @@ export function AppLayout({ children, jam, appearance, titleBar }: AppLayoutProp
                   <Separator className="mx-1 hidden w-1.5 cursor-col-resize rounded-full transition-colors hover:bg-white/15 md:block" />
                 )}
                 <Panel id="main" className="h-full">
-                  <div ref={containerRef} data-testid="main-scroll" className="liquid-panel h-full overflow-x-hidden overflow-y-auto md:rounded-[12px]">
+                  <main ref={containerRef} data-testid="main-scroll" className="liquid-panel h-full overflow-x-hidden overflow-y-auto md:rounded-[12px]">
                     <div className="flex min-h-full flex-col">
                       <WebPush />
                       <ArtworkFallbackListener />
                       <div className="flex-1">{children}</div>
                       <SiteFooter />
                     </div>
-                  </div>
+                  </main>
                 </Panel>
               </Group>
               <QueuePanel />
