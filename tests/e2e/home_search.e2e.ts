@@ -5,19 +5,7 @@ import assert from "node:assert/strict";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
-import { setTimeout as delay } from "node:timers/promises";
-import { startE2eEnvironment, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
-
-/** Polls a page script until it answers something truthy; answers the last answer either way. */
-async function waitInPage(client: TarvelloClient, script: string, ms = 30_000): Promise<unknown> {
-  const deadline = Date.now() + ms;
-  let answer = await client.evalInPage(script);
-  while (!answer && Date.now() < deadline) {
-    await delay(200);
-    answer = await client.evalInPage(script);
-  }
-  return answer;
-}
+import { pollPage, startE2eEnvironment, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
 
 // Signs in through the host and tells the page, as the sign-in screen does.
 const signIn = `
@@ -79,8 +67,7 @@ describe("home and search in the host", () => {
 
   it("shows the home grid with its artwork from the service", async () => {
     assert.equal(await client.evalInPage(signIn), true);
-    const home = await waitInPage(client, homeGrid);
-    assert.ok(home, "the home screen did not show its grid with artwork");
+    const home = await pollPage(client, "the home grid with its artwork", homeGrid);
     assert.deepEqual({ ...(home as object), heading: undefined }, { heading: undefined, tiles: 7, fromService: true });
     const shot = await client.screenshot(path.join(tmpdir(), `tarvello-e2e-home-${process.pid}.png`));
     assert.ok(shot.width > 0);
@@ -88,19 +75,19 @@ describe("home and search in the host", () => {
 
   it("suggests while typing in the title bar and shows the results on Enter", async () => {
     assert.equal(await client.evalInPage(typeInBox("ne")), true);
-    const options = await waitInPage(client, suggestions);
+    const options = await pollPage(client, "the suggestions", suggestions);
     assert.ok(Array.isArray(options) && options[0] === "ne", `suggestions: ${JSON.stringify(options)}`);
     await client.evalInPage(pressEnter);
-    const path_ = await waitInPage(client, `return location.pathname + location.search === "/search?q=ne" && document.querySelector('[aria-labelledby="search-songs"]') ? location.search : null;`);
+    const path_ = await pollPage(client, 'the search screen for "ne"', `return location.pathname + location.search === "/search?q=ne" && document.querySelector('[aria-labelledby="search-songs"]') ? location.search : null;`);
     assert.equal(path_, "?q=ne");
     await client.screenshot(path.join(tmpdir(), `tarvello-e2e-search-${process.pid}.png`));
   });
 
   it("plays a song of the results, whose button then offers to pause it", async () => {
-    const label = await waitInPage(client, firstSongPlay);
+    const label = await pollPage(client, "a play button on the search results", firstSongPlay);
     assert.ok(typeof label === "string" && label.startsWith("Play "), `no play button: ${String(label)}`);
     const title = (label as string).slice("Play ".length);
-    const pause = await waitInPage(client, `return document.querySelector('[aria-label=${JSON.stringify(`Pause ${title}`)}]') ? true : null;`);
+    const pause = await pollPage(client, `the button "Pause ${title}"`, `return document.querySelector('[aria-label=${JSON.stringify(`Pause ${title}`)}]') ? true : null;`);
     assert.equal(pause, true, `"Pause ${title}" never showed`);
   });
 });

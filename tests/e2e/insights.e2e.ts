@@ -4,8 +4,7 @@ import assert from "node:assert/strict";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { it } from "node:test";
-import { describeWithClient, drag, imageStats, wheel } from "./harness/index.ts";
-import { delay } from "./harness/processes.ts";
+import { describeWithClient, drag, imageStats, pollPage, wheel } from "./harness/index.ts";
 
 const canvas = 'canvas[aria-label^="Your genres over time"]';
 
@@ -19,20 +18,9 @@ const canvasPixels = `
   return painted > 1000 ? painted + ":" + sum : null;`;
 
 describeWithClient("the Music DNA landscape", { launch: { keyring: true } }, (suite) => {
-  async function waitInPage(what: string, script: string, ms = 30_000): Promise<unknown> {
-    const deadline = Date.now() + ms;
-    let seen: unknown;
-    while (Date.now() < deadline) {
-      seen = await suite.client.evalInPage(script);
-      if (seen) return seen;
-      await delay(100);
-    }
-    throw new Error(`${what} within ${ms} ms; last seen ${JSON.stringify(seen)}`);
-  }
-
   /** Waits until the landscape shows something other than `before`, and answers it. */
   const changedFrom = (before: unknown, what: string) =>
-    waitInPage(what, `const now = (async () => { ${canvasPixels} })(); return now.then((p) => (p && p !== ${JSON.stringify(before)} ? p : null));`);
+    pollPage(suite.client, what, `const now = (async () => { ${canvasPixels} })(); return now.then((p) => (p && p !== ${JSON.stringify(before)} ? p : null));`);
 
   it("turns on a drag and zooms on the wheel", async () => {
     const { client } = suite;
@@ -41,7 +29,7 @@ describeWithClient("the Music DNA landscape", { launch: { keyring: true } }, (su
       await window.__TARVELLO_IPC__.invoke("auth_login", { email: "listener@tarvello.test", password: "Listener-Pass-2024" });
       location.assign("/dna");
       return null;`);
-    const first = await waitInPage("the landscape was not drawn", canvasPixels);
+    const first = await pollPage(client, "the landscape was not drawn", canvasPixels);
     await drag(client, canvas, 160, 40);
     const turned = await changedFrom(first, "the landscape did not turn on a drag");
     await wheel(client, canvas, 3);

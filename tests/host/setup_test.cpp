@@ -140,8 +140,9 @@ TEST_F(StartUp, EachFailureWarnsOrStopsAsItsStepSays)
         warnings.clear();
         auto result = run_setup(app, failing.steps);
         EXPECT_EQ(!result, c.fatal);
-        if (c.fatal)
+        if (c.fatal) {
             EXPECT_EQ(result.error().message, "build_tray broke");
+        }
         EXPECT_EQ(warnings, c.warnings);
         EXPECT_EQ(failing.ran, c.ran);
     }

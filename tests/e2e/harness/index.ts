@@ -24,7 +24,7 @@ export interface E2eEnvironment {
 }
 
 /**
- * The network namespace this run is in: runs in separate namespaces (`unshare -n`, see the
+ * The network namespace this run is in: runs in separate namespaces (tests/e2e/isolated.sh, see the
  * README) each have their own loopback, so they need not wait for one another's port.
  */
 function networkNamespace(): string {

@@ -5,6 +5,7 @@ import { cn, ContextMenu, useContextMenu, type ContextMenuItem } from "@/design"
 import { copyToClipboard } from "@/design/artwork/clipboard";
 import { useUIStore } from "@/features/notify";
 import { addTrackToPlaylistAction, createPlaylistAction, useLibraryStore } from "@/features/library";
+import { DownloadCollectionButton } from "@/features/offline";
 import { toggleAlbumSave } from "../components/EntityCard";
 import { playlistTrackPayload } from "../components/TrackCard";
 import { focusRing } from "../components/styles";
@@ -86,6 +87,7 @@ export function AlbumActions({ albumId, title, tracks }: AlbumActionsProps) {
   return (
     <>
       <PlayEntityButton kind="album" entityId={albumId} entityName={title} preloadedTracks={tracks} />
+      <DownloadCollectionButton collectionKey={`album:${albumId}`} kind="album" title={title} artworkUrl={artworkUrl} tracks={tracks} />
       <button
         type="button"
         aria-label={isSaved ? "Remove from Your Library" : "Save to Your Library"}

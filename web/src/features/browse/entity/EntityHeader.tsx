@@ -47,12 +47,12 @@ export function EntityHeader({
         aria-hidden
         data-testid="header-tint"
         data-tint={tint}
-        className="pointer-events-none absolute inset-x-0 -top-6 -z-10 h-[500px]"
+        className="pointer-events-none absolute -inset-x-4 -top-6 -z-10 h-[500px] md:-inset-x-8"
         style={{ background: `linear-gradient(to bottom, ${tint}, transparent)` }}
       />
       <div
         aria-hidden
-        className="pointer-events-none absolute inset-x-0 -top-6 -z-10 h-[332px] [mask-image:linear-gradient(to_bottom,black_55%,transparent)]"
+        className="pointer-events-none absolute -inset-x-4 -top-6 -z-10 h-[332px] [mask-image:linear-gradient(to_bottom,black_55%,transparent)] md:-inset-x-8"
         style={{ backgroundColor: tint }}
       >
         {backgroundImageUrl && (

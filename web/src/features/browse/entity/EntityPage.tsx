@@ -13,7 +13,7 @@ import { segmentPath } from "./links";
 export function EntityPage({ query, children }: { query: { isLoading: boolean; error: unknown; refetch: () => unknown }; children: () => ReactNode }) {
   const online = useOnline();
   return (
-    <div className="flex flex-col gap-10 pb-12">
+    <div className="flex flex-col gap-10 px-4 pb-12 md:px-8">
       {!online && <OfflineNotice>You're offline. This page shows what it had; the rest comes back with the connection.</OfflineNotice>}
       <QueryView isLoading={query.isLoading} error={query.error} onRetry={() => void query.refetch()}>
         {children()}

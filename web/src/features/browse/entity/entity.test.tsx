@@ -5,11 +5,13 @@ import { apiEndpoints, type ApiResult } from "@/api";
 import type { AlbumDetail, GenreFeedResponse, Track } from "@/api/contracts";
 import { useUIStore } from "@/features/notify";
 import { initialLibraryState, useLibraryStore } from "@/features/library";
+import { getDownloadManager } from "@/features/offline";
 import { usePlayerStore } from "@/features/player";
+import { createFakeBridge } from "@/testing/bridge";
 import { installFakeService } from "@/testing/service";
 import { renderBrowse } from "../testing/render";
 import { trackView } from "../testing/tracks";
-import { albumMeta } from "../screens/AlbumScreen";
+import { albumMeta, AlbumScreen } from "../screens/AlbumScreen";
 import { artistMeta } from "../screens/ArtistScreen";
 import { appendNewTracks, genrePageNumber, GenreScreen, loadGenrePage } from "../screens/GenreScreen";
 import { changeArtistFollow, followErrorMessage, followFailedMessage, isSameArtist } from "./follow";
@@ -256,5 +258,54 @@ describe("genre screen", () => {
     fireEvent.click(await screen.findByRole("button", { name: "Try again" }));
     expect(await screen.findByRole("heading", { level: 1, name: "R&B" })).toBeInTheDocument();
     expect(requests.filter((request) => request.path === "/api/v1/genres/rnb")).toHaveLength(2);
+  });
+});
+
+describe("album screen download", () => {
+  const album: AlbumDetail = {
+    id: "tarvello:album:al1",
+    title: "Night Drive",
+    type: "album",
+    artworkUrl: "https://art.example/al1.jpg",
+    releaseYear: 2020,
+    isExplicit: false,
+    label: null,
+    artists: [{ id: "tarvello:artist:a1", name: "Artist 1", imageUrl: null }],
+    tracks: [asTrack(3), asTrack(1), asTrack(2)].map((track) => ({ ...track, artworkUrl: `https://art.example/${track.id}.jpg` })),
+    totalDurationMs: 540_000,
+    similarAlbums: [],
+  };
+  // The probes of the browse render own "/album/:id", so the screen is mounted under another path.
+  const albumRoute = (
+    <Routes>
+      <Route path="release/:id" element={<AlbumScreen />} />
+    </Routes>
+  );
+  const manager = getDownloadManager();
+
+  beforeEach(async () => {
+    // Offline, so the songs wait in the index instead of downloading.
+    vi.spyOn(navigator, "onLine", "get").mockReturnValue(false);
+    createFakeBridge({ auth_access_token: () => "token", offline_free_bytes: () => null, offline_remove: () => null, offline_cancel: () => null });
+    await manager.start();
+  });
+  afterEach(() => manager.removeAll());
+
+  it("stores the whole album under its own key, in album order, and offers to cancel while it downloads", async () => {
+    installFakeService({ ...noLikes, "GET /api/v1/albums/al1": () => album });
+    renderBrowse(albumRoute, "/release/al1");
+    fireEvent.click(await screen.findByRole("button", { name: "Download Night Drive" }));
+
+    await waitFor(() => expect(manager.store.getState().index.collections["album:tarvello:album:al1"]).toBeDefined());
+    const { index } = manager.store.getState();
+    expect(index.collections["album:tarvello:album:al1"]).toMatchObject({
+      kind: "album",
+      title: "Night Drive",
+      artworkUrl: `https://art.example/${asTrack(3).id}.jpg`,
+      trackIds: [3, 1, 2].map((n) => trackView(n).id),
+    });
+    expect(Object.keys(index.tracks).sort()).toEqual([1, 2, 3].map((n) => trackView(n).id));
+    expect(await screen.findByRole("button", { name: "Downloading Night Drive. Click to cancel." })).toBeInTheDocument();
+    expect(toasts).toContainEqual({ message: "Downloading Night Drive" });
   });
 });

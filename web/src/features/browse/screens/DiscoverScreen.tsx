@@ -28,7 +28,7 @@ export function DiscoverScreen() {
     : [];
 
   return (
-    <div className="flex flex-col gap-10 pb-12">
+    <div className="flex flex-col gap-10 px-4 pb-12 md:px-8">
       {!online && <OfflineNotice>You're offline. Discover shows what it had; charts and new releases come back with the connection.</OfflineNotice>}
       <QueryView isLoading={discover.isLoading} error={discover.error} onRetry={() => void discover.refetch()}>
         <header className="flex flex-col gap-2 pt-6">

@@ -124,7 +124,7 @@ export function RadioScreen() {
   };
 
   return (
-    <div className="flex flex-col gap-10 pb-12 pt-6">
+    <div className="flex flex-col gap-10 px-4 pb-12 pt-6 md:px-8">
       {!online && <OfflineNotice>You're offline. Stations come back with the connection.</OfflineNotice>}
       <h1 className="text-4xl font-black tracking-tight text-textBright">Radio</h1>
       {featured ? (

@@ -6,7 +6,7 @@ import { loadArtistDetail, loadTrackRecommendations, resolveArtworkUrl, type Tra
 import type { ArtistDetail } from "@/api/contracts";
 import { cn, Skeleton, useAppNavigate } from "@/design";
 import { entityPath, TrackCard } from "@/features/browse";
-import { realArtistImage } from "./artistImages";
+import { monthlyListenersText, realArtistImage } from "./artistImages";
 
 export interface ArtistRef {
   id: string;
@@ -18,7 +18,6 @@ export interface ArtistRef {
 export const featuredLookups = 6;
 export const similarSongsLimit = 10;
 
-const listeners = new Intl.NumberFormat("en-US");
 
 interface MainLookup {
   key: string;
@@ -117,7 +116,7 @@ export function ArtistAbout({ artists, trackId }: { artists: readonly ArtistRef[
           {detail ? (
             <>
               <span className="text-xl font-bold">{detail.name}</span>
-              <span className="text-sm text-textMuted">{listeners.format(detail.monthlyListeners)} monthly listeners</span>
+              <span className="text-sm text-textMuted">{monthlyListenersText(detail.monthlyListeners)}</span>
               {detail.bio && <p className="mt-2 line-clamp-3 text-sm text-textDim">{detail.bio}</p>}
             </>
           ) : (

@@ -8,7 +8,7 @@ import { entityPath, FollowArtistButton, isSameArtist } from "@/features/browse"
 import { useLibraryStore } from "@/features/library";
 import { useUIStore } from "@/features/notify";
 import { playbackContextLabel, usePlayerStore, type Track } from "@/features/player";
-import { realArtistImage, useArtistDetail } from "./artistImages";
+import { monthlyListenersText, realArtistImage, useArtistDetail } from "./artistImages";
 import { artistNames, useNextQueueItem } from "./queueTracks";
 import { SidePanel } from "./SidePanel";
 import { panelMenuItems, TrackActions } from "./trackActions";
@@ -49,7 +49,7 @@ function AboutArtistCard({ track }: { track: Track }) {
           {detail.name}
         </AppLink>
         <span className="text-sm text-textDim">
-          {detail.monthlyListeners !== 0 ? `${detail.monthlyListeners.toLocaleString()} monthly listeners` : "Artist"}
+          {detail.monthlyListeners !== 0 ? monthlyListenersText(detail.monthlyListeners) : "Artist"}
         </span>
         <div className="mt-2">
           <FollowArtistButton key={detail.id} artistId={detail.id} artistName={detail.name} imageUrl={detail.imageUrl} initialIsFollowing={following} />

@@ -1,7 +1,14 @@
-// Artist pictures of the now-playing views.
+// Artist pictures and listener counts of the now-playing views.
 import { useEffect, useState } from "react";
 import { loadArtistDetail } from "@/api";
 import type { ArtistDetail } from "@/api/contracts";
+
+const listenerCount = new Intl.NumberFormat("en-US");
+
+/** "1,234,567 monthly listeners", grouped the same whatever the system's locale. */
+export function monthlyListenersText(count: number): string {
+  return `${listenerCount.format(count)} monthly listeners`;
+}
 
 /** The service's stand-in picture for an artist without one counts as no picture. */
 export function isPlaceholderArtistImage(url: string | null | undefined): boolean {

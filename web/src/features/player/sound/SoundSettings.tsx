@@ -157,9 +157,11 @@ export function SoundSettings({ compact = false }: { compact?: boolean }) {
                 value={band.gainDb}
                 aria-label={`${frequency} Hz band`}
                 aria-orientation="vertical"
+                // WebKitGTK keeps range inputs horizontal whatever their writing mode; it draws
+                // them upright with its own vertical slider appearance.
                 onChange={(event) => store().setBand(index, { gainDb: Number(event.target.value) })}
                 onDoubleClick={() => store().setBand(index, { gainDb: 0 })}
-                className="focus-ring h-28 w-5 cursor-pointer accent-brandBright [direction:rtl] [writing-mode:vertical-lr]"
+                className="focus-ring h-28 w-5 cursor-pointer accent-brandBright [direction:rtl] [writing-mode:vertical-lr] [-webkit-appearance:slider-vertical]"
               />
               <span className="text-textMuted">{frequency}</span>
             </div>

@@ -1,0 +1,86 @@
+import { mkdirSync } from "node:fs";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import type { Page } from "playwright-core";
+import { afterEach, describe, expect, it } from "vitest";
+import { luminanceVariance, signedInReplies, pageWithServicePerFile } from "./chromium";
+
+const world = pageWithServicePerFile();
+const shots = path.join(tmpdir(), "tarvello-entity-shots");
+
+afterEach(async () => {
+  await fetch(`${world.service.url}/__test/reset`, { method: "POST" });
+});
+
+async function open(route: string, colorScheme: "dark" | "light" = "dark") {
+  const opened = await world.session.open(route, await signedInReplies(world.service.url));
+  await opened.page.emulateMedia({ colorScheme });
+  // The theme attribute, as the appearance settings set it.
+  await opened.page.evaluate((mode) => document.documentElement.setAttribute("data-theme", mode), colorScheme);
+  return opened;
+}
+
+const h1 = (page: Page, name: string) => page.getByRole("heading", { level: 1, name, exact: true });
+
+describe("entity screens and radio against the test service", () => {
+  // The test world: "Harbor Lights" (alb-02) by Neon Harbor (art-2); "Overdrive" opens it.
+  const screens = [
+    { name: "discover", route: "/discover", heading: "Discover" },
+    { name: "album", route: "/album/alb-02", heading: "Harbor Lights" },
+    { name: "artist", route: "/artist/art-2", heading: "Neon Harbor" },
+    { name: "genre", route: "/genre/synthwave", heading: "Synthwave" },
+    { name: "radio", route: "/radio", heading: "Radio" },
+  ];
+
+  it.each(["dark", "light"] as const)("paints every screen in the %s theme", { timeout: 120_000 }, async (theme) => {
+    mkdirSync(shots, { recursive: true });
+    for (const { name, route, heading } of screens) {
+      const { page, problems } = await open(route, theme);
+      await expect.poll(() => h1(page, heading).isVisible(), { timeout: 20_000 }).toBe(true);
+      await expect
+        .poll(() => page.locator("img").evaluateAll((images) => images.every((image) => (image as HTMLImageElement).complete)), { timeout: 20_000 })
+        .toBe(true);
+      const png = await page.screenshot({ path: path.join(shots, `${name}-${theme}.png`) });
+      expect(luminanceVariance(png)).toBeGreaterThan(5);
+      expect(problems).toEqual([]);
+      await page.close();
+    }
+  });
+
+  it("opens a song's screen from the album and the album back from the song", async () => {
+    const { page, problems } = await open("/album/alb-02");
+    await page.getByRole("link", { name: "Overdrive", exact: true }).first().click({ timeout: 20_000 });
+    await expect.poll(() => h1(page, "Overdrive").isVisible(), { timeout: 20_000 }).toBe(true);
+    await page.screenshot({ path: path.join(shots, "track-dark.png") });
+    const fromAlbum = page.locator("section", { has: page.getByRole("heading", { name: "From the album" }) });
+    await fromAlbum.getByRole("link").first().click();
+    await expect.poll(() => h1(page, "Harbor Lights").isVisible(), { timeout: 20_000 }).toBe(true);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  it("starts the album's radio from its menu, tunes it on the radio screen and removes it", { timeout: 60_000 }, async () => {
+    const { page } = await open("/album/alb-02");
+    await page.getByRole("button", { name: "More options for Harbor Lights" }).click({ timeout: 20_000 });
+    await page.getByRole("menuitem", { name: "Go to album radio" }).click();
+    await expect.poll(() => page.getByText("Playing Harbor Lights Radio").isVisible(), { timeout: 20_000 }).toBe(true);
+
+    await page.evaluate(() => {
+      history.pushState({}, "", "/radio");
+      dispatchEvent(new PopStateEvent("popstate"));
+    });
+    const featured = page.getByRole("region", { name: "Featured station" });
+    await expect.poll(() => featured.getByRole("heading", { name: "Harbor Lights Radio" }).isVisible(), { timeout: 20_000 }).toBe(true);
+    await featured.getByRole("button", { name: "Tune" }).click();
+    const dialog = page.getByRole("dialog");
+    await dialog.getByRole("radio", { name: /Discover/ }).click();
+    await expect.poll(() => dialog.getByRole("status").textContent(), { timeout: 20_000 }).not.toBe("Saving…");
+    await page.keyboard.press("Escape");
+    await expect.poll(() => dialog.count(), { timeout: 20_000 }).toBe(0);
+    await expect.poll(() => featured.getByRole("list", { name: "Tuning" }).textContent(), { timeout: 20_000 }).toContain("Discover");
+
+    await page.getByRole("button", { name: "Remove Harbor Lights Radio" }).click({ force: true });
+    await expect.poll(() => page.getByRole("heading", { name: "Your stations" }).count(), { timeout: 20_000 }).toBe(0);
+    await page.close();
+  });
+});
