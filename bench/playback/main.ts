@@ -3,7 +3,7 @@
 // from its file through a blob: URL), the rest streamed from the test service, and each is
 // skipped after 1 s of sound. PSS and RSS are printed after songs 5 and 50; the growth between
 // them is what a long listening session leaks. Run by hand; see README.md.
-import { inPage, reloadPage, startE2eEnvironment, type TarvelloClient } from "../../tests/e2e/harness/index.ts";
+import { inPage, reloadPage, startE2eEnvironment, waitInPage } from "../../tests/e2e/harness/index.ts";
 import { delay } from "../../tests/e2e/harness/processes.ts";
 import { treeMemory, type TreeMemory } from "../startup/memory.ts";
 
@@ -23,16 +23,9 @@ const song = (n: number) => ({
 });
 const stored = (n: number) => n % 2 === 0;
 
-async function until(client: TarvelloClient, check: string, what: string, ms = 60_000): Promise<void> {
-  const deadline = Date.now() + ms;
-  while (!(await inPage<boolean>(client, `return Boolean(${check});`).catch(() => false))) {
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await delay(50);
-  }
-}
-
 const mib = (kib: number) => (kib / 1024).toFixed(1);
-const line = (label: string, m: TreeMemory) => `${label}: PSS ${mib(m.pssKiB)} MiB, RSS ${mib(m.rssKiB)} MiB, ${m.processes} processes`;
+const line = (label: string, m: TreeMemory, blobs: number) =>
+  `${label}: PSS ${mib(m.pssKiB)} MiB, RSS ${mib(m.rssKiB)} MiB, ${m.processes} processes, ${blobs} live blob: URLs`;
 
 const environment = await startE2eEnvironment();
 try {
@@ -61,7 +54,18 @@ try {
   };
   await inPage(client, `localStorage.setItem(${JSON.stringify(indexKey)}, ${JSON.stringify(JSON.stringify(index))}); return null;`);
   await reloadPage(client);
-  await until(client, "window.__tarvelloPlayer && window.__crossfadeEngine", "the player store and the engine");
+  await inPage(client, waitInPage("!!(window.__tarvelloPlayer && window.__crossfadeEngine)", "the player store and the engine"));
+  // Counts the page's live blob: URLs, to tell a kept stored song from other growth.
+  await inPage(
+    client,
+    `const live = new Set();
+     const create = URL.createObjectURL.bind(URL);
+     const revoke = URL.revokeObjectURL.bind(URL);
+     URL.createObjectURL = (object) => { const url = create(object); live.add(url); return url; };
+     URL.revokeObjectURL = (url) => { live.delete(url); revoke(url); };
+     window.__liveBlobUrls = () => live.size;
+     return null;`,
+  );
 
   await inPage(
     client,
@@ -71,21 +75,30 @@ try {
   );
   let afterFive: TreeMemory | undefined;
   for (const [i, track] of queue.entries()) {
-    await until(
+    await inPage(
       client,
-      `(() => { const s = window.__tarvelloPlayer.getState(); return s.nowPlaying?.id === ${JSON.stringify(track.id)} && s.status === "playing" && s.progress > 0; })()`,
-      `song ${i + 1} to sound`,
+      waitInPage(
+        `(() => { const s = window.__tarvelloPlayer.getState(); return s.nowPlaying?.id === ${JSON.stringify(track.id)} && s.status === "playing" && s.progress > 0; })()`,
+        `song ${i + 1} to sound`,
+        // Under the control socket's 30 s limit.
+        500,
+      ),
     );
     await delay(playMs);
     if (i + 1 === 5) {
       afterFive = treeMemory(client.pid);
-      console.log(line("after song 5", afterFive));
+      console.log(line("after song 5", afterFive, await inPage<number>(client, "return window.__liveBlobUrls();")));
     }
     if (i + 1 === songs) break;
     await inPage(client, "window.__tarvelloPlayer.getState().next(); return null;");
   }
   const afterFifty = treeMemory(client.pid);
-  console.log(line(`after song ${songs}`, afterFifty));
+  console.log(line(`after song ${songs}`, afterFifty, await inPage<number>(client, "return window.__liveBlobUrls();")));
+  // Where the growth is: the host, the web process (page, media elements) or the network process (blobs, loads).
+  for (const process of afterFifty.perProcess) {
+    const before = afterFive!.perProcess.find((p) => p.pid === process.pid);
+    console.log(`  ${process.role} (${process.pid}): PSS ${mib(process.pssKiB)} MiB, growth ${before ? mib(process.pssKiB - before.pssKiB) : "new"} MiB`);
+  }
   console.log(
     `\ngrowth from song 5 to ${songs} (half stored, half streamed, 1 s each): ` +
       `PSS ${mib(afterFifty.pssKiB - afterFive!.pssKiB)} MiB, RSS ${mib(afterFifty.rssKiB - afterFive!.rssKiB)} MiB   (aim: under 16 MB)`,

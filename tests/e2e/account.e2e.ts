@@ -131,7 +131,7 @@ describeWithClient("onboarding and the account screen", { launch: { keyring: tru
     assert.equal(taste.genres.length, 3);
     assert.equal(taste.artists.length, 3);
 
-    await suite.client.restart();
+    await suite.client.relaunch();
     await waitFor("the onboarded account did not start at home after a restart", atHome);
   });
 
@@ -238,7 +238,7 @@ describeWithClient("onboarding and the account screen", { launch: { keyring: tru
   });
 
   it("keeps every change after a reload and after a restart", async () => {
-    for (const again of [() => reloadPage(suite.client), () => suite.client.restart()]) {
+    for (const again of [() => reloadPage(suite.client), () => suite.client.relaunch()]) {
       await again();
       await evaluate(`location.assign("/account?tab=personalize"); return null;`);
       await waitFor("the personalize tab did not open", `return document.querySelector("#appearance-heading") !== null`);

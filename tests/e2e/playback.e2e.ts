@@ -2,11 +2,25 @@ import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { promisify } from "node:util";
 import { after, before, describe, it } from "node:test";
-import { inPage, reloadPage, startE2eEnvironment, waitInPage, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
+import {
+  clickTrayMenu,
+  hasDbusmock,
+  inPage,
+  reloadPage,
+  startE2eEnvironment,
+  startTrayWatcher,
+  waitInPage,
+  type E2eEnvironment,
+  type TarvelloClient,
+  type TrayWatcher,
+} from "./harness/index.ts";
+import { withTimeout } from "./harness/processes.ts";
 
 // Playback end to end in the real host: the audio provider plays a queue of test-service
-// tones (each song's pitch tells which one sounds), seeks, advances at each end and on the
-// system's "next", and the host's media player shows the track the page reported.
+// tones (each song's pitch tells which one sounds), seeks, advances at each end, on the tray
+// menu's "Next" and on the system's "next", and the host's media player shows the track the
+// page reported. The queue comes back after a reload and after the app itself restarts, and a
+// song the download manager stored plays with the service gone.
 
 const run = promisify(execFile);
 const listener = { email: "listener@tarvello.test", password: "Listener-Pass-2024" };
@@ -52,9 +66,10 @@ const installTap = `
   };
   return ctx.state;`;
 
-describe("playback through the audio provider", () => {
+describe("playback through the audio provider", { skip: !hasDbusmock && "python3-dbusmock (the tray's panel) is not installed" }, () => {
   let environment: E2eEnvironment;
   let client: TarvelloClient;
+  let tray: TrayWatcher | undefined;
   let accessToken: string;
 
   const now = () =>
@@ -88,11 +103,24 @@ describe("playback through the audio provider", () => {
   });
 
   after(async () => {
+    await tray?.stop();
     await environment?.stop();
   });
 
-  it("plays a queue through, seeks, and follows the system's next", async () => {
-    const queue = [song(1), song(2), song(3)];
+  // The queue as the player holds it once a restored song is loaded (paused at its position).
+  const restoredQueue = () =>
+    inPage<{ ids: string[]; index: number; id: string | null; progress: number }>(
+      client,
+      `const ready = () => window.__tarvelloPlayer?.getState().nowPlaying && window.__tarvelloPlayer.getState().progress > 0;
+       for (let i = 0; i < 400 && !ready(); i++) await new Promise((resolve) => setTimeout(resolve, 50));
+       const s = window.__tarvelloPlayer.getState();
+       return { ids: s.queue.map((item) => item.track.id), index: s.queueIndex, id: s.nowPlaying?.id ?? null, progress: s.progress };`,
+    );
+  const playedQueue = { ids: ["trk-01", "trk-02", "trk-03", "trk-04"], index: 3, id: "trk-04" };
+
+  it("plays a queue through, seeks, and follows the tray's and the system's next", async () => {
+    tray = await startTrayWatcher(client);
+    const queue = [song(1), song(2), song(3), song(4)];
     await inPage(
       client,
       `const queue = ${JSON.stringify(queue)};
@@ -104,7 +132,8 @@ describe("playback through the audio provider", () => {
     const shown = await playerctl(client, "metadata", "--format", "{{title}}|{{artist}}|{{status}}");
     assert.equal(shown, "Tone 1|Test Tones|Playing");
 
-    await playerctl(client, "next");
+    // The panel sends "clicked" for the menu's "Next" entry.
+    await clickTrayMenu(client, tray, "Next");
     await waitFor("trk-02");
     await assertPitch(2);
 
@@ -116,12 +145,15 @@ describe("playback through the audio provider", () => {
     await waitFor("trk-03");
     await assertPitch(3);
     assert.equal(await playerctl(client, "metadata", "--format", "{{title}}"), "Tone 3");
-    const state = await now();
-    assert.equal(state.id, "trk-03");
+
+    await playerctl(client, "next");
+    await waitFor("trk-04");
+    await assertPitch(4);
+    assert.equal((await now()).id, "trk-04");
   });
 
   it("logs the songs played at the service and restores the queue and position after a restart of the page", async () => {
-    // Songs 1 (skipped after a few seconds by "next") and 2 (played to its end) were played
+    // Songs 1 (skipped after a few seconds by the tray's "Next") and 2 (played to its end) were played
     // for more than a second: their final play logs are the service's recent plays.
     const recent = async () => {
       const answer = await fetch(`${environment.service.url.replace(/\/$/, "")}/api/v1/home/recently-played`, {
@@ -137,35 +169,40 @@ describe("playback through the audio provider", () => {
     await inPage(client, waitInPage(`window.__tarvelloPlayer.getState().status === "paused" && window.__crossfadeEngine.getActiveAudio().currentTime < 3`, "the pause"));
     await reloadPage(client);
     // The restored song waits paused at its saved position (the shell does not start it).
-    const restored = await inPage<{ ids: string[]; index: number; id: string | null; progress: number }>(
-      client,
-      `const ready = () => window.__tarvelloPlayer?.getState().nowPlaying && window.__tarvelloPlayer.getState().progress > 0;
-       for (let i = 0; i < 400 && !ready(); i++) await new Promise((resolve) => setTimeout(resolve, 50));
-       const s = window.__tarvelloPlayer.getState();
-       return { ids: s.queue.map((item) => item.track.id), index: s.queueIndex, id: s.nowPlaying?.id ?? null, progress: s.progress };`,
-    );
-    assert.deepEqual({ ids: restored.ids, index: restored.index, id: restored.id }, { ids: ["trk-01", "trk-02", "trk-03"], index: 2, id: "trk-03" });
+    const restored = await restoredQueue();
+    assert.deepEqual({ ids: restored.ids, index: restored.index, id: restored.id }, playedQueue, JSON.stringify(restored));
     assert.ok(Math.abs(restored.progress - 2000) < 1000, `restored at ${restored.progress} ms`);
   });
 
+  it("restores the queue and position after the app itself quits and starts again", async () => {
+    await inPage(client, "window.__tarvelloPlayer.getState().seek(3000); return null;");
+    await inPage(client, waitInPage("Math.abs(window.__tarvelloPlayer.getState().progress - 3000) < 500", "the seek while paused"));
+    const firstPid = client.pid;
+    // Quit as the user does, from the tray's menu: the page is told first and keeps the queue.
+    assert.ok(tray, "the tray watcher runs");
+    await clickTrayMenu(client, tray, "Quit Tarvello");
+    assert.equal(await withTimeout(client.exited, 15_000, "the client to quit from the tray"), 0);
+    await client.relaunch();
+    assert.notEqual(client.pid, firstPid, "a new process runs");
+    // The session comes back from the keyring and the player from the remembered queue.
+    const restored = await restoredQueue();
+    assert.deepEqual({ ids: restored.ids, index: restored.index, id: restored.id }, playedQueue, JSON.stringify(restored));
+    assert.ok(Math.abs(restored.progress - 3000) < 1000, `restored at ${restored.progress} ms`);
+    assert.equal(await playerctl(client, "metadata", "--format", "{{title}}"), "Tone 4");
+  });
+
   // Last: it stops the test service.
-  // Held back: on the merged main the player answered "offline" for this song (it did not find the
-  // stored file written into the index before the reload), where it passed on its own branch.
-  it("plays a stored song from its file with the service stopped", { skip: "the player does not find the stored song after the merge yet" }, async () => {
-    const track = song(4);
-    const url = `${environment.service.url.replace(/\/$/, "")}/offline/song/${track.id}.wav?durationMs=20000`;
-    const file = await inPage<{ fileName: string; bytes: number }>(
+  it("plays a song the download manager stored, from its file, with the service stopped", async () => {
+    const track = song(5);
+    // The page's own download manager fetches the song through the service's offline source
+    // and records it in its index, as the download button does.
+    await inPage(client, waitInPage(`typeof window.__tarvelloDownloads === "function"`, "the download manager"));
+    await inPage(client, `window.__tarvelloDownloads().downloadTracks([${JSON.stringify(track)}]); return null;`);
+    const stored = await inPage<{ state: string; fileName: string; bytes: number }>(
       client,
-      `return await window.__TARVELLO_IPC__.invoke("offline_download", { trackId: ${JSON.stringify(track.id)}, url: ${JSON.stringify(url)} });`,
+      waitInPage(`(() => { const entry = window.__tarvelloDownloads().store.getState().index.tracks[${JSON.stringify(track.id)}]; return entry?.state === "done" && entry; })()`, "the download"),
     );
-    const index = {
-      version: 1,
-      tracks: { [track.id]: { track, state: "done", pins: ["track"], fileName: file.fileName, bytes: file.bytes, attempts: 0, error: null, addedAt: Date.now() } },
-      collections: {},
-      settings: { wifiOnly: false, offlineMode: false, backupEnabled: false, backupLimit: 50 },
-    };
-    await inPage(client, `localStorage.setItem("tarvello:offline:v1", ${JSON.stringify(JSON.stringify(index))}); return null;`);
-    await reloadPage(client);
+    assert.ok(stored.bytes > 0 && stored.fileName, JSON.stringify(stored));
     assert.equal(await inPage(client, installTap), "running");
     await environment.service.stop();
 
@@ -185,9 +222,7 @@ describe("playback through the audio provider", () => {
        return { id: s.nowPlaying?.id ?? null, status: s.status, progress: s.progress, error: s.error ?? null, src: window.__crossfadeEngine.getActiveAudio()?.src ?? "" };`,
     );
     assert.deepEqual({ id: state.id, status: state.status }, { id: track.id, status: "playing" }, JSON.stringify(state));
-    const source = await inPage<string>(client, "return window.__crossfadeEngine.getActiveAudio().src;");
-    assert.match(source, /^blob:/);
-    const heard = await pitch();
-    assert.ok(heard.db > -80, `the stored song should sound: ${JSON.stringify(heard)}`);
+    assert.match(state.src, /^blob:/);
+    await assertPitch(5);
   });
 });

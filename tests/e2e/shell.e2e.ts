@@ -4,15 +4,14 @@
 // dark and light themes and on a narrow window.
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
-import { mkdir, readFile } from "node:fs/promises";
+import { mkdir } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
-import { startE2eEnvironment, type E2eEnvironment, type TarvelloClient, type WindowState } from "./harness/index.ts";
-import { delay, startProcess, type Managed } from "./harness/processes.ts";
+import { click, hasDbusmock, startE2eEnvironment, startTrayWatcher, type E2eEnvironment, type TarvelloClient, type WindowState } from "./harness/index.ts";
+import { delay, startProcess } from "./harness/processes.ts";
 
 const hasXdotool = spawnSync("xdotool", ["version"]).error === undefined;
-const hasDbusmock = spawnSync("/usr/bin/python3", ["-c", "import dbusmock"]).status === 0;
 const testAccount = { email: "listener@tarvello.test", password: "Listener-Pass-2024" };
 export const screenshotDir = process.env.TARVELLO_SHOTS ?? path.join(tmpdir(), "tarvello-shell-shots");
 
@@ -66,22 +65,6 @@ async function pageFitsWindow(client: TarvelloClient, window: WindowState): Prom
 const heading = `return document.querySelector("h1")?.textContent ?? null`;
 const signedInLayout = `return document.querySelector('[data-testid="app-layout"]') !== null && location.pathname === "/home"`;
 
-/** A desktop panel's tray watcher, so that Close hides the window instead of quitting. */
-async function startTrayWatcher(client: TarvelloClient): Promise<Managed> {
-  const log = path.join(client.root, "watcher.log");
-  const template = path.join(import.meta.dirname, "harness", "status_notifier_watcher.py");
-  const watcher = startProcess("status notifier watcher", "/usr/bin/python3", ["-m", "dbusmock", "--session", "-t", template, "-l", log], {
-    env: client.env,
-  });
-  const deadline = Date.now() + 15_000;
-  while (Date.now() < deadline) {
-    if ((await readFile(log, "utf8").catch(() => "")).includes("RegisterStatusNotifierItem")) return watcher;
-    await delay(50);
-  }
-  await watcher.stop();
-  throw new Error(`the tray item did not register with the watcher\n${watcher.output()}`);
-}
-
 describe("the signed-in shell in the host", { skip: !hasXdotool && "xdotool is not installed" }, () => {
   let environment: E2eEnvironment;
   let client: TarvelloClient;
@@ -110,9 +93,11 @@ describe("the signed-in shell in the host", { skip: !hasXdotool && "xdotool is n
   it("signs in through the screen by typing", async () => {
     assert.equal(await waitFor(() => client.evalInPage(heading), (h) => h === "Log in to Tarvello"), "Log in to Tarvello");
     await shot("sign-in-dark");
-    await clickAt(display, await screenPoint(client, 'input[name="email"]'));
+    // The harness's click waits until the field stands still and is within reach: the form is
+    // held while the service names its sign-in providers.
+    await click(client, 'input[name="email"]');
     await xdotool(display, "type", "--delay", "20", testAccount.email);
-    await clickAt(display, await screenPoint(client, 'input[name="password"]'));
+    await click(client, 'input[name="password"]');
     await xdotool(display, "type", "--delay", "20", testAccount.password);
     await xdotool(display, "key", "Return");
     assert.equal(await waitFor(() => client.evalInPage(signedInLayout), Boolean, 30_000), true);

@@ -6,11 +6,7 @@ import { click, describeWithClient, press, type, pollPage as waitFor } from "./h
 
 const listener = { email: "listener@tarvello.test", password: "Listener-Pass-2024", name: "Test Listener" };
 
-// Held back: on the designed sign-in screen, keys typed with xdotool reach the e-mail field only
-// part of the time (the field is sometimes left empty and the rest lands in the password field);
-// why is not found yet. The same path is covered by the page tests of the forms.
 describeWithClient("signing in with the keyboard and the pointer", { launch: { keyring: true } }, (suite) => {
-  const heldBack = { skip: "typed keys do not reliably reach the designed sign-in form yet" };
   const waitInPage = (what: string, script: string, ms?: number) => waitFor(suite.client, what, script, ms);
 
   const field = (name: string) => `document.querySelector('input[name="${name}"]')?.value`;
@@ -23,10 +19,11 @@ describeWithClient("signing in with the keyboard and the pointer", { launch: { k
     await waitInPage(`the ${name} field did not receive what was typed`, `return ${field(name)} === ${JSON.stringify(text)}`, 15_000);
   };
 
-  // The sign-in form once the page has settled: the start-up check is done and the providers asked.
+  // The sign-in form once the page has settled: the start-up check is done and the providers asked
+  // (the click waits for the field to stand still and be within reach).
   const formReady = `return !!document.querySelector('input[name="email"]') && !document.querySelector('[role="status"][aria-label="Loading"]') && document.readyState === "complete"`;
 
-  it("types the test user's e-mail and password into the sign-in form and lands signed in", heldBack, async () => {
+  it("types the test user's e-mail and password into the sign-in form and lands signed in", async () => {
     const { client } = suite;
     await waitInPage("the sign-in form did not show", formReady);
     await typeInto("email", listener.email);
@@ -34,7 +31,8 @@ describeWithClient("signing in with the keyboard and the pointer", { launch: { k
     // What arrived in the fields came through the keyboard: the page saw trusted key events.
     assert.deepEqual(await client.evalInPage(`return [${field("email")}, ${field("password")}]`), [listener.email, listener.password]);
 
-    await click(client, 'button[type="submit"]');
+    // The e-mail form's own button: the provider buttons above it submit their forms too.
+    await click(client, 'button[type="submit"]:not([name="provider"])');
 
     // The title bar's account menu carries the user's initial once the layout shows.
     await waitInPage(
@@ -51,7 +49,7 @@ describeWithClient("signing in with the keyboard and the pointer", { launch: { k
     assert.equal(status.user?.email, listener.email);
   });
 
-  it("shows the service's sentence for a wrong password typed and sent with the Enter key", heldBack, async () => {
+  it("shows the service's sentence for a wrong password typed and sent with the Enter key", async () => {
     const { client } = suite;
     await client.evalInPage('await window.__TARVELLO_IPC__.invoke("auth_logout", {}); location.assign("/login"); return null;');
     await waitInPage("the sign-in form did not come back", formReady);

@@ -1,13 +1,9 @@
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { randomUUID } from "node:crypto";
-import { readFile } from "node:fs/promises";
-import path from "node:path";
 import { after, before, describe, it } from "node:test";
-import { clientBinary } from "./harness/client.ts";
-import { ControlClient } from "./harness/control.ts";
-import { startE2eEnvironment, type E2eEnvironment, type TarvelloClient, type WindowState } from "./harness/index.ts";
-import { delay, startProcess, withTimeout, type Managed } from "./harness/processes.ts";
+import { hasDbusmock, startE2eEnvironment, startTrayWatcher, type E2eEnvironment, type TarvelloClient, type WindowState } from "./harness/index.ts";
+import { delay, startProcess, withTimeout } from "./harness/processes.ts";
 
 async function waitForWindow(client: TarvelloClient, check: (state: WindowState) => boolean, ms = 10_000): Promise<WindowState> {
   const deadline = Date.now() + ms;
@@ -20,26 +16,6 @@ async function waitForWindow(client: TarvelloClient, check: (state: WindowState)
 }
 
 const hasXdotool = spawnSync("xdotool", ["version"]).error === undefined;
-const hasDbusmock = spawnSync("/usr/bin/python3", ["-c", "import dbusmock"]).status === 0;
-
-/**
- * A desktop panel's StatusNotifier watcher on the client's bus; resolves once the client's tray
- * item has registered with it, so that the client knows its icon is shown.
- */
-async function startTrayWatcher(client: TarvelloClient): Promise<Managed> {
-  const log = path.join(client.root, "watcher.log");
-  const template = path.join(import.meta.dirname, "harness", "status_notifier_watcher.py");
-  const watcher = startProcess("status notifier watcher", "/usr/bin/python3", ["-m", "dbusmock", "--session", "-t", template, "-l", log], {
-    env: client.env,
-  });
-  const deadline = Date.now() + 15_000;
-  while (Date.now() < deadline) {
-    if ((await readFile(log, "utf8").catch(() => "")).includes("RegisterStatusNotifierItem")) return watcher;
-    await delay(50);
-  }
-  await watcher.stop();
-  throw new Error(`the tray item did not register with the watcher\n${watcher.output()}`);
-}
 
 // Drags with the first mouse button from one point of the screen to another.
 async function drag(display: string, from: [number, number], to: [number, number]): Promise<void> {
@@ -52,33 +28,14 @@ async function drag(display: string, from: [number, number], to: [number, number
   }
 }
 
-// Starts the executable again in a client's folders and session, once the client has ended.
-async function restart(client: TarvelloClient): Promise<{ process: Managed; control: ControlClient }> {
-  const socket = path.join(client.root, "runtime", "restart.sock");
-  const process = startProcess("restarted client", clientBinary(), [], { env: { ...client.env, TARVELLO_TEST_CONTROL: socket } });
-  let ended = false;
-  void process.exited.then(() => (ended = true));
-  const control = await ControlClient.connect(socket, 60_000, () => !ended);
-  const deadline = Date.now() + 30_000;
-  while (Date.now() < deadline) {
-    const seen = await control.request("eval", { script: "return location.href.startsWith('app://localhost/') && document.readyState" });
-    if (seen === "complete") break;
-    await delay(50);
-  }
-  return { process, control };
-}
-
 describe("the main window", () => {
   let environment: E2eEnvironment;
-  let restarted: { process: Managed; control: ControlClient } | undefined;
 
   before(async () => {
     environment = await startE2eEnvironment();
   });
 
   after(async () => {
-    restarted?.control.close();
-    await restarted?.process.stop();
     await environment?.stop();
   });
 
@@ -89,13 +46,9 @@ describe("the main window", () => {
     await client.evalInPage('return await window.__TARVELLO_IPC__.invoke("plugin:window|close")');
     assert.equal(await withTimeout(client.exited, 15_000, "the client to exit after the close"), 0);
 
-    restarted = await restart(client);
-    const stored = await restarted.control.request("eval", { script: 'return localStorage.getItem("e2e:closed")' });
-    assert.equal(stored, value);
-    await restarted.control.request("quit").catch(() => undefined);
-    assert.equal(await restarted.process.exited, 0);
-    restarted.control.close();
-    restarted = undefined;
+    await client.relaunch();
+    assert.equal(await client.evalInPage('return localStorage.getItem("e2e:closed")'), value);
+    assert.equal(await client.quit(), 0);
     await client.stop();
   });
 
@@ -121,11 +74,9 @@ describe("the main window", () => {
     await client.evalInPage(`localStorage.setItem("e2e:before-quit", ${JSON.stringify(value)}); return null`);
     assert.equal(await client.quit(), 0);
 
-    restarted = await restart(client);
-    const stored = await restarted.control.request("eval", { script: 'return localStorage.getItem("e2e:before-quit")' });
-    assert.equal(stored, value);
-    await restarted.control.request("quit").catch(() => undefined);
-    assert.equal(await restarted.process.exited, 0);
+    await client.relaunch();
+    assert.equal(await client.evalInPage('return localStorage.getItem("e2e:before-quit")'), value);
+    assert.equal(await client.quit(), 0);
     await client.stop();
   });
 

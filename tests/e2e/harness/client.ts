@@ -60,11 +60,12 @@ export interface TarvelloClient {
   /** Asks the client to quit and resolves with its exit status. */
   quit(ms?: number): Promise<number | null>;
   /**
-   * Quits the client and starts it again in the same folders and session (keyring included),
-   * as a user's next start would; resolves once the new page has loaded. From then on this
-   * object drives the new process.
+   * Starts the executable again in the same folders, bus and keyring, as a user restarting the
+   * app does. A client still running is ended first through the control socket, at once (the
+   * page is not told, unlike a quit from the tray or the keyboard). The client's members then
+   * refer to the new process.
    */
-  restart(args?: string[]): Promise<void>;
+  relaunch(ms?: number): Promise<void>;
   /** Ends the client and its bus, whatever their state, and removes its folders. */
   stop(): Promise<void>;
   output(): string;
@@ -140,80 +141,107 @@ export async function launchClient(display: string, args: string[] = [], options
   const bin = requireClientBinary();
   const session = await startPrivateSession(display);
   const { root, env } = session;
-  let client: Managed | undefined;
-  let control: ControlClient | undefined;
+  let running: Running | undefined;
   let keyring: Managed | undefined;
-  let startedAt = 0;
-  let starts = 0;
   const stop = async () => {
-    control?.close();
-    await client?.stop();
+    await running?.stop();
     await keyring?.stop();
     await session.stop();
   };
-  // Starts the executable in the session and waits for its page; each start has its own socket.
-  const start = async (startArgs: string[]) => {
-    const socketPath = path.join(root, "runtime", starts++ === 0 ? "control.sock" : `control-${starts}.sock`);
-    startedAt = Date.now();
-    const running = startProcess("tarvello-desktop", bin, startArgs, { env: { ...env, ...options.env, TARVELLO_TEST_CONTROL: socketPath } });
-    client = running;
-    let ended = false;
-    void running.exited.then(() => (ended = true));
-    const connected = await ControlClient.connect(socketPath, 60_000, () => !ended).catch((error: Error) => {
-      throw new Error(`${error.message}\nclient output:\n${running.output()}`);
-    });
-    control = connected;
-    // The socket is up as soon as the window exists, possibly before the page is loaded.
-    await waitForPage(connected, 30_000);
-  };
-  const running = () => client!;
-  const connected = () => control!;
-  const quit = async (ms = 15_000) => {
-    await connected().request("quit");
-    return withTimeout(running().exited, ms, "the client to exit after quit");
-  };
   try {
     if (options.keyring) keyring = await startKeyring(env);
-    await start(args);
-    return {
-      get pid() {
-        return running().child.pid ?? 0;
-      },
-      get startedAt() {
-        return startedAt;
-      },
-      root,
-      env,
-      get exited() {
-        return running().exited;
-      },
-      evalInPage: (script) => connected().request("eval", { script }),
-      screenshot: async (file) => (await connected().request("screenshot", { path: file })) as { width: number; height: number },
-      windowState: async () => (await connected().request("window")) as WindowState,
-      secondInstances: async () => (await connected().request("second_instances")) as string[][],
-      async secondStart(secondArgs, ms = 30_000) {
-        // A second start that fails to hand over must not take the first one's socket.
-        const secondEnv = { ...env, TARVELLO_TEST_CONTROL: path.join(root, "runtime", "second.sock") };
-        const second = startProcess("second start", bin, secondArgs, { env: secondEnv });
-        try {
-          return await withTimeout(second.exited, ms, "the second start to exit");
-        } finally {
-          await second.stop();
-        }
-      },
-      quit,
-      async restart(nextArgs = []) {
-        const status = await quit();
-        if (status !== 0) throw new Error(`the client exited with ${status} on quit:\n${running().output()}`);
-        connected().close();
-        await running().stop();
-        await start(nextArgs);
-      },
-      stop,
-      output: () => running().output(),
-    };
+    running = await startInSession(bin, args, { ...env, ...options.env }, root);
   } catch (error) {
     await stop();
     throw error;
   }
+  const current = () => running as Running;
+  return {
+    get pid() {
+      return current().pid;
+    },
+    get startedAt() {
+      return current().startedAt;
+    },
+    root,
+    env,
+    get exited() {
+      return current().exited;
+    },
+    evalInPage: (script) => current().control.request("eval", { script }),
+    screenshot: async (file) => (await current().control.request("screenshot", { path: file })) as { width: number; height: number },
+    windowState: async () => (await current().control.request("window")) as WindowState,
+    secondInstances: async () => (await current().control.request("second_instances")) as string[][],
+    async secondStart(secondArgs, ms = 30_000) {
+      // A second start that fails to hand over must not take the first one's socket.
+      const secondEnv = { ...env, TARVELLO_TEST_CONTROL: path.join(root, "runtime", "second.sock") };
+      const second = startProcess("second start", bin, secondArgs, { env: secondEnv });
+      try {
+        return await withTimeout(second.exited, ms, "the second start to exit");
+      } finally {
+        await second.stop();
+      }
+    },
+    async quit(ms = 15_000) {
+      await current().control.request("quit");
+      return withTimeout(current().exited, ms, "the client to exit after quit");
+    },
+    async relaunch(ms = 15_000) {
+      const previous = current();
+      if (!previous.ended()) {
+        await previous.control.request("quit").catch(() => undefined);
+        await withTimeout(previous.exited, ms, "the client to exit before its relaunch");
+      }
+      await previous.stop();
+      running = undefined;
+      running = await startInSession(bin, args, { ...env, ...options.env }, root);
+    },
+    stop,
+    output: () => current().output(),
+  };
+}
+
+interface Running {
+  pid: number;
+  startedAt: number;
+  exited: Promise<number | null>;
+  control: ControlClient;
+  ended(): boolean;
+  output(): string;
+  stop(): Promise<void>;
+}
+
+// Runs the executable in a session's folders and bus and waits until its page has loaded.
+async function startInSession(bin: string, args: string[], env: NodeJS.ProcessEnv, root: string): Promise<Running> {
+  const socketPath = path.join(root, "runtime", "control.sock");
+  await rm(socketPath, { force: true });
+  const startedAt = Date.now();
+  const running = startProcess("tarvello-desktop", bin, args, { env: { ...env, TARVELLO_TEST_CONTROL: socketPath } });
+  let ended = false;
+  void running.exited.then(() => (ended = true));
+  let control: ControlClient | undefined;
+  try {
+    control = await ControlClient.connect(socketPath, 60_000, () => !ended).catch((error: Error) => {
+      throw new Error(`${error.message}\nclient output:\n${running.output()}`);
+    });
+    // The socket is up as soon as the window exists, possibly before the page is loaded.
+    await waitForPage(control, 30_000);
+  } catch (error) {
+    control?.close();
+    await running.stop();
+    throw error;
+  }
+  const connected = control;
+  return {
+    pid: running.child.pid ?? 0,
+    startedAt,
+    exited: running.exited,
+    control: connected,
+    ended: () => ended,
+    output: () => running.output(),
+    async stop() {
+      connected.close();
+      await running.stop();
+    },
+  };
 }

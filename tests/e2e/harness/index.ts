@@ -14,6 +14,7 @@ export type { LaunchOptions, TarvelloClient, WindowState } from "./client.ts";
 export { imageStats } from "./png.ts";
 export { click, drag, press, pressInNewestWindow, type, wheel } from "./input.ts";
 export { inPage, pollPage, reloadPage, waitInPage } from "./page.ts";
+export { clickTrayMenu, hasDbusmock, startTrayWatcher, type TrayWatcher } from "./tray.ts";
 
 export interface E2eEnvironment {
   display: Display;
@@ -64,13 +65,12 @@ export async function startE2eEnvironment(): Promise<E2eEnvironment> {
       const client = await launchClient(shown.name, args, options);
       clients.add(client);
       const stopClient = client.stop;
-      // Assigned, not spread: the client's pid and exit follow a restart through getters.
-      return Object.assign(client, {
-        async stop() {
-          clients.delete(client);
-          await stopClient();
-        },
-      });
+      // The client's members are getters that follow a relaunch: keep the object, swap its stop.
+      client.stop = async () => {
+        clients.delete(client);
+        await stopClient();
+      };
+      return client;
     },
     stop,
   };

@@ -25,14 +25,22 @@ async function clientWindow(target: InputTarget): Promise<string> {
   return id;
 }
 
-/** The centre of the first element matching `selector`, in the window's pixels, once it is shown. */
+/**
+ * The centre of the first element matching `selector`, in the window's pixels, once it is shown,
+ * within reach (not inert, not hidden) and standing still across two frames: a box still sliding
+ * in would take the click somewhere else.
+ */
 async function elementCentre(target: InputTarget, selector: string, ms: number): Promise<{ x: number; y: number }> {
   const deadline = Date.now() + ms;
   for (;;) {
     const centre = await target.evalInPage(`
       const element = document.querySelector(${JSON.stringify(selector)});
-      if (!element) return null;
+      if (!element || element.closest("[inert]") || getComputedStyle(element).visibility !== "visible") return null;
       element.scrollIntoView({ block: "center", inline: "center" });
+      const place = () => { const b = element.getBoundingClientRect(); return [b.left, b.top, b.width, b.height].join(); };
+      const before = place();
+      await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+      if (place() !== before) return null;
       const box = element.getBoundingClientRect();
       if (box.width === 0 || box.height === 0) return null;
       return { x: Math.round((box.left + box.width / 2) * devicePixelRatio), y: Math.round((box.top + box.height / 2) * devicePixelRatio) };`);

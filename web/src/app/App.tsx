@@ -4,19 +4,24 @@ import { lazy, Suspense, useEffect, useRef, type ReactNode } from "react";
 import { BrowserRouter, useLocation, useNavigate } from "react-router";
 import { queryClient } from "@/api";
 import { RouteTableProvider } from "@/design";
-import { AuthProvider, useAuth } from "@/features/auth";
+import { AuthProvider, cachedSessionUser, useAuth } from "@/features/auth";
 import { startMediaSessionBridge } from "@/features/player";
 import { installBeforeQuitHandler, installDeepLinkBridge, installSessionWarning, installWindowChromeSync } from "./desktopBridge";
 import { WindowDragRegion } from "./layout/WindowDragRegion";
 import { LoadingScreen } from "./layout/LoadingScreen";
 import { galleryPath } from "@/config/routes";
 import { appRouteTable } from "./routes";
-import { SignedInApp } from "./SignedInApp";
 import { SignedOutApp } from "./SignedOutApp";
 
 // The design gallery exists only in test builds: in a release build the condition is a
 // constant false and the bundler drops the gallery's chunk altogether.
 const GalleryScreen = import.meta.env.VITE_TARVELLO_TEST_HOOKS === "1" ? lazy(() => import("./gallery/GalleryScreen")) : null;
+
+// The signed-in application (its shell, the player and its audio engine, the library) is a
+// chunk of its own: the sign-in screen never waits for it. A start with a remembered user
+// fetches it at once, beside the host's session check, so the signed-in start waits no longer.
+const loadSignedInApp = () => import("./SignedInApp");
+const SignedInApp = lazy(() => loadSignedInApp().then((module) => ({ default: module.SignedInApp })));
 
 export type AppRouter = (props: { children: ReactNode }) => ReactNode;
 
@@ -78,12 +83,29 @@ export function AppGate() {
   useEffect(() => installBeforeQuitHandler(), []);
   useEffect(() => installSessionWarning(), []);
   useEffect(() => installWindowChromeSync(), []);
+  useEffect(() => {
+    if (cachedSessionUser()) void loadSignedInApp();
+  }, []);
 
-  if (status === "signedIn") return <SignedInApp />;
+  if (status === "signedIn")
+    return (
+      <Suspense fallback={<SignedInLoading />}>
+        <SignedInApp />
+      </Suspense>
+    );
   return (
     <>
       <WindowDragRegion />
       {status === "loading" ? <LoadingScreen /> : <SignedOutApp />}
+    </>
+  );
+}
+
+function SignedInLoading() {
+  return (
+    <>
+      <WindowDragRegion />
+      <LoadingScreen />
     </>
   );
 }

@@ -1,9 +1,13 @@
-// Test builds only: puts the page's audio engine and the player store on the window at start,
-// so that end-to-end tests can drive playback in the real web view before the player bar exists.
+// Test builds only: puts the page's audio engine, the player store and the download manager on
+// the window at start, so that end-to-end tests can drive playback and stored songs in the real
+// web view through the same objects the screens use, and the query cache, so that the
+// benchmarks can tell when a screen's data has arrived and passed its checks.
+import { queryClient } from "@/api";
 import { testHooksEnabled } from "@/config/build";
 import { usePlayerStore } from "@/features/player";
 
 if (testHooksEnabled) {
   void import("@/features/player/sound/crossfadeEngine").then(({ getCrossfadeEngine }) => getCrossfadeEngine());
-  (window as unknown as { __tarvelloPlayer?: unknown }).__tarvelloPlayer = usePlayerStore;
+  void import("@/features/offline").then(({ offlineManager }) => Object.assign(window, { __tarvelloDownloads: offlineManager }));
+  Object.assign(window, { __tarvelloPlayer: usePlayerStore, __tarvelloQueryClient: queryClient });
 }

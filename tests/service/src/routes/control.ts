@@ -1,7 +1,13 @@
 import { parseFaultRule } from "../faults.ts";
 import { badRequest, json, noContent } from "../http.ts";
 import type { Route } from "../router.ts";
+import { userIds } from "../world.ts";
+import { tracks } from "../world/seed.ts";
 import { monthKey } from "./insights.ts";
+import { createOwnPlaylist } from "./playlists.ts";
+
+/** The most entries a made-up playlist may hold: enough for the list benchmarks. */
+export const largestTestPlaylist = 20_000;
 
 /** Test-only control of the running service: fault rules and a reset to the seed. Never faulted. */
 export const controlRoutes: Route[] = [
@@ -60,6 +66,29 @@ export const controlRoutes: Route[] = [
       if (typeof afterPolls !== "number" || !Number.isInteger(afterPolls) || afterPolls < 0) return badRequest("afterPolls must be a whole number from 0");
       world.makeMonthReadyAfter(key, afterPolls);
       return noContent();
+    },
+  },
+  {
+    // Makes a playlist of "tracks" entries for the listener, the catalogue's songs in turn
+    // (songs repeat in a long list, each entry its own row), and answers its id.
+    method: "POST",
+    path: "/__test/playlist",
+    auth: false,
+    handle: ({ world, body }) => {
+      const { tracks: count, name = `Long list of ${String((body as { tracks?: unknown })?.tracks)}` } = (body ?? {}) as { tracks?: unknown; name?: unknown };
+      if (typeof count !== "number" || !Number.isInteger(count) || count < 1 || count > largestTestPlaylist)
+        return badRequest(`tracks must be a whole number from 1 to ${largestTestPlaylist}`);
+      if (typeof name !== "string" || name.trim() === "") return badRequest("name must be a non-empty string");
+      const id = createOwnPlaylist(world, userIds.listener, name);
+      const playlist = world.playlists.get(id)!;
+      const start = world.now() - count * 60_000;
+      playlist.rows = Array.from({ length: count }, (_, i) => ({
+        playlistTrackId: world.nextId(0x70),
+        trackId: tracks[i % tracks.length].id,
+        addedAtMs: start + i * 60_000,
+        addedBy: userIds.listener,
+      }));
+      return json({ id, trackCount: count }, 201);
     },
   },
   {

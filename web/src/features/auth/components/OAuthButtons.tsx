@@ -1,7 +1,8 @@
+import { useEffect, useState, type ReactNode } from "react";
 import { useFormStatus } from "react-dom";
 import { cn } from "@/design";
 import { oauthLoginAction, type OAuthProvider } from "../actions";
-import { useOAuthProviders } from "../hooks/useOAuthProviders";
+import { useOAuthProviderList } from "../hooks/useOAuthProviders";
 import { PendingLabel } from "./AuthFields";
 
 export const oauthProviderLabels: Readonly<Record<OAuthProvider, string>> = {
@@ -80,14 +81,36 @@ export function OrDivider() {
   );
 }
 
-/** The provider forms and, when there is at least one, the divider before the e-mail form. */
-export function ProviderSignIn({ next }: { next: string }) {
-  const providers = useOAuthProviders();
-  if (providers.length === 0) return null;
+/** How long the e-mail form waits, hidden, for the service to name its providers. */
+export const providersWaitMs = 1500;
+
+/**
+ * The provider forms and, when there is at least one, the divider before the e-mail form
+ * (`children`). The e-mail form stays hidden and out of reach while the providers are asked
+ * for, at most `providersWaitMs`: the buttons arriving above it would move its fields away
+ * from under the user's pointer, and a click or typing meant for the e-mail field would land
+ * elsewhere.
+ */
+export function ProviderSignIn({ next, children }: { next: string; children: ReactNode }) {
+  const { providers, pending } = useOAuthProviderList();
+  const [waitedLong, setWaitedLong] = useState(false);
+  useEffect(() => {
+    if (!pending) return;
+    const timer = setTimeout(() => setWaitedLong(true), providersWaitMs);
+    return () => clearTimeout(timer);
+  }, [pending]);
+  const holding = pending && !waitedLong;
   return (
     <>
-      <OAuthButtons next={next} providers={providers} />
-      <OrDivider />
+      {providers.length > 0 && (
+        <>
+          <OAuthButtons next={next} providers={providers} />
+          <OrDivider />
+        </>
+      )}
+      <div inert={holding} aria-busy={holding || undefined} data-testid="email-sign-in" className={holding ? "invisible" : undefined}>
+        {children}
+      </div>
     </>
   );
 }

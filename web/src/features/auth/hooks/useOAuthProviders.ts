@@ -11,6 +11,11 @@ export async function loadOAuthProviders(): Promise<OAuthProvider[]> {
 }
 
 export function useOAuthProviders(): OAuthProvider[] {
+  return useOAuthProviderList().providers;
+}
+
+/** The providers as `useOAuthProviders` answers them, and whether the service is still being asked. */
+export function useOAuthProviderList(): { providers: OAuthProvider[]; pending: boolean } {
   const query = useQuery({ queryKey: oauthProvidersQueryKey, queryFn: loadOAuthProviders, staleTime: 3_600_000 });
-  return query.data ?? [];
+  return { providers: query.data ?? [], pending: query.isPending };
 }

@@ -36,8 +36,9 @@ export function LoginScreen() {
       footerHref={withNext("/register", next)}
       footerLabel="Sign up for Tarvello"
     >
-      <ProviderSignIn next={next} />
-      <LoginForm next={next} />
+      <ProviderSignIn next={next}>
+        <LoginForm next={next} />
+      </ProviderSignIn>
     </AuthCard>
   );
 }

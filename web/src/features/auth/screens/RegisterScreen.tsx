@@ -32,8 +32,9 @@ export function RegisterScreen() {
       footerHref={withNext("/login", next)}
       footerLabel="Log in"
     >
-      <ProviderSignIn next={next} />
-      <RegisterForm next={next} />
+      <ProviderSignIn next={next}>
+        <RegisterForm next={next} />
+      </ProviderSignIn>
     </AuthCard>
   );
 }

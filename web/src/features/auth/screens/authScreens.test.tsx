@@ -9,6 +9,7 @@ import { useUIStore } from "@/features/notify";
 import { createFakeBridge, type FakeCommandHandler } from "@/testing/bridge";
 import { jsonResponse } from "@/testing/fetch";
 import { oauthLoginAction } from "../actions";
+import { providersWaitMs } from "../components/OAuthButtons";
 import { authChangedEvent } from "../events";
 import { takeNextPath } from "../nextPath";
 import { authRoutes } from "../routes";
@@ -103,6 +104,48 @@ describe("provider sign-in", () => {
       expect(screen.queryAllByRole("button", { name: /^Continue with/ }).map((b) => b.textContent)).toEqual(buttons);
       expect(screen.queryByText("or") !== null).toBe(divider);
     });
+  });
+
+  // The provider buttons arrive above the e-mail form: until they have, the form is out of reach,
+  // so that a click aimed at a field cannot land where the field was a moment before.
+  const emailForm = () => screen.getByTestId("email-sign-in");
+  const reachable = (element: HTMLElement) => !element.hasAttribute("inert") && !element.classList.contains("invisible");
+
+  it.each([
+    { screen: "sign-in", Screen: LoginScreen, path: "/login" },
+    { screen: "registration", Screen: RegisterScreen, path: "/register" },
+  ])("the $screen screen holds its e-mail form until the providers are known", async ({ Screen, path }) => {
+    let answer: (providers: string[]) => void = () => undefined;
+    vi.stubGlobal(
+      "fetch",
+      vi.fn(() => new Promise<Response>((resolve) => (answer = (list) => resolve(jsonResponse({ providers: list }))))),
+    );
+    renderScreen(path, Screen);
+    await screen.findByRole("heading", { level: 1 });
+    expect(reachable(emailForm())).toBe(false);
+    expect(emailForm()).toHaveAttribute("aria-busy", "true");
+
+    answer(["google", "github", "discord"]);
+    expect(await screen.findByRole("button", { name: "Continue with Discord" })).toBeInTheDocument();
+    expect(reachable(emailForm())).toBe(true);
+    expect(emailForm()).not.toHaveAttribute("aria-busy");
+  });
+
+  it("shows the e-mail form after a bounded wait when the service does not name its providers", async () => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    try {
+      vi.stubGlobal("fetch", vi.fn(() => new Promise<Response>(() => undefined)));
+      renderScreen("/login", LoginScreen);
+      await screen.findByRole("heading", { level: 1 });
+      expect(reachable(emailForm())).toBe(false);
+      await act(async () => {
+        await vi.advanceTimersByTimeAsync(providersWaitMs);
+      });
+      expect(reachable(emailForm())).toBe(true);
+      expect(screen.queryAllByRole("button", { name: /^Continue with/ })).toEqual([]);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it("ignores a provider the service does not offer, and toasts a failed browser sign-in", async () => {
