@@ -2,6 +2,7 @@ import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { promisify } from "node:util";
 import { after, before, describe, it } from "node:test";
+import { installTap, pitch, pitchOf, sounds, toneSong } from "./harness/audio.ts";
 import {
   clickTrayMenu,
   hasDbusmock,
@@ -25,46 +26,10 @@ import { withTimeout } from "./harness/processes.ts";
 const run = promisify(execFile);
 const listener = { email: "listener@tarvello.test", password: "Listener-Pass-2024" };
 
-// The test service's songs are tones: song n (from 1) sounds at 220 Hz · 2^((n − 1) / 12).
-const pitchOf = (n: number) => 220 * 2 ** ((n - 1) / 12);
-const song = (n: number) => ({
-  id: `trk-${String(n).padStart(2, "0")}`,
-  title: `Tone ${n}`,
-  artists: [{ id: "art-tone", name: "Test Tones" }],
-  albumId: null,
-  albumTitle: null,
-  artworkUrl: null,
-  durationMs: 6000 + ((n - 1) % 7) * 1000,
-  isExplicit: false,
-});
-
 async function playerctl(client: TarvelloClient, ...args: string[]): Promise<string> {
   const { stdout } = await run("playerctl", ["-p", "tarvello", ...args], { env: client.env, timeout: 10_000 });
   return stdout.trim();
 }
-
-// An analyser on the chain's output; `pitch()` answers the loudest frequency.
-const installTap = `
-  for (let i = 0; i < 400 && !(window.__crossfadeEngine && window.__tarvelloPlayer); i++) {
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-  if (!window.__crossfadeEngine || !window.__tarvelloPlayer) throw new Error("timed out waiting for the engine and the player store");
-  const engine = window.__crossfadeEngine;
-  await engine.ensureContext();
-  const ctx = engine.ctx;
-  const analyser = ctx.createAnalyser();
-  analyser.fftSize = 16384;
-  analyser.smoothingTimeConstant = 0;
-  engine.chain.limiter.connect(analyser);
-  window.__pitch = async () => {
-    await new Promise((r) => setTimeout(r, 300));
-    const spectrum = new Float32Array(analyser.frequencyBinCount);
-    analyser.getFloatFrequencyData(spectrum);
-    let best = 0;
-    for (let i = 1; i < spectrum.length; i++) if (spectrum[i] > spectrum[best]) best = i;
-    return { hz: best * ctx.sampleRate / analyser.fftSize, db: spectrum[best] };
-  };
-  return ctx.state;`;
 
 describe("playback through the audio provider", { skip: !hasDbusmock && "python3-dbusmock (the tray's panel) is not installed" }, () => {
   let environment: E2eEnvironment;
@@ -87,10 +52,9 @@ describe("playback through the audio provider", { skip: !hasDbusmock && "python3
         500,
       ),
     );
-  const pitch = () => inPage<{ hz: number; db: number }>(client, "return await window.__pitch();");
   const assertPitch = async (n: number) => {
-    const heard = await pitch();
-    assert.ok(Math.abs(heard.hz - pitchOf(n)) < 6 && heard.db > -80, `song ${n} should sound at ${pitchOf(n)} Hz: ${JSON.stringify(heard)}`);
+    const heard = await pitch(client);
+    assert.ok(sounds(heard, n), `song ${n} should sound at ${pitchOf(n)} Hz: ${JSON.stringify(heard)}`);
   };
 
   before(async () => {
@@ -120,7 +84,7 @@ describe("playback through the audio provider", { skip: !hasDbusmock && "python3
 
   it("plays a queue through, seeks, and follows the tray's and the system's next", async () => {
     tray = await startTrayWatcher(client);
-    const queue = [song(1), song(2), song(3), song(4)];
+    const queue = [toneSong(1), toneSong(2), toneSong(3), toneSong(4)];
     await inPage(
       client,
       `const queue = ${JSON.stringify(queue)};
@@ -193,7 +157,7 @@ describe("playback through the audio provider", { skip: !hasDbusmock && "python3
 
   // Last: it stops the test service.
   it("plays a song the download manager stored, from its file, with the service stopped", async () => {
-    const track = song(5);
+    const track = toneSong(5);
     // The page's own download manager fetches the song through the service's offline source
     // and records it in its index, as the download button does.
     await inPage(client, waitInPage(`typeof window.__tarvelloDownloads === "function"`, "the download manager"));

@@ -1,43 +1,110 @@
-// The realtime links in the real host: a signed-in page keeps its session link beating while
-// the window is hidden in the tray, and a presence report with keepalive goes through the
-// "api" scheme.
+// The realtime links in the real host, with two clients at once. Signed in to one account, the
+// two computers see each other in the device picker, the music moves from one to the other at
+// its position (the pitch tells which song sounds where), the first drives the second, presence
+// reaches the service, and the links come back after injected faults. Then, signed in as the
+// two members of a running jam, both play in step, a client pushed off the beat is pulled back,
+// and a window hidden in the tray keeps its session link beating.
 import assert from "node:assert/strict";
 import { it } from "node:test";
-import { describeWithClient } from "./harness/index.ts";
+import { installTap, pitch, pitchOf, sounds, toneSong } from "./harness/audio.ts";
+import {
+  accounts,
+  clickIn,
+  describeWithClients,
+  inPage,
+  messageShown,
+  reloadPage,
+  recordedSockets,
+  serviceCall,
+  serviceToken,
+  signIn,
+  socketFault,
+  until,
+  waitInPage,
+  type TarvelloClient,
+} from "./harness/index.ts";
 import { delay } from "./harness/processes.ts";
-import { servicePort } from "./harness/service.ts";
 
-const serviceUrl = `http://127.0.0.1:${servicePort}`;
+const shots = process.env.TARVELLO_SHOTS;
 
-interface RecordedSocket {
-  userId: string;
-  jamSessionId: string | null;
-  open: boolean;
-  received: { type?: string }[];
+const song = toneSong;
+
+interface PlayerView {
+  id: string | null;
+  status: string;
+  progress: number;
+  volume: number;
 }
 
-async function sockets(): Promise<RecordedSocket[]> {
-  const answer = await fetch(`${serviceUrl}/__test/ws`);
-  return ((await answer.json()) as { sockets: RecordedSocket[] }).sockets;
+const playerView = (client: TarvelloClient) =>
+  inPage<PlayerView>(client, `const s = window.__tarvelloPlayer.getState(); return { id: s.nowPlaying?.id ?? null, status: s.status, progress: s.progress, volume: s.volume };`);
+
+/** Waits in the page until the player store matches `check` (an expression over `s`); answers the view. */
+const playerUntil = (client: TarvelloClient, check: string, what: string) =>
+  inPage<PlayerView>(
+    client,
+    waitInPage(
+      `(() => { const s = window.__tarvelloPlayer.getState(); return (${check}) && { id: s.nowPlaying?.id ?? null, status: s.status, progress: s.progress, volume: s.volume }; })()`,
+      what,
+      500,
+    ),
+  );
+
+interface ConnectView {
+  phase: string;
+  deviceId: string | null;
+  devices: { id: string; isOnline: boolean; isActive: boolean }[];
 }
 
-async function until<T>(what: string, check: () => Promise<T | null | undefined | false>, ms = 30_000): Promise<T> {
-  const deadline = Date.now() + ms;
-  for (;;) {
-    const value = await check();
-    if (value) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await delay(200);
-  }
+const connectView = (client: TarvelloClient) =>
+  inPage<ConnectView | null>(
+    client,
+    `const c = window.__tarvelloConnect.getState().client; if (!c) return null;
+     const s = c.store.getState();
+     return { phase: s.phase, deviceId: s.deviceId, devices: s.devices.map((d) => ({ id: d.id, isOnline: d.isOnline, isActive: d.isActive })) };`,
+  );
+
+/** Waits until `client`'s Connect link is open and lists `otherId` online; answers its own device id. */
+async function seesOnline(client: TarvelloClient, otherId: string | null): Promise<string> {
+  const view = await until("the Connect link to list the other device online", async () => {
+    const seen = await connectView(client);
+    return seen?.phase === "open" && seen.deviceId !== null && (otherId === null || seen.devices.some((d) => d.id === otherId && d.isOnline)) && seen;
+  });
+  return view.deviceId!;
 }
 
-// Signs in through the host and tells the page, as the sign-in screen does.
-const signInAsAda = `
-  for (let i = 0; i < 100 && !window.__TARVELLO_IPC__; i++) await new Promise((r) => setTimeout(r, 100));
-  const status = await window.__TARVELLO_IPC__.invoke("auth_login", { email: "ada@tarvello.test", password: "Ada-Friend-Pass-2024" });
-  window.dispatchEvent(new Event("tarvello:auth-changed"));
-  return status.signedIn;`;
+interface JamSample {
+  trackId: string;
+  /** The local song's position minus the session's, in milliseconds. */
+  delta: number;
+  target: number;
+  duration: number;
+}
 
+// Where the local audio stands against where the bound session says it should be now.
+const jamSample = `
+  const s = window.__tarvelloPlayer?.getState();
+  const b = s?.jam;
+  const audio = window.__crossfadeEngine?.getActiveAudio();
+  if (!b || !b.connected || !b.isPlaying || !audio || audio.paused || s.nowPlaying?.id !== b.trackId) return null;
+  const target = b.positionMsAtAnchor + (Date.now() + s.clockOffsetMs - b.anchorServerTimeMs);
+  return { trackId: b.trackId, delta: audio.currentTime * 1000 - target, target, duration: s.duration };`;
+
+// Off by less than this, a client follows the session by its playback rate; further off, it seeks.
+const inStepMs = 1500;
+
+/** Waits until `client` plays the session's song within `inStepMs` of it, away from the song's ends. */
+const inStep = (client: TarvelloClient, what: string) =>
+  until(
+    what,
+    async () => {
+      const sample = await inPage<JamSample | null>(client, jamSample);
+      return sample && sample.target > 500 && sample.target < sample.duration - 500 && Math.abs(sample.delta) < inStepMs && sample;
+    },
+    60_000,
+  );
+
+// A presence report as the page sends it while unloading: keepalive, through the "api" scheme.
 const reportWithKeepalive = `
   const token = await window.__TARVELLO_IPC__.invoke("auth_access_token", {});
   const answer = await fetch("api://localhost/api/v1/me/now-playing", {
@@ -49,19 +116,162 @@ const reportWithKeepalive = `
   });
   return answer.status;`;
 
-describeWithClient("realtime links in the host", { launch: { keyring: true } }, (suite) => {
-  it("joins the host's session and keeps its heartbeat going for a minute with the window hidden", async () => {
-    await fetch(`${serviceUrl}/__test/reset`, { method: "POST" });
-    assert.equal(await suite.client.evalInPage(signInAsAda), true);
-    const jamSocket = await until("the session link", async () => (await sockets()).find((s) => s.open && s.jamSessionId !== null && s.received.some((f) => f.type === "JAM_JOIN")));
-    await suite.client.evalInPage('return await window.__TARVELLO_IPC__.invoke("plugin:window|hide")');
-    await until("the window to hide", async () => !(await suite.client.windowState()).visible);
-    const beatsBefore = jamSocket.received.filter((f) => f.type === "HEARTBEAT").length;
-    await delay(61_000);
-    const now = (await sockets()).filter((s) => s.jamSessionId !== null);
-    const beats = now.reduce((n, s) => n + s.received.filter((f) => f.type === "HEARTBEAT").length, 0);
-    assert.ok(beats - beatsBefore >= 4, `heartbeats while hidden: ${beats - beatsBefore}`);
-    assert.ok(now.some((s) => s.open), "the session link is still open");
-    assert.equal(await suite.client.evalInPage(reportWithKeepalive), 200, "a keepalive report passes the api scheme");
+describeWithClients("realtime links between two clients in the host", [{ launch: { keyring: true } }, { launch: { keyring: true } }], (suite) => {
+  it("shows each computer in the other's picker, moves the music across and drives it from the first", async () => {
+    const [first, second] = suite.clients;
+    await serviceCall(null, "POST", "/__test/reset");
+    await Promise.all([signIn(first, accounts.listener), signIn(second, accounts.listener)]);
+    await Promise.all([first, second].map(async (client) => assert.equal(await inPage(client, installTap), "running")));
+    const firstId = await seesOnline(first, null);
+    const secondId = await seesOnline(second, firstId);
+    await seesOnline(first, secondId);
+
+    // The first plays a long song; the second computer shows up in its picker.
+    const queue = [song(7), song(14)];
+    await inPage(
+      first,
+      `const queue = ${JSON.stringify(queue)};
+       window.__tarvelloPlayer.getState().playTrack(queue[0], { contextTracks: queue, context: { type: "queue", id: null, label: null } });
+       return null;`,
+    );
+    await playerUntil(first, `s.nowPlaying?.id === "trk-07" && s.status === "playing" && s.progress > 2000`, "song 7 to play on the first");
+    assert.ok(sounds(await pitch(first), 7), `song 7 sounds on the first at ${pitchOf(7)} Hz`);
+    await clickIn(first, 'button[aria-label="Connect to a device"]');
+    const listed = await inPage<string[]>(
+      first,
+      waitInPage(`(() => { const items = [...document.querySelectorAll('[role="menu"][aria-label="Devices"] [role="menuitem"]')].map((e) => e.textContent); return items.length > 0 && items; })()`, "the device list"),
+    );
+    assert.ok(
+      listed.some((text) => text.startsWith("Tarvello on Linux")),
+      `the other computer is listed: ${JSON.stringify(listed)}`,
+    );
+    if (shots) await first.screenshot(`${shots}/device-picker.png`);
+
+    // Moving the music: the second plays song 7 from about where the first was; the first stops.
+    const before = (await playerView(first)).progress;
+    const movedAt = Date.now();
+    await clickIn(first, '[role="menu"][aria-label="Devices"] [role="menuitem"]', "Tarvello on Linux");
+    await messageShown(first, "Playing on Tarvello on Linux");
+    const arrived = await playerUntil(second, `s.nowPlaying?.id === "trk-07" && s.status === "playing"`, "song 7 to play on the second");
+    assert.ok(arrived.progress >= before - 1000 && arrived.progress <= before + (Date.now() - movedAt) + 1500, `moved at ${before} ms, arrived at ${arrived.progress} ms`);
+    assert.ok(sounds(await pitch(second), 7), `song 7 sounds on the second at ${pitchOf(7)} Hz`);
+    await playerUntil(first, `s.status !== "playing"`, "the first to stop");
+    await inPage(first, waitInPage(`[...document.querySelectorAll('[role="status"]')].some((e) => e.textContent.includes("Listening on Tarvello on Linux"))`, "the remote-playback banner"));
+    if (shots) await first.screenshot(`${shots}/remote-banner.png`);
+
+    // The first's controls act on the second: pause, play, volume down.
+    await clickIn(first, 'footer[aria-label="Playback controls"] button[aria-label="Pause"]');
+    await playerUntil(second, `s.status === "paused"`, "the second to pause");
+    await clickIn(first, 'footer[aria-label="Playback controls"] button[aria-label="Play"]');
+    await playerUntil(second, `s.status === "playing"`, "the second to play again");
+    const volume = (await playerView(second)).volume;
+    assert.ok(volume > 0);
+    await clickIn(first, 'footer[aria-label="Playback controls"] button[aria-label="Mute"]');
+    await playerUntil(second, `s.volume === 0 || s.isMuted`, "the second to fall silent");
+    await clickIn(first, 'footer[aria-label="Playback controls"] button[aria-label="Unmute"]');
+    await playerUntil(second, `s.volume > 0 && !s.isMuted`, "the second's volume to come back");
+
+    // Presence: a friend of the listener sees the song playing on the second.
+    const adaToken = await serviceToken(accounts.ada);
+    const friends = await until("the listener's presence at the service", async () => {
+      const answer = await serviceCall<{ friends: { handle: string; status: string; track: { providerTrackId: string } | null }[] }>(adaToken, "GET", "/api/v1/friends/listening");
+      const listener = answer.friends.find((f) => f.handle === "test_listener");
+      return listener?.status === "playing" && listener.track?.providerTrackId === "trk-07" && listener;
+    });
+    assert.equal(friends.track?.providerTrackId, "trk-07");
+  });
+
+  it("comes back after a dropped socket, ignores malformed frames, and a refused ticket waits for a wake", async () => {
+    const [first, second] = suite.clients;
+    const secondId = (await connectView(second))!.deviceId!;
+    const firstId = (await connectView(first))!.deviceId!;
+    const openDevices = async () => (await recordedSockets()).filter((s) => s.open && s.deviceId !== null).map((s) => s.deviceId);
+
+    // A dropped socket (no close frame): both reconnect and list each other again.
+    assert.ok((await socketFault({ action: "drop", user: accounts.listener.email, kind: "connect" })) >= 2);
+    await until("both Connect links to reopen", async () => {
+      const open = await openDevices();
+      return open.includes(firstId) && open.includes(secondId);
+    });
+    await seesOnline(first, secondId);
+
+    // Frames of every malformed shape: ignored, the link stays open and keeps working.
+    for (const shape of ["not-json", "binary", "array", "no-type", "bad-shape"]) {
+      await socketFault({ action: "malformed", shape, user: accounts.listener.email, kind: "connect" });
+    }
+    await clickIn(first, 'footer[aria-label="Playback controls"] button[aria-label="Pause"]');
+    await playerUntil(second, `s.status === "paused"`, "the second to pause after malformed frames");
+    assert.equal((await connectView(first))?.phase, "open");
+
+    // A refused ticket ends the link; the page coming back online revives it.
+    await socketFault({ action: "refuse-tickets", count: 1, code: 4401 });
+    await socketFault({ action: "drop", user: accounts.listener.email, kind: "connect" });
+    await until("one link to be refused", async () => ((await serviceCall<{ faults: { refuseTickets: number } }>(null, "GET", "/__test/ws")).faults.refuseTickets === 0));
+    await until("the other link to reopen", async () => (await openDevices()).length >= 1);
+    const stopped = [first, second];
+    for (const client of stopped) await inPage(client, `window.dispatchEvent(new Event("online")); return null;`);
+    await until("both links to reopen after the wake", async () => {
+      const open = await openDevices();
+      return open.includes(firstId) && open.includes(secondId);
+    });
+    await seesOnline(second, firstId);
+  });
+
+  it("keeps two members of a running jam in step, pulls back one pushed off the beat, and beats on with the window hidden", async () => {
+    const [ada, ben] = suite.clients;
+    // Signed out, each page loads afresh, so the next account starts a page of its own.
+    await Promise.all(
+      [ada, ben].map(async (client) => {
+        await inPage(client, `await window.__TARVELLO_IPC__.invoke("auth_logout", {}); return null;`);
+        await reloadPage(client);
+      }),
+    );
+    await serviceCall(null, "POST", "/__test/reset");
+    await Promise.all([signIn(ada, accounts.ada), signIn(ben, accounts.ben)]);
+    // Ada, the host, plays a queue of the longest songs; the session takes it over.
+    const queue = [7, 14, 21, 28, 35, 42].map(song);
+    await inPage(
+      ada,
+      `const queue = ${JSON.stringify(queue)};
+       window.__tarvelloPlayer.getState().playTrack(queue[0], { contextTracks: queue, context: { type: "queue", id: null, label: null } });
+       return null;`,
+    );
+    const [adaAt, benAt] = await Promise.all([inStep(ada, "Ada's client in step"), inStep(ben, "Ben's client in step")]);
+    assert.ok(Math.abs(adaAt.delta) < inStepMs && Math.abs(benAt.delta) < inStepMs);
+    const adaId = (await serviceCall<{ user: { id: string } }>(await serviceToken(accounts.ada), "GET", "/api/v1/me")).user.id;
+    const adaJam = await until("Ada's session link", async () =>
+      (await recordedSockets()).find((s) => s.userId === adaId && s.open && s.jamSessionId !== null && s.received.some((f) => f.type === "JAM_JOIN")),
+    );
+
+    // Ada's window goes to the tray; her link must keep beating for a minute.
+    await ada.evalInPage('return await window.__TARVELLO_IPC__.invoke("plugin:window|hide")');
+    await until("the window to hide", async () => !(await ada.windowState()).visible);
+    const hiddenAt = Date.now();
+    const beatsOf = async () =>
+      (await recordedSockets()).filter((s) => s.userId === adaJam.userId && s.jamSessionId !== null).reduce((n, s) => n + s.received.filter((f) => f.type === "HEARTBEAT").length, 0);
+    const beatsBefore = await beatsOf();
+
+    // Ben's audio is pushed three seconds back, beyond what a rate change follows: the
+    // session pulls it into step again.
+    const pushed = await inPage<JamSample | null>(
+      ben,
+      `for (let i = 0; i < 400; i++) {
+         const audio = window.__crossfadeEngine.getActiveAudio();
+         if (audio && audio.currentTime > 3.5 && audio.currentTime < 8) {
+           audio.currentTime -= 3;
+           return (() => { ${jamSample} })();
+         }
+         await new Promise((resolve) => setTimeout(resolve, 50));
+       }
+       throw new Error("timed out waiting for Ben's song to be far enough in");`,
+    );
+    assert.ok(pushed && pushed.delta < -inStepMs, `Ben pushed off the beat: ${JSON.stringify(pushed)}`);
+    await inStep(ben, "Ben's client back in step");
+
+    await delay(Math.max(0, 61_000 - (Date.now() - hiddenAt)));
+    const beats = (await beatsOf()) - beatsBefore;
+    assert.ok(beats >= 4, `heartbeats while hidden: ${beats}`);
+    assert.ok((await recordedSockets()).some((s) => s.userId === adaJam.userId && s.jamSessionId !== null && s.open), "the session link is still open");
+    assert.equal(await ada.evalInPage(reportWithKeepalive), 200, "a keepalive report passes the api scheme");
   });
 });

@@ -13,7 +13,8 @@ import { servicePort, startTestService, type TestService } from "./service.ts";
 export type { LaunchOptions, TarvelloClient, WindowState } from "./client.ts";
 export { imageStats } from "./png.ts";
 export { click, drag, press, pressInNewestWindow, type, wheel } from "./input.ts";
-export { inPage, pollPage, reloadPage, waitInPage } from "./page.ts";
+export { clickIn, fillIn, goTo, inPage, messageShown, pollPage, reloadPage, until, waitInPage } from "./page.ts";
+export { accounts, recordedSockets, serviceCall, serviceToken, signIn, socketFault, type Account, type RecordedSocket } from "./accounts.ts";
 export { clickTrayMenu, hasDbusmock, startTrayWatcher, type TrayWatcher } from "./tray.ts";
 
 export interface E2eEnvironment {
@@ -83,6 +84,13 @@ export interface ClientSuite {
   readonly client: TarvelloClient;
 }
 
+export interface ClientsSuite {
+  /** The run's environment; valid inside the suite's tests and hooks. */
+  readonly environment: E2eEnvironment;
+  /** The suite's clients, in the order of their options; valid inside its tests and hooks. */
+  readonly clients: readonly TarvelloClient[];
+}
+
 export interface ClientSuiteOptions {
   /** The client's command-line arguments. */
   args?: string[];
@@ -94,22 +102,41 @@ export interface ClientSuiteOptions {
  * after its last. The body's own `before` hooks run once the client is up.
  */
 export function describeWithClient(name: string, options: ClientSuiteOptions, body: (suite: ClientSuite) => void): void {
+  describeWithClients(name, [options], (suite) =>
+    body({
+      get environment() {
+        return suite.environment;
+      },
+      get client() {
+        return suite.clients[0];
+      },
+    }),
+  );
+}
+
+/**
+ * A suite with one environment and several clients at once, each with its own folders and
+ * session bus (so none hands its start over to another), started together before the first
+ * test and stopped after the last. The body's own `before` hooks run once all are up.
+ */
+export function describeWithClients(name: string, options: readonly ClientSuiteOptions[], body: (suite: ClientsSuite) => void): void {
   describe(name, () => {
     let environment: E2eEnvironment | undefined;
-    let client: TarvelloClient | undefined;
-    const suite: ClientSuite = {
+    let clients: TarvelloClient[] | undefined;
+    const suite: ClientsSuite = {
       get environment() {
         if (!environment) throw new Error("the environment is not started yet; use it inside a test or hook");
         return environment;
       },
-      get client() {
-        if (!client) throw new Error("the client is not launched yet; use it inside a test or hook");
-        return client;
+      get clients() {
+        if (!clients) throw new Error("the clients are not launched yet; use them inside a test or hook");
+        return clients;
       },
     };
     before(async () => {
-      environment = await startE2eEnvironment();
-      client = await environment.launchClient(options.args, options.launch);
+      const started = await startE2eEnvironment();
+      environment = started;
+      clients = await Promise.all(options.map((each) => started.launchClient(each.args, each.launch)));
     });
     after(async () => {
       await environment?.stop();

@@ -43,3 +43,50 @@ export async function pollPage(client: TarvelloClient, what: string, script: str
   }
   throw new Error(`${what} within ${ms} ms; last seen ${JSON.stringify(seen)}`);
 }
+
+/** Calls `check` (outside the page) until it answers something truthy; fails with `what` after `ms`. */
+export async function until<T>(what: string, check: () => Promise<T | null | undefined | false>, ms = 30_000): Promise<T> {
+  const deadline = Date.now() + ms;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 200));
+  }
+}
+
+/** Clicks the first enabled element matching `selector` whose text contains `text` (any when empty), waiting for it. */
+export async function clickIn(client: TarvelloClient, selector: string, text = ""): Promise<void> {
+  await inPage(
+    client,
+    waitInPage(
+      `(() => { const b = [...document.querySelectorAll(${JSON.stringify(selector)})].find((e) => e.textContent.includes(${JSON.stringify(text)}) && !e.disabled); if (b) b.click(); return !!b; })()`,
+      `${selector} ${text}`.trim(),
+    ),
+  );
+}
+
+/** Waits until a status or alert region (a toast, a banner) shows `text`; answers its whole text. */
+export async function messageShown(client: TarvelloClient, text: string): Promise<string> {
+  return inPage(
+    client,
+    waitInPage(`[...document.querySelectorAll('[role="status"], [role="alert"]')].map((e) => e.textContent).find((t) => t.includes(${JSON.stringify(text)}))`, `the message "${text}"`),
+  );
+}
+
+/** Moves the page's router to `path`, as a link inside the page does. */
+export async function goTo(client: TarvelloClient, path: string): Promise<void> {
+  await inPage(client, `history.pushState({}, "", ${JSON.stringify(path)}); dispatchEvent(new PopStateEvent("popstate")); return null;`);
+}
+
+/** Types `value` into the input matching `selector` as a user would, so the page's own handlers see it. */
+export async function fillIn(client: TarvelloClient, selector: string, value: string): Promise<void> {
+  await inPage(client, waitInPage(`!!document.querySelector(${JSON.stringify(selector)})`, selector));
+  await inPage(
+    client,
+    `const input = document.querySelector(${JSON.stringify(selector)});
+     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(input, ${JSON.stringify(value)});
+     input.dispatchEvent(new Event("input", { bubbles: true }));
+     return null;`,
+  );
+}

@@ -530,10 +530,11 @@ export class RealtimeHub {
         this.faults.refuseCode = typeof action.code === "number" ? action.code : 4401;
         return { sockets: 0 };
       }
-      case "delay-handshake": {
+      case "delay-handshake":
+      case "skew": {
         const ms = num(action.ms, "ms");
         if (typeof ms === "string") return ms;
-        this.faults.handshakeDelayMs = ms;
+        this.faults[action.action === "skew" ? "clockSkewMs" : "handshakeDelayMs"] = ms;
         return { sockets: 0 };
       }
       case "delay-pong":
@@ -542,12 +543,6 @@ export class RealtimeHub {
       case "withhold-pong":
         this.faults.withholdPong = action.on !== false;
         return { sockets: 0 };
-      case "skew": {
-        const ms = num(action.ms, "ms");
-        if (typeof ms === "string") return ms;
-        this.faults.clockSkewMs = ms;
-        return { sockets: 0 };
-      }
       case "skip-sequence":
         this.faults.skipSequence = true;
         return { sockets: 0 };
@@ -571,10 +566,8 @@ export class RealtimeHub {
           if (isObject(action.frame)) this.send(c, action.frame);
           break;
         case "resync":
-          this.send(c, { type: "JAM_RESYNC_REQUIRED" });
-          break;
         case "revoke":
-          this.send(c, { type: "SESSION_REVOKED" });
+          this.send(c, { type: action.action === "resync" ? "JAM_RESYNC_REQUIRED" : "SESSION_REVOKED" });
           break;
         default:
           return `unknown action ${(action as { action: string }).action}`;

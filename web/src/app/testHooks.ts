@@ -1,13 +1,14 @@
-// Test builds only: puts the page's audio engine, the player store and the download manager on
-// the window at start, so that end-to-end tests can drive playback and stored songs in the real
-// web view through the same objects the screens use, and the query cache, so that the
-// benchmarks can tell when a screen's data has arrived and passed its checks.
+// Test builds only: puts the page's audio engine, the player store, the Connect client's holder
+// and the download manager on the window at start, so that end-to-end tests can drive and read
+// playback, the user's devices and stored songs in the real web view through the same objects
+// the screens use, and the query cache, so that the benchmarks can tell when a screen's data has
+// arrived and passed its checks.
 import { queryClient } from "@/api";
 import { testHooksEnabled } from "@/config/build";
-import { usePlayerStore } from "@/features/player";
+import { useConnectClientHolder, usePlayerStore } from "@/features/player";
 
 if (testHooksEnabled) {
   void import("@/features/player/sound/crossfadeEngine").then(({ getCrossfadeEngine }) => getCrossfadeEngine());
   void import("@/features/offline").then(({ offlineManager }) => Object.assign(window, { __tarvelloDownloads: offlineManager }));
-  Object.assign(window, { __tarvelloPlayer: usePlayerStore, __tarvelloQueryClient: queryClient });
+  Object.assign(window, { __tarvelloPlayer: usePlayerStore, __tarvelloConnect: useConnectClientHolder, __tarvelloQueryClient: queryClient });
 }
