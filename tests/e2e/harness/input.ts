@@ -52,32 +52,30 @@ async function elementCentre(target: InputTarget, selector: string, ms: number):
   }
 }
 
-/** The "KEY=number" lines of an xdotool "--shell" answer. */
-function shellNumbers(answer: string): Record<string, number> {
-  return Object.fromEntries([...answer.matchAll(/^(\w+)=(-?\d+)$/gm)].map(([, key, value]) => [key, Number(value)]));
+async function pointerAt(target: InputTarget): Promise<string> {
+  const shell = await xdotool(target, ["getmouselocation", "--shell"]);
+  return shell.split("\n").filter((line) => line.startsWith("X=") || line.startsWith("Y=")).join(",");
 }
 
 /**
- * Moves the pointer to (x, y) in the window and waits until it is there. xdotool's "--sync"
- * fails when the pointer already stands on the spot (a second click on one button), so the
- * spot is turned into screen pixels and the move is left out when the pointer is there.
+ * Moves the pointer onto (x, y) of the window and waits until it is there. xdotool's own
+ * "--sync" never returns when the pointer already rests on the spot (say, the next button of a
+ * list scrolled to the same centre), so the wait is ours: until the pointer left where it was,
+ * or, when it never does, it was there already.
  */
 async function moveTo(target: InputTarget, window: string, x: number, y: number): Promise<void> {
-  const origin = shellNumbers(await xdotool(target, ["getwindowgeometry", "--shell", window]));
-  if (origin.X === undefined || origin.Y === undefined) throw new Error(`no position for window ${window}`);
-  const [screenX, screenY] = [origin.X + x, origin.Y + y];
-  const pointer = shellNumbers(await xdotool(target, ["getmouselocation", "--shell"]));
-  if (pointer.X === screenX && pointer.Y === screenY) return;
-  await xdotool(target, ["mousemove", "--sync", String(screenX), String(screenY)]);
+  const before = await pointerAt(target);
+  await xdotool(target, ["mousemove", "--window", window, String(x), String(y)]);
+  for (let i = 0; i < 20 && (await pointerAt(target)) === before; i += 1) await new Promise((resolve) => setTimeout(resolve, 50));
 }
 
-/** Moves the pointer to the element and clicks it with the first button, as a user does. */
-export async function click(target: InputTarget, selector: string, ms = 15_000): Promise<void> {
+/** Moves the pointer to the element and clicks it (the first button unless told), as a user does. */
+export async function click(target: InputTarget, selector: string, ms = 15_000, button: 1 | 2 | 3 = 1): Promise<void> {
   const { x, y } = await elementCentre(target, selector, ms);
   const window = await clientWindow(target);
   await xdotool(target, ["windowactivate", "--sync", window]);
   await moveTo(target, window, x, y);
-  await xdotool(target, ["click", "1"]);
+  await xdotool(target, ["click", String(button)]);
 }
 
 /** Types the text on the keyboard into whatever has the focus. */

@@ -55,7 +55,8 @@ export function AppLayout({ children, jam, appearance, titleBar }: AppLayoutProp
     <MotionConfig reducedMotion="user">
       <ConnectProvider>
         <MainScrollContext.Provider value={containerRef}>
-          <div data-testid="app-layout" className="liquid-shell relative flex h-dvh flex-col overflow-hidden text-textBase">
+          {/* Clipped rather than hidden: focus or scrollIntoView may scroll a hidden box, which would slide the whole layout aside. */}
+          <div data-testid="app-layout" className="liquid-shell relative flex h-dvh flex-col overflow-clip text-textBase">
             <AppearanceHydrator serverCopy={appearance} />
             <LiquidBackdrop />
             {titleBar}

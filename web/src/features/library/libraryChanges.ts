@@ -10,6 +10,7 @@ import {
   toggleFolderPinAction,
   togglePlaylistPinAction,
   toggleTasteProfileAction,
+  updateSidebarOrderAction,
 } from "./actions";
 import { reloadLibrary, useLibraryStore, type LibraryFolderEntry, type LibraryPlaylistEntry } from "./libraryStore";
 import { togglePlaylistVisibilityAction, toggleSavedPlaylist } from "./playlistActions";
@@ -22,6 +23,7 @@ export const tasteFailedMessage = "Couldn't update your taste profile. Try again
 export const visibilityFailedMessage = "Couldn't change who can see this playlist. Try again.";
 export const unsaveFailedMessage = "Couldn't remove it from Your Library. Try again.";
 export const linkCopiedMessage = "Link copied to clipboard";
+export const orderFailedMessage = "Couldn't save the order of Your Library. Try again.";
 
 /**
  * Applies a change at once (`apply` answers its undo), then asks the service; a refusal or a
@@ -119,6 +121,20 @@ export async function unsavePlaylist(playlistId: string): Promise<boolean> {
   ui.showToast("Removed from Your Library", "success");
   void reloadLibrary();
   return true;
+}
+
+/**
+ * Shows the side bar's new order at once and keeps it on the service. A refusal puts the order
+ * back as it was (unless a later move replaced it meanwhile) and says so; success is silent.
+ */
+export async function saveSidebarOrder(order: string[]): Promise<boolean> {
+  const before = useLibraryStore.getState().sidebarOrder;
+  useLibraryStore.getState().setSidebarOrder(order);
+  const result = await updateSidebarOrderAction(order).catch(() => ({ ok: false }));
+  if (result.ok) return true;
+  if (useLibraryStore.getState().sidebarOrder === order) useLibraryStore.getState().setSidebarOrder(before);
+  useUIStore.getState().showError(orderFailedMessage);
+  return false;
 }
 
 export async function movePlaylistToFolder(playlistId: string, folder: Pick<LibraryFolderEntry, "id" | "name">, success = `Moved to ${folder.name}`, failure = `Couldn't move it to ${folder.name}. Try again.`): Promise<boolean> {

@@ -35,7 +35,7 @@ export function ImportJobCard({ job, onDismiss }: { job: ImportJob; onDismiss: (
         {final && (
           <div className="flex shrink-0 gap-2">
             {job.targetPlaylistId && (
-              <AppLink href={playlistPath(job.targetPlaylistId)} className={cn(pillButton, "bg-textBase text-[#000]")}>
+              <AppLink href={playlistPath(job.targetPlaylistId)} className={cn(pillButton, "bg-textBase text-black")}>
                 Open playlist
               </AppLink>
             )}
@@ -136,7 +136,7 @@ export function ImportInputForm({ texts, onSubmit }: { texts: ImportFormTexts; o
           {texts.field}
         </label>
         <input id={id} value={text} onChange={(event) => setText(event.target.value)} placeholder={texts.placeholder} className={inputClassName()} />
-        <button type="submit" disabled={busy} aria-busy={busy} className={cn(pillButton, "shrink-0 bg-textBase px-5 text-[#000]")}>
+        <button type="submit" disabled={busy} aria-busy={busy} className={cn(pillButton, "shrink-0 bg-textBase px-5 text-black")}>
           {busy && <Loader2 aria-hidden="true" className="h-4 w-4 animate-spin" />}
           {texts.button}
         </button>
@@ -182,7 +182,7 @@ export function SpotifyPlaylistCard({
         disabled={disabled}
         onClick={onImport}
         aria-label={`${cardLabels[state]} ${playlist.name}`}
-        className={cn(pillButton, state === "imported" ? "bg-white/8" : "bg-textBase text-[#000]")}
+        className={cn(pillButton, state === "imported" ? "bg-white/8" : "bg-textBase text-black")}
       >
         {(state === "starting" || state === "importing") && <Loader2 aria-hidden="true" className="h-4 w-4 animate-spin" />}
         {cardLabels[state]}

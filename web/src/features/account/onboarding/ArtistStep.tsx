@@ -48,7 +48,7 @@ export function ArtistStep({
                 type="button"
                 onClick={() => onToggle(artist)}
                 aria-label={`Remove ${artist.name}`}
-                className="inline-flex items-center gap-1 rounded-full bg-textBase px-3 py-1 text-xs font-semibold text-base outline-none focus-visible:ring-2 focus-visible:ring-brandBright"
+                className="inline-flex items-center gap-1 rounded-full bg-textBase px-3 py-1 text-xs font-semibold text-black outline-none focus-visible:ring-2 focus-visible:ring-brandBright"
               >
                 {artist.name}
                 <X aria-hidden="true" className="h-3 w-3" />

@@ -21,7 +21,7 @@ export function ChoiceChip({
       className={cn(
         "rounded-full px-4 py-2 text-sm font-semibold ring-1 ring-inset transition-colors duration-200 outline-none",
         "focus-visible:ring-2 focus-visible:ring-brandBright",
-        selected ? "bg-textBase text-base ring-transparent" : "bg-white/6 text-textBase ring-white/12 hover:bg-white/10",
+        selected ? "bg-textBase text-black ring-transparent" : "bg-white/6 text-textBase ring-white/12 hover:bg-white/10",
         disabled && "cursor-not-allowed opacity-40",
       )}
     >

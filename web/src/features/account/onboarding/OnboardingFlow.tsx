@@ -132,7 +132,7 @@ export function OnboardingFlow({
             type="button"
             disabled={!enough}
             onClick={() => setStep(Math.min(step + 1, onboardingStepCount - 1))}
-            className="rounded-full bg-textBase px-6 py-2.5 text-sm font-bold text-base outline-none focus-visible:ring-2 focus-visible:ring-brandBright disabled:opacity-40"
+            className="rounded-full bg-textBase px-6 py-2.5 text-sm font-bold text-black outline-none focus-visible:ring-2 focus-visible:ring-brandBright disabled:opacity-40"
           >
             Continue
           </button>

@@ -91,7 +91,7 @@ export function AppearanceSettings() {
                 onClick={() => update({ accent: option.id })}
                 style={{ backgroundColor: option.hex }}
                 className={cn(
-                  "h-8 w-8 rounded-full ring-offset-2 ring-offset-[rgb(12_13_18)] outline-none focus-visible:ring-2 focus-visible:ring-white",
+                  "h-8 w-8 rounded-full ring-offset-2 ring-offset-[rgb(12_13_18)] outline-none in-data-[theme=light]:ring-offset-[rgb(255_255_255)] focus-visible:ring-2 focus-visible:ring-white",
                   value.accent === option.id && "ring-2 ring-white",
                 )}
               />

@@ -94,11 +94,11 @@ export function ProfileSettings({ profile }: { profile: ProfileData }) {
         style={bannerUrl ? { backgroundImage: `url("${encodeURI(bannerUrl)}")` } : { background: "linear-gradient(135deg, #1b1d26, #0b0c10)" }}
       >
         <div className="absolute top-3 right-3 flex gap-2">
-          <button type="button" onClick={banner.choose} disabled={banner.busy} className="rounded-full bg-black/60 px-3 py-1.5 text-xs font-semibold text-[#fff] outline-none focus-visible:ring-2 focus-visible:ring-brandBright">
+          <button type="button" onClick={banner.choose} disabled={banner.busy} className="rounded-full bg-[rgb(0_0_0/0.6)] px-3 py-1.5 text-xs font-semibold text-[#fff] outline-none focus-visible:ring-2 focus-visible:ring-brandBright">
             {banner.busy ? <Loader2 aria-label="Working" className="h-4 w-4 animate-spin" /> : bannerUrl ? "Change banner" : "Add banner"}
           </button>
           {bannerUrl && (
-            <button type="button" onClick={() => void banner.remove()} disabled={banner.busy} className="rounded-full bg-black/60 px-3 py-1.5 text-xs font-semibold text-[#fff] outline-none focus-visible:ring-2 focus-visible:ring-brandBright">
+            <button type="button" onClick={() => void banner.remove()} disabled={banner.busy} className="rounded-full bg-[rgb(0_0_0/0.6)] px-3 py-1.5 text-xs font-semibold text-[#fff] outline-none focus-visible:ring-2 focus-visible:ring-brandBright">
               Remove banner
             </button>
           )}
@@ -107,12 +107,13 @@ export function ProfileSettings({ profile }: { profile: ProfileData }) {
       </div>
       <div className="px-6 pb-6">
         <div className="-mt-12 flex items-end gap-4">
+          {/* The avatar overlaps the banner: its fill is opaque, or the banner shows through and hides the letter. */}
           <button
             type="button"
             onClick={avatar.choose}
             disabled={avatar.busy}
             aria-label={avatarUrl ? "Change profile picture" : "Add profile picture"}
-            className="group relative h-24 w-24 overflow-hidden rounded-full bg-white/10 ring-4 ring-[rgb(12_13_18)] outline-none focus-visible:ring-brandBright"
+            className="group relative h-24 w-24 overflow-hidden rounded-full bg-neutral-800 ring-4 ring-[rgb(12_13_18)] outline-none in-data-[theme=light]:ring-[rgb(255_255_255)] focus-visible:ring-brandBright"
           >
             {avatarUrl ? <img src={avatarUrl} alt="" className="h-full w-full object-cover" /> : <span className="text-3xl font-bold">{initial}</span>}
             <span className="absolute inset-0 flex items-center justify-center bg-black/50 opacity-0 transition-opacity group-hover:opacity-100 group-focus-visible:opacity-100">
@@ -170,7 +171,7 @@ export function ProfileSettings({ profile }: { profile: ProfileData }) {
             <button
               type="submit"
               disabled={saving || availability.state === "checking" || availability.state === "unavailable"}
-              className="rounded-full bg-textBase px-6 py-2.5 text-sm font-bold text-base outline-none focus-visible:ring-2 focus-visible:ring-brandBright disabled:opacity-50"
+              className="rounded-full bg-textBase px-6 py-2.5 text-sm font-bold text-black outline-none focus-visible:ring-2 focus-visible:ring-brandBright disabled:opacity-50"
             >
               Save Profile
             </button>

@@ -51,7 +51,7 @@ function ChangePasswordForm({ onDone }: { onDone: () => void }) {
       <Field label="Current Password" name="currentPassword" />
       <Field label="New Password" name="newPassword" minLength={8} />
       <Field label="Confirm New Password" name="confirmPassword" minLength={8} />
-      <button type="submit" disabled={working} className={cn(buttonClass, "bg-textBase text-[#000]")}>
+      <button type="submit" disabled={working} className={cn(buttonClass, "bg-textBase text-black")}>
         {working && <Spinner />}
         Update Password
       </button>

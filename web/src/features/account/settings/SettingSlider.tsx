@@ -39,7 +39,7 @@ export function SettingSlider({
         value={value}
         aria-valuetext={display}
         onChange={(event) => onChange(Number(event.target.value))}
-        className="w-full accent-[rgb(var(--tar-brandBright))] focus-visible:outline-2 focus-visible:outline-brandBright"
+        className="w-full accent-brandBright focus-visible:outline-2 focus-visible:outline-brandBright"
       />
     </div>
   );

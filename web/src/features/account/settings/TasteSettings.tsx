@@ -126,7 +126,7 @@ export function TasteSettings({ taste, genreOptions }: { taste: AccountTaste; ge
           type="button"
           onClick={() => void save()}
           disabled={saving}
-          className="inline-flex items-center gap-2 rounded-full bg-textBase px-6 py-2.5 text-sm font-bold text-base outline-none focus-visible:ring-2 focus-visible:ring-brandBright disabled:opacity-50"
+          className="inline-flex items-center gap-2 rounded-full bg-textBase px-6 py-2.5 text-sm font-bold text-black outline-none focus-visible:ring-2 focus-visible:ring-brandBright disabled:opacity-50"
         >
           {saving && <Loader2 aria-hidden="true" className="h-4 w-4 animate-spin" />}
           Save Tastes

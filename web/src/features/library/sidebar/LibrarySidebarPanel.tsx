@@ -12,10 +12,9 @@ import { Grid2x2, LayoutList, Library, List, Maximize2, Minimize2, Search, X, ty
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent, type RefObject } from "react";
 import { loadLibrarySnapshot } from "@/api";
 import { ContextMenu, cn, useContextMenu } from "@/design";
-import { updateSidebarOrderAction } from "../actions";
 import { CreateFolderDialog, DeleteFolderDialog, DeletePlaylistDialog, EditPlaylistDialog, RenameFolderDialog } from "../components/LibraryDialogs";
 import { CreateMenu, MenuButton, Popover } from "../components/CreateMenu";
-import { movePlaylistToFolder } from "../libraryChanges";
+import { movePlaylistToFolder, saveSidebarOrder } from "../libraryChanges";
 import { librarySortOptions, type LibraryListItem } from "../libraryList";
 import { useLibraryStore, type LibraryViewMode } from "../libraryStore";
 import { SidebarItem } from "./SidebarItem";
@@ -135,9 +134,7 @@ export function LibrarySidebarPanel() {
     }
     if (!reorderable || isPinnedItem(dragged) || isPinnedItem(target)) return;
     const order = reorderedSidebarOrder(useLibraryStore.getState(), dragged.id, target.id);
-    if (!order) return;
-    useLibraryStore.getState().setSidebarOrder(order);
-    void updateSidebarOrderAction(order);
+    if (order) void saveSidebarOrder(order);
   };
 
   const requestMenu = (event: MouseEvent, item: LibraryListItem) => {

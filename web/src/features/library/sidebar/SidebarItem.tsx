@@ -56,8 +56,11 @@ export function SidebarItem({ item, isCollapsed, viewMode, likedTracksCount, can
   const subtitle = itemSubtitle(item, likedTracksCount);
   const pinned = isPinnedItem(item);
   const sortable = useSortable({ id: item.id, disabled: { draggable: !canDrag, droppable: !canDrop } });
-  // The link keeps its own role and tab stop; Space picks it up (see the keyboard sensor).
-  const { role: _role, tabIndex: _tabIndex, ...dragAttributes } = sortable.attributes;
+  // The link keeps its own role and tab stop; Space picks it up (see the keyboard sensor). Only a
+  // movable entry says it is sortable: a fixed one (Liked Songs, pinned entries) is a plain link,
+  // never announced as disabled, since it still opens its page.
+  const { role: _role, tabIndex: _tabIndex, "aria-disabled": _disabled, ...sortableAttributes } = sortable.attributes;
+  const dragAttributes = canDrag ? sortableAttributes : {};
   const style: CSSProperties = {
     transform: CSS.Translate.toString(sortable.transform),
     transition: sortable.transition,

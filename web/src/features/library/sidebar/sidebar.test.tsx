@@ -5,6 +5,7 @@ import { failure, fakeApi, okResponse, type FakeApi, type Route } from "@/testin
 import { jsonResponse } from "@/testing/fetch";
 import type { LibraryListSource } from "../libraryList";
 import { initialLibraryState, useLibraryStore, type LibraryPlaylistEntry } from "../libraryStore";
+import { orderFailedMessage, saveSidebarOrder } from "../libraryChanges";
 import { renderLibrary, resetToasts, shownToast } from "../testing/render";
 import { LibrarySidebarPanel } from "./LibrarySidebarPanel";
 import { reorderedSidebarOrder, sidebarEntries } from "./sidebarList";
@@ -113,6 +114,12 @@ describe("LibrarySidebar", () => {
     const links = within(list).getAllByRole("link");
     expect(links[0]).toHaveAttribute("href", "/liked");
     expect(links[0]).toHaveTextContent("Playlist • 3 songs");
+    // Liked Songs cannot move, yet it is a working link: never announced as disabled or sortable.
+    expect(links[0]).not.toHaveAttribute("aria-disabled");
+    expect(links[0]).not.toHaveAttribute("aria-roledescription");
+    const movable = within(list).getByRole("link", { name: /Mine/ });
+    expect(movable).toHaveAttribute("aria-roledescription", "sortable");
+    expect(movable).not.toHaveAttribute("aria-disabled");
     const menu = openMenu(list, /Liked Songs/);
     expect(menuLabels(menu)).toEqual(["Add to queue"]);
     fireEvent.click(within(menu).getByRole("menuitem", { name: "Add to queue" }));
@@ -239,5 +246,30 @@ describe("LibrarySidebar", () => {
     fireEvent.click(screen.getAllByRole("button", { name: "Clear search" }).at(-1)!);
     expect(useLibraryStore.getState().searchQuery).toBe("");
     expect(await screen.findByRole("list", { name: "Your Library entries" })).toBeInTheDocument();
+  });
+});
+
+describe("saving the side bar's order", () => {
+  const stored = ["p-mine", "f1"];
+  const moved = ["f1", "p-mine"];
+  const later = ["al1", "f1", "p-mine"];
+
+  it.each([
+    { answer: "taken", status: 200, laterMove: false, kept: moved, toast: null },
+    { answer: "refused", status: 500, laterMove: false, kept: stored, toast: { message: orderFailedMessage, variant: "error" } },
+    { answer: "refused after a later move", status: 500, laterMove: true, kept: later, toast: { message: orderFailedMessage, variant: "error" } },
+  ])("shows the new order at once; $answer → $kept", async ({ status, laterMove, kept, toast }) => {
+    let answer!: (response: Response) => void;
+    serve({ "PUT /api/v1/library/sidebar-order": () => new Promise<Response>((resolve) => (answer = resolve)) });
+    useLibraryStore.setState({ sidebarOrder: stored });
+    const saving = saveSidebarOrder(moved);
+    expect(useLibraryStore.getState().sidebarOrder).toEqual(moved);
+    await waitFor(() => expect(api!.calls("PUT /api/v1/library/sidebar-order")).toHaveLength(1));
+    expect(api!.calls("PUT /api/v1/library/sidebar-order")[0]?.json).toEqual({ order: moved });
+    if (laterMove) useLibraryStore.getState().setSidebarOrder(later);
+    answer(status === 200 ? okResponse() : failure("internal_error", status));
+    expect(await saving).toBe(status === 200);
+    expect(useLibraryStore.getState().sidebarOrder).toEqual(kept);
+    expect(shownToast()).toEqual(toast);
   });
 });

@@ -1,0 +1,367 @@
+// The library in the real host, signed in as the test listener, with real input: a playlist made
+// from the side bar's Create menu, songs added from its search, its details edited and its
+// description cleared, made public and (with a failing save) private, moved into a new folder; the
+// side bar reordered with a pointer drag and from the keyboard; songs liked and unliked (a failing like
+// comes back); a second playlist deleted. The service keeps it all: a reload shows it again, and
+// the library, folder, playlist, liked-songs and recents screens open with their rows.
+import assert from "node:assert/strict";
+import { mkdir } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { after, before, describe, it } from "node:test";
+import { click, drag, inPage, press, reloadPage, startE2eEnvironment, type, waitInPage, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
+
+const listener = { email: "listener@tarvello.test", password: "Listener-Pass-2024" };
+const shots = process.env.TARVELLO_SHOTS ?? path.join(tmpdir(), "tarvello-library-shots");
+
+const sidebar = `nav[aria-label="Your Library"]`;
+const entryLink = (id: string) => `${sidebar} [data-entry-id="${id}"] a`;
+
+interface Detail {
+  detail: { name: string; description: string | null; visibility: string; entries: { track: { id: string; title: string } }[] } | null;
+}
+interface Library {
+  playlists: { id: string; name: string }[];
+  folders: { id: string; name: string; playlistIds: string[] }[];
+  sidebarOrder: string[] | null;
+}
+
+// Records every toast the page shows, in order, so that a quick one is not missed between polls.
+const recordToasts = `
+  window.__toasts = [];
+  new MutationObserver((changes) => {
+    for (const change of changes) for (const node of change.addedNodes) {
+      if (!(node instanceof Element)) continue;
+      const toast = node.matches('[role="status"], [role="alert"]') ? node : null;
+      if (toast && toast.closest('[data-testid="toast-viewport"]')) window.__toasts.push({ role: toast.getAttribute("role"), text: toast.textContent });
+    }
+  }).observe(document.body, { childList: true, subtree: true });
+  return null;`;
+
+describe("the library in the host", () => {
+  let environment: E2eEnvironment;
+  let client: TarvelloClient;
+  let token: string;
+  let playlistId: string;
+  let folderId: string;
+  let likedTrack: { id: string; title: string };
+
+  const page = <T>(body: string) => inPage<T>(client, body);
+  const wait = <T>(check: string, what: string) => inPage<T>(client, waitInPage(check, what));
+  const api = async <T>(route: string): Promise<T> => {
+    const answer = await fetch(`${environment.service.url}${route}`, { headers: { authorization: `Bearer ${token}` } });
+    assert.equal(answer.status, 200, `${route} answered ${answer.status}`);
+    return (await answer.json()) as T;
+  };
+  const fault = async (rule: object) => {
+    const answer = await fetch(`${environment.service.url}/__test/faults`, { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify(rule) });
+    assert.equal(answer.status, 200);
+  };
+  /** Waits until the service's answer passes `ok`, and answers it. */
+  const serviceState = async <T>(route: string, ok: (value: T) => boolean, what: string): Promise<T> => {
+    let last: T | undefined;
+    for (let i = 0; i < 100; i++) {
+      last = await api<T>(route);
+      if (ok(last)) return last;
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+    throw new Error(`the service never held ${what}: ${JSON.stringify(last)}`);
+  };
+  /** Waits for a toast shown after the `seen` first ones, and answers its role and text. */
+  const toastAfter = (seen: number, what: string) =>
+    wait<{ role: string; text: string }>(`window.__toasts.length > ${seen} && window.__toasts[${seen}]`, what);
+  const toastCount = () => page<number>("return window.__toasts.length;");
+  /** Marks the first element of `selector` whose text is `text`, for a real click on it. */
+  const byText = async (selector: string, text: string): Promise<string> => {
+    await wait(
+      `(() => {
+        document.querySelectorAll("[data-e2e-target]").forEach((element) => element.removeAttribute("data-e2e-target"));
+        const found = [...document.querySelectorAll(${JSON.stringify(selector)})].find((element) => element.textContent.trim().startsWith(${JSON.stringify(text)}));
+        found?.setAttribute("data-e2e-target", "");
+        return !!found;
+      })()`,
+      `"${text}" in ${selector}`,
+    );
+    return "[data-e2e-target]";
+  };
+  const menuItem = (text: string) => byText('[role="menu"] [role="menuitem"]', text);
+  const shot = async (name: string) => {
+    await page("await document.fonts.ready; await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); return null;");
+    await client.screenshot(path.join(shots, `${name}.png`));
+  };
+  /** Replaces a field's text by typing, as a user does: select all, then the new text (none clears it). */
+  const retype = async (selector: string, text: string) => {
+    await click(client, selector);
+    await press(client, "ctrl+a");
+    await press(client, "BackSpace");
+    if (text !== "") await type(client, text);
+    await wait(`document.querySelector(${JSON.stringify(selector)})?.value === ${JSON.stringify(text)}`, `the field to read "${text}"`);
+  };
+  const openEntryMenu = async (id: string) => {
+    await click(client, entryLink(id), 15_000, 3);
+    await wait(`!!document.querySelector('[role="menu"] [role="menuitem"]')`, "the entry's menu");
+  };
+  const visibilityItem = async (id: string) => {
+    await openEntryMenu(id);
+    const label = await page<string>(`return [...document.querySelectorAll('[role="menu"] [role="menuitem"]')].map((item) => item.textContent.trim()).find((text) => text.startsWith("Make ")) ?? "";`);
+    await press(client, "Escape");
+    return label;
+  };
+
+  before(async () => {
+    await mkdir(shots, { recursive: true });
+    environment = await startE2eEnvironment();
+    client = await environment.launchClient([], { keyring: true });
+    const signedIn = await page<{ accessToken: string }>(
+      `for (let i = 0; i < 100 && !window.__TARVELLO_IPC__; i++) await new Promise((r) => setTimeout(r, 100));
+       return await window.__TARVELLO_IPC__.invoke("auth_login", ${JSON.stringify(listener)});`,
+    );
+    token = signedIn.accessToken;
+    await reloadPage(client);
+    await wait(`document.querySelectorAll('${sidebar} [data-entry-id]').length > 2`, "the side bar's entries");
+    await page(recordToasts);
+  });
+
+  after(async () => {
+    await environment?.stop();
+  });
+
+  it("makes a playlist from the Create menu, fills it from its search and edits its details", async () => {
+    const seen = await toastCount();
+    await click(client, `${sidebar} button[aria-label="Create"]`);
+    await click(client, await menuItem("Playlist"));
+    const created = await wait<string>(`location.pathname.startsWith("/playlist/") && location.pathname.slice("/playlist/".length)`, "the new playlist's page");
+    playlistId = decodeURIComponent(created);
+    assert.deepEqual(await toastAfter(seen, "the creation toast"), { role: "status", text: "Playlist added to your library" });
+    const fresh = await api<Detail>(`/api/v1/playlists/${playlistId}`);
+    assert.match(fresh.detail!.name, /^My Playlist #\d+$/);
+    await wait(`!!document.querySelector('${entryLink(playlistId)}')`, "the new playlist in the side bar");
+
+    // Two songs from the playlist's own search.
+    await click(client, 'section[aria-label="Suggestions"] input[aria-label="Search for songs"]');
+    await type(client, "ne");
+    for (let added = 1; added <= 2; added++) {
+      await click(client, 'section[aria-label="Suggestions"] button[aria-label^="Add "]:not([disabled])');
+      await serviceState<Detail>(`/api/v1/playlists/${playlistId}`, (d) => d.detail!.entries.length === added, `${added} songs in the playlist`);
+    }
+    await shot("playlist-filled");
+    // Bringing the buttons into view scrolled nothing that must stay put: the layout is where it was.
+    assert.deepEqual(await page(`const layout = document.querySelector('[data-testid="app-layout"]'); return [layout.scrollLeft, layout.scrollTop];`), [0, 0]);
+
+    // Edit details from the side bar's menu: a name and a description, then the description cleared.
+    for (const [name, description] of [["Road Trip", "Songs for the car"], ["Road Trip", ""]] as const) {
+      const before = await toastCount();
+      await openEntryMenu(playlistId);
+      await click(client, await menuItem("Edit details"));
+      await wait(`!!document.querySelector('[role="dialog"] input[aria-label="Name"]')`, "the edit dialog");
+      await retype('[role="dialog"] input[aria-label="Name"]', name);
+      await retype('[role="dialog"] textarea[aria-label="Description"]', description);
+      await click(client, await byText('[role="dialog"] button[type="submit"]', "Save"));
+      assert.deepEqual(await toastAfter(before, "the edit's toast"), { role: "status", text: "Playlist updated" });
+      const saved = await serviceState<Detail>(`/api/v1/playlists/${playlistId}`, (d) => d.detail!.name === name, `the name "${name}"`);
+      assert.equal(saved.detail!.description, description === "" ? null : description);
+      await wait(`!document.querySelector('[role="dialog"]')`, "the dialog to close");
+    }
+    await wait(`document.querySelector('${entryLink(playlistId)}')?.textContent.includes("Road Trip")`, "the new name in the side bar");
+  });
+
+  it("makes the playlist public, and a failed save to private comes back with an error", async () => {
+    assert.equal(await visibilityItem(playlistId), "Make public");
+    let seen = await toastCount();
+    await openEntryMenu(playlistId);
+    await click(client, await menuItem("Make public"));
+    assert.deepEqual(await toastAfter(seen, "the public toast"), { role: "status", text: "Playlist is now public" });
+    await serviceState<Detail>(`/api/v1/playlists/${playlistId}`, (d) => d.detail!.visibility === "public", "the public playlist");
+
+    await fault({ mode: "server-error", path: `/api/v1/playlists/${playlistId}`, method: "PATCH" });
+    seen = await toastCount();
+    await openEntryMenu(playlistId);
+    await click(client, await menuItem("Make private"));
+    assert.deepEqual(await toastAfter(seen, "the failure toast"), { role: "alert", text: "Couldn't change who can see this playlist. Try again." });
+    await shot("visibility-failed");
+    assert.equal(await visibilityItem(playlistId), "Make private", "the playlist is shown public again");
+    assert.equal((await api<Detail>(`/api/v1/playlists/${playlistId}`)).detail!.visibility, "public");
+  });
+
+  it("makes a folder and moves the playlist into it from its menu", async () => {
+    let seen = await toastCount();
+    await click(client, `${sidebar} button[aria-label="Create"]`);
+    await click(client, await menuItem("Folder"));
+    await click(client, '[role="dialog"] input[aria-label="Folder name"]');
+    await type(client, "Trips");
+    await press(client, "Return");
+    assert.deepEqual(await toastAfter(seen, "the folder toast"), { role: "status", text: "Folder created" });
+    const library = await serviceState<Library>("/api/v1/library", (l) => l.folders.some((f) => f.name === "Trips"), "the folder");
+    folderId = library.folders.find((f) => f.name === "Trips")!.id;
+    await wait(`!!document.querySelector('${entryLink(folderId)}')`, "the folder in the side bar");
+
+    seen = await toastCount();
+    await openEntryMenu(playlistId);
+    await click(client, await menuItem("Move to folder"));
+    await click(client, await byText('[role="menu"][aria-label="Move to folder"] [role="menuitem"]', "Trips"));
+    assert.deepEqual(await toastAfter(seen, "the move toast"), { role: "status", text: "Moved to Trips" });
+    await serviceState<Library>("/api/v1/library", (l) => l.folders.find((f) => f.id === folderId)!.playlistIds.includes(playlistId), "the playlist in the folder");
+    // Filed playlists leave the side bar's top level.
+    await wait(`!document.querySelector('${entryLink(playlistId)}')`, "the filed playlist to leave the top level");
+  });
+
+  it("reorders the side bar with a pointer drag and from the keyboard, and keeps the order on the service", async () => {
+    // Two neighbouring movable entries, neither a playlist the other (a folder) would take in.
+    const pair = await page<[string, string] | null>(
+      `const entries = [...document.querySelectorAll('${sidebar} [data-entry-id]')]
+         .filter((entry) => !entry.querySelector('[aria-label="Pinned"]'))
+         .map((entry) => ({ id: entry.dataset.entryId, href: entry.querySelector("a").getAttribute("href") }));
+       for (let i = 0; i + 1 < entries.length; i++) {
+         const kinds = [entries[i].href, entries[i + 1].href].map((href) => href.split("/")[1]).sort().join();
+         if (kinds !== "folder,playlist") return [entries[i].id, entries[i + 1].id];
+       }
+       return null;`,
+    );
+    assert.ok(pair, "two movable entries in the side bar");
+    const [first, second] = pair;
+    const dy = await page<number>(
+      `const from = document.querySelector('${entryLink(first)}').getBoundingClientRect();
+       const to = document.querySelector('${entryLink(second)}').getBoundingClientRect();
+       return Math.round((to.top + to.height / 2 - from.top - from.height / 2) * devicePixelRatio);`,
+    );
+    const path_ = await page<string>("return location.pathname;");
+    await drag(client, entryLink(first), 0, dy);
+    await wait(
+      `(() => { const ids = [...document.querySelectorAll('${sidebar} [data-entry-id]')].map((entry) => entry.dataset.entryId); return ids.indexOf(${JSON.stringify(second)}) < ids.indexOf(${JSON.stringify(first)}); })()`,
+      "the new order in the side bar",
+    );
+    // The drop's click does not also open the dragged entry.
+    assert.equal(await page<string>("return location.pathname;"), path_);
+    const stored = await serviceState<Library>(
+      "/api/v1/library",
+      (l) => (l.sidebarOrder ?? []).indexOf(second) >= 0 && l.sidebarOrder!.indexOf(second) < l.sidebarOrder!.indexOf(first),
+      "the new order",
+    );
+    assert.ok(stored.sidebarOrder!.includes(folderId), "the order names every movable entry");
+
+    // From the keyboard: Space picks the entry up, the arrow moves it past its neighbour, Space drops it.
+    await page(`document.querySelector('${entryLink(second)}').focus(); return null;`);
+    await press(client, "space");
+    await press(client, "Down");
+    await shot("sidebar-keyboard-drag");
+    await press(client, "space");
+    await wait(
+      `(() => { const ids = [...document.querySelectorAll('${sidebar} [data-entry-id]')].map((entry) => entry.dataset.entryId); return ids.indexOf(${JSON.stringify(first)}) < ids.indexOf(${JSON.stringify(second)}); })()`,
+      "the order moved back from the keyboard",
+    );
+    await serviceState<Library>("/api/v1/library", (l) => l.sidebarOrder!.indexOf(first) < l.sidebarOrder!.indexOf(second), "the order moved back");
+  });
+
+  it("likes and unlikes songs, and a failed like comes back", async () => {
+    const detail = await api<Detail>(`/api/v1/playlists/${playlistId}`);
+    likedTrack = detail.detail!.entries[0]!.track;
+    type Liked = { entries: { track: { id: string } }[] };
+    const holds = (state: boolean) => (l: Liked) => l.entries.some((e) => e.track.id === likedTrack.id) === state;
+    const initially = holds(true)(await api<Liked>("/api/v1/library/liked"));
+    const rowLike = `[role="row"][aria-label=${JSON.stringify(likedTrack.title)}] button[aria-pressed]`;
+    const heart = (state: boolean) =>
+      wait(`(() => { const button = document.querySelector(${JSON.stringify(rowLike)}); return button?.getAttribute("aria-pressed") === "${state}" && !button.disabled; })()`, `the heart ${state ? "on" : "off"}`);
+    await heart(initially);
+
+    // Each press flips the heart and the service's record.
+    for (const state of [!initially, initially]) {
+      await click(client, rowLike);
+      await heart(state);
+      await serviceState<Liked>("/api/v1/library/liked", holds(state), state ? "the like" : "the unlike");
+    }
+
+    // A refused like: the heart flips at once, then comes back; the service holds what it held.
+    await fault({ mode: "server-error", path: "/api/v1/library/likes", method: "POST" });
+    await click(client, rowLike);
+    await heart(initially);
+    const { rules } = (await (await fetch(`${environment.service.url}/__test/faults`)).json()) as { rules: unknown[] };
+    assert.deepEqual(rules, [], "the like reached the service and was refused");
+    assert.ok(holds(initially)(await api<Liked>("/api/v1/library/liked")));
+
+    // Liked at the end, for Liked Songs below.
+    if (!initially) {
+      await click(client, rowLike);
+      await heart(true);
+      await serviceState<Liked>("/api/v1/library/liked", holds(true), "the like");
+    }
+  });
+
+  it("deletes a playlist from the side bar", async () => {
+    await click(client, `${sidebar} button[aria-label="Create"]`);
+    await click(client, await menuItem("Playlist"));
+    const created = await wait<string>(
+      `location.pathname.startsWith("/playlist/") && decodeURIComponent(location.pathname.slice("/playlist/".length)) !== ${JSON.stringify(playlistId)} && location.pathname.slice("/playlist/".length)`,
+      "the second playlist's page",
+    );
+    const doomed = decodeURIComponent(created);
+    await wait(`!!document.querySelector('${entryLink(doomed)}')`, "the second playlist in the side bar");
+    const seen = await toastCount();
+    await openEntryMenu(doomed);
+    await click(client, await menuItem("Delete"));
+    await click(client, await byText('[role="dialog"] button', "Delete"));
+    assert.deepEqual(await toastAfter(seen, "the delete toast"), { role: "status", text: "Playlist deleted" });
+    await wait(`!document.querySelector('${entryLink(doomed)}') && location.pathname !== "/playlist/${created}"`, "the playlist to leave the side bar and its page");
+    const gone = await fetch(`${environment.service.url}/api/v1/playlists/${doomed}`, { headers: { authorization: `Bearer ${token}` } });
+    assert.equal(gone.status, 404);
+  });
+
+  it("shows it all again after a reload, and the library screens open with their rows", async () => {
+    const order = (await api<Library>("/api/v1/library")).sidebarOrder!;
+    await reloadPage(client);
+    await wait(`document.querySelectorAll('${sidebar} [data-entry-id]').length > 2`, "the side bar's entries");
+    const shownOrder = await page<string[]>(`return [...document.querySelectorAll('${sidebar} [data-entry-id]')].map((entry) => entry.dataset.entryId);`);
+    const movable = shownOrder.filter((id) => order.includes(id));
+    assert.deepEqual(movable, order.filter((id) => movable.includes(id)), "the side bar shows the stored order");
+    await shot("sidebar-after-reload");
+
+    // The folder screen lists the filed playlist; the playlist keeps its name and songs.
+    await click(client, entryLink(folderId));
+    await wait(`location.pathname === "/folder/${encodeURIComponent(folderId)}" && document.querySelector('[data-testid="main-scroll"]')?.textContent.includes("Road Trip")`, "the folder screen with the playlist");
+    await shot("folder");
+    await click(client, await byText('[data-testid="main-scroll"] a', "Road Trip"));
+    await wait(`location.pathname === "/playlist/${encodeURIComponent(playlistId)}" && document.querySelectorAll('[role="row"][aria-label]').length >= 2`, "the playlist's rows");
+    await wait(`!!document.querySelector(${JSON.stringify(`[role="row"][aria-label=${JSON.stringify(likedTrack.title)}] button[aria-pressed="true"]`)})`, "the kept like");
+    await shot("playlist");
+
+    await click(client, entryLink("liked-songs"));
+    await wait(`location.pathname === "/liked" && !!document.querySelector(${JSON.stringify(`[role="grid"][aria-label="Liked Songs"] [role="row"][aria-label=${JSON.stringify(likedTrack.title)}]`)})`, "the liked song on Liked Songs");
+    // Its header shows the page's own Liked Songs artwork.
+    await wait(`[...document.querySelectorAll('[data-testid="main-scroll"] header img')].some((img) => img.src.endsWith("/liked-songs.png") && img.complete && img.naturalWidth > 0)`, "the Liked Songs artwork");
+    await shot("liked");
+
+    await click(client, '[data-testid="main-scroll"] a[href="/library"]');
+    await wait(`location.pathname === "/library" && document.querySelector('[data-testid="main-scroll"]')?.textContent.includes("Trips")`, "the library screen with the folder");
+    await shot("library");
+    await click(client, '[data-testid="main-scroll"] a[href="/recents"]');
+    await wait(`location.pathname === "/recents" && document.querySelectorAll('[role="grid"][aria-label^="Played "] [role="row"]').length > 0`, "the recents rows");
+    await shot("recents");
+  });
+
+  it("looks finished in the light theme on a small window and in the dark on a large one", async () => {
+    const show = async (size: { width: number; height: number } | null, mode: "light" | "dark") => {
+      await page(`
+        localStorage.setItem("tarvello:appearance", JSON.stringify({ value: { mode: "${mode}" }, updatedAt: Date.now() + 60_000 }));
+        ${size ? `await window.__TARVELLO_IPC__.invoke("plugin:window|unmaximize");
+        await window.__TARVELLO_IPC__.invoke("plugin:window|set_size", { size: ${JSON.stringify(size)} });` : `await window.__TARVELLO_IPC__.invoke("plugin:window|maximize");`}
+        return null;`);
+      await reloadPage(client);
+      await wait(`document.documentElement.dataset.theme === "${mode}" && document.querySelectorAll('${sidebar} [data-entry-id]').length > 2`, `the ${mode} side bar`);
+    };
+    await show({ width: 940, height: 600 }, "light");
+    await wait(`location.pathname === "/recents" && document.querySelectorAll('[role="grid"][aria-label^="Played "] [role="row"]').length > 0`, "the recents rows");
+    await shot("recents-940-light");
+    await click(client, entryLink("liked-songs"));
+    await wait(`location.pathname === "/liked" && document.querySelectorAll('[role="grid"][aria-label="Liked Songs"] [role="row"][aria-label]').length > 0`, "Liked Songs' rows");
+    await shot("liked-940-light");
+    await click(client, entryLink(folderId));
+    await wait(`document.querySelector('[data-testid="main-scroll"]')?.textContent.includes("Road Trip")`, "the folder screen");
+    await shot("folder-940-light");
+
+    await show(null, "dark");
+    await wait(`innerWidth >= 1900 && document.querySelector('[data-testid="main-scroll"]')?.textContent.includes("Road Trip")`, "the folder screen on the large window");
+    await shot("folder-1920-dark");
+    await click(client, '[data-testid="main-scroll"] a[href="/library"]');
+    await wait(`location.pathname === "/library" && document.querySelector('[data-testid="main-scroll"]')?.textContent.includes("Trips")`, "the library screen");
+    await shot("library-1920-dark");
+  });
+});
