@@ -9,6 +9,7 @@ import os from "node:os";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { applyPresetToEffects, builtInPresets, defaultAudioEffects, equalizerResponse } from "../../web/src/features/player/audioEffects.ts";
+import { installTap, pitchOf } from "./harness/audio.ts";
 import {
   click,
   imageStats,
@@ -41,31 +42,7 @@ interface TrackView {
 // "Coastline 1986" of "Harbor Lights" (Neon Harbor): a 311 Hz tone of 12 s, with four lyric
 // lines 1.5 s apart; the rest of the album and "Second Wave" follow it in the queue.
 const songId = "trk-07";
-const songHz = 220 * 2 ** (6 / 12);
-
-// An analyser on the effects chain's output; `__toneLevel(hz)` answers the tone's level in dB.
-const installTap = `
-  for (let i = 0; i < 400 && !(window.__crossfadeEngine && window.__tarvelloPlayer); i++) await new Promise((r) => setTimeout(r, 50));
-  if (!window.__crossfadeEngine || !window.__tarvelloPlayer) throw new Error("timed out waiting for the engine and the player store");
-  const engine = window.__crossfadeEngine;
-  await engine.ensureContext();
-  const ctx = engine.ctx;
-  const analyser = ctx.createAnalyser();
-  analyser.fftSize = 8192;
-  analyser.smoothingTimeConstant = 0;
-  engine.chain.limiter.connect(analyser);
-  window.__toneLevel = async (hz) => {
-    const spectrum = new Float32Array(analyser.frequencyBinCount);
-    const bin = Math.round(hz / (ctx.sampleRate / analyser.fftSize));
-    let level = -Infinity;
-    for (let read = 0; read < 6; read++) {
-      await new Promise((r) => setTimeout(r, 100));
-      analyser.getFloatFrequencyData(spectrum);
-      for (let b = bin - 3; b <= bin + 3; b++) level = Math.max(level, spectrum[b]);
-    }
-    return level;
-  };
-  return ctx.state;`;
+const songHz = pitchOf(7);
 
 // Marks the first element under `scope` whose text is `text` with a data attribute, so that
 // the pointer can be sent to it; answers its selector.

@@ -17,7 +17,10 @@ export const toneSong = (n: number) => ({
   isExplicit: false,
 });
 
-/** A script body: puts an analyser on the engine's output; `window.__pitch()` answers the loudest frequency. */
+/**
+ * A script body: puts an analyser on the engine's output; `window.__pitch()` answers the loudest
+ * frequency, `window.__toneLevel(hz)` the level of a tone in dB (the highest of a few reads).
+ */
 export const installTap = `
   for (let i = 0; i < 400 && !(window.__crossfadeEngine && window.__tarvelloPlayer); i++) {
     await new Promise((resolve) => setTimeout(resolve, 50));
@@ -37,6 +40,17 @@ export const installTap = `
     let best = 0;
     for (let i = 1; i < spectrum.length; i++) if (spectrum[i] > spectrum[best]) best = i;
     return { hz: best * ctx.sampleRate / analyser.fftSize, db: spectrum[best] };
+  };
+  window.__toneLevel = async (hz) => {
+    const spectrum = new Float32Array(analyser.frequencyBinCount);
+    const bin = Math.round(hz / (ctx.sampleRate / analyser.fftSize));
+    let level = -Infinity;
+    for (let read = 0; read < 6; read++) {
+      await new Promise((r) => setTimeout(r, 100));
+      analyser.getFloatFrequencyData(spectrum);
+      for (let b = bin - 3; b <= bin + 3; b++) level = Math.max(level, spectrum[b]);
+    }
+    return level;
   };
   return ctx.state;`;
 

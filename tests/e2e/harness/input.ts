@@ -39,7 +39,11 @@ async function elementCentre(target: InputTarget, selector: string, ms: number):
       element.scrollIntoView({ block: "center", inline: "center" });
       const place = () => { const b = element.getBoundingClientRect(); return [b.left, b.top, b.width, b.height].join(); };
       const before = place();
-      await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
+      // Frames may be held back (a busy machine, a window being shown): then a short while stands in for them.
+      await Promise.race([
+        new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))),
+        new Promise((resolve) => setTimeout(resolve, 300)),
+      ]);
       if (place() !== before) return null;
       const box = element.getBoundingClientRect();
       if (box.width === 0 || box.height === 0) return null;

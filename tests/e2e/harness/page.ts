@@ -8,11 +8,15 @@ export async function inPage<T>(client: TarvelloClient, body: string): Promise<T
 
 /**
  * A script body that polls `check` (an expression) until it is truthy and answers that value,
- * which must be plain data; it throws "timed out waiting for <what>" after `tries` × 50 ms.
+ * which must be plain data; it throws "timed out waiting for <what>" after `tries` × 50 ms, or
+ * after 25 s, whichever comes first: timers run late on a busy machine, and one call to the page
+ * must end before the control socket gives up on it (30 s). Longer waits poll from outside
+ * (`pollPage`).
  */
 export function waitInPage(check: string, what: string, tries = 400): string {
   return `
-    for (let i = 0; i < ${tries}; i++) {
+    const waitStarted = performance.now();
+    for (let i = 0; i < ${tries} && performance.now() - waitStarted < 25000; i++) {
       const value = ${check};
       if (value) return value;
       await new Promise((resolve) => setTimeout(resolve, 50));
