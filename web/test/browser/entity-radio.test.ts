@@ -32,14 +32,24 @@ describe("entity screens and radio against the test service", () => {
     { name: "radio", route: "/radio", heading: "Radio" },
   ];
 
+  const loadedWhereSeen = (images: Element[]) =>
+    new Promise<boolean>((resolve) => {
+      if (images.length === 0) return resolve(true);
+      const observer = new IntersectionObserver((entries) => {
+        observer.disconnect();
+        resolve(entries.every((entry) => !entry.isIntersecting || (entry.target as HTMLImageElement).complete));
+      });
+      for (const image of images) observer.observe(image);
+    });
+
   it.each(["dark", "light"] as const)("paints every screen in the %s theme", { timeout: 120_000 }, async (theme) => {
     mkdirSync(shots, { recursive: true });
     for (const { name, route, heading } of screens) {
       const { page, problems } = await open(route, theme);
       await expect.poll(() => h1(page, heading).isVisible(), { timeout: 20_000 }).toBe(true);
-      await expect
-        .poll(() => page.locator("img").evaluateAll((images) => images.every((image) => (image as HTMLImageElement).complete)), { timeout: 20_000 })
-        .toBe(true);
+      // Every image the user can see has loaded; lazy ones scrolled out of sight (the sidebar's
+      // lower entries) are not asked for until they come into view.
+      await expect.poll(() => page.locator("img").evaluateAll(loadedWhereSeen), { timeout: 20_000 }).toBe(true);
       const png = await page.screenshot({ path: path.join(shots, `${name}-${theme}.png`) });
       expect(luminanceVariance(png)).toBeGreaterThan(5);
       expect(problems).toEqual([]);
