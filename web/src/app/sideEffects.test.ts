@@ -20,9 +20,9 @@ function sourceFiles(dir: string): string[] {
 /** Bare imports (`import "x";`) of the page's own modules, as paths from web/. */
 function effectImports(file: string): string[] {
   return [...readFileSync(file, "utf8").matchAll(/^import ["']([^"']+)["'];?$/gm)]
-    .map(([, spec]) => spec)
-    .filter((spec) => spec.startsWith(".") || spec.startsWith("@/"))
-    .map((spec) => (spec.startsWith("@/") ? path.join(webRoot, "src", spec.slice(2)) : path.resolve(path.dirname(file), spec)))
+    .map(([, specifier]) => specifier)
+    .filter((specifier) => specifier.startsWith(".") || specifier.startsWith("@/"))
+    .map((specifier) => (specifier.startsWith("@/") ? path.join(webRoot, "src", specifier.slice(2)) : path.resolve(path.dirname(file), specifier)))
     .map((target) => (/\.[a-z]+$/.test(target) && !/\.(ts|tsx)$/.test(target) ? target : resolveModule(target)))
     .map((target) => "./" + path.relative(webRoot, target));
 }
