@@ -619,6 +619,33 @@ describe("stored songs as blob: URLs", () => {
     expect(new Set(revoked).size).toBe(revoked.length);
   });
 
+  it("keeps a preloaded copy that waits for the fading element, and plays it without opening it again", async () => {
+    answerSongsByUrl();
+    offline = fakeOffline(["a", "b", "c"]);
+    engine.holdFade = true;
+    start();
+    const queue = tracks("a", "b", "c");
+    play(queue[0], queue);
+    await settle();
+    act(() => player().next());
+    await settle();
+    // "a" still fades out in the idle element, so "c" waits; the sweeps of the playing track's
+    // events leave its copy alone.
+    const copyOfC = offline.made.find((u) => u.endsWith("c.audio"));
+    expect(copyOfC).toBeDefined();
+    expect(engine.pendingPreload).toBe(copyOfC);
+    engine.tick(1);
+    expect(revoked).not.toContain(copyOfC);
+    engine.finishFade();
+    expect(engine.idle.src).toBe(copyOfC);
+
+    act(() => player().next());
+    await settle();
+    expect(engine.active.src).toBe(copyOfC);
+    expect(offline.made.filter((u) => u.endsWith("c.audio"))).toHaveLength(1);
+    expect(revoked).not.toContain(copyOfC);
+  });
+
   it("revokes a copy whose load was overtaken before it reached an element", async () => {
     const slow = fakeOffline(["a"]);
     let release: (url: string) => void = () => undefined;

@@ -32,6 +32,7 @@ export type AudioEngine = Pick<
   | "setSilenced"
   | "setSound"
   | "preloadUrl"
+  | "holds"
   | "ensureContext"
 >;
 
@@ -123,12 +124,12 @@ export function startAudioSession(options: AudioSessionOptions): AudioSession {
   let stopped = false;
 
   // ---- blob: URLs of stored songs ----
-  // Each lives while one of the two elements holds it (or while it is being handed over) and
-  // is revoked once neither does: replaced, faded out, released, or at the end.
+  // Each lives while the engine holds it (in an element, or as a preload waiting for the idle
+  // element) or while it is being handed over, and is revoked once it does not: replaced, faded out, released, or at the end.
   const blobs = new Set<string>();
   const handingOver = new Set<string>();
   const blobOfTrack = new Map<string, string>();
-  const held = (url: string) => engine.getActiveAudio()?.src === url || engine.getInactiveAudio()?.src === url;
+  const held = (url: string) => engine.holds(url);
   const revoke = (url: string) => {
     blobs.delete(url);
     for (const [id, blob] of blobOfTrack) if (blob === url) blobOfTrack.delete(id);

@@ -100,6 +100,9 @@ export class FakeEngine {
   finishFade(): void {
     if (this.fading) FakeEngine.release(this.fading);
     this.fading = null;
+    const waiting = this.pendingPreload;
+    this.pendingPreload = null;
+    if (waiting !== null) this.preloadUrl(waiting);
   }
   static release(audio: FakeAudio): void {
     audio.paused = true;
@@ -125,10 +128,16 @@ export class FakeEngine {
   setSilenced = vi.fn();
   setSound = vi.fn();
   preloadUrl = vi.fn((url: string) => {
-    // A fading element is left to finish its fade.
-    if (this.fading === this.idle) return;
+    // A fading element is left to finish its fade; the preload waits for it.
+    if (this.fading === this.idle) {
+      this.pendingPreload = url;
+      return;
+    }
     this.idle.src = url;
   });
+  /** A preload waiting for the fading element. */
+  pendingPreload: string | null = null;
+  holds = (url: string) => url !== "" && (this.a.src === url || this.b.src === url || this.pendingPreload === url);
   ensureContext = vi.fn(async () => undefined);
 
   asEngine(): AudioEngine {

@@ -378,6 +378,50 @@ describe("crossfade engine: fades", () => {
     expect(r.engine.preloadedUrl).toBeNull();
   });
 
+  // A preload that touched the idle element during a change would land on the element about
+  // to take over (thrown away: the song loads twice) or cut the outgoing fade short.
+  it.each([
+    { when: "while the change waits for its element to start", fadeMs: 0, during: "start" },
+    { when: "while the outgoing track fades out", fadeMs: 3000, during: "fade" },
+  ])("keeps a preload $when until the idle element is free, and holds its URL meanwhile", async ({ fadeMs, during }) => {
+    const r = rig();
+    await r.engine.playUrl("blob:1", fadeMs);
+    const first = r.active();
+    const second = r.idle();
+    second.autoPlay = false;
+    const change = r.engine.playUrl("blob:2", fadeMs);
+    await flush();
+    if (during === "start") r.engine.preloadUrl("blob:3");
+    second.pendingPlays[0].resolve();
+    await change;
+    if (during === "fade") r.engine.preloadUrl("blob:3");
+    expect(r.engine.holds("blob:3")).toBe(true);
+    if (during === "fade") {
+      // The fading element still sounds its own track.
+      expect([first.src, first.paused]).toEqual(["blob:1", false]);
+      await vi.advanceTimersByTimeAsync(fadeMs + 100);
+    }
+    expect([first.src, first.loads]).toEqual(["blob:3", 2]);
+    expect(second.src).toBe("blob:2");
+    // The next change starts the preloaded element without loading it again.
+    await r.engine.playUrl("blob:3", fadeMs);
+    expect(r.active()).toBe(first);
+    expect(first.loads).toBe(2);
+    expect(r.engine.holds("blob:1")).toBe(false);
+  });
+
+  it("drops a waiting preload that the change itself plays", async () => {
+    const r = rig();
+    await r.engine.playUrl("blob:1", 3000);
+    await r.engine.playUrl("blob:2", 3000);
+    r.engine.preloadUrl("blob:3");
+    await r.engine.playUrl("blob:3", 3000);
+    await vi.advanceTimersByTimeAsync(3100);
+    expect(r.engine.holds("blob:3")).toBe(true);
+    expect(r.idle().src).toBe("");
+    expect(r.engine.pendingPreloadUrl).toBeNull();
+  });
+
   it("ramps only the active gain for volume and silencing", async () => {
     const r = rig();
     await r.engine.playUrl("blob:1", 6000);

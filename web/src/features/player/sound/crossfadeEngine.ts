@@ -81,6 +81,10 @@ export class CrossfadeEngine {
   fadeOutTimer: ReturnType<typeof setTimeout> | null = null;
   playGeneration = 0;
   preloadedUrl: string | null = null;
+  /** A preload that waits for the idle element to be free. */
+  pendingPreloadUrl: string | null = null;
+  /** True from the start of a track change until the outgoing element fades or is released. */
+  changing = false;
   contextLifecycleAttached = false;
 
   private readonly win: (Window & typeof globalThis) | null;
@@ -267,12 +271,34 @@ export class CrossfadeEngine {
 
   // ---- Playing ----
 
+  /**
+   * Loads the next track's URL into the idle element. While that element is still in use (a
+   * track change is under way, so it is about to take over, or it is fading out) the URL waits
+   * and loads once the element is free: loading it at once would either be thrown away by the
+   * change, loading the song twice, or cut the fade short.
+   */
   preloadUrl(url: string): void {
     if (!this.ctx || this.preloadedUrl === url) return;
+    if (this.changing || this.fadeOutTimer !== null) {
+      this.pendingPreloadUrl = url;
+      return;
+    }
+    this.pendingPreloadUrl = null;
     const audio = this.idle.audio;
     this.preloadedUrl = url;
     audio.src = url;
     audio.load();
+  }
+
+  /** Whether `url` is held by either element or waits to be preloaded. */
+  holds(url: string): boolean {
+    return url !== "" && (this.nodeA.audio.src === url || this.nodeB.audio.src === url || this.pendingPreloadUrl === url);
+  }
+
+  private loadPendingPreload(): void {
+    const url = this.pendingPreloadUrl;
+    if (url === null || this.changing || this.fadeOutTimer !== null) return;
+    this.preloadUrl(url);
   }
 
   private cancelFadeCleanup(): void {
@@ -290,6 +316,19 @@ export class CrossfadeEngine {
     const generation = ++this.playGeneration;
     const current = () => generation === this.playGeneration;
     this.cancelFadeCleanup();
+    if (this.pendingPreloadUrl === url) this.pendingPreloadUrl = null;
+    this.changing = true;
+    try {
+      await this.changeTo(url, crossfadeMs, immediate, current);
+    } finally {
+      if (current()) {
+        this.changing = false;
+        this.loadPendingPreload();
+      }
+    }
+  }
+
+  private async changeTo(url: string, crossfadeMs: number, immediate: boolean, current: () => boolean): Promise<void> {
     await this.ensureContext();
     if (!current()) return;
     this.crossfadeFired = false;
@@ -344,6 +383,7 @@ export class CrossfadeEngine {
           outgoing.gain.gain.cancelScheduledValues(this.ctx.currentTime);
           outgoing.gain.gain.value = this.targetGain();
         }
+        this.loadPendingPreload();
       }, fadeMs + fadeCleanupMarginMs);
     } else {
       CrossfadeEngine.release(outgoing.audio);
@@ -361,6 +401,7 @@ export class CrossfadeEngine {
     if (!idle.paused) {
       CrossfadeEngine.release(idle);
       this.cancelFadeCleanup();
+      this.loadPendingPreload();
     }
   }
 
