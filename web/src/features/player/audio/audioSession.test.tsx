@@ -9,7 +9,7 @@ import { usePlayerStore } from "../playerStore";
 import { makeQueueItem } from "../queue/queueItems";
 import type { PlayerFields, QueueItem, Track } from "../playerTypes";
 import { progressKey, queueIndexKey, queueKey } from "../playerTransitions";
-import { handlePlayRejection, offlineNothingNextMessage, startAudioSession, type AudioSession } from "./audioSession";
+import { handlePlayRejection, offlineNothingNextMessage, rememberedStreamUrls, startAudioSession, type AudioSession } from "./audioSession";
 import { FakeEngine, fakeOffline, type FakeOffline } from "./audioTestKit";
 import { usePlayLoggedStore } from "../playLoggedStore";
 import { prefetchStreamUrl, resetStreamUrlCaches, resolveStreamUrl } from "./streamUrl";
@@ -249,6 +249,28 @@ describe("loading the current track", () => {
     await settle();
     expect(fetchSong.mock.calls.length).toBe(asked);
     expect(engine.playUrl).toHaveBeenLastCalledWith(streamOf("a"), expect.any(Number), true);
+  });
+
+  it("keeps the stream URLs of the newest songs only, however long the session", async () => {
+    answerSongsByUrl();
+    start();
+    const queue = tracks(...Array.from({ length: rememberedStreamUrls + 1 }, (_, i) => `s${i}`));
+    play(queue[0], queue);
+    await settle();
+    for (let i = 1; i < queue.length; i += 1) {
+      act(() => player().next());
+      await settle();
+    }
+    const asked = () => fetchSong.mock.calls.length;
+    const before = asked();
+    // The newest songs play again without a lookup; the oldest is asked for again.
+    play(queue[queue.length - 2], queue);
+    await settle();
+    expect(asked()).toBe(before);
+    play(queue[0], queue);
+    await settle();
+    expect(asked()).toBe(before + 1);
+    expect(engine.playUrl).toHaveBeenLastCalledWith(streamOf("s0"), expect.any(Number), true);
   });
 
   it("ignores engine events while a load resolves its URL", async () => {

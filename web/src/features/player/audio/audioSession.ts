@@ -40,6 +40,8 @@ export const loadingWatchdogMs = 20_000;
 export const playRetryDelayMs = 300;
 export const jamDriftCheckMs = 1000;
 export const progressStepMs = 250;
+/** How many songs' stream URLs the provider keeps for playing them again. */
+export const rememberedStreamUrls = 50;
 export const offlineNothingNextMessage = "Offline Mode is on: nothing next in the queue is downloaded.";
 
 const engineEvents: EngineEvent[] = [
@@ -117,7 +119,20 @@ export function startAudioSession(options: AudioSessionOptions): AudioSession {
   let lastSeekNonce = 0;
   let lastReportedProgress = 0;
   let pauseExpected = false;
+  // Stream URLs of the songs loaded or preloaded lately, by bare id, oldest first: a song
+  // played again (previous, a repeat) asks the service nothing, and a long session keeps
+  // only the newest few.
   const urlMemo = new Map<string, string>();
+  const rememberedUrl = (bareId: string): string | undefined => {
+    const url = urlMemo.get(bareId);
+    if (url !== undefined) remember(bareId, url);
+    return url;
+  };
+  const remember = (bareId: string, url: string) => {
+    urlMemo.delete(bareId);
+    urlMemo.set(bareId, url);
+    if (urlMemo.size > rememberedStreamUrls) urlMemo.delete(urlMemo.keys().next().value as string);
+  };
   let pendingRestoreMs: number | null = null;
   let playAfterRestore = false;
   let record: PlayLogRecord | null = null;
@@ -226,10 +241,10 @@ export function startAudioSession(options: AudioSessionOptions): AudioSession {
       if (uri !== null && source) {
         url = await storedUrl(id, uri, source);
       } else {
-        url = urlMemo.get(bareId) ?? "";
+        url = rememberedUrl(bareId) ?? "";
         if (url === "") {
           url = await resolveStreamUrl(bareId, now);
-          if (url !== "") urlMemo.set(bareId, url);
+          if (url !== "") remember(bareId, url);
         }
       }
       if (!isCurrent(id, nonce)) {
@@ -544,10 +559,10 @@ export function startAudioSession(options: AudioSessionOptions): AudioSession {
       }
       if (source?.offlineMode()) return;
       const bareId = bareTrackId(id);
-      const memo = urlMemo.get(bareId);
+      const memo = rememberedUrl(bareId);
       if (memo) return engine.preloadUrl(memo);
       const url = await resolveStreamUrl(bareId, now);
-      if (url !== "") urlMemo.set(bareId, url);
+      if (url !== "") remember(bareId, url);
       if (url !== "" && nextId() === id) engine.preloadUrl(url);
     } catch {
       // The next track loads when its turn comes.
