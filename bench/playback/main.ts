@@ -1,31 +1,25 @@
 // Resident memory of the client's whole process tree (host, web and network processes) over a
 // 50-song queue played through the real audio provider: every other song is stored (played
 // from its file through a blob: URL), the rest streamed from the test service, and each is
-// skipped after 1 s of sound. PSS and RSS are printed after songs 5 and 50; the growth between
-// them is what a long listening session leaks. Run by hand; see README.md.
+// skipped after 1 s of sound. PSS, RSS and private dirty memory are printed after songs 5 and
+// 50; the growth between them is what a long listening session leaks. Run by hand; see README.md.
+import { toneSong } from "../../tests/e2e/harness/audio.ts";
 import { inPage, reloadPage, startE2eEnvironment, waitInPage } from "../../tests/e2e/harness/index.ts";
 import { delay } from "../../tests/e2e/harness/processes.ts";
 import { treeMemory, type TreeMemory } from "../startup/memory.ts";
 
 const songs = 50;
 const playMs = 1000;
+/** Stored copies last longer than the service's tones, so that a copy kept after its song shows. */
+const storedMs = 30_000;
 const indexKey = "tarvello:offline:v1";
 
-const song = (n: number) => ({
-  id: `trk-${String(n).padStart(2, "0")}`,
-  title: `Song ${n}`,
-  artists: [{ id: "art-bench", name: "Bench" }],
-  albumId: null,
-  albumTitle: null,
-  artworkUrl: null,
-  durationMs: 30_000,
-  isExplicit: false,
-});
 const stored = (n: number) => n % 2 === 0;
+const song = (n: number) => (stored(n) ? { ...toneSong(n), durationMs: storedMs } : toneSong(n));
 
 const mib = (kib: number) => (kib / 1024).toFixed(1);
 const line = (label: string, m: TreeMemory, blobs: number) =>
-  `${label}: PSS ${mib(m.pssKiB)} MiB, RSS ${mib(m.rssKiB)} MiB, ${m.processes} processes, ${blobs} live blob: URLs`;
+  `${label}: PSS ${mib(m.pssKiB)} MiB, RSS ${mib(m.rssKiB)} MiB, private dirty ${mib(m.privateDirtyKiB)} MiB, ${m.processes} processes, ${blobs} live blob: URLs`;
 
 const environment = await startE2eEnvironment();
 try {
@@ -39,7 +33,7 @@ try {
   const tracks: Record<string, unknown> = {};
   for (const [i, track] of queue.entries()) {
     if (!stored(i + 1)) continue;
-    const url = `${environment.service.url.replace(/\/$/, "")}/offline/song/${track.id}.wav?durationMs=30000&piece=1048576`;
+    const url = `${environment.service.url.replace(/\/$/, "")}/offline/song/${track.id}.wav?durationMs=${storedMs}&piece=1048576`;
     const file = await inPage<{ fileName: string; bytes: number }>(
       client,
       `return await window.__TARVELLO_IPC__.invoke("offline_download", { trackId: ${JSON.stringify(track.id)}, url: ${JSON.stringify(url)} });`,
@@ -97,11 +91,13 @@ try {
   // Where the growth is: the host, the web process (page, media elements) or the network process (blobs, loads).
   for (const process of afterFifty.perProcess) {
     const before = afterFive!.perProcess.find((p) => p.pid === process.pid);
-    console.log(`  ${process.role} (${process.pid}): PSS ${mib(process.pssKiB)} MiB, growth ${before ? mib(process.pssKiB - before.pssKiB) : "new"} MiB`);
+    const growth = (field: "pssKiB" | "privateDirtyKiB") => (before ? `${mib(process[field] - before[field])} MiB` : "new");
+    console.log(`  ${process.role} (${process.pid}): PSS ${mib(process.pssKiB)} MiB, growth ${growth("pssKiB")}; private dirty growth ${growth("privateDirtyKiB")}`);
   }
   console.log(
     `\ngrowth from song 5 to ${songs} (half stored, half streamed, 1 s each): ` +
-      `PSS ${mib(afterFifty.pssKiB - afterFive!.pssKiB)} MiB, RSS ${mib(afterFifty.rssKiB - afterFive!.rssKiB)} MiB   (aim: under 16 MB)`,
+      `PSS ${mib(afterFifty.pssKiB - afterFive!.pssKiB)} MiB, RSS ${mib(afterFifty.rssKiB - afterFive!.rssKiB)} MiB, ` +
+      `private dirty ${mib(afterFifty.privateDirtyKiB - afterFive!.privateDirtyKiB)} MiB   (aim: under 16 MB)`,
   );
 } finally {
   await environment.stop();

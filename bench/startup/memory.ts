@@ -9,6 +9,11 @@ export interface ProcessMemory {
   role: string;
   rssKiB: number;
   pssKiB: number;
+  /**
+   * Written pages of this process alone (heaps, buffers): unlike PSS, unmoved when other
+   * processes on the machine start or stop mapping the same libraries.
+   */
+  privateDirtyKiB: number;
 }
 
 export interface TreeMemory {
@@ -18,6 +23,8 @@ export interface TreeMemory {
   rssKiB: number;
   /** Sum of proportional set sizes; shared pages are split between their users. */
   pssKiB: number;
+  /** Sum of written private pages. */
+  privateDirtyKiB: number;
 }
 
 function parentOf(pid: number): number | undefined {
@@ -77,12 +84,14 @@ export function treeMemory(root: number): TreeMemory {
     role: roleOf(pid),
     rssKiB: fieldKiB(`/proc/${pid}/status`, "VmRSS"),
     pssKiB: fieldKiB(`/proc/${pid}/smaps_rollup`, "Pss"),
+    privateDirtyKiB: fieldKiB(`/proc/${pid}/smaps_rollup`, "Private_Dirty"),
   }));
   return {
     processes: perProcess.length,
     perProcess,
     rssKiB: perProcess.reduce((sum, p) => sum + p.rssKiB, 0),
     pssKiB: perProcess.reduce((sum, p) => sum + p.pssKiB, 0),
+    privateDirtyKiB: perProcess.reduce((sum, p) => sum + p.privateDirtyKiB, 0),
   };
 }
 
