@@ -97,14 +97,15 @@ std::filesystem::path data_dir_for(const std::string& identifier)
     return std::filesystem::path(base) / identifier;
 }
 
-// How long a quit waits for WebKit's helper processes to write what they hold and end. A helper
+// How long a quit waits for WebKit's network process to write what it holds and end. A process
 // that hangs must not keep the app from quitting.
-constexpr gint64 kHelperExitWaitUs = 5 * G_USEC_PER_SEC;
+constexpr gint64 kStorageWriterWaitUs = 5 * G_USEC_PER_SEC;
 
-// WebKit's helper processes (network, web, GPU) are children of this process.
-std::vector<pid_t> web_engine_helpers()
+// WebKit's network process, which keeps what pages store, is a child of this process (its name
+// is cut to 15 characters).
+std::vector<pid_t> web_storage_writers()
 {
-    std::vector<pid_t> helpers;
+    std::vector<pid_t> writers;
     std::error_code error;
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
         std::ifstream children(task.path() / "children");
@@ -112,11 +113,11 @@ std::vector<pid_t> web_engine_helpers()
         while (children >> pid) {
             std::string name;
             std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/comm"), name);
-            if (name.rfind("WebKit", 0) == 0)
-                helpers.push_back(pid);
+            if (name.rfind("WebKitNetwork", 0) == 0)
+                writers.push_back(pid);
         }
     }
-    return helpers;
+    return writers;
 }
 
 // False once `pid` has ended, whether or not it has been reaped yet.
@@ -386,18 +387,18 @@ void GtkShell::Impl::startup()
 // a little later, or when the connection to this process closes; it ends once it has written it.
 // Leaving while it still writes loses the last values whenever the session ends the whole process
 // group with us. So the quit closes the web views and the web context, which closes that
-// connection, and lets the main loop run until the helpers have ended, for a bounded time.
+// connection, and lets the main loop run until that process has ended, for a bounded time.
 void GtkShell::Impl::close_web_engine()
 {
-    auto helpers = web_engine_helpers();
+    auto writers = web_storage_writers();
     for (auto& [label, window] : m_windows)
         window->destroy();
     m_windows.clear();
     if (!m_web_context)
         return;
     g_clear_object(&m_web_context);
-    gint64 deadline = g_get_monotonic_time() + kHelperExitWaitUs;
-    auto running = [&helpers] { return std::any_of(helpers.begin(), helpers.end(), process_running); };
+    gint64 deadline = g_get_monotonic_time() + kStorageWriterWaitUs;
+    auto running = [&writers] { return std::any_of(writers.begin(), writers.end(), process_running); };
     while (running() && g_get_monotonic_time() < deadline) {
         if (!g_main_context_iteration(nullptr, FALSE))
             g_usleep(5000);
