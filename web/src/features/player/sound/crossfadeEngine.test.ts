@@ -410,6 +410,21 @@ describe("crossfade engine: fades", () => {
     expect(r.engine.holds("blob:1")).toBe(false);
   });
 
+  it("never preloads into the element that still sounds after the new track was refused", async () => {
+    const r = rig();
+    await r.engine.playUrl("blob:0", 6000);
+    const playing = r.active();
+    const next = r.idle();
+    next.autoPlay = false;
+    const call = r.engine.playUrl("blob:bad", 6000);
+    await flush();
+    next.pendingPlays[0].reject(new DOMException("Not allowed", "NotSupportedError"));
+    await call;
+    r.engine.preloadUrl("blob:3");
+    expect([playing.src, playing.paused]).toEqual(["blob:0", false]);
+    expect(r.engine.holds("blob:3")).toBe(true);
+  });
+
   it("drops a waiting preload that the change itself plays", async () => {
     const r = rig();
     await r.engine.playUrl("blob:1", 3000);

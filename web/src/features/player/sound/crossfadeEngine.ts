@@ -83,7 +83,7 @@ export class CrossfadeEngine {
   preloadedUrl: string | null = null;
   /** A preload that waits for the idle element to be free. */
   pendingPreloadUrl: string | null = null;
-  /** True from the start of a track change until the outgoing element fades or is released. */
+  /** True from the start of a track change until the outgoing element starts fading or is released. */
   changing = false;
   contextLifecycleAttached = false;
 
@@ -273,13 +273,13 @@ export class CrossfadeEngine {
 
   /**
    * Loads the next track's URL into the idle element. While that element is still in use (a
-   * track change is under way, so it is about to take over, or it is fading out) the URL waits
-   * and loads once the element is free: loading it at once would either be thrown away by the
-   * change, loading the song twice, or cut the fade short.
+   * track change is under way, so it is about to take over, or it still sounds, fading out)
+   * the URL waits and loads once the element is free: loading it at once would either be
+   * thrown away by the change, loading the song twice, or cut the outgoing track short.
    */
   preloadUrl(url: string): void {
     if (!this.ctx || this.preloadedUrl === url) return;
-    if (this.changing || this.fadeOutTimer !== null) {
+    if (this.idleInUse()) {
       this.pendingPreloadUrl = url;
       return;
     }
@@ -295,9 +295,13 @@ export class CrossfadeEngine {
     return url !== "" && (this.nodeA.audio.src === url || this.nodeB.audio.src === url || this.pendingPreloadUrl === url);
   }
 
+  private idleInUse(): boolean {
+    return this.changing || this.fadeOutTimer !== null || !this.idle.audio.paused;
+  }
+
   private loadPendingPreload(): void {
     const url = this.pendingPreloadUrl;
-    if (url === null || this.changing || this.fadeOutTimer !== null) return;
+    if (url === null || this.idleInUse()) return;
     this.preloadUrl(url);
   }
 
