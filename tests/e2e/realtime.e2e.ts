@@ -264,19 +264,21 @@ describeWithClients("realtime links between two clients in the host", [{ launch:
       (await recordedSockets()).filter((s) => s.userId === adaJam.userId && s.jamSessionId !== null).reduce((n, s) => n + s.received.filter((f) => f.type === "HEARTBEAT").length, 0);
     const beatsBefore = await beatsOf();
 
-    // Ben's audio is pushed three seconds back, beyond what a rate change follows: the
-    // session pulls it into step again.
-    const pushed = await inPage<JamSample | null>(
+    // Ben's audio is pushed three seconds behind the session, beyond what a rate change
+    // follows: the session pulls it into step again. The push is measured from the session's
+    // position, not from Ben's own, which may be up to `inStepMs` off it.
+    const pushed = await inPage<JamSample>(
       ben,
-      `for (let i = 0; i < 400; i++) {
-         const audio = window.__crossfadeEngine.getActiveAudio();
-         if (audio && audio.currentTime > 3.5 && audio.currentTime < 8) {
-           audio.currentTime -= 3;
-           return (() => { ${jamSample} })();
-         }
-         await new Promise((resolve) => setTimeout(resolve, 50));
-       }
-       throw new Error("timed out waiting for Ben's song to be far enough in");`,
+      waitInPage(
+        `(() => {
+          const sample = () => { ${jamSample} };
+          const before = sample();
+          if (!before || before.target < 3500 || before.target > before.duration - 3000) return null;
+          window.__crossfadeEngine.getActiveAudio().currentTime = (before.target - 3000) / 1000;
+          return sample();
+        })()`,
+        "Ben's song to be far enough in to push it back",
+      ),
     );
     assert.ok(pushed && pushed.delta < -inStepMs, `Ben pushed off the beat: ${JSON.stringify(pushed)}`);
     await inStep(ben, "Ben's client back in step");
