@@ -13,6 +13,7 @@ import {
   describeWithClients,
   inPage,
   messageShown,
+  pollPage,
   reloadPage,
   recordedSockets,
   serviceCall,
@@ -121,7 +122,7 @@ describeWithClients("realtime links between two clients in the host", [{ launch:
     const [first, second] = suite.clients;
     await serviceCall(null, "POST", "/__test/reset");
     await Promise.all([signIn(first, accounts.listener), signIn(second, accounts.listener)]);
-    await Promise.all([first, second].map(async (client) => assert.equal(await inPage(client, installTap), "running")));
+    await Promise.all([first, second].map(async (client) => assert.equal(await installTap(client), "running")));
     const firstId = await seesOnline(first, null);
     const secondId = await seesOnline(second, firstId);
     await seesOnline(first, secondId);
@@ -266,20 +267,17 @@ describeWithClients("realtime links between two clients in the host", [{ launch:
 
     // Ben's audio is pushed three seconds behind the session, beyond what a rate change
     // follows: the session pulls it into step again. The push is measured from the session's
-    // position, not from Ben's own, which may be up to `inStepMs` off it.
-    const pushed = await inPage<JamSample>(
+    // position, not from Ben's own, which may be up to `inStepMs` off it. Polled from outside;
+    // the push happens once, in the call that finds the song far enough in.
+    const { pushed } = (await pollPage(
       ben,
-      waitInPage(
-        `(() => {
-          const sample = () => { ${jamSample} };
-          const before = sample();
-          if (!before || before.target < 3500 || before.target > before.duration - 3000) return null;
-          window.__crossfadeEngine.getActiveAudio().currentTime = (before.target - 3000) / 1000;
-          return sample();
-        })()`,
-        "Ben's song to be far enough in to push it back",
-      ),
-    );
+      "Ben's song was not far enough in",
+      `const sample = () => { ${jamSample} };
+       const before = sample();
+       if (!before || before.target < 3500 || before.target > before.duration - 3000) return null;
+       window.__crossfadeEngine.getActiveAudio().currentTime = (before.target - 3000) / 1000;
+       return { pushed: sample() };`,
+    )) as { pushed: JamSample | null };
     assert.ok(pushed && pushed.delta < -inStepMs, `Ben pushed off the beat: ${JSON.stringify(pushed)}`);
     await inStep(ben, "Ben's client back in step");
 
