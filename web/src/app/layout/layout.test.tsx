@@ -11,6 +11,7 @@ import { createFakeBridge } from "@/testing/bridge";
 import { appRouteTable } from "../routes";
 import { accountInitial, AccountMenu, nextMenuIndex } from "./AccountMenu";
 import { AppearanceHydrator } from "./AppearanceHydrator";
+import { mainContentId, SkipToContent } from "./SkipToContent";
 import { WindowControls } from "./WindowControls";
 import { WindowDragRegion } from "./WindowDragRegion";
 
@@ -141,6 +142,32 @@ describe("account menu", () => {
     await vi.waitFor(() => expect(order).toEqual(["presence", "push", "auth_logout", "auth-changed"]));
     expect(bridge.calls.filter((c) => c.cmd === "auth_logout")).toHaveLength(1);
     window.removeEventListener(authChangedEvent, changed);
+  });
+});
+
+describe("skip to content", () => {
+  it("is the first stop of the keyboard and moves the focus into the main area, leaving the address alone", async () => {
+    const user = userEvent.setup();
+    render(
+      <>
+        <SkipToContent />
+        <header>
+          <button type="button">Go back</button>
+        </header>
+        <main id={mainContentId} tabIndex={-1}>
+          <button type="button">First in main</button>
+        </main>
+      </>,
+    );
+    await user.tab();
+    const link = screen.getByRole("link", { name: "Skip to content" });
+    expect(link).toHaveFocus();
+    const address = location.href;
+    await user.keyboard("{Enter}");
+    expect(screen.getByRole("main")).toHaveFocus();
+    expect(location.href).toBe(address);
+    await user.tab();
+    expect(screen.getByRole("button", { name: "First in main" })).toHaveFocus();
   });
 });
 
