@@ -1,7 +1,7 @@
 import { MotionConfig } from "framer-motion";
 import { createContext, useContext, useRef, type ReactNode, type RefObject } from "react";
 import { Group, Panel, Separator } from "react-resizable-panels";
-import { ArtworkFallbackListener } from "@/design";
+import { ArtworkFallbackListener, mainContentId } from "@/design";
 import { LibrarySidebar, SidebarNav, useLibraryStore } from "@/features/library";
 import { ToastViewport, useWebPush } from "@/features/notify";
 import { NowPlayingPanel, NowPlayingView, QueuePanel } from "@/features/nowplaying";
@@ -10,7 +10,7 @@ import { ConnectProvider, JamBanner, type JamBannerProps } from "@/features/soci
 import { AppearanceHydrator, type AppearanceServerCopy } from "./AppearanceHydrator";
 import { LiquidBackdrop } from "./LiquidBackdrop";
 import { SiteFooter } from "./SiteFooter";
-import { mainContentId, SkipToContent } from "./SkipToContent";
+import { SkipToContent } from "./SkipToContent";
 
 export type SidebarMode = "collapsed" | "open" | "expanded";
 

@@ -1,7 +1,5 @@
 import type { MouseEvent } from "react";
-
-/** The id of the signed-in frame's main area, the skip link's target. */
-export const mainContentId = "main-content";
+import { focusMainContent, mainContentId } from "@/design";
 
 /**
  * The first stop of the keyboard: hidden until focused, it moves the focus past the title bar and
@@ -11,7 +9,7 @@ export const mainContentId = "main-content";
 export function SkipToContent() {
   const skip = (event: MouseEvent<HTMLAnchorElement>) => {
     event.preventDefault();
-    document.getElementById(mainContentId)?.focus({ preventScroll: true });
+    focusMainContent();
   };
   return (
     <a

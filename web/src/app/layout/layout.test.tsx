@@ -11,7 +11,8 @@ import { createFakeBridge } from "@/testing/bridge";
 import { appRouteTable } from "../routes";
 import { accountInitial, AccountMenu, nextMenuIndex } from "./AccountMenu";
 import { AppearanceHydrator } from "./AppearanceHydrator";
-import { mainContentId, SkipToContent } from "./SkipToContent";
+import { mainContentId } from "@/design";
+import { SkipToContent } from "./SkipToContent";
 import { WindowControls } from "./WindowControls";
 import { WindowDragRegion } from "./WindowDragRegion";
 
@@ -103,6 +104,7 @@ describe("account menu", () => {
     expect(document.activeElement).toBe(items[items.length - 1]);
     await user.keyboard("{Escape}");
     expect(button).toHaveAttribute("aria-expanded", "false");
+    expect(button).toHaveFocus();
     await vi.waitFor(() => expect(screen.queryByRole("menu")).not.toBeInTheDocument());
 
     await user.click(button);
