@@ -1,5 +1,5 @@
 import { Blend, Check, Folder, Import, ListMusic, Plus, Radio, type LucideIcon } from "lucide-react";
-import { useEffect, useId, useLayoutEffect, useRef, type KeyboardEvent, type ReactNode, type RefObject } from "react";
+import { useEffect, useId, useLayoutEffect, useRef, type KeyboardEvent as ReactKeyboardEvent, type ReactNode, type RefObject } from "react";
 import { cn, useAppNavigate } from "@/design";
 import { createNextPlaylist } from "../createPlaylist";
 
@@ -67,7 +67,7 @@ export function Popover({ label, open, onToggle, onClose, trigger, children, cla
   }, [open]);
 
   // Up and Down (Home, End) move through the items, from the button as from an item.
-  const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
+  const onKeyDown = (event: ReactKeyboardEvent<HTMLDivElement>) => {
     if (!open) return;
     if (event.key === "Escape" && list.current?.contains(document.activeElement)) {
       button.current?.focus();
