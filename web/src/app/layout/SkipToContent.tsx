@@ -15,7 +15,8 @@ export function SkipToContent() {
     <a
       href={`#${mainContentId}`}
       onClick={skip}
-      className="focus-ring sr-only rounded-full bg-textBright px-4 py-2 text-sm font-semibold text-base focus:not-sr-only focus:fixed focus:top-2 focus:left-2 focus:z-[1000]"
+      // Above the window until focused; then over the title bar's corner.
+      className="focus-ring fixed top-2 left-2 z-[1000] -translate-y-[calc(100%+1rem)] rounded-full bg-textBright px-4 py-2 text-sm font-semibold text-[rgb(var(--tar-base))] shadow-lg focus:translate-y-0"
     >
       Skip to content
     </a>
