@@ -192,7 +192,9 @@ describe("player bar, mini player and song lists", () => {
 
     const right = workArea.position.x + workArea.size.width - 24;
     const bottom = workArea.position.y + workArea.size.height - 24;
-    await click(client, 'footer[aria-label="Playback controls"]');
+    // The keys go to the focused window: the page must have the focus (a click on the bar would
+    // land on its play button or open the full-screen view).
+    await untilInPage(client, "document.hasFocus()", "the page to have the keyboard focus");
     await press(client, "ctrl+shift+m");
     const placed = (s: WindowState) => !s.maximized && !s.fullscreen && s.width === 420 && s.height === 168 && s.x + s.width === right && s.y + s.height === bottom;
     await until(`the mini window with its bottom-right corner at ${right}, ${bottom}, kept above`, async () => placed(await client.windowState()) && (await keptAbove()));
