@@ -122,14 +122,19 @@ describe("player bar, mini player and song lists", () => {
     await click(client, 'footer[aria-label="Playback controls"] button[aria-label="Pause"]');
     await untilInPage(client, `!${player}.isPlaying && !!${bar}.querySelector('button[aria-label="Play"]')`, "the pause");
 
-    const target = Math.floor(duration / 2 / 250) * 250;
-    await inPage(client, setRange("Seek", target));
-    const sought = await untilInPage<{ progress: number; element: number }>(client,
+    // Seeks land in the song and in its audio element.
+    const seekTo = async (target: number) => {
+      await inPage(client, setRange("Seek", target));
+      return untilInPage<{ progress: number; element: number }>(client,
         `(() => { const s = ${player}; const element = window.__crossfadeEngine.getActiveAudio().currentTime * 1000;
            return Math.abs(s.progress - ${target}) < 300 && Math.abs(element - ${target}) < 300 && { progress: s.progress, element }; })()`,
-        "the seek",
-    );
-    assert.ok(sought.progress >= target - 300, `progress ${JSON.stringify(sought)} after seeking to ${target}`);
+        `the seek to ${target}`,
+      );
+    };
+    // Half way is where the crossfade to the next song starts in a song this short: while the
+    // song is paused it stays there, through all the steps below.
+    const half = Math.floor(duration / 2 / 250) * 250;
+    await seekTo(half);
 
     await inPage(client, setRange("Volume", 0.3));
     assert.equal(await state<number>("s.volume"), 0.3);
@@ -144,16 +149,32 @@ describe("player bar, mini player and song lists", () => {
     await click(client, 'footer[aria-label="Playback controls"] button[aria-label="Enable repeat one"]');
     await untilInPage(client, `${player}.repeatMode === "track" && !!${bar}.querySelector('button[aria-label="Disable repeat"][aria-pressed="true"]')`, "repeat one");
 
-    assert.equal(await state<string>("s.nowPlaying.id"), queue[0].id, "the bar still holds the first song");
+    assert.deepEqual(
+      await state<{ id: string; isPlaying: boolean; at: boolean }>(`({ id: s.nowPlaying.id, isPlaying: s.isPlaying, at: Math.abs(s.progress - ${half}) < 300 })`),
+      { id: queue[0].id, isPlaying: false, at: true },
+      "the paused song stays where it was put",
+    );
     assert.ok(!(await likedIds()).includes(queue[0].id), "the suggested song starts unliked");
     await click(client, 'footer[aria-label="Playback controls"] button[aria-label="Save to your library"][aria-pressed="false"]');
     await untilInPage(client, `!!${bar}.querySelector('button[aria-label="Save to your library"][aria-pressed="true"]')`, "the like");
     // The button turns at once; the service's answer follows.
     await until("the service to have the like", async () => (await likedIds()).includes(queue[0].id));
 
+    // Played on from an earlier point, the song goes on from there: the first position it
+    // reports once playing is taken in the page, where no poll can come too late for it.
+    const target = Math.floor(duration / 4 / 250) * 250;
+    const sought = await seekTo(target);
+    await inPage(
+      client,
+      `window.__resumedFrom = null;
+       const stop = window.__tarvelloPlayer.subscribe((s) => {
+         if (s.isPlaying && s.progress !== ${sought.progress}) { window.__resumedFrom = s.progress; stop(); }
+       });
+       return null;`,
+    );
     await click(client, 'footer[aria-label="Playback controls"] button[aria-label="Play"]');
-    const resumed = await untilInPage<number>(client, `${player}.isPlaying && String(${player}.progress)`, "the song to play again");
-    assert.ok(Number(resumed) >= target - 300, `played on from ${resumed} after the seek to ${target}`);
+    const resumed = await untilInPage<string>(client, `window.__resumedFrom !== null && String(window.__resumedFrom)`, "the song to play again");
+    assert.ok(Number(resumed) >= target - 300 && Number(resumed) < half, `played on from ${resumed} after the seek to ${target}`);
     await untilInPage(client, `${player}.isPlaying && ${player}.progress > ${target + 200}`, "the song to go on from the seek");
     await client.screenshot(path.join(shots, "bar.png"));
   });
