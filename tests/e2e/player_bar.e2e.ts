@@ -122,19 +122,16 @@ describe("player bar, mini player and song lists", () => {
     await click(client, 'footer[aria-label="Playback controls"] button[aria-label="Pause"]');
     await untilInPage(client, `!${player}.isPlaying && !!${bar}.querySelector('button[aria-label="Play"]')`, "the pause");
 
-    // Seeks land in the song and in its audio element.
-    const seekTo = async (target: number) => {
-      await inPage(client, setRange("Seek", target));
-      return untilInPage<{ progress: number; element: number }>(client,
-        `(() => { const s = ${player}; const element = window.__crossfadeEngine.getActiveAudio().currentTime * 1000;
-           return Math.abs(s.progress - ${target}) < 300 && Math.abs(element - ${target}) < 300 && { progress: s.progress, element }; })()`,
-        `the seek to ${target}`,
-      );
-    };
-    // Half way is where the crossfade to the next song starts in a song this short: while the
-    // song is paused it stays there, through all the steps below.
-    const half = Math.floor(duration / 2 / 250) * 250;
-    await seekTo(half);
+    // A quarter in: the crossfade into the song's next round starts half way in a song this
+    // short, so it plays on from here for a while. The seek lands in the song and, once done,
+    // in its audio element.
+    const target = Math.floor(duration / 4 / 250) * 250;
+    await inPage(client, setRange("Seek", target));
+    const sought = await untilInPage<{ progress: number; element: number }>(client,
+      `(() => { const s = ${player}; const audio = window.__crossfadeEngine.getActiveAudio(); const element = audio.currentTime * 1000;
+         return !audio.seeking && Math.abs(s.progress - ${target}) < 300 && Math.abs(element - ${target}) < 300 && { progress: s.progress, element }; })()`,
+      "the seek",
+    );
 
     await inPage(client, setRange("Volume", 0.3));
     assert.equal(await state<number>("s.volume"), 0.3);
@@ -150,7 +147,7 @@ describe("player bar, mini player and song lists", () => {
     await untilInPage(client, `${player}.repeatMode === "track" && !!${bar}.querySelector('button[aria-label="Disable repeat"][aria-pressed="true"]')`, "repeat one");
 
     assert.deepEqual(
-      await state<{ id: string; isPlaying: boolean; at: boolean }>(`({ id: s.nowPlaying.id, isPlaying: s.isPlaying, at: Math.abs(s.progress - ${half}) < 300 })`),
+      await state<{ id: string; isPlaying: boolean; at: boolean }>(`({ id: s.nowPlaying.id, isPlaying: s.isPlaying, at: Math.abs(s.progress - ${target}) < 300 })`),
       { id: queue[0].id, isPlaying: false, at: true },
       "the paused song stays where it was put",
     );
@@ -160,10 +157,8 @@ describe("player bar, mini player and song lists", () => {
     // The button turns at once; the service's answer follows.
     await until("the service to have the like", async () => (await likedIds()).includes(queue[0].id));
 
-    // Played on from an earlier point, the song goes on from there: the first position it
-    // reports once playing is taken in the page, where no poll can come too late for it.
-    const target = Math.floor(duration / 4 / 250) * 250;
-    const sought = await seekTo(target);
+    // Played again, the song goes on from the seek: the first position it reports once playing
+    // is taken in the page, where no poll can come too late for it.
     await inPage(
       client,
       `window.__resumedFrom = null;
@@ -174,7 +169,7 @@ describe("player bar, mini player and song lists", () => {
     );
     await click(client, 'footer[aria-label="Playback controls"] button[aria-label="Play"]');
     const resumed = await untilInPage<string>(client, `window.__resumedFrom !== null && String(window.__resumedFrom)`, "the song to play again");
-    assert.ok(Number(resumed) >= target - 300 && Number(resumed) < half, `played on from ${resumed} after the seek to ${target}`);
+    assert.ok(Number(resumed) >= target - 300, `played on from ${resumed} after the seek to ${target}, not from the start`);
     await untilInPage(client, `${player}.isPlaying && ${player}.progress > ${target + 200}`, "the song to go on from the seek");
     await client.screenshot(path.join(shots, "bar.png"));
   });
