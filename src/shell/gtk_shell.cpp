@@ -12,8 +12,12 @@
 #include <gio/gio.h>
 #include <libsoup/soup.h>
 
+#include <sys/types.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <map>
 #include <unordered_map>
 
@@ -91,6 +95,41 @@ std::filesystem::path data_dir_for(const std::string& identifier)
     if (!base || !*base || identifier.empty())
         return {};
     return std::filesystem::path(base) / identifier;
+}
+
+// How long a quit waits for WebKit's network process to write what it holds and end. A process
+// that hangs must not keep the app from quitting.
+constexpr gint64 kStorageWriterWaitUs = 5 * G_USEC_PER_SEC;
+
+// WebKit's network process, which keeps what pages store, is a child of this process (its name
+// is cut to 15 characters).
+std::vector<pid_t> web_storage_writers()
+{
+    std::vector<pid_t> writers;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+        std::ifstream children(task.path() / "children");
+        pid_t pid = 0;
+        while (children >> pid) {
+            std::string name;
+            std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/comm"), name);
+            if (name.rfind("WebKitNetwork", 0) == 0)
+                writers.push_back(pid);
+        }
+    }
+    return writers;
+}
+
+// False once `pid` has ended, whether or not it has been reaped yet.
+bool process_running(pid_t pid)
+{
+    std::string stat;
+    std::getline(std::ifstream("/proc/" + std::to_string(pid) + "/stat"), stat);
+    auto end_of_name = stat.rfind(')');
+    if (end_of_name == std::string::npos || end_of_name + 2 >= stat.size())
+        return false;
+    char state = stat[end_of_name + 2];
+    return state != 'Z' && state != 'X';
 }
 
 class LinkPlugin final : public DeepLinks {
@@ -193,12 +232,9 @@ public:
 
     ~Impl() override
     {
-        for (auto& [label, window] : m_windows)
-            window->destroy();
-        m_windows.clear();
+        close_web_engine();
         if (m_runtime)
             m_runtime->stop();
-        g_clear_object(&m_web_context);
         g_clear_object(&m_application);
     }
 
@@ -266,6 +302,7 @@ private:
     static void on_scheme_request(WebKitURISchemeRequest* request, gpointer entry);
 
     void startup();
+    void close_web_engine();
     void create_web_context();
     void create_main_window();
     void handle_message(GtkWindowImpl& window, Json message, Resolver resolver);
@@ -297,6 +334,7 @@ Result<int> GtkShell::Impl::run(int argc, char** argv)
     g_signal_connect(m_application, "startup", G_CALLBACK(on_startup), this);
     g_signal_connect(m_application, "command-line", G_CALLBACK(on_command_line), this);
     int status = g_application_run(G_APPLICATION(m_application), argc, argv);
+    close_web_engine();
     if (m_startup_error)
         return *m_startup_error;
     return status != 0 ? status : m_exit_code;
@@ -342,6 +380,28 @@ void GtkShell::Impl::startup()
     if constexpr (config::build::kTestHooks) {
         if (const char* path = g_getenv("TARVELLO_TEST_CONTROL"))
             m_test_control = TestControl::start(path, *this, [this] { return main_window(); }, [this] { return m_second_instances; });
+    }
+}
+
+// WebKit's network process keeps what pages store (local storage, cookies) and writes it to disk
+// a little later, or when the connection to this process closes; it ends once it has written it.
+// Leaving while it still writes loses the last values whenever the session ends the whole process
+// group with us. So the quit closes the web views and the web context, which closes that
+// connection, and lets the main loop run until that process has ended, for a bounded time.
+void GtkShell::Impl::close_web_engine()
+{
+    auto writers = web_storage_writers();
+    for (auto& [label, window] : m_windows)
+        window->destroy();
+    m_windows.clear();
+    if (!m_web_context)
+        return;
+    g_clear_object(&m_web_context);
+    gint64 deadline = g_get_monotonic_time() + kStorageWriterWaitUs;
+    auto running = [&writers] { return std::any_of(writers.begin(), writers.end(), process_running); };
+    while (running() && g_get_monotonic_time() < deadline) {
+        if (!g_main_context_iteration(nullptr, FALSE))
+            g_usleep(5000);
     }
 }
 

@@ -2,7 +2,7 @@ import assert from "node:assert/strict";
 import { open, rm } from "node:fs/promises";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
-import { startE2eEnvironment, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
+import { runInPage, startE2eEnvironment, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
 
 type Outcome = { ok: boolean; value: unknown };
 
@@ -62,20 +62,28 @@ describe("a host no page script can crash", () => {
       await handle.truncate(size);
       await handle.close();
       try {
-        const outcome = (await client.evalInPage(`
-          const asset = "asset://localhost/" + encodeURIComponent(${JSON.stringify(file)});
-          const answer = await fetch(asset, { headers: { Range: "bytes=0-${size - 2}" } });
-          const reader = answer.body.getReader();
-          const first = await reader.read();
-          // While the range is open, a command still gets its answer.
-          const status = await window.__TARVELLO_IPC__.invoke("auth_status");
-          await reader.cancel();
-          return {
-            status: answer.status,
-            length: answer.headers.get("content-length"),
-            firstPiece: first.value ? first.value.length : 0,
-            answered: typeof status.signedIn === "boolean",
-          };`)) as { status: number; length: string; firstPiece: number; answered: boolean };
+        // The page reads on its own while the test polls from outside, so a busy machine never
+        // holds one call to the page past the control socket's limit.
+        const outcome = await runInPage<{ status: number; length: string; firstPiece: number; answered: boolean }>(
+          client,
+          `const asset = "asset://localhost/" + encodeURIComponent(${JSON.stringify(file)});
+           const answer = await fetch(asset, { headers: { Range: "bytes=0-${size - 2}" } });
+           const reader = answer.body.getReader();
+           try {
+             const first = await reader.read();
+             // While the range is open, a command still gets its answer.
+             const status = await window.__TARVELLO_IPC__.invoke("auth_status");
+             return {
+               status: answer.status,
+               length: answer.headers.get("content-length"),
+               firstPiece: first.value ? first.value.length : 0,
+               answered: typeof status.signedIn === "boolean",
+             };
+           } finally {
+             await reader.cancel();
+           }`,
+          `the first piece of a ${size}-byte range and a command's answer beside it`,
+        );
         assert.equal(outcome.status, 206);
         assert.equal(outcome.length, String(size - 1));
         // The host hands the range over in 256 KiB pieces; the engine may join a few before the

@@ -1,15 +1,6 @@
 import assert from "node:assert/strict";
 import { it } from "node:test";
-import { type TarvelloClient, describeWithClient } from "./harness/index.ts";
-import { delay } from "./harness/processes.ts";
-
-// Waits in the page until `condition` (a JavaScript expression) holds, and answers `value`.
-async function waitInPage(client: TarvelloClient, condition: string, value: string, ms = 10_000): Promise<unknown> {
-  return client.evalInPage(`
-    const deadline = Date.now() + ${ms};
-    while (!(${condition}) && Date.now() < deadline) await new Promise((resolve) => setTimeout(resolve, 50));
-    return ${value};`);
-}
+import { describeWithClient, reloadPage, untilInPage } from "./harness/index.ts";
 
 describeWithClient("deep links", {}, (suite) => {
   it("brings a second start's link to the running page once it listens", async () => {
@@ -19,7 +10,7 @@ describeWithClient("deep links", {}, (suite) => {
       return await window.__TARVELLO_IPC__.invoke("deep_link_ready");`);
     assert.equal(await suite.client.secondStart(["tarvello://track/abc"]), 0);
     // The deep-link service announces a lone link and the argument scan routes it too.
-    const seen = await waitInPage(suite.client, "window.__navigations.length >= 2", "window.__navigations");
+    const seen = await untilInPage(suite.client, "window.__navigations.length >= 2 && window.__navigations", "two navigations");
     assert.deepEqual(seen, [{ path: "/track/abc" }, { path: "/track/abc" }]);
   });
 
@@ -27,18 +18,12 @@ describeWithClient("deep links", {}, (suite) => {
     await suite.client.evalInPage("window.__navigations = []; return null");
     assert.equal(await suite.client.secondStart(["tarvello://Track/abc", "tarvello://track/a%20b", "https://example.com/"]), 0);
     assert.equal(await suite.client.secondStart(["tarvello://album/last"]), 0);
-    const seen = await waitInPage(suite.client, "window.__navigations.length >= 2", "window.__navigations");
+    const seen = await untilInPage(suite.client, "window.__navigations.length >= 2 && window.__navigations", "two navigations");
     assert.deepEqual(seen, [{ path: "/album/last" }, { path: "/album/last" }]);
   });
 
   it("keeps a link that arrives while the page reloads for the new page", async () => {
-    await suite.client.evalInPage("window.__old_page = true; setTimeout(() => location.reload(), 0); return null");
-    const deadline = Date.now() + 15_000;
-    while (Date.now() < deadline) {
-      const fresh = await suite.client.evalInPage("return window.__old_page === undefined && document.readyState === 'complete'").catch(() => false);
-      if (fresh) break;
-      await delay(50);
-    }
+    await reloadPage(suite.client);
     assert.equal(await suite.client.secondStart(["tarvello://artist/meanwhile"]), 0);
     // A page that installs its own bridge may have taken the path already and gone there;
     // signed out, its gate then moves on to the sign-in screen with the path as "next".

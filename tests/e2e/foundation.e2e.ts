@@ -3,7 +3,7 @@ import { mkdtemp, rm } from "node:fs/promises";
 import os from "node:os";
 import path from "node:path";
 import { after, before, it } from "node:test";
-import { describeWithClient, imageStats } from "./harness/index.ts";
+import { describeWithClient, imageStats, untilInPage } from "./harness/index.ts";
 
 describeWithClient("the client's foundation", {}, (suite) => {
   let shots: string;
@@ -54,11 +54,11 @@ describeWithClient("the client's foundation", {}, (suite) => {
   });
 
   it("marks the page's first host call for the start-up benchmark", async () => {
-    const mark = await suite.client.evalInPage(`
-      for (let i = 0; i < 100 && window.__tarvelloStartupMark === undefined; i++) {
-        await new Promise((resolve) => setTimeout(resolve, 100));
-      }
-      return window.__tarvelloStartupMark ?? null;`);
+    const [mark] = await untilInPage<[unknown]>(
+      suite.client,
+      "window.__tarvelloStartupMark !== undefined && [window.__tarvelloStartupMark]",
+      "the start-up mark",
+    );
     assert.equal(typeof mark, "number");
   });
 

@@ -2,7 +2,7 @@ import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { promisify } from "node:util";
 import { it } from "node:test";
-import { type TarvelloClient, describeWithClient } from "./harness/index.ts";
+import { type TarvelloClient, describeWithClient, untilInPage } from "./harness/index.ts";
 
 const run = promisify(execFile);
 
@@ -24,10 +24,7 @@ describeWithClient("system media controls", {}, (suite) => {
     assert.equal(shown, "Night Drive|Aurora Lane, Kestrel|Coastline|Playing");
 
     await playerctl(suite.client, "-p", "tarvello", "play-pause");
-    const commands = await suite.client.evalInPage(`
-      const deadline = Date.now() + 10000;
-      while (window.__mediaCommands.length === 0 && Date.now() < deadline) await new Promise((r) => setTimeout(r, 50));
-      return window.__mediaCommands;`);
+    const commands = await untilInPage(suite.client, "window.__mediaCommands.length > 0 && window.__mediaCommands", "the page to get the media command");
     assert.deepEqual(commands, [{ action: "toggle" }]);
   });
 

@@ -6,7 +6,7 @@ import { spawnSync } from "node:child_process";
 import { readFile } from "node:fs/promises";
 import path from "node:path";
 import { after, it } from "node:test";
-import { describeWithClient } from "./harness/index.ts";
+import { describeWithClient, untilInPage } from "./harness/index.ts";
 import { delay, startProcess, type Managed } from "./harness/processes.ts";
 
 const hasDbusmock = spawnSync("/usr/bin/python3", ["-c", "import dbusmock"]).status === 0;
@@ -24,13 +24,9 @@ describeWithClient("desktop notifications from the page", {}, (suite) => {
     server = startProcess("notification server", "/usr/bin/python3", ["-m", "dbusmock", "--session", "-t", "notification_daemon", "-l", log], {
       env: client.env,
     });
+    // The shell answers true once the stand-in server owns its name on the bus.
+    await untilInPage(client, 'await window.__TARVELLO_IPC__.invoke("plugin:notification|is_permission_granted")', "the notification service");
     const answer = await client.evalInPage(`
-      const deadline = Date.now() + 15000;
-      // The shell answers true once the stand-in server owns its name on the bus.
-      while (!(await window.__TARVELLO_IPC__.invoke("plugin:notification|is_permission_granted"))) {
-        if (Date.now() > deadline) return "no notification service";
-        await new Promise((resolve) => setTimeout(resolve, 100));
-      }
       const before = Notification.permission;
       const permission = before === "default" ? await Notification.requestPermission() : before;
       if (permission !== "granted") return before + "/" + permission + " at " + location.href;

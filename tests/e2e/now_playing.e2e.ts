@@ -87,7 +87,7 @@ describe("the now-playing views in the real host", () => {
     queued = [...(await album("alb-02")), ...(await album("alb-10"))];
     await reloadPage(client);
     await inPage(client, waitInPage(`!!document.querySelector(${JSON.stringify(bar)})`, "the player bar"));
-    assert.equal(await inPage(client, installTap), "running");
+    assert.equal(await installTap(client), "running");
     // The song repeats, so that it is still the one playing however long a step takes.
     await inPage(
       client,

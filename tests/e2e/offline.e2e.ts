@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { it } from "node:test";
-import { describeWithClient } from "./harness/index.ts";
+import { describeWithClient, runInPage } from "./harness/index.ts";
 
 // A stored song is played the way the page's offline files adapter plays it: the bytes come
 // through the asset protocol and reach the media element as a blob: URL (the web view's media
@@ -43,7 +43,7 @@ const playStoredSong = `
 
 describeWithClient("offline songs", {}, (suite) => {
   it("downloads a song through the bridge, then plays it from the offline folder and seeks to its middle", async () => {
-    const outcome = (await suite.client.evalInPage(playStoredSong)) as {
+    const outcome = await runInPage<{
       file: { fileName: string; bytes: number };
       blobSize: number;
       events: { trackId: string; received: number; total: number }[];
@@ -51,7 +51,7 @@ describeWithClient("offline songs", {}, (suite) => {
       duration: number;
       seekedTo: number;
       playing: boolean;
-    };
+    }>(suite.client, playStoredSong, "the stored song downloaded and played through a seek");
     // 20 s of 16-bit mono at 22,050 Hz and its 44-byte header.
     assert.deepEqual(outcome.file, { fileName: "e2e_song_1.audio", bytes: 882_044 });
     assert.equal(outcome.blobSize, 882_044);

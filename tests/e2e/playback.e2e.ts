@@ -10,6 +10,7 @@ import {
   reloadPage,
   startE2eEnvironment,
   startTrayWatcher,
+  untilInPage,
   waitInPage,
   type E2eEnvironment,
   type TarvelloClient,
@@ -63,7 +64,7 @@ describe("playback through the audio provider", { skip: !hasDbusmock && "python3
     const signedIn = await inPage<{ accessToken: string }>(client, `return await window.__TARVELLO_IPC__.invoke("auth_login", ${JSON.stringify(listener)});`);
     accessToken = signedIn.accessToken;
     await reloadPage(client);
-    assert.equal(await inPage(client, installTap), "running");
+    assert.equal(await installTap(client), "running");
   });
 
   after(async () => {
@@ -73,12 +74,13 @@ describe("playback through the audio provider", { skip: !hasDbusmock && "python3
 
   // The queue as the player holds it once a restored song is loaded (paused at its position).
   const restoredQueue = () =>
-    inPage<{ ids: string[]; index: number; id: string | null; progress: number }>(
+    untilInPage<{ ids: string[]; index: number; id: string | null; progress: number }>(
       client,
-      `const ready = () => window.__tarvelloPlayer?.getState().nowPlaying && window.__tarvelloPlayer.getState().progress > 0;
-       for (let i = 0; i < 400 && !ready(); i++) await new Promise((resolve) => setTimeout(resolve, 50));
-       const s = window.__tarvelloPlayer.getState();
-       return { ids: s.queue.map((item) => item.track.id), index: s.queueIndex, id: s.nowPlaying?.id ?? null, progress: s.progress };`,
+      `(() => {
+         const s = window.__tarvelloPlayer?.getState();
+         return s?.nowPlaying && s.progress > 0 && { ids: s.queue.map((item) => item.track.id), index: s.queueIndex, id: s.nowPlaying.id, progress: s.progress };
+       })()`,
+      "a restored song loaded at its position",
     );
   const playedQueue = { ids: ["trk-01", "trk-02", "trk-03", "trk-04"], index: 3, id: "trk-04" };
 
@@ -167,7 +169,7 @@ describe("playback through the audio provider", { skip: !hasDbusmock && "python3
       waitInPage(`(() => { const entry = window.__tarvelloDownloads().store.getState().index.tracks[${JSON.stringify(track.id)}]; return entry?.state === "done" && entry; })()`, "the download"),
     );
     assert.ok(stored.bytes > 0 && stored.fileName, JSON.stringify(stored));
-    assert.equal(await inPage(client, installTap), "running");
+    assert.equal(await installTap(client), "running");
     await environment.service.stop();
 
     await inPage(
@@ -175,14 +177,17 @@ describe("playback through the audio provider", { skip: !hasDbusmock && "python3
       `window.__tarvelloPlayer.getState().playTrack(${JSON.stringify(track)}, { contextTracks: [${JSON.stringify(track)}], context: { type: "queue", id: null, label: null } });
        return null;`,
     );
+    await untilInPage(
+      client,
+      `(() => {
+         const s = window.__tarvelloPlayer.getState();
+         return s.nowPlaying?.id === ${JSON.stringify(track.id)} && s.status === "playing" && s.progress > 200;
+       })()`,
+      "the stored song to play",
+    ).catch(() => undefined); // on a timeout, the checks below tell what the player reached instead
     const state = await inPage<{ id: string | null; status: string; progress: number; error: unknown; src: string }>(
       client,
-      `for (let i = 0; i < 500; i++) {
-         const s = window.__tarvelloPlayer.getState();
-         if (s.nowPlaying?.id === ${JSON.stringify(track.id)} && s.status === "playing" && s.progress > 200) break;
-         await new Promise((resolve) => setTimeout(resolve, 50));
-       }
-       const s = window.__tarvelloPlayer.getState();
+      `const s = window.__tarvelloPlayer.getState();
        return { id: s.nowPlaying?.id ?? null, status: s.status, progress: s.progress, error: s.error ?? null, src: window.__crossfadeEngine.getActiveAudio()?.src ?? "" };`,
     );
     assert.deepEqual({ id: state.id, status: state.status }, { id: track.id, status: "playing" }, JSON.stringify(state));

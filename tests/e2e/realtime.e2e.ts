@@ -13,6 +13,7 @@ import {
   describeWithClients,
   inPage,
   messageShown,
+  pollPage,
   reloadPage,
   recordedSockets,
   serviceCall,
@@ -121,7 +122,7 @@ describeWithClients("realtime links between two clients in the host", [{ launch:
     const [first, second] = suite.clients;
     await serviceCall(null, "POST", "/__test/reset");
     await Promise.all([signIn(first, accounts.listener), signIn(second, accounts.listener)]);
-    await Promise.all([first, second].map(async (client) => assert.equal(await inPage(client, installTap), "running")));
+    await Promise.all([first, second].map(async (client) => assert.equal(await installTap(client), "running")));
     const firstId = await seesOnline(first, null);
     const secondId = await seesOnline(second, firstId);
     await seesOnline(first, secondId);
@@ -257,18 +258,15 @@ describeWithClients("realtime links between two clients in the host", [{ launch:
 
     // Ben's audio is pushed three seconds back, beyond what a rate change follows: the
     // session pulls it into step again.
-    const pushed = await inPage<JamSample | null>(
+    // Polled from outside; the push happens once, in the call that finds the song far enough in.
+    const { pushed } = (await pollPage(
       ben,
-      `for (let i = 0; i < 400; i++) {
-         const audio = window.__crossfadeEngine.getActiveAudio();
-         if (audio && audio.currentTime > 3.5 && audio.currentTime < 8) {
-           audio.currentTime -= 3;
-           return (() => { ${jamSample} })();
-         }
-         await new Promise((resolve) => setTimeout(resolve, 50));
-       }
-       throw new Error("timed out waiting for Ben's song to be far enough in");`,
-    );
+      "Ben's song was not far enough in",
+      `const audio = window.__crossfadeEngine.getActiveAudio();
+       if (!audio || audio.currentTime <= 3.5 || audio.currentTime >= 8) return null;
+       audio.currentTime -= 3;
+       return { pushed: (() => { ${jamSample} })() };`,
+    )) as { pushed: JamSample | null };
     assert.ok(pushed && pushed.delta < -inStepMs, `Ben pushed off the beat: ${JSON.stringify(pushed)}`);
     await inStep(ben, "Ben's client back in step");
 

@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { equalizerResponse, defaultAudioEffects } from "../../web/src/features/player/audioEffects.ts";
-import { startE2eEnvironment, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
+import { startE2eEnvironment, untilInPage, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
 
 interface Measurement {
   rms: [number, number];
@@ -12,9 +12,9 @@ interface Measurement {
   maxDifference: number;
 }
 
-// Installs the tap and the helpers the tests call; answers what the runtime offers.
+// Installs the tap and the helpers the tests call once the engine is there; answers what the
+// runtime offers.
 const installTap = `
-  for (let i = 0; i < 150 && !window.__crossfadeEngine; i++) await new Promise((r) => setTimeout(r, 100));
   const engine = window.__crossfadeEngine;
   if (!engine) return { problem: "the test build did not load the audio engine" };
   await engine.ensureContext();
@@ -106,6 +106,7 @@ describe("audio engine in the real host", () => {
     environment = await startE2eEnvironment();
     client = await environment.launchClient();
     media = (track) => `${environment.service.url}/media/audio/${track}.wav`;
+    await untilInPage(client, "!!window.__crossfadeEngine", "the audio engine");
     const offered = await client.evalInPage(installTap);
     assert.deepEqual(offered, { state: "running", panner: true, setTarget: true, crossOrigin: "anonymous" });
   });

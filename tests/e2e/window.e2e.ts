@@ -68,10 +68,11 @@ describe("the main window", () => {
     await client.stop();
   });
 
-  // Held back: now and then (more often on a busy machine) a value stored right before the
-  // quit is gone after the restart. The web view's storage is written by WebKit's own network
-  // process, which the quit does not wait for; the cause is not confirmed yet.
-  it("keeps what the page stored right before a quit", { skip: "a value stored right before a quit is lost now and then" }, async () => {
+  // WebKit's network process writes local storage a moment later, or when the app's connection
+  // to it closes; the harness ends the client's whole process group as soon as the client has
+  // exited, as a session does, so this fails unless the quit waits for that process to finish.
+  // A fresh profile (as here) makes the write slow enough to show it.
+  it("keeps what the page stored right before a quit", async () => {
     const client = await environment.launchClient();
     const value = randomUUID();
     await client.evalInPage(`localStorage.setItem("e2e:before-quit", ${JSON.stringify(value)}); return null`);

@@ -1,7 +1,7 @@
 // What the page's audio engine sounds: the test service's songs are tones, song n (from 1) at
 // 220 Hz · 2^((n − 1) / 12), so the loudest frequency of the output tells which song plays.
 import type { TarvelloClient } from "./client.ts";
-import { inPage } from "./page.ts";
+import { inPage, untilInPage } from "./page.ts";
 
 export const pitchOf = (n: number) => 220 * 2 ** ((n - 1) / 12);
 
@@ -17,15 +17,9 @@ export const toneSong = (n: number) => ({
   isExplicit: false,
 });
 
-/**
- * A script body: puts an analyser on the engine's output; `window.__pitch()` answers the loudest
- * frequency, `window.__toneLevel(hz)` the level of a tone in dB (the highest of a few reads).
- */
-export const installTap = `
-  for (let i = 0; i < 400 && !(window.__crossfadeEngine && window.__tarvelloPlayer); i++) {
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-  if (!window.__crossfadeEngine || !window.__tarvelloPlayer) throw new Error("timed out waiting for the engine and the player store");
+// Puts an analyser on the engine's output; `window.__pitch()` answers the loudest frequency,
+// `window.__toneLevel(hz)` the level of a tone in dB (the highest of a few reads).
+const tapScript = `
   const engine = window.__crossfadeEngine;
   await engine.ensureContext();
   const ctx = engine.ctx;
@@ -53,6 +47,15 @@ export const installTap = `
     return level;
   };
   return ctx.state;`;
+
+/**
+ * Waits (from outside) for the page's audio engine and player store, then puts the tap on the
+ * engine's output; answers the audio context's state.
+ */
+export async function installTap(client: TarvelloClient): Promise<string> {
+  await untilInPage(client, "!!(window.__crossfadeEngine && window.__tarvelloPlayer)", "the engine and the player store");
+  return inPage(client, tapScript);
+}
 
 export async function pitch(client: TarvelloClient): Promise<{ hz: number; db: number }> {
   return inPage(client, "return await window.__pitch();");

@@ -1,6 +1,6 @@
 // A private X display (Xvfb) with a window manager, so the client's frameless window is
 // mapped, focused and sized as on a desktop.
-import { existsSync } from "node:fs";
+import { existsSync, readFileSync } from "node:fs";
 import { connect } from "node:net";
 import { delay, startProcess, withTimeout, type Managed } from "./processes.ts";
 
@@ -37,6 +37,14 @@ async function waitUntil(check: () => Promise<boolean>, ended: Promise<unknown>,
   );
 }
 
+function lockHolder(number: number): number | null {
+  try {
+    return Number(readFileSync(`/tmp/.X${number}-lock`, "utf8").trim());
+  } catch {
+    return null;
+  }
+}
+
 async function startXvfb(): Promise<{ number: number; server: Managed }> {
   // Several runs (and other users of Xvfb) may share the machine: take the first number
   // whose lock file is free, and move on if another server wins the race for it.
@@ -44,7 +52,8 @@ async function startXvfb(): Promise<{ number: number; server: Managed }> {
     if (existsSync(`/tmp/.X${number}-lock`) || existsSync(`/tmp/.X11-unix/X${number}`)) continue;
     const server = startProcess("Xvfb", "Xvfb", [`:${number}`, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"]);
     const ready = await waitUntil(() => canConnect(`/tmp/.X11-unix/X${number}`), server.exited, 15_000, "Xvfb");
-    if (ready) return { number, server };
+    // The socket answers for whichever server won the number; the lock file names the winner.
+    if (ready && lockHolder(number) === server.child.pid) return { number, server };
     await server.stop();
   }
   throw new Error("no free X display number between :90 and :189");

@@ -103,3 +103,25 @@ export async function fillIn(client: TarvelloClient, selector: string, value: st
 export async function untilInPage<T>(client: TarvelloClient, check: string, what: string, ms = 60_000): Promise<T> {
   return (await pollPage(client, `timed out waiting for ${what}`, `return ${check};`, ms)) as T;
 }
+
+let backgroundRuns = 0;
+
+/**
+ * Runs `body` (an async function body) in the page without holding a call to the page open, and
+ * polls from outside until it has settled: for page work that may outlast one call's limit on a
+ * busy machine (a download, a song played through). Answers its value (plain data) or throws
+ * its error.
+ */
+export async function runInPage<T>(client: TarvelloClient, body: string, what: string, ms = 60_000): Promise<T> {
+  const slot = JSON.stringify(`__e2eRun${++backgroundRuns}`);
+  await client.evalInPage(`
+    const run = (window[${slot}] = { done: false });
+    (async () => { ${body} })().then(
+      (value) => Object.assign(run, { done: true, value }),
+      (error) => Object.assign(run, { done: true, error: String(error?.message ?? error) }),
+    );
+    return null;`);
+  const outcome = await untilInPage<{ value?: T; error?: string }>(client, `window[${slot}]?.done && window[${slot}]`, what, ms);
+  if (outcome.error !== undefined) throw new Error(`${what}: ${outcome.error}`);
+  return outcome.value as T;
+}
