@@ -153,12 +153,21 @@ describeWithClients("realtime links between two clients in the host", [{ launch:
     const movedAt = Date.now();
     await clickIn(first, '[role="menu"][aria-label="Devices"] [role="menuitem"]', "Tarvello on Linux");
     await messageShown(first, "Playing on Tarvello on Linux");
-    const arrived = await playerUntil(second, `s.nowPlaying?.id === "trk-07" && s.status === "playing"`, "song 7 to play on the second");
-    // Held back as a check: once in a full run the second reported playing 1.5 s short of where
-    // the music left the first (moved at 2599 ms, arrived at 1113 ms); until that is understood
-    // the position is reported, not asserted.
-    const carried = arrived.progress >= before - 1000 && arrived.progress <= before + (Date.now() - movedAt) + 1500;
-    if (!carried) console.log(`# the position carried across was off: moved at ${before} ms, arrived at ${arrived.progress} ms`);
+    await playerUntil(second, `s.nowPlaying?.id === "trk-07" && s.status === "playing"`, "song 7 to play on the second");
+    // Where the second's audio itself stands once it sounds (the store starts at the asked
+    // position whatever the element does).
+    const arrived = await inPage<number>(
+      second,
+      waitInPage(
+        `(() => { const a = window.__crossfadeEngine?.getActiveAudio(); return a && !a.paused && !a.seeking && a.readyState >= 2 && a.currentTime > 0 && Math.round(a.currentTime * 1000); })()`,
+        "the second's audio to sound",
+      ),
+    );
+    const elapsed = Date.now() - movedAt;
+    assert.ok(
+      arrived >= before - 1000 && arrived <= before + elapsed + 1500,
+      `the music goes on where it left the first: moved at ${before} ms, sounds at ${arrived} ms ${elapsed} ms later`,
+    );
     assert.ok(sounds(await pitch(second), 7), `song 7 sounds on the second at ${pitchOf(7)} Hz`);
     await playerUntil(first, `s.status !== "playing"`, "the first to stop");
     await inPage(first, waitInPage(`[...document.querySelectorAll('[role="status"]')].some((e) => e.textContent.includes("Listening on Tarvello on Linux"))`, "the remote-playback banner"));
@@ -256,16 +265,18 @@ describeWithClients("realtime links between two clients in the host", [{ launch:
       (await recordedSockets()).filter((s) => s.userId === adaJam.userId && s.jamSessionId !== null).reduce((n, s) => n + s.received.filter((f) => f.type === "HEARTBEAT").length, 0);
     const beatsBefore = await beatsOf();
 
-    // Ben's audio is pushed three seconds back, beyond what a rate change follows: the
-    // session pulls it into step again.
-    // Polled from outside; the push happens once, in the call that finds the song far enough in.
+    // Ben's audio is pushed three seconds behind the session, beyond what a rate change
+    // follows: the session pulls it into step again. The push is measured from the session's
+    // position, not from Ben's own, which may be up to `inStepMs` off it. Polled from outside;
+    // the push happens once, in the call that finds the song far enough in.
     const { pushed } = (await pollPage(
       ben,
       "Ben's song was not far enough in",
-      `const audio = window.__crossfadeEngine.getActiveAudio();
-       if (!audio || audio.currentTime <= 3.5 || audio.currentTime >= 8) return null;
-       audio.currentTime -= 3;
-       return { pushed: (() => { ${jamSample} })() };`,
+      `const sample = () => { ${jamSample} };
+       const before = sample();
+       if (!before || before.target < 3500 || before.target > before.duration - 3000) return null;
+       window.__crossfadeEngine.getActiveAudio().currentTime = (before.target - 3000) / 1000;
+       return { pushed: sample() };`,
     )) as { pushed: JamSample | null };
     assert.ok(pushed && pushed.delta < -inStepMs, `Ben pushed off the beat: ${JSON.stringify(pushed)}`);
     await inStep(ben, "Ben's client back in step");

@@ -196,6 +196,21 @@ describe("remote queue and session sync", () => {
     expect(player()).toBe(before);
   });
 
+  // A guest's song can end a moment before the session moves on: the guest pauses at its end,
+  // and the session's next track must still play there, not wait paused for the next event.
+  it.each([
+    { name: "applyRemoteTrack", apply: () => player().applyRemoteTrack(track("b")) },
+    { name: "applyRemoteQueue", apply: () => player().applyRemoteQueue(tracks("a", "b"), 1) },
+  ])("$name plays the next track of a playing session on a guest whose song ended first", ({ apply }) => {
+    playingQueue(["a", "b"], 0, { jam: binding({ trackId: "a", isPlaying: true, sequence: 4 }) });
+    player().reportEnded();
+    expect(player()).toMatchObject({ isPlaying: false, status: "paused" });
+    player().applyJamState(binding({ trackId: "b", isPlaying: true, sequence: 5, anchorServerTimeMs: 1_000_000 }));
+    apply();
+    expect(player()).toMatchObject({ isPlaying: true, status: "loading" });
+    expect(player().nowPlaying?.id).toBe("b");
+  });
+
   it("bindJam keeps the binding of the same session; leaving and disconnecting", () => {
     const first = binding({ sequence: 3 });
     player().bindJam(first);

@@ -162,10 +162,15 @@ export const usePlayerStore = create<PlayerState>()(
       );
     }
 
+    /**
+     * Takes the session's track. It plays when the session plays: a guest pauses at the end of
+     * its own copy of a song, and the session's next one must not wait there paused.
+     */
     function loadRemote(queue: QueueItem[], index: number, binding: JamBinding): void {
       const state = get();
       const track = queue[index].track;
       set({
+        isPlaying: binding.isPlaying,
         nowPlaying: track,
         queue,
         queueIndex: index,

@@ -210,7 +210,7 @@ describe("loading the current track", () => {
     start();
     play(track("t1"));
     await settle();
-    expect(engine.playUrl).toHaveBeenCalledWith(streamOf("t1"), player().crossfadeDurationMs, true);
+    expect(engine.playUrl).toHaveBeenCalledWith(streamOf("t1"), player().crossfadeDurationMs, true, 0);
   });
 
   it("reports a song the service does not have as unavailable", async () => {
@@ -248,7 +248,7 @@ describe("loading the current track", () => {
     play(a, [a, b]);
     await settle();
     expect(fetchSong.mock.calls.length).toBe(asked);
-    expect(engine.playUrl).toHaveBeenLastCalledWith(streamOf("a"), expect.any(Number), true);
+    expect(engine.playUrl).toHaveBeenLastCalledWith(streamOf("a"), expect.any(Number), true, 0);
   });
 
   it("ignores engine events while a load resolves its URL", async () => {
@@ -279,7 +279,7 @@ describe("loading the current track", () => {
     start();
     play(track("a"));
     await settle();
-    expect(engine.playUrl).toHaveBeenLastCalledWith(expect.stringMatching(/^blob:/), expect.any(Number), true);
+    expect(engine.playUrl).toHaveBeenLastCalledWith(expect.stringMatching(/^blob:/), expect.any(Number), true, 0);
     act(() =>
       usePlayerStore.setState({
         recovery: { ...player().recovery, failedTrackId: "a" },
@@ -289,10 +289,83 @@ describe("loading the current track", () => {
       }),
     );
     await settle();
-    expect(engine.playUrl).toHaveBeenLastCalledWith(streamOf("a"), expect.any(Number), true);
+    expect(engine.playUrl).toHaveBeenLastCalledWith(streamOf("a"), expect.any(Number), true, 0);
     engine.active.duration = 200;
     engine.emit("loadedmetadata");
     expect(engine.active.currentTime).toBe(42);
+  });
+
+  // A track chosen with a start position (another device handing its music over, listening
+  // along with a friend) asks for a load and a seek at once: the seek belongs to the element
+  // the load brings in, not to the one fading out.
+  describe("a track chosen with a start position", () => {
+    const chooseAt = (t: Track, startPositionMs: number) => act(() => player().playTrack(t, { contextTracks: [t], startPositionMs }));
+
+    it.each([
+      { name: "from silence", before: null },
+      { name: "while another track plays", before: "a" },
+    ])("starts there $name, and leaves the outgoing element where it was", async ({ before }) => {
+      answerSongsByUrl();
+      start();
+      if (before) {
+        play(track(before));
+        await settle();
+        engine.tick(30);
+      }
+      const outgoing = engine.active;
+      const outgoingAt = outgoing.currentTime;
+      chooseAt(track("b"), 42_000);
+      await settle();
+      expect(engine.playUrl).toHaveBeenLastCalledWith(streamOf("b"), expect.any(Number), true, 42_000);
+      expect(engine.active).not.toBe(outgoing);
+      expect(engine.active.currentTime).toBe(42);
+      expect(outgoing.currentTime).toBe(outgoingAt);
+      engine.emit("playing");
+      expect(player().progress).toBe(42_000);
+      engine.tick(43);
+      expect(player().progress).toBe(43_000);
+    });
+
+    it("takes a seek made while the URL resolves to the new track", async () => {
+      const lookups = deferredLookups();
+      start();
+      play(track("a"));
+      lookups.answer("a");
+      await settle();
+      chooseAt(track("b"), 10_000);
+      act(() => player().seek(15_000));
+      lookups.answer("b");
+      await settle();
+      expect(engine.seek).not.toHaveBeenCalled();
+      expect(engine.playUrl).toHaveBeenLastCalledWith(streamOf("b"), expect.any(Number), true, 15_000);
+      expect(engine.active.currentTime).toBe(15);
+    });
+
+    it("seeks a track paused before it loaded once its metadata arrives", async () => {
+      const lookups = deferredLookups();
+      start();
+      chooseAt(track("b"), 42_000);
+      act(() => player().pause());
+      lookups.answer("b");
+      await settle();
+      expect(engine.playUrl).not.toHaveBeenCalled();
+      expect(engine.active.src).toBe(streamOf("b"));
+      engine.active.duration = 200;
+      engine.emit("loadedmetadata");
+      expect(engine.active.currentTime).toBe(42);
+      expect(engine.play).not.toHaveBeenCalled();
+    });
+
+    it("starts the next track from its beginning", async () => {
+      answerSongsByUrl();
+      start();
+      chooseAt(track("b"), 42_000);
+      await settle();
+      play(track("c"));
+      await settle();
+      expect(engine.playUrl).toHaveBeenLastCalledWith(streamOf("c"), expect.any(Number), true, 0);
+      expect(engine.active.currentTime).toBe(0);
+    });
   });
 
   it("drops a memoised URL on a retry and asks the service again", async () => {
@@ -325,7 +398,7 @@ describe("loading the current track", () => {
       expect(player()).toMatchObject({ isPlaying: false, status: "paused" });
       expect(showToast).toHaveBeenCalledWith(toast);
     } else {
-      expect(engine.playUrl).toHaveBeenCalledWith(expect.stringMatching(/^blob:.*c\.audio$/), expect.any(Number), expect.any(Boolean));
+      expect(engine.playUrl).toHaveBeenCalledWith(expect.stringMatching(/^blob:.*c\.audio$/), expect.any(Number), expect.any(Boolean), 0);
     }
   });
 });

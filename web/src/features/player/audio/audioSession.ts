@@ -118,6 +118,8 @@ export function startAudioSession(options: AudioSessionOptions): AudioSession {
   let pauseExpected = false;
   const urlMemo = new Map<string, string>();
   let pendingRestoreMs: number | null = null;
+  /** Where the track being loaded starts: a seek asked before its element plays it. */
+  let loadStartMs: number | null = null;
   let playAfterRestore = false;
   let record: PlayLogRecord | null = null;
   let stopped = false;
@@ -205,6 +207,7 @@ export function startAudioSession(options: AudioSessionOptions): AudioSession {
     currentLoadNonce = nonce;
     loadingNonce = nonce;
     lastReportedProgress = 0;
+    loadStartMs = null;
 
     const bareId = bareTrackId(id);
     const isRetry = s.recovery.failedTrackId === id;
@@ -242,13 +245,16 @@ export function startAudioSession(options: AudioSessionOptions): AudioSession {
         return;
       }
       const latest = player();
+      const startMs = loadStartMs ?? 0;
+      loadStartMs = null;
       await handOver(url, async () => {
         if (latest.isPlaying) {
-          await engine.playUrl(url, latest.crossfadeDurationMs, immediateFade || isRetry);
+          await engine.playUrl(url, latest.crossfadeDurationMs, immediateFade || isRetry, startMs);
           return;
         }
         const audio = engine.getActiveAudio();
         if (audio) {
+          if (startMs > 0) pendingRestoreMs = startMs;
           audio.src = url;
           audio.load();
         }
@@ -468,6 +474,12 @@ export function startAudioSession(options: AudioSessionOptions): AudioSession {
     if (seekNonce === lastSeekNonce || pendingSeekMs === null) return;
     lastSeekNonce = seekNonce;
     lastReportedProgress = pendingSeekMs;
+    // The element that plays now is about to be replaced: the new one starts there.
+    if (loading()) {
+      loadStartMs = pendingSeekMs;
+      if (record) record.lastTimeMs = pendingSeekMs;
+      return;
+    }
     try {
       engine.seek(pendingSeekMs);
     } catch {

@@ -84,12 +84,12 @@ export class FakeEngine {
   getActiveAudio = () => this.active as unknown as HTMLAudioElement;
   getInactiveAudio = () => this.idle as unknown as HTMLAudioElement;
 
-  playUrl = vi.fn(async (url: string) => {
+  playUrl = vi.fn(async (url: string, _crossfadeMs?: number, _immediate?: boolean, startMs = 0) => {
     const outgoing = this.active;
     this.activeIsA = !this.activeIsA;
     this.active.src = url;
     this.active.paused = false;
-    this.active.currentTime = 0;
+    this.active.currentTime = startMs / 1000;
     if (outgoing.src === "") return;
     if (this.holdFade) {
       this.fading = outgoing;

@@ -84,6 +84,17 @@ describe("the device menu", () => {
     expect(screen.queryByRole("menu")).toBeNull();
   });
 
+  it.each([
+    { platform: "linux", subtitle: "Smartphone · Linux" },
+    { platform: "ios", subtitle: "Smartphone · iOS" },
+    { platform: "plan9", subtitle: "Smartphone · plan9" },
+    { platform: null, subtitle: "Smartphone" },
+  ])("names an online device's platform $platform as $subtitle", async ({ platform, subtitle }) => {
+    await renderPicker([device(hereId), device(phoneId, { platform })]);
+    const item = within(await openMenu()).getByRole("menuitem", { name: /Ada's phone/ });
+    expect(item).toHaveTextContent(`Ada's phone${subtitle}`);
+  });
+
   it("says Play something first when nothing plays anywhere", async () => {
     await renderPicker([device(hereId), device(phoneId)]);
     const menu = await openMenu();

@@ -10,6 +10,7 @@ import { activeRemoteDevice, type ConnectDevice, type DeviceKind } from "./conne
 import { forgetDevice, type ConnectClient } from "./connectClient";
 import { useConnectClient, useConnectStore } from "./ConnectProvider";
 import { DeviceVolumeRow } from "../bar/volume";
+import { platformName } from "../realtime/connection";
 
 export const kindLabels: Record<DeviceKind, string> = {
   web: "Browser",
@@ -106,7 +107,7 @@ export function DeviceListItem({
       ? `Playing ${device.state.track.title}`
       : device.isOnline
         ? device.platform
-          ? `${kind} · ${device.platform}`
+          ? `${kind} · ${platformName(device.platform)}`
           : kind
         : `Offline · ${timeSinceSeen(device.lastSeenAt, nowMs)}`;
   const pickable = device.isOnline || isHere;
@@ -309,7 +310,7 @@ export function DevicePickerButton({ placement = "up", variant = "icon" }: { pla
           role="menu"
           aria-label="Devices"
           style={{ maxHeight: place.maxHeight, width: `min(${menuWidth}px, calc(100vw - 24px))` }}
-          className={cn("liquid-chrome absolute right-0 z-50 overflow-y-auto rounded-[14px]", place.up ? "bottom-full mb-2" : "top-full mt-2")}
+          className={cn("liquid-chrome liquid-chrome-solid absolute right-0 z-50 overflow-y-auto rounded-[14px]", place.up ? "bottom-full mb-2" : "top-full mt-2")}
         >
           <DeviceMenu client={client} onClose={() => setOpen(false)} />
         </div>

@@ -246,6 +246,11 @@ const platformNames: Record<DevicePlatform, string> = {
   chromeos: "ChromeOS",
 };
 
+/** How a device's platform reads in a list ("Linux" for "linux"); an unknown one as sent. */
+export function platformName(platform: string): string {
+  return Object.hasOwn(platformNames, platform) ? platformNames[platform as DevicePlatform] : platform;
+}
+
 /** The platform a user agent names; the first match wins. */
 export function platformOf(userAgent: string): DevicePlatform | null {
   return platformTests.find(([test]) => test.test(userAgent))?.[1] ?? null;

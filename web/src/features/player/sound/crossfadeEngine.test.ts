@@ -8,6 +8,7 @@ class FakeAudio extends EventTarget {
   paused = true;
   currentTime = 0;
   duration = Number.NaN;
+  readyState = 0;
   volume = 1;
   muted = false;
   loads = 0;
@@ -20,6 +21,7 @@ class FakeAudio extends EventTarget {
   }
   set src(value: string) {
     this.source = value;
+    this.readyState = 0;
   }
   removeAttribute(name: string) {
     if (name === "src") this.source = "";
@@ -34,6 +36,12 @@ class FakeAudio extends EventTarget {
   }
   pause() {
     this.paused = true;
+  }
+  /** The element learns its length. */
+  metadata(seconds = 200) {
+    this.duration = seconds;
+    this.readyState = 1;
+    this.dispatchEvent(new Event("loadedmetadata"));
   }
   tick(currentTime: number) {
     this.currentTime = currentTime;
@@ -395,6 +403,37 @@ describe("crossfade engine: fades", () => {
     expect(r.engine.preloadedUrl).toBeNull();
   });
 
+  it("starts at the asked position: a new source once it knows its length, a preloaded one at once", async () => {
+    const r = rig();
+    await r.engine.playUrl("blob:1", 6000, true, 42_000);
+    const first = r.active();
+    expect(first.currentTime).toBe(0);
+    first.metadata();
+    expect(first.currentTime).toBe(42);
+
+    const idle = r.idle();
+    r.engine.preloadUrl("blob:2");
+    idle.metadata();
+    idle.currentTime = 3;
+    await r.engine.playUrl("blob:2", 6000, true, 7000);
+    expect(r.active()).toBe(idle);
+    expect(idle.currentTime).toBe(7);
+    // Without a position a reused element starts from the beginning.
+    await r.engine.playUrl("blob:3", 6000);
+    expect([r.active(), r.active().currentTime]).toEqual([first, 0]);
+  });
+
+  it("leaves a newer track alone when the metadata of an overtaken call arrives", async () => {
+    const r = rig();
+    await r.engine.playUrl("blob:1", 6000, true, 42_000);
+    const overtaken = r.active();
+    await r.engine.playUrl("blob:2", 6000, true);
+    await r.engine.playUrl("blob:3", 6000, true);
+    expect(r.active()).toBe(overtaken);
+    overtaken.metadata();
+    expect(overtaken.currentTime).toBe(0);
+  });
+
   it("ramps only the active gain for volume and silencing", async () => {
     const r = rig();
     await r.engine.playUrl("blob:1", 6000);
@@ -441,6 +480,13 @@ describe("crossfade engine without an audio context", () => {
     const r = rig({ withContext: false });
     r.engine.setVolume(volume);
     expect([r.a.volume, r.b.volume]).toEqual([expected, expected]);
+  });
+
+  it("starts at the asked position once the element knows its length", async () => {
+    const r = rig({ withContext: false });
+    await r.engine.playUrl("blob:1", 6000, true, 42_000);
+    r.a.metadata();
+    expect(r.a.currentTime).toBe(42);
   });
 
   it("reports a play refusal as an error", async () => {

@@ -47,6 +47,8 @@ export const immediateFadeMs = 50;
 export const fadeCleanupMarginMs = 100;
 export const contextResumeWaitMs = 1000;
 export const silentGain = 0.0001;
+/** `HTMLMediaElement.HAVE_METADATA`. */
+const haveMetadata = 1;
 
 type AudioContextConstructor = new (options?: AudioContextOptions) => AudioContext;
 
@@ -288,7 +290,27 @@ export class CrossfadeEngine {
     audio.load();
   }
 
-  async playUrl(url: string, crossfadeMs: number, immediate = false): Promise<void> {
+  /**
+   * Where `audio`, just given its source, starts: at once when it already knows its length (a
+   * preloaded element), else as soon as it does, unless another call has taken over by then.
+   */
+  private startAt(audio: HTMLAudioElement, startMs: number, current: () => boolean): void {
+    const seconds = Math.max(0, startMs) / 1000;
+    if (seconds === 0 || audio.readyState >= haveMetadata) {
+      audio.currentTime = seconds;
+      return;
+    }
+    audio.addEventListener(
+      "loadedmetadata",
+      () => {
+        if (current()) audio.currentTime = seconds;
+      },
+      { once: true },
+    );
+  }
+
+  /** Plays `url` from `startMs`, crossfading from what played before. */
+  async playUrl(url: string, crossfadeMs: number, immediate = false, startMs = 0): Promise<void> {
     const generation = ++this.playGeneration;
     const current = () => generation === this.playGeneration;
     this.cancelFadeCleanup();
@@ -302,6 +324,7 @@ export class CrossfadeEngine {
       this.crossfadeDurationMs = 0;
       const audio = this.active.audio;
       audio.src = url;
+      this.startAt(audio, startMs, current);
       try {
         await audio.play();
       } catch (error) {
@@ -321,7 +344,7 @@ export class CrossfadeEngine {
       incoming.gain.gain.cancelScheduledValues(ctx.currentTime);
       incoming.gain.gain.value = this.targetGain();
     }
-    incoming.audio.currentTime = 0;
+    this.startAt(incoming.audio, startMs, current);
     try {
       await incoming.audio.play();
     } catch (error) {
