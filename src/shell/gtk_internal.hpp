@@ -104,6 +104,7 @@ private:
     static void on_destroy(GtkWidget*, gpointer self);
     static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
     static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
+    static gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer self);
     static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
     static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer self);
     static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer);
@@ -117,6 +118,11 @@ private:
     // A frameless window gets thin strips along its edges that start a resize drag.
     void add_resize_strips(GtkOverlay* overlay);
     void update_resize_strips();
+    // GTK holds a window it was told not to resize at no less than its default size (the
+    // first size the window had), so a smaller size asked for just before never comes; a
+    // fixed window therefore stays resizable to GTK and is held by geometry hints at `fixed`
+    // (min = max), and a free one by its minimum size.
+    void apply_size_hints(std::optional<Size> fixed);
 
     std::string m_label;
     WindowHooks m_hooks;
@@ -124,6 +130,9 @@ private:
     WebKitWebView* m_view { nullptr };
     std::vector<GtkWidget*> m_resize_strips;
     bool m_resizable { true };
+    std::optional<Size> m_min_size;
+    // A size asked for that the window has not yet been given.
+    std::optional<Size> m_pending_size;
     GdkWindowState m_state { static_cast<GdkWindowState>(0) };
     std::atomic<bool> m_alive { false };
 };

@@ -191,6 +191,7 @@ std::shared_ptr<GtkWindowImpl> GtkWindowImpl::create(GtkApplication* application
     g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), self.get());
     g_signal_connect(window, "window-state-event", G_CALLBACK(on_window_state), self.get());
     g_signal_connect(window, "focus-in-event", G_CALLBACK(on_focus_in), self.get());
+    g_signal_connect(window, "configure-event", G_CALLBACK(on_configure), self.get());
     g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus_out), self.get());
 
     g_signal_connect(self->m_view, "load-changed", G_CALLBACK(on_load_changed), self.get());
@@ -317,6 +318,14 @@ gboolean GtkWindowImpl::on_resize_press(GtkWidget* strip, GdkEventButton* event,
     gtk_window_begin_resize_drag(window->m_window, strip_edge(strip, event->x, event->y), static_cast<gint>(event->button),
         static_cast<gint>(event->x_root), static_cast<gint>(event->y_root), event->time);
     return TRUE;
+}
+
+gboolean GtkWindowImpl::on_configure(GtkWidget*, GdkEventConfigure* event, gpointer self)
+{
+    auto* window = static_cast<GtkWindowImpl*>(self);
+    if (window->m_pending_size && window->m_pending_size->width == event->width && window->m_pending_size->height == event->height)
+        window->m_pending_size.reset();
+    return FALSE;
 }
 
 gboolean GtkWindowImpl::on_focus_in(GtkWidget*, GdkEvent*, gpointer self)
@@ -489,6 +498,9 @@ bool GtkWindowImpl::set_size(Size size)
 {
     if (!m_window || size.width <= 0 || size.height <= 0)
         return false;
+    if (!m_resizable)
+        apply_size_hints(size);
+    m_pending_size = size;
     gtk_window_resize(m_window, size.width, size.height);
     return true;
 }
@@ -497,13 +509,26 @@ bool GtkWindowImpl::set_min_size(std::optional<Size> size)
 {
     if (!m_window)
         return false;
-    GdkGeometry geometry {};
-    if (size) {
-        geometry.min_width = size->width;
-        geometry.min_height = size->height;
-    }
-    gtk_window_set_geometry_hints(m_window, nullptr, &geometry, size ? GDK_HINT_MIN_SIZE : static_cast<GdkWindowHints>(0));
+    m_min_size = size;
+    if (m_resizable)
+        apply_size_hints(std::nullopt);
     return true;
+}
+
+void GtkWindowImpl::apply_size_hints(std::optional<Size> fixed)
+{
+    GdkGeometry geometry {};
+    auto hints = static_cast<GdkWindowHints>(0);
+    if (fixed) {
+        geometry.min_width = geometry.max_width = fixed->width;
+        geometry.min_height = geometry.max_height = fixed->height;
+        hints = static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE);
+    } else if (m_min_size) {
+        geometry.min_width = m_min_size->width;
+        geometry.min_height = m_min_size->height;
+        hints = GDK_HINT_MIN_SIZE;
+    }
+    gtk_window_set_geometry_hints(m_window, nullptr, &geometry, hints);
 }
 
 bool GtkWindowImpl::set_position(Position position)
@@ -518,8 +543,15 @@ bool GtkWindowImpl::set_resizable(bool resizable)
 {
     if (!m_window)
         return false;
-    gtk_window_set_resizable(m_window, resizable);
     m_resizable = resizable;
+    if (resizable) {
+        apply_size_hints(std::nullopt);
+    } else {
+        // The size last asked for, even when the window manager has yet to apply it.
+        Size size;
+        gtk_window_get_size(m_window, &size.width, &size.height);
+        apply_size_hints(m_pending_size.value_or(size));
+    }
     update_resize_strips();
     return true;
 }

@@ -4,7 +4,23 @@ import path from "node:path";
 import os from "node:os";
 import { promisify } from "node:util";
 import { after, before, describe, it } from "node:test";
-import { click, fillIn, inPage, press, type, reloadPage, startE2eEnvironment, untilInPage, waitInPage, type E2eEnvironment, type TarvelloClient, type WindowState } from "./harness/index.ts";
+import {
+  accounts,
+  click,
+  fillIn,
+  goTo,
+  inPage,
+  press,
+  serviceCall,
+  signIn,
+  startE2eEnvironment,
+  until,
+  untilInPage,
+  waitInPage,
+  type E2eEnvironment,
+  type TarvelloClient,
+  type WindowState,
+} from "./harness/index.ts";
 
 // The player bar, the mini player and the song lists in the real host, on one signed-in
 // client: the bar plays test-service music, pauses, seeks, sets the volume, shuffles, repeats
@@ -14,7 +30,6 @@ import { click, fillIn, inPage, press, type, reloadPage, startE2eEnvironment, un
 // sorts and finds.
 
 const run = promisify(execFile);
-const listener = { email: "listener@tarvello.test", password: "Listener-Pass-2024" };
 const shots = path.join(os.tmpdir(), "tarvello-player-bar");
 const offlineIndexKey = "tarvello:offline:v1";
 
@@ -22,16 +37,6 @@ interface TrackView {
   id: string;
   title: string;
   durationMs: number;
-}
-
-async function waitOutside<T>(read: () => Promise<T>, ok: (value: T) => boolean, what: string): Promise<T> {
-  let last: T | undefined;
-  for (let i = 0; i < 200; i++) {
-    last = await read();
-    if (ok(last)) return last;
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-  throw new Error(`timed out waiting for ${what}: ${JSON.stringify(last)}`);
 }
 
 const bar = `document.querySelector('footer[aria-label="Playback controls"]')`;
@@ -46,9 +51,6 @@ const setRange = (label: string, value: number) => `
   input.dispatchEvent(new Event("input", { bubbles: true }));
   input.dispatchEvent(new PointerEvent("pointerup", { bubbles: true, button: 0, pointerId: 1 }));
   return null;`;
-
-// Goes to a route as the app's own links do.
-const goTo = (route: string) => `history.pushState({}, "", ${JSON.stringify(route)}); dispatchEvent(new PopStateEvent("popstate")); return null;`;
 
 // Marks the first element of `selector` whose text is `text`, for a click by the harness.
 const markByText = (selector: string, text: string) => waitInPage(
@@ -70,18 +72,13 @@ const rowsOf = (label: string) => `(() => {
   }));
 })()`;
 
-// Held back as a whole: against the real host on a busy machine the cases still fail now and
-// then (the bar's like reached another song than the one liked, after the seek and the shuffle;
-// the album rows' steps ran past their waits), besides the mini window held back below.
-const flaky = "fails now and then on a busy machine; see above";
-describe("player bar, mini player and song lists", { skip: flaky }, () => {
+describe("player bar, mini player and song lists", () => {
   let environment: E2eEnvironment;
   let client: TarvelloClient;
   let accessToken: string;
   let tracks: TrackView[];
 
-  const service = async <T,>(route: string): Promise<T> =>
-    (await (await fetch(`${environment.service.url}${route}`, { headers: { authorization: `Bearer ${accessToken}` } })).json()) as T;
+  const service = <T,>(route: string): Promise<T> => serviceCall<T>(accessToken, "GET", route);
   const likedIds = async () => (await service<{ entries: { track: { id: string } }[] }>("/api/v1/library/liked")).entries.map((entry) => entry.track.id);
   const state = <T,>(expression: string) => inPage<T>(client, `const s = ${player}; return ${expression};`);
 
@@ -89,12 +86,10 @@ describe("player bar, mini player and song lists", { skip: flaky }, () => {
     await run("mkdir", ["-p", shots]);
     environment = await startE2eEnvironment();
     client = await environment.launchClient([], { keyring: true });
-    const signedIn = await inPage<{ accessToken: string }>(client, `return await window.__TARVELLO_IPC__.invoke("auth_login", ${JSON.stringify(listener)});`);
-    accessToken = signedIn.accessToken;
+    accessToken = await signIn(client, accounts.listener);
     tracks = (await service<{ suggested: TrackView[] }>("/api/v1/home")).suggested;
     assert.ok(tracks.length >= 6, "the service suggests songs");
-    await reloadPage(client);
-    await untilInPage(client, `!!(${bar} && window.__tarvelloPlayer)`, "the player bar");
+    await untilInPage(client, `!!${bar}`, "the player bar");
   });
 
   after(async () => {
@@ -104,9 +99,13 @@ describe("player bar, mini player and song lists", { skip: flaky }, () => {
 
   it("plays, pauses, seeks, sets the volume, shuffles, repeats and likes from the bar", async () => {
     const queue = tracks.slice(0, 3);
+    // The songs are short: played once round, the first would end and give way to the next while
+    // a step runs on a busy machine, and every later step would act on another song. Repeating
+    // the one song holds it in place; the bar's repeat button goes round from there.
     await inPage(
       client,
-      `${player}.playTrack(${JSON.stringify(queue[0])}, { contextTracks: ${JSON.stringify(queue)}, context: { type: "queue", id: null, label: "Test" } });
+      `for (let i = 0; i < 3 && ${player}.repeatMode !== "track"; i++) ${player}.cycleRepeatMode();
+       ${player}.playTrack(${JSON.stringify(queue[0])}, { contextTracks: ${JSON.stringify(queue)}, context: { type: "queue", id: null, label: "Test" } });
        return null;`,
     );
     // The test service's songs are tones of 6 to 12 seconds: the length comes from the stream.
@@ -123,32 +122,54 @@ describe("player bar, mini player and song lists", { skip: flaky }, () => {
     await click(client, 'footer[aria-label="Playback controls"] button[aria-label="Pause"]');
     await untilInPage(client, `!${player}.isPlaying && !!${bar}.querySelector('button[aria-label="Play"]')`, "the pause");
 
-    const target = Math.floor(duration / 2 / 250) * 250;
+    // A quarter in: the crossfade into the song's next round starts half way in a song this
+    // short, so it plays on from here for a while. The seek lands in the song and, once done,
+    // in its audio element.
+    const target = Math.floor(duration / 4 / 250) * 250;
     await inPage(client, setRange("Seek", target));
     const sought = await untilInPage<{ progress: number; element: number }>(client,
-        `(() => { const s = ${player}; const element = window.__crossfadeEngine.getActiveAudio().currentTime * 1000;
-           return Math.abs(s.progress - ${target}) < 300 && Math.abs(element - ${target}) < 300 && { progress: s.progress, element }; })()`,
-        "the seek",
+      `(() => { const s = ${player}; const audio = window.__crossfadeEngine.getActiveAudio(); const element = audio.currentTime * 1000;
+         return !audio.seeking && Math.abs(s.progress - ${target}) < 300 && Math.abs(element - ${target}) < 300 && { progress: s.progress, element }; })()`,
+      "the seek",
     );
-    assert.ok(sought.progress >= target - 300, `progress ${JSON.stringify(sought)} after seeking to ${target}`);
 
     await inPage(client, setRange("Volume", 0.3));
     assert.equal(await state<number>("s.volume"), 0.3);
 
     await click(client, 'footer[aria-label="Playback controls"] button[aria-label="Enable shuffle"]');
     await untilInPage(client, `${player}.shuffle === "normal" && ${bar}.querySelector('button[aria-label="Enable smart shuffle"]').getAttribute("aria-pressed") === "true"`, "shuffle");
+    // Round the repeat button: one song → off → the list → one song.
+    await click(client, 'footer[aria-label="Playback controls"] button[aria-label="Disable repeat"]');
+    await untilInPage(client, `${player}.repeatMode === "off" && !!${bar}.querySelector('button[aria-label="Enable repeat"][aria-pressed="false"]')`, "repeat off");
     await click(client, 'footer[aria-label="Playback controls"] button[aria-label="Enable repeat"]');
     await untilInPage(client, `${player}.repeatMode === "context" && !!${bar}.querySelector('button[aria-label="Enable repeat one"][aria-pressed="true"]')`, "repeat");
     await click(client, 'footer[aria-label="Playback controls"] button[aria-label="Enable repeat one"]');
-    await untilInPage(client, `${player}.repeatMode === "track"`, "repeat one");
+    await untilInPage(client, `${player}.repeatMode === "track" && !!${bar}.querySelector('button[aria-label="Disable repeat"][aria-pressed="true"]')`, "repeat one");
 
+    assert.deepEqual(
+      await state<{ id: string; isPlaying: boolean; at: boolean }>(`({ id: s.nowPlaying.id, isPlaying: s.isPlaying, at: Math.abs(s.progress - ${target}) < 300 })`),
+      { id: queue[0].id, isPlaying: false, at: true },
+      "the paused song stays where it was put",
+    );
     assert.ok(!(await likedIds()).includes(queue[0].id), "the suggested song starts unliked");
     await click(client, 'footer[aria-label="Playback controls"] button[aria-label="Save to your library"][aria-pressed="false"]');
     await untilInPage(client, `!!${bar}.querySelector('button[aria-label="Save to your library"][aria-pressed="true"]')`, "the like");
     // The button turns at once; the service's answer follows.
-    await waitOutside(likedIds, (ids) => ids.includes(queue[0].id), "the service to have the like");
+    await until("the service to have the like", async () => (await likedIds()).includes(queue[0].id));
 
+    // Played again, the song goes on from the seek: the first position it reports once playing
+    // is taken in the page, where no poll can come too late for it.
+    await inPage(
+      client,
+      `window.__resumedFrom = null;
+       const stop = window.__tarvelloPlayer.subscribe((s) => {
+         if (s.isPlaying && s.progress !== ${sought.progress}) { window.__resumedFrom = s.progress; stop(); }
+       });
+       return null;`,
+    );
     await click(client, 'footer[aria-label="Playback controls"] button[aria-label="Play"]');
+    const resumed = await untilInPage<string>(client, `window.__resumedFrom !== null && String(window.__resumedFrom)`, "the song to play again");
+    assert.ok(Number(resumed) >= target - 300, `played on from ${resumed} after the seek to ${target}, not from the start`);
     await untilInPage(client, `${player}.isPlaying && ${player}.progress > ${target + 200}`, "the song to go on from the seek");
     await client.screenshot(path.join(shots, "bar.png"));
   });
@@ -171,45 +192,42 @@ describe("player bar, mini player and song lists", { skip: flaky }, () => {
     await untilInPage(client, `!${bar}.querySelector('[role="status"]') && ${player}.error === null`, "the banner to go");
   });
 
-  // Held back: GTK keeps a window marked not resizable at the size it remembers and drops the
-  // mini player's resize still pending, so under Xvfb the window is not placed. Holding it by
-  // size hints instead placed it, but in that build a value the page stored right before a quit
-  // was lost (window.e2e.ts), so that change is not in yet.
-  const heldBack = "the mini window is not resized and placed under Xvfb";
-  it("shrinks to the mini player at the bottom right, kept above, and gives the maximised window back", { skip: heldBack }, async () => {
-    await inPage(client, `await window.__TARVELLO_IPC__.invoke("plugin:window|maximize"); return null;`);
-    const full = await waitOutside(() => client.windowState(), (s) => s.maximized, "the maximised window");
-    const monitor = await inPage<{ workArea: { position: { x: number; y: number }; size: { width: number; height: number } } }>(
+  it("shrinks to the mini player at the bottom right, kept above, and gives the maximised window back", async () => {
+    const { workArea } = await inPage<{ workArea: { position: { x: number; y: number }; size: { width: number; height: number } } }>(
       client,
       `return await window.__TARVELLO_IPC__.invoke("plugin:window|current_monitor");`,
     );
-    const right = monitor.workArea.position.x + monitor.workArea.size.width - 24;
-    const bottom = monitor.workArea.position.y + monitor.workArea.size.height - 24;
-
-    await click(client, 'footer[aria-label="Playback controls"]');
-    await press(client, "ctrl+shift+m");
-    const placed = (s: WindowState) => !s.maximized && s.width === 420 && s.height === 168 && s.x + s.width === right && s.y + s.height === bottom;
-    await waitOutside(() => client.windowState(), placed, `the mini window with its bottom-right corner at ${right}, ${bottom}`);
+    // Maximised: the flag and the size come from the window manager separately.
+    const fills = (s: WindowState) => s.maximized && s.width === workArea.size.width && s.height === workArea.size.height;
+    await inPage(client, `await window.__TARVELLO_IPC__.invoke("plugin:window|maximize"); return null;`);
+    await until("the maximised window", async () => fills(await client.windowState()));
     const { stdout: windowIds } = await run("xdotool", ["search", "--onlyvisible", "--pid", String(client.pid)], { env: client.env });
     const windowId = windowIds.trim().split(/\s+/)[0];
-    const { stdout: states } = await run("xprop", ["-id", windowId, "_NET_WM_STATE"], { env: client.env });
-    assert.match(states, /_NET_WM_STATE_ABOVE/);
+    const keptAbove = async () => /_NET_WM_STATE_ABOVE/.test((await run("xprop", ["-id", windowId, "_NET_WM_STATE"], { env: client.env })).stdout);
+    assert.equal(await keptAbove(), false);
+
+    const right = workArea.position.x + workArea.size.width - 24;
+    const bottom = workArea.position.y + workArea.size.height - 24;
+    // The keys go to the focused window: the page must have the focus (a click on the bar would
+    // land on its play button or open the full-screen view).
+    await untilInPage(client, "document.hasFocus()", "the page to have the keyboard focus");
+    await press(client, "ctrl+shift+m");
+    const placed = (s: WindowState) => !s.maximized && !s.fullscreen && s.width === 420 && s.height === 168 && s.x + s.width === right && s.y + s.height === bottom;
+    await until(`the mini window with its bottom-right corner at ${right}, ${bottom}, kept above`, async () => placed(await client.windowState()) && (await keptAbove()));
     await untilInPage(client, `!!document.querySelector('section[aria-label="Mini player"] button[aria-label="Back to the full app"]')`, "the mini player view");
     // Still the size the mini player asked for once everything has settled.
     assert.deepEqual(await client.windowState().then((s) => [s.width, s.height]), [420, 168]);
     await client.screenshot(path.join(shots, "mini.png"));
 
     await click(client, 'button[aria-label="Back to the full app"]');
-    const back = await waitOutside(() => client.windowState(), (s) => s.maximized, "the maximised window again");
-    assert.deepEqual([back.width, back.height], [full.width, full.height]);
-    const { stdout: afterwards } = await run("xprop", ["-id", windowId, "_NET_WM_STATE"], { env: client.env });
-    assert.doesNotMatch(afterwards, /_NET_WM_STATE_ABOVE/);
+    await until("the maximised window again", async () => fills(await client.windowState()));
+    assert.equal(await keptAbove(), false, "no longer kept above");
     await untilInPage(client, `!!${bar}`, "the full app");
   });
 
   it("plays, likes and downloads from an album's rows, and sorts and finds in a playlist", async () => {
     await inPage(client, `${player}.pause(); return null;`);
-    await inPage(client, goTo("/album/alb-02"));
+    await goTo(client, "/album/alb-02");
     const album = await untilInPage<{ title: string; number: string; liked: boolean }[]>(client, `${rowsOf("Harbor Lights")}.length === 5 && ${rowsOf("Harbor Lights")}`, "the album's rows");
     assert.deepEqual(album.map((row) => row.number), ["1", "2", "3", "4", "5"]);
     assert.equal(album[0].title, "Overdrive");
@@ -226,7 +244,7 @@ describe("player bar, mini player and song lists", { skip: flaky }, () => {
     assert.ok(!(await likedIds()).includes("trk-07"));
     await click(client, `${second} button[aria-label="Save to Liked Songs"]`);
     await untilInPage(client, `!!document.querySelector('${second} button[aria-label="Remove from Liked Songs"][aria-pressed="true"]')`, "the row's like");
-    await waitOutside(likedIds, (ids) => ids.includes("trk-07"), "the service to have the row's like");
+    await until("the service to have the row's like", async () => (await likedIds()).includes("trk-07"));
 
     // Download: the row's menu stores the song, which the offline index then holds as done.
     await inPage(
@@ -251,7 +269,7 @@ describe("player bar, mini player and song lists", { skip: flaky }, () => {
     const playlists = await service<{ playlists: { id: string; name: string }[] }>("/api/v1/library");
     const night = playlists.playlists.find((playlist) => playlist.name === "Night Drive");
     assert.ok(night, "the listener has Night Drive");
-    await inPage(client, goTo(`/playlist/${night.id}`));
+    await goTo(client, `/playlist/${night.id}`);
     const custom = await untilInPage<{ title: string }[]>(client, `${rowsOf("Night Drive")}.length === 10 && ${rowsOf("Night Drive")}`, "the playlist's rows");
     await click(client, 'button[aria-label^="Sort songs:"]');
     await inPage(client, markByText('[role="menu"] [role="menuitem"]', "Title"));

@@ -8,7 +8,7 @@ export function ErrorPanel({ message, onRetry }: { message: string; onRetry?: ()
     <div className="flex min-h-[40vh] flex-col items-center justify-center gap-4 text-center">
       <p className="text-textMuted">{message}</p>
       {onRetry && (
-        <button type="button" onClick={onRetry} className="rounded-full bg-textBase px-5 py-2 text-sm font-semibold text-base">
+        <button type="button" onClick={onRetry} className="focus-ring rounded-full bg-textBase px-5 py-2 text-sm font-semibold text-black">
           Try again
         </button>
       )}

@@ -1,6 +1,7 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { ContextMenu, type ContextMenuItem, type ContextMenuState } from "./contextMenu";
+import userEvent from "@testing-library/user-event";
+import { ContextMenu, useContextMenu, type ContextMenuItem, type ContextMenuState } from "./contextMenu";
 
 const viewport = { width: 1000, height: 700 };
 const renderedHeight = 180;
@@ -141,6 +142,57 @@ describe("context menu keys", () => {
     fireEvent.click(screen.getByRole("menuitem", { name: "Go to album" }));
     expect(chosen).toEqual([]);
     expect(onClose).not.toHaveBeenCalled();
+  });
+});
+
+describe("context menu focus", () => {
+  // A "more" button that opens the menu, as the screens have them.
+  function MoreButton({ items }: { items: ContextMenuItem[] }) {
+    const menu = useContextMenu();
+    return (
+      <>
+        <button type="button" onClick={(event) => menu.open(event, items)}>
+          More options
+        </button>
+        <ContextMenu state={menu.state} onClose={menu.close} />
+      </>
+    );
+  }
+
+  it("moves into the menu with the active item and back to the button on Escape or a choice, before the choice runs", async () => {
+    const user = userEvent.setup();
+    const focusedWhenRun: (Element | null)[] = [];
+    render(<MoreButton items={menuItems(() => focusedWhenRun.push(document.activeElement))} />);
+    const button = screen.getByRole("button", { name: "More options" });
+    await user.tab();
+    await user.keyboard("{Enter}");
+    expect(screen.getByRole("menuitem", { name: "Add to playlist" })).toHaveFocus();
+    await user.keyboard("{ArrowDown}");
+    expect(screen.getByRole("menuitem", { name: "Add to queue" })).toHaveFocus();
+    await user.keyboard("{ArrowUp}{ArrowRight}");
+    expect(screen.getByRole("menuitem", { name: "+ New playlist" })).toHaveFocus();
+    await user.keyboard("{ArrowLeft}");
+    expect(screen.getByRole("menuitem", { name: "Add to playlist" })).toHaveFocus();
+    await user.keyboard("{Escape}");
+    await vi.waitFor(() => expect(screen.queryByRole("menu")).toBeNull());
+    expect(button).toHaveFocus();
+
+    await user.keyboard("{Enter}{ArrowDown}{Enter}");
+    expect(focusedWhenRun).toEqual([button]);
+    await vi.waitFor(() => expect(screen.queryByRole("menu")).toBeNull());
+    expect(button).toHaveFocus();
+  });
+
+  it("gives the focus back when the menu goes with it on a scroll", async () => {
+    const user = userEvent.setup();
+    render(<MoreButton items={menuItems(() => {})} />);
+    await user.click(screen.getByRole("button", { name: "More options" }));
+    expect(screen.getByRole("menuitem", { name: "Add to playlist" })).toHaveFocus();
+    act(() => {
+      fireEvent.scroll(document.body);
+    });
+    await vi.waitFor(() => expect(screen.queryByRole("menu")).toBeNull());
+    expect(screen.getByRole("button", { name: "More options" })).toHaveFocus();
   });
 });
 

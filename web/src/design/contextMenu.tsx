@@ -143,11 +143,47 @@ export function ContextMenu({ state, onClose }: { state: ContextMenuState; onClo
     setSubHasKeys(false);
   }, []);
 
-  const choose = useCallback((item: ContextMenuItem | undefined) => {
-    if (!item || item.disabled || item.separator || item.subItems?.length) return;
-    item.onSelect?.();
-    latest.current.onClose();
+  // The focus follows the active item, so that a screen reader reads it and Tab never leaves
+  // the menu behind; the element that had the focus before the menu opened has it back when the
+  // menu closes, before a chosen item runs (a dialog it opens then returns the focus there too).
+  const returnTo = useRef<HTMLElement | null>(null);
+  const giveFocusBack = useCallback(() => {
+    const back = returnTo.current;
+    if (back?.isConnected) back.focus({ preventScroll: true });
   }, []);
+
+  const choose = useCallback(
+    (item: ContextMenuItem | undefined) => {
+      if (!item || item.disabled || item.separator || item.subItems?.length) return;
+      giveFocusBack();
+      item.onSelect?.();
+      latest.current.onClose();
+    },
+    [giveFocusBack],
+  );
+
+  useLayoutEffect(() => {
+    if (!state) return;
+    const focused = document.activeElement;
+    const inMenu = focused instanceof Node && (menuRef.current?.contains(focused) || subRef.current?.contains(focused));
+    if (!inMenu && returnTo.current === null) returnTo.current = focused instanceof HTMLElement && focused !== document.body ? focused : null;
+  }, [state]);
+
+  useEffect(() => {
+    if (state) {
+      const root = subHasKeys ? subRef.current : menuRef.current;
+      const entry = root?.children[subHasKeys ? subActive : active];
+      const target = entry instanceof HTMLElement && entry.getAttribute("role") === "menuitem" ? entry : root;
+      target?.focus({ preventScroll: true });
+      return;
+    }
+    // Closed some other way (a press outside, a resize, a scroll): the focus goes back only
+    // when it would otherwise be lost with the menu.
+    const focused = document.activeElement;
+    const lost = !focused || focused === document.body || menuRef.current?.contains(focused) || subRef.current?.contains(focused);
+    if (lost) giveFocusBack();
+    returnTo.current = null;
+  }, [state, active, subActive, subHasKeys, giveFocusBack]);
 
   useEffect(() => {
     if (!state) return;
@@ -176,6 +212,7 @@ export function ContextMenu({ state, onClose }: { state: ContextMenuState; onClo
       switch (event.key) {
         case "Escape":
           event.preventDefault();
+          giveFocusBack();
           now.onClose();
           return;
         case "ArrowDown":
@@ -213,7 +250,7 @@ export function ContextMenu({ state, onClose }: { state: ContextMenuState; onClo
       window.removeEventListener("resize", closeNow);
       window.removeEventListener("scroll", closeNow, true);
     };
-  }, [state, activate, choose]);
+  }, [state, activate, choose, giveFocusBack]);
 
   if (!mounted) return null;
 
@@ -228,12 +265,13 @@ export function ContextMenu({ state, onClose }: { state: ContextMenuState; onClo
           ref={menuRef}
           role="menu"
           aria-orientation="vertical"
+          tabIndex={-1}
           initial={{ opacity: 0, scale: 0.96 }}
           animate={{ opacity: 1, scale: 1 }}
           exit={{ opacity: 0, scale: 0.96 }}
           transition={{ duration: 0.12, ease: "easeOut" }}
           style={{ left: position.left, top: position.top, width: menuWidth, transformOrigin: "top left" }}
-          className="liquid-chrome fixed z-[9999] rounded-[14px] p-1.5"
+          className="liquid-chrome fixed z-[9999] rounded-[14px] p-1.5 outline-none"
           onContextMenu={(event) => event.preventDefault()}
         >
           {items.map((item, index) => (
@@ -256,12 +294,13 @@ export function ContextMenu({ state, onClose }: { state: ContextMenuState; onClo
           role="menu"
           aria-orientation="vertical"
           aria-label={activeItem?.label}
+          tabIndex={-1}
           initial={{ opacity: 0, x: opensLeft ? 10 : -10 }}
           animate={{ opacity: 1, x: 0 }}
           exit={{ opacity: 0 }}
           transition={{ duration: 0.12, ease: "easeOut" }}
           style={{ left: subLeft, top: position.top + itemHeight * active, width: menuWidth }}
-          className="liquid-chrome fixed z-[9999] rounded-[14px] p-1.5"
+          className="liquid-chrome fixed z-[9999] rounded-[14px] p-1.5 outline-none"
           data-keys={subHasKeys || undefined}
         >
           {subItems.map((item, index) => (

@@ -39,7 +39,7 @@ export {
 } from "./skeleton";
 export { PageSkeleton, pageSkeletonKinds, type PageSkeletonKind } from "./PageSkeletons";
 export { EmptyState, NowPlayingBars, Section } from "./blocks";
-export { useAppNavigate, usePathname, useQueryParams, type AppNavigate, type NavigateOptions } from "./navigation";
+export { focusMainContent, mainContentId, useAppNavigate, usePathname, useQueryParams, type AppNavigate, type NavigateOptions } from "./navigation";
 export { useArtworkColor } from "./artwork/useArtworkColor";
 export { ArtworkFallbackListener, installArtworkFallback } from "./artwork/ArtworkFallbackListener";
 // Loaded with their screens, not the main bundle: FormMessage and inputClassName

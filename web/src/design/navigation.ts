@@ -56,3 +56,16 @@ export function useQueryParams(): URLSearchParams {
   const [params] = useSearchParams();
   return params;
 }
+
+/** The id of the signed-in frame's main area. */
+export const mainContentId = "main-content";
+
+/**
+ * Moves the focus to the main area, for a control that lets go of the focus (the keyboard goes
+ * on from there rather than from the top of the document); answers false when there is none.
+ */
+export function focusMainContent(): boolean {
+  const main = document.getElementById(mainContentId);
+  main?.focus({ preventScroll: true });
+  return main !== null && document.activeElement === main;
+}

@@ -86,6 +86,7 @@ export function AccountMenu({ displayName, handle, avatarUrl }: AccountMenuProps
   const [open, setOpen] = useState(false);
   const containerRef = useRef<HTMLDivElement>(null);
   const menuRef = useRef<HTMLDivElement>(null);
+  const buttonRef = useRef<HTMLButtonElement>(null);
   const close = () => setOpen(false);
 
   useEffect(() => {
@@ -95,6 +96,8 @@ export function AccountMenu({ displayName, handle, avatarUrl }: AccountMenuProps
     };
     const onKeyDown = (event: KeyboardEvent) => {
       if (event.key === "Escape") {
+        // The focus would go with the menu's items: the button takes it back.
+        if (menuRef.current?.contains(document.activeElement)) buttonRef.current?.focus();
         setOpen(false);
         return;
       }
@@ -117,6 +120,7 @@ export function AccountMenu({ displayName, handle, avatarUrl }: AccountMenuProps
   return (
     <div ref={containerRef} className="relative">
       <button
+        ref={buttonRef}
         type="button"
         aria-label="Account menu"
         aria-haspopup="menu"

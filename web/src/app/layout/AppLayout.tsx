@@ -1,7 +1,7 @@
 import { MotionConfig } from "framer-motion";
 import { createContext, useContext, useRef, type ReactNode, type RefObject } from "react";
 import { Group, Panel, Separator } from "react-resizable-panels";
-import { ArtworkFallbackListener } from "@/design";
+import { ArtworkFallbackListener, mainContentId } from "@/design";
 import { LibrarySidebar, SidebarNav, useLibraryStore } from "@/features/library";
 import { ToastViewport, useWebPush } from "@/features/notify";
 import { NowPlayingPanel, NowPlayingView, QueuePanel } from "@/features/nowplaying";
@@ -10,6 +10,7 @@ import { ConnectProvider, JamBanner, type JamBannerProps } from "@/features/soci
 import { AppearanceHydrator, type AppearanceServerCopy } from "./AppearanceHydrator";
 import { LiquidBackdrop } from "./LiquidBackdrop";
 import { SiteFooter } from "./SiteFooter";
+import { SkipToContent } from "./SkipToContent";
 
 export type SidebarMode = "collapsed" | "open" | "expanded";
 
@@ -57,6 +58,7 @@ export function AppLayout({ children, jam, appearance, titleBar }: AppLayoutProp
         <MainScrollContext.Provider value={containerRef}>
           {/* Clipped rather than hidden: focus or scrollIntoView may scroll a hidden box, which would slide the whole layout aside. */}
           <div data-testid="app-layout" className="liquid-shell relative flex h-dvh flex-col overflow-clip text-textBase">
+            <SkipToContent />
             <AppearanceHydrator serverCopy={appearance} />
             <LiquidBackdrop />
             {titleBar}
@@ -76,10 +78,15 @@ export function AppLayout({ children, jam, appearance, titleBar }: AppLayoutProp
                   </div>
                 </Panel>
                 {mode !== "collapsed" && (
-                  <Separator className="mx-1 hidden w-1.5 cursor-col-resize rounded-full transition-colors hover:bg-white/15 md:block" />
+                  <Separator aria-label="Resize Your Library" className="mx-1 hidden w-1.5 cursor-col-resize rounded-full transition-colors hover:bg-white/15 md:block" />
                 )}
                 <Panel id="main" className="h-full">
-                  <main ref={containerRef} data-testid="main-scroll" className="liquid-panel h-full overflow-x-hidden overflow-y-auto md:rounded-[12px]">
+                  <main
+                    ref={containerRef}
+                    id={mainContentId}
+                    tabIndex={-1}
+                    data-testid="main-scroll"
+                    className="liquid-panel h-full outline-none overflow-x-hidden overflow-y-auto md:rounded-[12px]">
                     <div className="flex min-h-full flex-col">
                       <WebPush />
                       <ArtworkFallbackListener />

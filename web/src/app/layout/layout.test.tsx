@@ -11,6 +11,8 @@ import { createFakeBridge } from "@/testing/bridge";
 import { appRouteTable } from "../routes";
 import { accountInitial, AccountMenu, nextMenuIndex } from "./AccountMenu";
 import { AppearanceHydrator } from "./AppearanceHydrator";
+import { mainContentId } from "@/design";
+import { SkipToContent } from "./SkipToContent";
 import { WindowControls } from "./WindowControls";
 import { WindowDragRegion } from "./WindowDragRegion";
 
@@ -102,6 +104,7 @@ describe("account menu", () => {
     expect(document.activeElement).toBe(items[items.length - 1]);
     await user.keyboard("{Escape}");
     expect(button).toHaveAttribute("aria-expanded", "false");
+    expect(button).toHaveFocus();
     await vi.waitFor(() => expect(screen.queryByRole("menu")).not.toBeInTheDocument());
 
     await user.click(button);
@@ -141,6 +144,32 @@ describe("account menu", () => {
     await vi.waitFor(() => expect(order).toEqual(["presence", "push", "auth_logout", "auth-changed"]));
     expect(bridge.calls.filter((c) => c.cmd === "auth_logout")).toHaveLength(1);
     window.removeEventListener(authChangedEvent, changed);
+  });
+});
+
+describe("skip to content", () => {
+  it("is the first stop of the keyboard and moves the focus into the main area, leaving the address alone", async () => {
+    const user = userEvent.setup();
+    render(
+      <>
+        <SkipToContent />
+        <header>
+          <button type="button">Go back</button>
+        </header>
+        <main id={mainContentId} tabIndex={-1}>
+          <button type="button">First in main</button>
+        </main>
+      </>,
+    );
+    await user.tab();
+    const link = screen.getByRole("link", { name: "Skip to content" });
+    expect(link).toHaveFocus();
+    const address = location.href;
+    await user.keyboard("{Enter}");
+    expect(screen.getByRole("main")).toHaveFocus();
+    expect(location.href).toBe(address);
+    await user.tab();
+    expect(screen.getByRole("button", { name: "First in main" })).toHaveFocus();
   });
 });
 

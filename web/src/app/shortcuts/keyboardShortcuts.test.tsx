@@ -8,6 +8,7 @@ import { jsonResponse } from "@/testing/fetch";
 import { playingQueue, player, resetPlayer } from "@/testing/player";
 import {
   installKeyboardShortcuts,
+  installMenuKeyTarget,
   isLeftToPage,
   knownWindowFullscreen,
   runShortcut,
@@ -142,6 +143,37 @@ describe("focus rules", () => {
     remove();
     window.dispatchEvent(new KeyboardEvent("keydown", { key: "H", code: "KeyH", altKey: true, shiftKey: true }));
     expect(navigate).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("the menu key", () => {
+  // The web view sends a menu asked for from the keyboard to the element under a corner of the
+  // focused one: here the list item around a rounded link.
+  it.each([
+    { name: "the Menu key", down: { key: "ContextMenu" }, handed: true },
+    { name: "Shift+F10", down: { key: "F10", shiftKey: true }, handed: true },
+    { name: "a right click", down: null, handed: false },
+  ])("$name: the focused link's own menu opens: $handed", ({ down, handed }) => {
+    const opened: string[] = [];
+    render(
+      <ul>
+        <li data-testid="item" onContextMenu={() => opened.push("item")}>
+          <a href="/playlist/p1" onContextMenu={() => opened.push("link")}>
+            Night Drive
+          </a>
+        </li>
+      </ul>,
+    );
+    const remove = installMenuKeyTarget();
+    try {
+      screen.getByRole("link").focus();
+      if (down) window.dispatchEvent(new KeyboardEvent("keydown", { ...down, bubbles: true }));
+      screen.getByTestId("item").dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true }));
+      if (down) window.dispatchEvent(new KeyboardEvent("keyup", { key: down.key, bubbles: true }));
+      expect(opened).toEqual(handed ? ["link", "item"] : ["item"]);
+    } finally {
+      remove();
+    }
   });
 });
 

@@ -338,6 +338,51 @@ export function runShortcut(action: ShortcutAction, navigate: (path: string) => 
   }
 }
 
+// ---- the menu key ----
+
+const isMenuKey = (event: KeyboardEvent) => event.key === "ContextMenu" || (event.key === "F10" && event.shiftKey && !event.ctrlKey && !event.altKey);
+
+/**
+ * A menu asked for from the keyboard (the Menu key, Shift+F10) goes to the element under a
+ * corner of the focused one, which may be its container instead (a rounded link inside a list
+ * item), so the focused element never offers its menu. While that key is down the event is
+ * handed to the focused element itself; a menu of the pointer is left alone. Answers the remover.
+ */
+export function installMenuKeyTarget(): () => void {
+  let menuKeyDown = false;
+  const onKeyDown = (event: KeyboardEvent) => {
+    if (isMenuKey(event)) menuKeyDown = true;
+  };
+  const onKeyUp = (event: KeyboardEvent) => {
+    if (event.key === "ContextMenu" || event.key === "F10") menuKeyDown = false;
+  };
+  const onPointerDown = () => {
+    menuKeyDown = false;
+  };
+  const onContextMenu = (event: MouseEvent) => {
+    const focused = document.activeElement;
+    const target = event.target;
+    if (!menuKeyDown || !(focused instanceof HTMLElement) || focused === document.body || !(target instanceof Node)) return;
+    if (target === focused || !target.contains(focused)) return;
+    event.stopPropagation();
+    event.preventDefault();
+    const box = focused.getBoundingClientRect();
+    focused.dispatchEvent(
+      new MouseEvent("contextmenu", { bubbles: true, cancelable: true, composed: true, button: 2, clientX: box.left + Math.min(box.width / 2, 24), clientY: box.bottom }),
+    );
+  };
+  window.addEventListener("keydown", onKeyDown, true);
+  window.addEventListener("keyup", onKeyUp, true);
+  window.addEventListener("pointerdown", onPointerDown, true);
+  window.addEventListener("contextmenu", onContextMenu, true);
+  return () => {
+    window.removeEventListener("keydown", onKeyDown, true);
+    window.removeEventListener("keyup", onKeyUp, true);
+    window.removeEventListener("pointerdown", onPointerDown, true);
+    window.removeEventListener("contextmenu", onContextMenu, true);
+  };
+}
+
 /** Installs the shortcuts' key handler on the window; answers its remover. */
 export function installKeyboardShortcuts(navigate: (path: string) => void): () => void {
   isWindowFullscreen().then((value) => {
@@ -351,5 +396,9 @@ export function installKeyboardShortcuts(navigate: (path: string) => void): () =
     runShortcut(action, navigate);
   };
   window.addEventListener("keydown", onKeyDown);
-  return () => window.removeEventListener("keydown", onKeyDown);
+  const removeMenuKeyTarget = installMenuKeyTarget();
+  return () => {
+    window.removeEventListener("keydown", onKeyDown);
+    removeMenuKeyTarget();
+  };
 }

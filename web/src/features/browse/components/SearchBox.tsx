@@ -3,7 +3,7 @@ import { useEffect, useId, useMemo, useRef, useState, useTransition, type Keyboa
 import { useLocation, useNavigate } from "react-router";
 import { resolveArtworkUrl } from "@/api";
 import type { SearchHit } from "@/api/contracts";
-import { AppLink } from "@/design";
+import { AppLink, focusMainContent } from "@/design";
 import { requestSearch } from "../api/search";
 import { usePlayTrackById } from "../playback/usePlayTrackById";
 import { answersText, minimumQueryLength, searchDebounceMs, unavailableMessage, useSearchMachine } from "../hooks/useSearch";
@@ -155,7 +155,9 @@ export function SearchBox() {
       if (active !== -1) setActive(-1);
       else {
         close();
-        input.current?.blur();
+        // Leaving the box hands the keyboard to the screen (Space plays again) without
+        // dropping the focus on the document, where the next Tab would start from the top.
+        if (!focusMainContent()) input.current?.blur();
       }
       return;
     }

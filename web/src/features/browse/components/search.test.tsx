@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { jsonResponse, recordingFetch, type FetchAnswer, type RecordedRequest } from "@/testing/fetch";
 import { clearAccessTokenCache } from "@/testing/session";
 import { usePlayerStore } from "@/features/player";
+import { mainContentId } from "@/design";
 import { createFakeBridge } from "@/testing/bridge";
 import { clearSearchCache } from "../api/search";
 import { searchDebounceMs } from "../hooks/useSearch";
@@ -106,9 +107,15 @@ describe("SearchBox", () => {
     expect(options().length).toBeGreaterThan(1);
   });
 
-  it("moves through the options by keyboard and leaves in two Escapes", async () => {
+  it("moves through the options by keyboard and leaves in two Escapes, for the main area rather than the document", async () => {
     vi.useFakeTimers();
-    renderBrowse(<SearchBox />);
+    renderBrowse(
+      <>
+        <SearchBox />
+        <main id={mainContentId} tabIndex={-1} />
+      </>,
+    );
+    box().focus();
     await typeAndWait("blue");
     const count = options().length;
     const texts = options().map((option) => option.textContent);
@@ -128,6 +135,7 @@ describe("SearchBox", () => {
     expect(screen.getByRole("listbox")).toBeInTheDocument();
     key("Escape");
     expect(screen.queryByRole("listbox")).toBeNull();
+    expect(screen.getByRole("main")).toHaveFocus();
     key("ArrowDown");
     expect(screen.getByRole("listbox")).toBeInTheDocument();
   });

@@ -1,10 +1,28 @@
 import { Blend, Check, Folder, Import, ListMusic, Plus, Radio, type LucideIcon } from "lucide-react";
-import { useEffect, useId, useRef, type ReactNode, type RefObject } from "react";
+import { useEffect, useId, useLayoutEffect, useRef, type KeyboardEvent as ReactKeyboardEvent, type ReactNode, type RefObject } from "react";
 import { cn, useAppNavigate } from "@/design";
 import { createNextPlaylist } from "../createPlaylist";
 
 // The small menus of the library: a button that opens a list below it, closed by a press
 // outside or Escape; and the Create menu the side bar and the library screen share.
+
+const menuItemSelector = '[role="menuitem"], [role="menuitemradio"]';
+
+/** Where a key moves the focus among n items from the focused index i (−1: none); null for other keys. */
+export function popoverItemIndex(key: string, i: number, n: number): number | null {
+  switch (key) {
+    case "ArrowDown":
+      return (i + 1) % n;
+    case "ArrowUp":
+      return i <= 0 ? n - 1 : i - 1;
+    case "Home":
+      return 0;
+    case "End":
+      return n - 1;
+    default:
+      return null;
+  }
+}
 
 /** Closes a popover on a press outside `ref` or on Escape. */
 export function usePopoverDismiss(ref: RefObject<HTMLElement | null>, open: boolean, close: () => void) {
@@ -35,11 +53,37 @@ export function Popover({ label, open, onToggle, onClose, trigger, children, cla
   className?: string;
 }) {
   const root = useRef<HTMLDivElement>(null);
+  const button = useRef<HTMLButtonElement>(null);
+  const list = useRef<HTMLDivElement>(null);
   const id = useId();
   usePopoverDismiss(root, open, onClose);
+
+  // Closed while the focus was on one of its items (a choice, Escape): the button takes the
+  // focus back before a dialog the choice opens notes where to return it.
+  const wasOpen = useRef(open);
+  useLayoutEffect(() => {
+    if (wasOpen.current && !open && (document.activeElement === document.body || document.activeElement === null)) button.current?.focus();
+    wasOpen.current = open;
+  }, [open]);
+
+  // Up and Down (Home, End) move through the items, from the button as from an item.
+  const onKeyDown = (event: ReactKeyboardEvent<HTMLDivElement>) => {
+    if (!open) return;
+    if (event.key === "Escape" && list.current?.contains(document.activeElement)) {
+      button.current?.focus();
+      return;
+    }
+    const items = [...(list.current?.querySelectorAll<HTMLElement>(menuItemSelector) ?? [])];
+    const next = items.length > 0 ? popoverItemIndex(event.key, items.indexOf(document.activeElement as HTMLElement), items.length) : null;
+    if (next === null) return;
+    event.preventDefault();
+    items[next]?.focus();
+  };
+
   return (
-    <div ref={root} className="relative">
+    <div ref={root} className="relative" onKeyDown={onKeyDown}>
       <button
+        ref={button}
         type="button"
         aria-haspopup="menu"
         aria-expanded={open}
@@ -51,7 +95,7 @@ export function Popover({ label, open, onToggle, onClose, trigger, children, cla
         {trigger}
       </button>
       {open && (
-        <div id={id} role="menu" aria-label={label} className={cn("liquid-chrome absolute top-full z-40 mt-1 w-72 rounded-xl p-1.5 shadow-2xl", className)}>
+        <div ref={list} id={id} role="menu" aria-label={label} className={cn("liquid-chrome absolute top-full z-40 mt-1 w-72 rounded-xl p-1.5 shadow-2xl", className)}>
           {children}
         </div>
       )}

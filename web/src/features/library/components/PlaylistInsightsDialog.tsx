@@ -311,7 +311,7 @@ export function PlaylistInsightsDialog({ playlistId, open, onClose, onChanged }:
             type="button"
             aria-pressed={tab === name}
             onClick={() => setTab(name)}
-            className={cn("focus-ring rounded-full px-4 py-1.5 text-sm font-semibold transition-colors duration-400 motion-reduce:transition-none", tab === name ? "bg-textBase text-base" : "bg-white/8 hover:bg-white/14")}
+            className={cn("focus-ring rounded-full px-4 py-1.5 text-sm font-semibold transition-colors duration-400 motion-reduce:transition-none", tab === name ? "bg-textBase text-black" : "bg-white/8 hover:bg-white/14")}
           >
             {name}
           </button>

@@ -144,7 +144,7 @@ export function SmartFoldersSection() {
               setDimension(entry.id);
               setOpenKey(null);
             }}
-            className={cn("focus-ring rounded-full px-3 py-1.5 text-[13px] font-semibold", dimension === entry.id ? "bg-textBase text-base" : "bg-white/8 hover:bg-white/14")}
+            className={cn("focus-ring rounded-full px-3 py-1.5 text-[13px] font-semibold", dimension === entry.id ? "bg-textBase text-black" : "bg-white/8 hover:bg-white/14")}
           >
             {entry.label}
             {state.status === "ready" && <span className="ml-1.5 opacity-70">{state.folders[entry.id].length}</span>}

@@ -118,7 +118,7 @@ function LibraryOverview({ library }: { library: LibraryResponse }) {
             type="button"
             aria-pressed={filter === option.id}
             onClick={() => setFilter(filter === option.id ? "all" : option.id)}
-            className={cn("focus-ring rounded-full px-3 py-1.5 text-[13px] font-semibold", filter === option.id ? "bg-textBase text-base" : "bg-white/8 hover:bg-white/14")}
+            className={cn("focus-ring rounded-full px-3 py-1.5 text-[13px] font-semibold", filter === option.id ? "bg-textBase text-black" : "bg-white/8 hover:bg-white/14")}
           >
             {option.label}
           </button>

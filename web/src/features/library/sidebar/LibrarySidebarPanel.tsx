@@ -203,7 +203,7 @@ export function LibrarySidebarPanel() {
                 onClick={() => library.setFilter(filter === option.id ? "all" : option.id)}
                 className={cn(
                   "focus-ring shrink-0 rounded-full px-3 py-1.5 text-[13px] font-semibold",
-                  filter === option.id ? "bg-textBase text-base" : "bg-white/8 hover:bg-white/14",
+                  filter === option.id ? "bg-textBase text-black" : "bg-white/8 hover:bg-white/14",
                 )}
               >
                 {option.label}

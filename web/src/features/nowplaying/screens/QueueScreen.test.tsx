@@ -9,6 +9,7 @@ describe("QueueScreen", () => {
   it("with nothing loaded shows the empty state", () => {
     serveMusic();
     renderInShell(<QueueScreen />);
+    expect(screen.getByRole("heading", { level: 1, name: "Queue" })).toBeInTheDocument();
     expect(screen.getByText("Your queue is empty")).toBeInTheDocument();
     expect(screen.getByText("Play a song to get started")).toBeInTheDocument();
   });

@@ -17,9 +17,11 @@ export function QueueScreen() {
   const menu = useContextMenu();
   const openMenu = (event: MouseEvent, items: ContextMenuItem[]) => menu.open(event, items);
 
+  // The screen keeps its heading when empty, so the page still opens with what it is.
   if (!nowPlaying && upcoming.length === 0) {
     return (
-      <div className="px-4 py-10 md:px-8">
+      <div className="mx-auto w-full max-w-[72rem] px-4 py-6 md:px-8">
+        <h1 className="mb-6 text-3xl font-bold">Queue</h1>
         <EmptyState icon={Music} title="Your queue is empty" description="Play a song to get started" />
       </div>
     );

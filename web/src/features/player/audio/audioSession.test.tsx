@@ -448,6 +448,14 @@ describe("status, pause and play calls", () => {
     expect(statuses).toEqual(["paused"]);
   });
 
+  it("keeps a pause made before the element's queued \"playing\" arrives", async () => {
+    await playing();
+    act(() => player().pause());
+    expect(engine.active.paused).toBe(true);
+    act(() => engine.emit("playing"));
+    expect(player()).toMatchObject({ isPlaying: false, status: "paused" });
+  });
+
   it("reports a pause it did not ask for even after starting with nothing loaded", async () => {
     await playing();
     expect(engine.pause).toHaveBeenCalledTimes(1);

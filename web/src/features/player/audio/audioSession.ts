@@ -357,8 +357,11 @@ export function startAudioSession(options: AudioSessionOptions): AudioSession {
     },
     playing() {
       if (loading()) return;
-      player().reportStatus("playing");
       const audio = engine.getActiveAudio();
+      // Sent before a pause that was handled first (a busy page runs the listener's pause click
+      // ahead of the element's queued event): the element is paused, and so stays the player.
+      if (audio?.paused) return;
+      player().reportStatus("playing");
       if (record) {
         if (audio) record.lastTimeMs = positionOf(audio);
         sendInitialLog();

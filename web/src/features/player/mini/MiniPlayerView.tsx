@@ -84,10 +84,10 @@ export function MiniPlayerView() {
   const { nowPlaying, isPlaying, shuffle, repeatMode, remote, canControl } = usePlaybackState();
   const disabled = !nowPlaying || !canControl;
   return (
-    <section aria-label="Mini player" className="relative flex h-screen flex-col overflow-hidden text-textBase">
-      <div className="absolute inset-0 -z-10">
-        <LiquidBackdropView background="artwork" artworkUrl={nowPlaying?.artworkUrl ?? null} />
-      </div>
+    // The shell's surface: its own stacking context, so the backdrop shows above the page's
+    // background, and the theme's tokens for the text and buttons over it.
+    <section aria-label="Mini player" className="liquid-shell relative flex h-screen flex-col overflow-hidden text-textBase">
+      <LiquidBackdropView background="artwork" artworkUrl={nowPlaying?.artworkUrl ?? null} />
       <div className="relative flex h-7 shrink-0 items-center justify-center" onMouseDown={(event) => event.button === 0 && void startDraggingWindow().catch(() => undefined)}>
         <span aria-hidden className="h-1 w-10 rounded-full bg-white/30" />
         <button

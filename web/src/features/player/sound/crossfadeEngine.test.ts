@@ -267,6 +267,23 @@ describe("crossfade engine: the trigger", () => {
     expect(names(r.events)).toContain("crossfadeTrigger");
   });
 
+  it("waits while the track is paused: a seek into its last seconds fires once it plays on", async () => {
+    const r = rig();
+    await r.engine.playUrl("blob:paused", 6000);
+    const audio = r.active();
+    audio.duration = 7;
+    audio.tick(1);
+    r.engine.pause();
+    r.engine.seek(3500);
+    // The element reports the seek's position while still paused.
+    audio.tick(3.5);
+    audio.tick(5);
+    expect(names(r.events)).not.toContain("crossfadeTrigger");
+    await r.engine.play();
+    audio.tick(5.2);
+    expect(names(r.events).filter((n) => n === "crossfadeTrigger")).toHaveLength(1);
+  });
+
   it("never fires with a crossfade of 0, and empties the outgoing element at once", async () => {
     const r = rig();
     await r.engine.playUrl("blob:1", 0);

@@ -158,10 +158,12 @@ export class CrossfadeEngine {
    * Fires "crossfadeTrigger" once per track when the remaining time falls to the crossfade's
    * length (plus a margin). The lead is capped at half the track, so a track shorter than the
    * crossfade still plays at least half of itself instead of being cut off as it starts.
+   * Only while the track plays: a paused track scrubbed into its last seconds stays where it
+   * was put, and the crossfade starts once it plays on from there.
    */
   private checkTrigger(audio: HTMLAudioElement): void {
     const duration = audio.duration;
-    if (this.crossfadeFired || !(duration > 0) || !(this.crossfadeDurationMs > 0)) return;
+    if (this.crossfadeFired || audio.paused || !(duration > 0) || !(this.crossfadeDurationMs > 0)) return;
     const lead = Math.min(this.crossfadeDurationMs / 1000 + triggerMarginSeconds, duration / 2);
     if (duration - audio.currentTime <= lead) {
       this.crossfadeFired = true;
