@@ -1,10 +1,12 @@
 import { Blend, Check, Folder, Import, ListMusic, Plus, Radio, type LucideIcon } from "lucide-react";
-import { useEffect, useId, useLayoutEffect, useRef, type KeyboardEvent as ReactKeyboardEvent, type ReactNode, type RefObject } from "react";
+import { useEffect, useId, useLayoutEffect, useRef, useState, type CSSProperties, type KeyboardEvent as ReactKeyboardEvent, type ReactNode, type RefObject } from "react";
+import { createPortal } from "react-dom";
 import { cn, useAppNavigate } from "@/design";
 import { createNextPlaylist } from "../createPlaylist";
 
 // The small menus of the library: a button that opens a list below it, closed by a press
-// outside or Escape; and the Create menu the side bar and the library screen share.
+// outside or Escape; and the Create menu the side bar and the library screen share. The list
+// is drawn over the whole window, since the side bar's panel would clip it.
 
 const menuItemSelector = '[role="menuitem"], [role="menuitemradio"]';
 
@@ -24,12 +26,12 @@ export function popoverItemIndex(key: string, i: number, n: number): number | nu
   }
 }
 
-/** Closes a popover on a press outside `ref` or on Escape. */
-export function usePopoverDismiss(ref: RefObject<HTMLElement | null>, open: boolean, close: () => void) {
+/** Closes a popover on a press outside all of `refs` or on Escape. */
+export function usePopoverDismiss(refs: RefObject<HTMLElement | null>[], open: boolean, close: () => void) {
   useEffect(() => {
     if (!open) return;
     const onPress = (event: PointerEvent) => {
-      if (!ref.current?.contains(event.target as Node)) close();
+      if (!refs.some((ref) => ref.current?.contains(event.target as Node))) close();
     };
     const onKey = (event: KeyboardEvent) => {
       if (event.key === "Escape") close();
@@ -40,10 +42,21 @@ export function usePopoverDismiss(ref: RefObject<HTMLElement | null>, open: bool
       document.removeEventListener("pointerdown", onPress);
       document.removeEventListener("keydown", onKey);
     };
-  }, [ref, open, close]);
+    // eslint-disable-next-line react-hooks/exhaustive-deps -- the refs are stable; the array is new each render
+  }, [open, close]);
 }
 
-export function Popover({ label, open, onToggle, onClose, trigger, children, className }: {
+const popoverMargin = 8;
+
+/** Where the list stands, in window pixels: below its button, aligned to the button's start or end edge, kept inside the window. */
+export function popoverPlace(anchor: { left: number; right: number; bottom: number }, width: number, align: "start" | "end", viewport: { width: number; height: number }): CSSProperties {
+  const wanted = align === "end" ? anchor.right - width : anchor.left;
+  const left = Math.max(popoverMargin, Math.min(wanted, viewport.width - width - popoverMargin));
+  const top = anchor.bottom + 4;
+  return { left, top, maxHeight: Math.max(viewport.height - top - popoverMargin, 120) };
+}
+
+export function Popover({ label, open, onToggle, onClose, trigger, children, className, align = "start" }: {
   label: string;
   open: boolean;
   onToggle: () => void;
@@ -51,12 +64,37 @@ export function Popover({ label, open, onToggle, onClose, trigger, children, cla
   trigger: ReactNode;
   children: ReactNode;
   className?: string;
+  align?: "start" | "end";
 }) {
   const root = useRef<HTMLDivElement>(null);
   const button = useRef<HTMLButtonElement>(null);
   const list = useRef<HTMLDivElement>(null);
   const id = useId();
-  usePopoverDismiss(root, open, onClose);
+  const [place, setPlace] = useState<CSSProperties | null>(null);
+  usePopoverDismiss([root, list], open, onClose);
+
+  // Placed once open and again when the window changes size; a scroll behind it closes it,
+  // as its button has moved away.
+  useLayoutEffect(() => {
+    if (!open) {
+      setPlace(null);
+      return;
+    }
+    const measure = () => {
+      const anchor = button.current?.getBoundingClientRect();
+      if (anchor && list.current) setPlace(popoverPlace(anchor, list.current.offsetWidth, align, { width: window.innerWidth, height: window.innerHeight }));
+    };
+    const onScroll = (event: Event) => {
+      if (!list.current?.contains(event.target as Node)) onClose();
+    };
+    measure();
+    window.addEventListener("resize", measure);
+    window.addEventListener("scroll", onScroll, true);
+    return () => {
+      window.removeEventListener("resize", measure);
+      window.removeEventListener("scroll", onScroll, true);
+    };
+  }, [open, align, onClose]);
 
   // Closed while the focus was on one of its items (a choice, Escape): the button takes the
   // focus back before a dialog the choice opens notes where to return it.
@@ -94,11 +132,20 @@ export function Popover({ label, open, onToggle, onClose, trigger, children, cla
       >
         {trigger}
       </button>
-      {open && (
-        <div ref={list} id={id} role="menu" aria-label={label} className={cn("liquid-chrome absolute top-full z-40 mt-1 w-72 rounded-xl p-1.5 shadow-2xl", className)}>
-          {children}
-        </div>
-      )}
+      {open &&
+        createPortal(
+          <div
+            ref={list}
+            id={id}
+            role="menu"
+            aria-label={label}
+            style={place ?? { visibility: "hidden" }}
+            className={cn("liquid-chrome fixed z-[240] w-72 overflow-y-auto rounded-xl p-1.5 shadow-2xl", className)}
+          >
+            {children}
+          </div>,
+          document.body,
+        )}
     </div>
   );
 }
@@ -128,12 +175,12 @@ export function MenuButton({ label, hint, icon: Icon, checked, onSelect }: { lab
 
 
 /** "Create": a playlist, a blend, a folder, a jam or an import. */
-export function CreateMenu({ open, onToggle, onClose, onCreateFolder, className }: {
+export function CreateMenu({ open, onToggle, onClose, onCreateFolder, align }: {
   open: boolean;
   onToggle: () => void;
   onClose: () => void;
   onCreateFolder: () => void;
-  className?: string;
+  align?: "start" | "end";
 }) {
   const navigate = useAppNavigate();
   const items = [
@@ -149,7 +196,7 @@ export function CreateMenu({ open, onToggle, onClose, onCreateFolder, className 
       open={open}
       onToggle={onToggle}
       onClose={onClose}
-      className={className}
+      align={align}
       trigger={<Plus aria-hidden size={20} className={cn("transition-transform motion-reduce:transition-none", open && "rotate-45")} />}
     >
       {items.map(({ label, hint, icon, run }) => (

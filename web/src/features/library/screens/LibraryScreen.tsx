@@ -103,7 +103,7 @@ function LibraryOverview({ library }: { library: LibraryResponse }) {
             {saved} saved · {library.likedTracksCount} liked songs
           </p>
         </div>
-        <CreateMenu open={menuOpen} onToggle={() => setMenuOpen(!menuOpen)} onClose={() => setMenuOpen(false)} onCreateFolder={() => setFolderOpen(true)} className="right-0" />
+        <CreateMenu open={menuOpen} onToggle={() => setMenuOpen(!menuOpen)} onClose={() => setMenuOpen(false)} onCreateFolder={() => setFolderOpen(true)} align="end" />
       </header>
 
       <div role="toolbar" aria-label="Filter your library" className="flex flex-wrap items-center gap-2">

@@ -168,7 +168,7 @@ export function LibrarySidebarPanel() {
           onToggle={() => setOpenMenu(openMenu === "create" ? null : "create")}
           onClose={() => setOpenMenu(null)}
           onCreateFolder={() => setDialog({ kind: "create-folder" })}
-          className={isCollapsed ? "left-0" : "right-0"}
+          align={isCollapsed ? "start" : "end"}
         />
         {!isCollapsed && (
           <button
@@ -251,7 +251,8 @@ export function LibrarySidebarPanel() {
               open={openMenu === "sort"}
               onToggle={() => setOpenMenu(openMenu === "sort" ? null : "sort")}
               onClose={() => setOpenMenu(null)}
-              className="right-0 w-52"
+              className="w-52"
+              align="end"
               trigger={
                 <>
                   <span className="text-[13px] font-semibold">{sortLabel}</span>

@@ -310,7 +310,7 @@ export function DevicePickerButton({ placement = "up", variant = "icon" }: { pla
           role="menu"
           aria-label="Devices"
           style={{ maxHeight: place.maxHeight, width: `min(${menuWidth}px, calc(100vw - 24px))` }}
-          className={cn("liquid-chrome liquid-chrome-solid absolute right-0 z-50 overflow-y-auto rounded-[14px]", place.up ? "bottom-full mb-2" : "top-full mt-2")}
+          className={cn("liquid-chrome absolute right-0 z-50 overflow-y-auto rounded-[14px]", place.up ? "bottom-full mb-2" : "top-full mt-2")}
         >
           <DeviceMenu client={client} onClose={() => setOpen(false)} />
         </div>
