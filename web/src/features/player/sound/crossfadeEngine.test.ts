@@ -165,6 +165,20 @@ function rig({ withContext = true } = {}): Rig {
 const flush = () => vi.advanceTimersByTimeAsync(0);
 const names = (events: [string, unknown][]) => events.map(([name]) => name);
 
+/** Plays "blob:0", then a track whose play() the web view refuses; the first element still sounds. */
+async function playRefusedAfterOne(r: Rig) {
+  await r.engine.playUrl("blob:0", 6000);
+  const playing = r.active();
+  const next = r.idle();
+  next.autoPlay = false;
+  const call = r.engine.playUrl("blob:bad", 6000);
+  await flush();
+  const refusal = new DOMException("Not allowed", "NotSupportedError");
+  next.pendingPlays[0].reject(refusal);
+  await call;
+  return { playing, refusal };
+}
+
 beforeEach(() => {
   vi.useFakeTimers();
 });
@@ -353,15 +367,7 @@ describe("crossfade engine: fades", () => {
 
   it("reports a play refusal of the newest call as an error and keeps the outgoing track playing", async () => {
     const r = rig();
-    await r.engine.playUrl("blob:0", 6000);
-    const playing = r.active();
-    const next = r.idle();
-    next.autoPlay = false;
-    const call = r.engine.playUrl("blob:bad", 6000);
-    await flush();
-    const refusal = new DOMException("Not allowed", "NotSupportedError");
-    next.pendingPlays[0].reject(refusal);
-    await call;
+    const { playing, refusal } = await playRefusedAfterOne(r);
     expect(r.events).toContainEqual(["error", refusal]);
     expect(playing.paused).toBe(false);
   });
@@ -437,14 +443,7 @@ describe("crossfade engine: fades", () => {
 
   it("never preloads into the element that still sounds after the new track was refused", async () => {
     const r = rig();
-    await r.engine.playUrl("blob:0", 6000);
-    const playing = r.active();
-    const next = r.idle();
-    next.autoPlay = false;
-    const call = r.engine.playUrl("blob:bad", 6000);
-    await flush();
-    next.pendingPlays[0].reject(new DOMException("Not allowed", "NotSupportedError"));
-    await call;
+    const { playing } = await playRefusedAfterOne(r);
     r.engine.preloadUrl("blob:3");
     expect([playing.src, playing.paused]).toEqual(["blob:0", false]);
     expect(r.engine.holds("blob:3")).toBe(true);
