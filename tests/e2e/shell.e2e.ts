@@ -31,18 +31,6 @@ async function xdotool(display: string, ...args: string[]): Promise<void> {
   await run.stop();
 }
 
-/** Where a page element's centre is on the screen (the web view fills the frameless window). */
-async function screenPoint(client: TarvelloClient, selector: string): Promise<[number, number]> {
-  const window = await client.windowState();
-  const rect = (await client.evalInPage(`
-    const element = document.querySelector(${JSON.stringify(selector)});
-    if (!element) return null;
-    const r = element.getBoundingClientRect();
-    return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`)) as { x: number; y: number } | null;
-  assert.ok(rect, `no element ${selector}`);
-  return [Math.round(window.x + rect.x), Math.round(window.y + rect.y)];
-}
-
 /** Waits for a window button with this label; answers whether it came. */
 async function hasButton(client: TarvelloClient, label: string): Promise<boolean> {
   const script = `return document.querySelector('header button[aria-label="${label}"]') !== null`;
@@ -133,7 +121,7 @@ describe("the signed-in shell in the host", { skip: !hasXdotool && "xdotool is n
 
   it("Maximize reads Restore once maximised", async () => {
     assert.equal(await hasButton(client, "Maximize"), true);
-    await clickAt(display, await screenPoint(client, 'header button[aria-label="Maximize"]'));
+    await click(client, 'header button[aria-label="Maximize"]');
     const maximized = await waitFor(state, (s: WindowState) => s.maximized, 10_000);
     assert.equal(maximized.maximized, true);
     await pageFits(maximized);
@@ -142,14 +130,14 @@ describe("the signed-in shell in the host", { skip: !hasXdotool && "xdotool is n
       (l) => l === "Restore",
     );
     assert.equal(label, "Restore");
-    await clickAt(display, await screenPoint(client, 'header button[aria-label="Restore"]'));
+    await click(client, 'header button[aria-label="Restore"]');
     const restored = await waitFor(state, (s) => !s.maximized, 10_000);
     assert.equal(restored.maximized, false);
     await pageFits(restored);
   });
 
   it("F11 enters full screen and Escape leaves it", async () => {
-    await clickAt(display, await screenPoint(client, '[data-testid="main-scroll"] h1'));
+    await click(client, '[data-testid="main-scroll"] h1');
     await xdotool(display, "key", "F11");
     assert.equal((await waitFor(state, (s) => s.fullscreen, 10_000)).fullscreen, true);
     await xdotool(display, "key", "Escape");
@@ -158,7 +146,7 @@ describe("the signed-in shell in the host", { skip: !hasXdotool && "xdotool is n
 
   it('Ctrl + "-" restores a maximised window, then minimises it', async () => {
     assert.equal(await hasButton(client, "Maximize"), true);
-    await clickAt(display, await screenPoint(client, 'header button[aria-label="Maximize"]'));
+    await click(client, 'header button[aria-label="Maximize"]');
     assert.equal((await waitFor(state, (s) => s.maximized, 10_000)).maximized, true);
     await xdotool(display, "key", "ctrl+minus");
     assert.equal((await waitFor(state, (s) => !s.maximized, 10_000)).maximized, false);
@@ -196,7 +184,7 @@ describe("the signed-in shell in the host", { skip: !hasXdotool && "xdotool is n
   it("Close hides the window while a tray shows its icon", { skip: !hasDbusmock && "python3-dbusmock is not installed" }, async () => {
     const watcher = await startTrayWatcher(client);
     try {
-      await clickAt(display, await screenPoint(client, 'header button[aria-label="Close"]'));
+      await click(client, 'header button[aria-label="Close"]');
       assert.equal((await waitFor(state, (s) => !s.visible, 10_000)).visible, false);
       assert.equal(await client.evalInPage("return 1 + 1"), 2, "the page lives on while hidden");
     } finally {
