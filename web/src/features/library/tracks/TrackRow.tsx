@@ -232,7 +232,7 @@ function TrackRowView({
             </span>
           ))}
         <span className="min-w-0">
-          <AppLink href={trackPath(track.id)} className={cn("block truncate font-medium outline-none hover:underline focus-visible:underline", isCurrent ? "text-brand" : "text-textBright")}>
+          <AppLink href={trackPath(track.id)} className={cn("block truncate font-medium link-focus hover:underline", isCurrent ? "text-brand" : "text-textBright")}>
             {track.title}
           </AppLink>
           <span className="flex min-w-0 items-center gap-1.5 text-sm text-textMuted">
@@ -254,7 +254,7 @@ function TrackRowView({
                 : track.artists.map((artist, position) => (
                     <span key={`${artist.id}-${position}`}>
                       {position > 0 && ", "}
-                      <AppLink href={artistPath(artist.id)} className="outline-none hover:text-textBright hover:underline focus-visible:underline">
+                      <AppLink href={artistPath(artist.id)} className="link-focus hover:text-textBright hover:underline">
                         {artist.name}
                       </AppLink>
                     </span>

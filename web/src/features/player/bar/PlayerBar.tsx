@@ -87,7 +87,7 @@ export function NowPlayingInfo() {
       </div>
       <div className="min-w-0">
         {nowPlaying ? (
-          <AppLink href={`/track/${encodeURIComponent(bareTrackId(nowPlaying.id))}`} className="block truncate text-sm font-semibold text-textBright outline-none hover:underline focus-visible:underline">
+          <AppLink href={`/track/${encodeURIComponent(bareTrackId(nowPlaying.id))}`} className="block truncate text-sm font-semibold text-textBright link-focus hover:underline">
             {nowPlaying.title}
           </AppLink>
         ) : (
@@ -98,7 +98,7 @@ export function NowPlayingInfo() {
             ? nowPlaying.artists.map((artist, position) => (
                 <span key={`${artist.id}-${position}`}>
                   {position > 0 && ", "}
-                  <AppLink href={`/artist/${encodeURIComponent(bareTrackId(artist.id))}`} className="outline-none hover:text-textBright hover:underline focus-visible:underline">
+                  <AppLink href={`/artist/${encodeURIComponent(bareTrackId(artist.id))}`} className="link-focus hover:text-textBright hover:underline">
                     {artist.name}
                   </AppLink>
                 </span>
