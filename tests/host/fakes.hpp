@@ -139,6 +139,8 @@ public:
         , m_runtime(2, 2)
     {
     }
+    // Tasks still running on the runtime may look up managed state: join them before it goes.
+    ~FakeApp() override { m_runtime.stop(); }
 
     std::shared_ptr<shell::Window> get_window(std::string_view label) override
     {
