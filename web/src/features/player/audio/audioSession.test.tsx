@@ -467,6 +467,27 @@ describe("status, pause and play calls", () => {
     expect(statuses).toEqual(["paused"]);
   });
 
+  it("keeps playing through the pause a track reports as it reaches its end, and moves on", async () => {
+    answerSongsByUrl();
+    start();
+    const queue = tracks("a", "b");
+    play(queue[0], queue);
+    await settle();
+    engine.emit("playing");
+    const playingFlags: boolean[] = [];
+    const stop = usePlayerStore.subscribe((s) => playingFlags.push(s.isPlaying));
+    // The element's own order at the end: paused and ended, then "pause", then "ended".
+    engine.active.paused = true;
+    engine.active.ended = true;
+    act(() => engine.emit("pause"));
+    act(() => engine.emit("ended"));
+    await settle();
+    stop();
+    expect(playingFlags).not.toContain(false);
+    expect(player()).toMatchObject({ isPlaying: true });
+    expect(player().nowPlaying?.id).toBe("b");
+  });
+
   it("swallows the pause of clearing a playing track", async () => {
     await playing();
     const statuses: string[] = [];

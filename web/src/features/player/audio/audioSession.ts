@@ -372,6 +372,9 @@ export function startAudioSession(options: AudioSessionOptions): AudioSession {
         pauseExpected = false;
         return;
       }
+      // A track that plays to its end pauses just before it reports "ended", which moves on:
+      // the listener paused nothing, and the bar and media controls should not flicker to paused.
+      if (engine.getActiveAudio()?.ended) return;
       if (!loading()) player().reportStatus("paused");
     },
     waiting() {

@@ -8,6 +8,7 @@ import type { OfflinePlayback } from "./offlinePlayback";
 export interface FakeAudio {
   src: string;
   paused: boolean;
+  ended: boolean;
   seeking: boolean;
   currentTime: number;
   duration: number;
@@ -26,6 +27,7 @@ export function fakeAudio(): FakeAudio {
   return {
     src: "",
     paused: true,
+    ended: false,
     seeking: false,
     currentTime: 0,
     duration: Number.NaN,
