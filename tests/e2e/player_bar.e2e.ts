@@ -8,6 +8,7 @@ import {
   accounts,
   click,
   fillIn,
+  hold,
   goTo,
   inPage,
   press,
@@ -172,6 +173,21 @@ describe("player bar, mini player and song lists", () => {
     assert.ok(Number(resumed) >= target - 300, `played on from ${resumed} after the seek to ${target}, not from the start`);
     await untilInPage(client, `${player}.isPlaying && ${player}.progress > ${target + 200}`, "the song to go on from the seek");
     await client.screenshot(path.join(shots, "bar.png"));
+  });
+
+  it("takes a press on the play button whose icon changes before it is let go", async () => {
+    // The button's icon follows the player (play, pause, the spinner of a stalled song), and may
+    // change while a press is held: the press still counts once let go.
+    await inPage(client, `${player}.playTrack(${JSON.stringify(tracks[1])}); return null;`);
+    await untilInPage(client, `${player}.isPlaying && ${player}.status === "playing"`, "the song to play");
+    await inPage(client, `${player}.pause(); return null;`);
+    const button = 'footer[aria-label="Playback controls"] button[aria-label="Play"]';
+    await untilInPage(client, `!!document.querySelector(${JSON.stringify(button)})`, "the play button");
+    const held = await hold(client, button);
+    await inPage(client, `${player}.resume(); return null;`);
+    await untilInPage(client, `${player}.isPlaying && !!${bar}.querySelector('button[aria-label="Pause"]')`, "the pause icon under the held press");
+    await held.release();
+    await untilInPage(client, `!${player}.isPlaying && !!${bar}.querySelector('button[aria-label="Play"]')`, "the press to pause", 15_000);
   });
 
   it("shows a rate-limited song lookup in the status banner", async () => {

@@ -82,6 +82,16 @@ export async function click(target: InputTarget, selector: string, ms = 15_000, 
   await xdotool(target, ["click", String(button)]);
 }
 
+/** Presses the first button down on the element's centre and keeps it down until `release` is called. */
+export async function hold(target: InputTarget, selector: string, ms = 15_000): Promise<{ release(): Promise<void> }> {
+  const { x, y } = await elementCentre(target, selector, ms);
+  const window = await clientWindow(target);
+  await xdotool(target, ["windowactivate", "--sync", window]);
+  await moveTo(target, window, x, y);
+  await xdotool(target, ["mousedown", "1"]);
+  return { release: async () => void (await xdotool(target, ["mouseup", "1"])) };
+}
+
 /** Types the text on the keyboard into whatever has the focus. */
 export async function type(target: InputTarget, text: string): Promise<void> {
   await xdotool(target, ["type", "--delay", "15", "--", text]);
