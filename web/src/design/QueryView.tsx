@@ -1,3 +1,4 @@
+import { CircleAlert } from "lucide-react";
 import type { ReactNode } from "react";
 import { RouteSkeleton } from "./RouteSkeleton";
 
@@ -5,8 +6,11 @@ export const genericErrorMessage = "Something went wrong.";
 
 export function ErrorPanel({ message, onRetry }: { message: string; onRetry?: () => void }) {
   return (
-    <div className="flex min-h-[40vh] flex-col items-center justify-center gap-4 text-center">
-      <p className="text-textMuted">{message}</p>
+    <div className="flex min-h-[40vh] flex-col items-center justify-center gap-4 px-6 text-center">
+      <div className="flex h-14 w-14 items-center justify-center rounded-full bg-white/8 text-textMuted">
+        <CircleAlert size={26} aria-hidden="true" />
+      </div>
+      <p className="max-w-sm font-semibold text-textBright">{message}</p>
       {onRetry && (
         <button type="button" onClick={onRetry} className="focus-ring rounded-full bg-textBase px-5 py-2 text-sm font-semibold text-black">
           Try again
