@@ -26,15 +26,25 @@ export function popoverItemIndex(key: string, i: number, n: number): number | nu
   }
 }
 
+/** The newest `value`, for listeners that outlive the render that made them. */
+function useLatest<T>(value: T): RefObject<T> {
+  const latest = useRef(value);
+  useLayoutEffect(() => {
+    latest.current = value;
+  });
+  return latest;
+}
+
 /** Closes a popover on a press outside all of `refs` or on Escape. */
 export function usePopoverDismiss(refs: RefObject<HTMLElement | null>[], open: boolean, close: () => void) {
+  const latest = useLatest({ refs, close });
   useEffect(() => {
     if (!open) return;
     const onPress = (event: PointerEvent) => {
-      if (!refs.some((ref) => ref.current?.contains(event.target as Node))) close();
+      if (!latest.current.refs.some((ref) => ref.current?.contains(event.target as Node))) latest.current.close();
     };
     const onKey = (event: KeyboardEvent) => {
-      if (event.key === "Escape") close();
+      if (event.key === "Escape") latest.current.close();
     };
     document.addEventListener("pointerdown", onPress);
     document.addEventListener("keydown", onKey);
@@ -42,8 +52,7 @@ export function usePopoverDismiss(refs: RefObject<HTMLElement | null>[], open: b
       document.removeEventListener("pointerdown", onPress);
       document.removeEventListener("keydown", onKey);
     };
-    // eslint-disable-next-line react-hooks/exhaustive-deps -- the refs are stable; the array is new each render
-  }, [open, close]);
+  }, [open, latest]);
 }
 
 const popoverMargin = 8;
@@ -72,6 +81,7 @@ export function Popover({ label, open, onToggle, onClose, trigger, children, cla
   const id = useId();
   const [place, setPlace] = useState<CSSProperties | null>(null);
   usePopoverDismiss([root, list], open, onClose);
+  const close = useLatest(onClose);
 
   // Placed once open and again when the window changes size; a scroll behind it closes it,
   // as its button has moved away.
@@ -85,7 +95,7 @@ export function Popover({ label, open, onToggle, onClose, trigger, children, cla
       if (anchor && list.current) setPlace(popoverPlace(anchor, list.current.offsetWidth, align, { width: window.innerWidth, height: window.innerHeight }));
     };
     const onScroll = (event: Event) => {
-      if (!list.current?.contains(event.target as Node)) onClose();
+      if (!list.current?.contains(event.target as Node)) close.current();
     };
     measure();
     window.addEventListener("resize", measure);
@@ -94,7 +104,7 @@ export function Popover({ label, open, onToggle, onClose, trigger, children, cla
       window.removeEventListener("resize", measure);
       window.removeEventListener("scroll", onScroll, true);
     };
-  }, [open, align, onClose]);
+  }, [open, align, close]);
 
   // Closed while the focus was on one of its items (a choice, Escape): the button takes the
   // focus back before a dialog the choice opens notes where to return it.
