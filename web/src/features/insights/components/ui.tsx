@@ -5,10 +5,11 @@ import { AppLink, cn } from "@/design";
 
 export const focusRing = "outline-none focus-visible:ring-2 focus-visible:ring-brand";
 
+/** A titled block of an insight screen, directly under the screen's own heading. */
 export function Card({ title, children, className }: { title?: ReactNode; children: ReactNode; className?: string }) {
   return (
     <section className={cn("flex flex-col gap-3 rounded-2xl border border-white/8 bg-white/4 p-5", className)}>
-      {title ? <h3 className="text-body font-bold text-textBright">{title}</h3> : null}
+      {title ? <h2 className="text-body font-bold text-textBright">{title}</h2> : null}
       {children}
     </section>
   );
