@@ -114,7 +114,12 @@ async function privateEnvironment(root: string, display: string): Promise<NodeJS
   await writeFile(path.join(dirs.HOME, ".asoundrc"), "pcm.!default { type null }\nctl.!default { type null }\n");
   const env: NodeJS.ProcessEnv = { ...process.env };
   for (const name of inheritedOut) delete env[name];
-  return { ...env, ...dirs, DISPLAY: display, GDK_BACKEND: "x11", NO_AT_BRIDGE: "1" };
+  // GStreamer's automatic sink tries JACK before giving up on a server. JACK keeps one database
+  // for every process of the user in /dev/shm, guarded by a lock in shared memory: a web process
+  // ended while it held that lock (as a test's clean-up may end one) leaves every later audio
+  // output of every run waiting on it for good. The clients here never ask JACK.
+  const gstreamer = { GST_PLUGIN_FEATURE_RANK: "jackaudiosink:NONE" };
+  return { ...env, ...dirs, ...gstreamer, DISPLAY: display, GDK_BACKEND: "x11", NO_AT_BRIDGE: "1" };
 }
 
 const pageOrigin = "app://localhost/";
