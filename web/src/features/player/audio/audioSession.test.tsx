@@ -488,6 +488,31 @@ describe("status, pause and play calls", () => {
     expect(player().nowPlaying?.id).toBe("b");
   });
 
+  it("counts a stalled element whose time runs on as playing, but not one that only jumps", async () => {
+    await playing();
+    act(() => engine.emit("waiting"));
+    expect(player().status).toBe("stalled");
+    const reports: [number, string][] = [
+      [2, "stalled"],
+      [2, "stalled"],
+      [5, "stalled"],
+      [5.25, "playing"],
+    ];
+    for (const [seconds, status] of reports) {
+      engine.active.currentTime = seconds;
+      act(() => engine.emit("timeupdate"));
+      expect({ seconds, status: player().status }).toEqual({ seconds, status });
+    }
+    // A seek's own report while stalled starts the count again.
+    act(() => engine.emit("waiting"));
+    engine.active.currentTime = 7.5;
+    act(() => engine.emit("timeupdate"));
+    act(() => player().seek(8000));
+    engine.active.currentTime = 8;
+    act(() => engine.emit("timeupdate"));
+    expect(player().status).toBe("stalled");
+  });
+
   it("swallows the pause of clearing a playing track", async () => {
     await playing();
     const statuses: string[] = [];

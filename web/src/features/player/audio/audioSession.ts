@@ -42,6 +42,8 @@ export const jamDriftCheckMs = 1000;
 export const progressStepMs = 250;
 /** How many songs' stream URLs the provider keeps for playing them again. */
 export const rememberedStreamUrls = 50;
+/** Two reports of a stalled element this close apart, the later ahead, mean it plays on. */
+const runningOnLimitMs = 1000;
 export const offlineNothingNextMessage = "Offline Mode is on: nothing next in the queue is downloaded.";
 
 const engineEvents: EngineEvent[] = [
@@ -136,6 +138,8 @@ export function startAudioSession(options: AudioSessionOptions): AudioSession {
   let pendingRestoreMs: number | null = null;
   /** Where the track being loaded starts: a seek asked before its element plays it. */
   let loadStartMs: number | null = null;
+  // Where a stalled element's time stood at its last report; see `noteTimeWhileStalled`.
+  let stalledAt: number | null = null;
   let playAfterRestore = false;
   let record: PlayLogRecord | null = null;
   let stopped = false;
@@ -224,6 +228,7 @@ export function startAudioSession(options: AudioSessionOptions): AudioSession {
     loadingNonce = nonce;
     lastReportedProgress = 0;
     loadStartMs = null;
+    stalledAt = null;
 
     const bareId = bareTrackId(id);
     const isRetry = s.recovery.failedTrackId === id;
@@ -309,6 +314,20 @@ export function startAudioSession(options: AudioSessionOptions): AudioSession {
     record.hasLoggedInitial = true;
     void sendPlayLog(playLogEvent(record, player(), { initial: true }), null);
   };
+  // An element that plays on after "waiting" should say "playing", but the web view at times
+  // leaves it short of data by its own count while its time runs on, and the player would show
+  // a stall over music that plays. Time moving on by a little between two reports is playing;
+  // one report alone (the one after a seek) or a jump proves nothing.
+  const noteTimeWhileStalled = (audio: HTMLAudioElement, position: number) => {
+    const s = player();
+    if (s.status !== "stalled" || !s.isPlaying || audio.paused || audio.seeking) {
+      stalledAt = null;
+      return;
+    }
+    const movedOn = stalledAt !== null && position > stalledAt && position - stalledAt < runningOnLimitMs;
+    stalledAt = movedOn ? null : position;
+    if (movedOn) s.reportStatus("playing");
+  };
   const handlers: Record<EngineEvent, () => void> = {
     loadedmetadata() {
       if (loading()) return;
@@ -344,6 +363,7 @@ export function startAudioSession(options: AudioSessionOptions): AudioSession {
       const audio = engine.getActiveAudio();
       if (!audio) return;
       const position = positionOf(audio);
+      noteTimeWhileStalled(audio, position);
       if (record && !audio.paused && !audio.seeking) accountListening(record, position);
       if (Math.abs(position - lastReportedProgress) >= progressStepMs) {
         lastReportedProgress = position;
@@ -493,6 +513,7 @@ export function startAudioSession(options: AudioSessionOptions): AudioSession {
     if (seekNonce === lastSeekNonce || pendingSeekMs === null) return;
     lastSeekNonce = seekNonce;
     lastReportedProgress = pendingSeekMs;
+    stalledAt = null;
     // The element that plays now is about to be replaced: the new one starts there.
     if (loading()) {
       loadStartMs = pendingSeekMs;
