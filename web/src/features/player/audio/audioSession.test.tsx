@@ -625,6 +625,19 @@ describe("play logs", () => {
     expect(usePlayLoggedStore.getState().version).toBe(2);
   });
 
+  it("sends the initial log of a song that stalled from its start and then plays on", async () => {
+    answerSongsByUrl();
+    start();
+    play(track("a"));
+    await settle();
+    act(() => engine.emit("waiting"));
+    engine.tick(0.25);
+    engine.tick(0.5);
+    await settle();
+    expect(player().status).toBe("playing");
+    expect(initials()).toEqual([expect.objectContaining({ trackId: "a", isInitialLog: true })]);
+  });
+
   it("does not count a log the service refused", async () => {
     sentLogs.mockResolvedValue({ ok: false, failure: { code: "server", message: "no", httpStatus: 500 } } as never);
     await listenTo([]);

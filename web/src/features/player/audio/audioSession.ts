@@ -326,7 +326,8 @@ export function startAudioSession(options: AudioSessionOptions): AudioSession {
     }
     const movedOn = stalledAt !== null && position > stalledAt && position - stalledAt < runningOnLimitMs;
     stalledAt = movedOn ? null : position;
-    if (movedOn) s.reportStatus("playing");
+    // As the element's own "playing" would: a song stalled from its start still sends its first log.
+    if (movedOn) handlers.playing();
   };
   const handlers: Record<EngineEvent, () => void> = {
     loadedmetadata() {
