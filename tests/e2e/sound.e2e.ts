@@ -150,6 +150,14 @@ describe("audio engine in the real host", () => {
       await tap.sleep(500);
       const during = await tap.measure([220, 440], 4);
       await tap.sleep(2500);
+      // The fade runs on the audio clock, which falls behind the page's on a busy machine: the
+      // first tone is listened for once the engine has let go of its element, as it does when
+      // the fade is over, and the audio clock has run on past the analysers' window.
+      const engine = window.__crossfadeEngine;
+      const outgoing = engine.getInactiveAudio();
+      for (let i = 0; i < 50 && !outgoing.paused; i++) await tap.sleep(100);
+      const released = engine.ctx.currentTime;
+      for (let i = 0; i < 50 && engine.ctx.currentTime < released + 0.4; i++) await tap.sleep(100);
       const afterwards = await tap.measure([220, 440], 4);
       return { during, afterwards };`)) as { during: Measurement; afterwards: Measurement };
     const [low, high] = during.during.tones[0];
