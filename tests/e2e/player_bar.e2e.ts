@@ -236,7 +236,10 @@ describe("player bar, mini player and song lists", () => {
     await client.screenshot(path.join(shots, "mini.png"));
 
     await click(client, 'button[aria-label="Back to the full app"]');
-    await until("the maximised window again", async () => fills(await client.windowState()));
+    let last: WindowState | null = null;
+    await until("the maximised window again", async () => fills((last = await client.windowState()))).catch((error: Error) => {
+      throw new Error(`${error.message}; last seen ${JSON.stringify(last)}, the work area ${JSON.stringify(workArea)}`);
+    });
     assert.equal(await keptAbove(), false, "no longer kept above");
     await untilInPage(client, `!!${bar}`, "the full app");
   });
