@@ -215,7 +215,8 @@ describe("the active jam", () => {
     fireEvent.click(await screen.findByRole("button", { name: "End Jam" }));
     await waitFor(() => expect(shownToast()).toEqual({ message: "Could not end this Jam.", variant: "error" }));
     expect(usePlayerStore.getState().jam).not.toBeNull();
-    expect(screen.getByRole("button", { name: "End Jam" })).toBeEnabled();
+    // The button stays busy until the transition's own render, which can come after the toast.
+    await waitFor(() => expect(screen.getByRole("button", { name: "End Jam" })).toBeEnabled());
   });
 });
 
