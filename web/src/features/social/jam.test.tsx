@@ -133,7 +133,7 @@ describe("starting or joining", () => {
     fireEvent.click(screen.getByRole("button", { name: "Join" }));
     await waitFor(() => expect(shownToast()).toEqual({ message: "That Jam is full.", variant: "error" }));
     expect(screen.getByLabelText("Jam code")).toHaveValue("AB12CD");
-    expect(screen.getByRole("button", { name: "Join" })).toBeEnabled();
+    await waitFor(() => expect(screen.getByRole("button", { name: "Join" })).toBeEnabled());
     expect(usePlayerStore.getState().jam).toBeNull();
   });
 });
