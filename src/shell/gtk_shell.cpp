@@ -100,6 +100,17 @@ std::filesystem::path data_dir_for(const std::string& identifier)
 // How long a quit waits for WebKit's network process to write what it holds and end. A process
 // that hangs must not keep the app from quitting.
 constexpr gint64 kStorageWriterWaitUs = 5 * G_USEC_PER_SEC;
+constexpr guint kStorageWriterPollMs = 20;
+
+// What a quitting instance answers a second start, which then waits for it to end and starts
+// afresh (the value of EX_TEMPFAIL: "try again later"). A hand-over that reaches no instance, as
+// when the instance leaves before it answers, ends the call with 1, and is tried again as well.
+constexpr int kStartAfreshStatus = 75;
+constexpr int kHandOverFailedStatus = 1;
+// How long a start keeps trying: an instance's quit takes the page's grace period and the
+// storage wait above, and a start must not hang on one that never ends.
+constexpr gint64 kStartAfreshWaitUs = 30 * G_USEC_PER_SEC;
+constexpr gulong kStartAfreshRetryUs = 100 * 1000;
 
 // WebKit's network process, which keeps what pages store, is a child of this process (its name
 // is cut to 15 characters).
@@ -257,15 +268,16 @@ public:
     void exit(int code) override
     {
         run_on_main([this, code] {
+            if (m_leaving)
+                return;
+            m_leaving = true;
+            m_quitting = true;
             m_exit_code = code;
-            for (auto& [label, window] : m_windows)
-                window->destroy();
-            if (m_application) {
-                g_application_release(G_APPLICATION(m_application));
-                g_application_quit(G_APPLICATION(m_application));
-            }
+            leave();
         });
     }
+
+    void begin_quit() override { m_quitting = true; }
 
     void on_page_load_started(PageLoadHandler handler) override { m_page_load_handlers.push_back(std::move(handler)); }
 
@@ -302,6 +314,8 @@ private:
     static void on_scheme_request(WebKitURISchemeRequest* request, gpointer entry);
 
     void startup();
+    void leave();
+    static gboolean on_leave_poll(gpointer self);
     void close_web_engine();
     void create_web_context();
     void create_main_window();
@@ -324,16 +338,33 @@ private:
     std::unique_ptr<TestControl> m_test_control;
     std::optional<Error> m_startup_error;
     int m_exit_code { 0 };
+    // Main thread. This instance started (the first one); a quit has begun; `exit` is under way.
+    bool m_started { false };
+    bool m_quitting { false };
+    bool m_leaving { false };
+    std::vector<pid_t> m_storage_writers;
+    gint64 m_leave_deadline { 0 };
 };
 
 Result<int> GtkShell::Impl::run(int argc, char** argv)
 {
     m_links.set_start_arguments(std::vector<std::string>(argv, argv + argc));
     const char* id = g_application_id_is_valid(m_context.identifier.c_str()) ? m_context.identifier.c_str() : nullptr;
-    m_application = gtk_application_new(id, G_APPLICATION_HANDLES_COMMAND_LINE);
-    g_signal_connect(m_application, "startup", G_CALLBACK(on_startup), this);
-    g_signal_connect(m_application, "command-line", G_CALLBACK(on_command_line), this);
-    int status = g_application_run(G_APPLICATION(m_application), argc, argv);
+    gint64 deadline = g_get_monotonic_time() + kStartAfreshWaitUs;
+    int status = 0;
+    for (;;) {
+        m_application = gtk_application_new(id, G_APPLICATION_HANDLES_COMMAND_LINE);
+        g_signal_connect(m_application, "startup", G_CALLBACK(on_startup), this);
+        g_signal_connect(m_application, "command-line", G_CALLBACK(on_command_line), this);
+        status = g_application_run(G_APPLICATION(m_application), argc, argv);
+        // A start handed to an instance that is quitting was not taken: once that instance has
+        // let go of the name, this start becomes the instance.
+        bool not_taken = !m_started && (status == kStartAfreshStatus || status == kHandOverFailedStatus);
+        if (!not_taken || g_get_monotonic_time() >= deadline)
+            break;
+        g_clear_object(&m_application);
+        g_usleep(kStartAfreshRetryUs);
+    }
     close_web_engine();
     if (m_startup_error)
         return *m_startup_error;
@@ -344,6 +375,7 @@ void GtkShell::Impl::on_startup(GApplication* application, gpointer self)
 {
     // Only the first instance gets here; a second start is answered in on_command_line.
     g_application_hold(application);
+    static_cast<Impl*>(self)->m_started = true;
     static_cast<Impl*>(self)->startup();
 }
 
@@ -352,6 +384,9 @@ int GtkShell::Impl::on_command_line(GApplication*, GApplicationCommandLine* comm
     auto* shell = static_cast<Impl*>(self);
     if (!g_application_command_line_get_is_remote(command_line))
         return 0;
+    // This process ends soon whatever the start asks for; it starts afresh instead.
+    if (shell->m_quitting)
+        return kStartAfreshStatus;
     int argc = 0;
     g_auto(GStrv) argv = g_application_command_line_get_arguments(command_line, &argc);
     std::vector<std::string> args(argv, argv + argc);
@@ -387,7 +422,34 @@ void GtkShell::Impl::startup()
 // a little later, or when the connection to this process closes; it ends once it has written it.
 // Leaving while it still writes loses the last values whenever the session ends the whole process
 // group with us. So the quit closes the web views and the web context, which closes that
-// connection, and lets the main loop run until that process has ended, for a bounded time.
+// connection, and leaves the main loop once that process has ended, or after a bounded time.
+// The loop runs meanwhile and the instance keeps its name until then: a start that comes is told
+// to start afresh (above), and the instance it becomes never reads the stored state before this
+// one has written it.
+void GtkShell::Impl::leave()
+{
+    m_storage_writers = web_storage_writers();
+    for (auto& [label, window] : m_windows)
+        window->destroy();
+    g_clear_object(&m_web_context);
+    m_leave_deadline = g_get_monotonic_time() + kStorageWriterWaitUs;
+    g_timeout_add(kStorageWriterPollMs, on_leave_poll, this);
+}
+
+gboolean GtkShell::Impl::on_leave_poll(gpointer data)
+{
+    auto* self = static_cast<Impl*>(data);
+    bool writing = std::any_of(self->m_storage_writers.begin(), self->m_storage_writers.end(), process_running);
+    if (writing && g_get_monotonic_time() < self->m_leave_deadline)
+        return G_SOURCE_CONTINUE;
+    if (self->m_application) {
+        g_application_release(G_APPLICATION(self->m_application));
+        g_application_quit(G_APPLICATION(self->m_application));
+    }
+    return G_SOURCE_REMOVE;
+}
+
+// The same for a run that ends without `exit` (a failed start-up), once the loop is left.
 void GtkShell::Impl::close_web_engine()
 {
     auto writers = web_storage_writers();

@@ -279,8 +279,14 @@ public:
     // Runs `task` on the main thread. Any thread; from the main thread it runs before returning.
     virtual void run_on_main(std::function<void()> task) = 0;
 
-    // Ends the process with `code` after closing the web views and leaving the event loop.
+    // Ends the process with `code` after closing the web views, letting WebKit write what the
+    // page stored, and leaving the event loop. Implies `begin_quit`.
     virtual void exit(int code) = 0;
+
+    // Marks the program as on its way out (the page has been told; `exit` follows). A second
+    // start from then on is not taken over, since this process would end under it: it is told to
+    // wait for this one to end and start afresh. Main thread. A test double may ignore it.
+    virtual void begin_quit() { }
 
     // Adds a listener for page loads of every window. Main thread. A shell without page loads
     // (a test double) may ignore it.

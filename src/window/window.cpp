@@ -126,6 +126,7 @@ void request_quit(shell::AppHandle& app)
 
 void request_quit(shell::AppHandle& app, const GraceTimer& timer)
 {
+    app.begin_quit();
     if (auto window = app.get_window(kMainWindow))
         window->hide();
     if (!app.emit_to(kMainWindow, kBeforeQuitEvent, nullptr)) {

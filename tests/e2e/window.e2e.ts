@@ -52,6 +52,24 @@ describe("the main window", () => {
     await client.stop();
   });
 
+  // A start that comes while the closed window's process still quits used to be handed to that
+  // process, which then ended anyway: no window came.
+  it("ends with a window when started again while the closed window's process quits", async () => {
+    const client = await environment.launchClient();
+    // From early in the page's grace period to after it, when the process is leaving.
+    for (const [round, after] of [200, 700, 1000, 1300].entries()) {
+      const before = client.pid;
+      await client.evalInPage('return await window.__TARVELLO_IPC__.invoke("plugin:window|close")');
+      await delay(after);
+      const { previousExited } = await client.startAgain();
+      assert.notEqual(client.pid, before, `round ${round}: a new process shows the window`);
+      assert.equal((await client.windowState()).visible, true, `round ${round}: the window is shown`);
+      assert.equal(await withTimeout(previousExited, 15_000, "the quitting process to exit"), 0, `round ${round}`);
+    }
+    assert.equal(await client.quit(), 0);
+    await client.stop();
+  });
+
   it("hides when closed while a tray shows its icon, and comes back with a second start", { skip: !hasDbusmock && "python3-dbusmock is not installed" }, async () => {
     const client = await environment.launchClient();
     const watcher = await startTrayWatcher(client);
@@ -80,6 +98,28 @@ describe("the main window", () => {
 
     await client.relaunch();
     assert.equal(await client.evalInPage('return localStorage.getItem("e2e:before-quit")'), value);
+    assert.equal(await client.quit(), 0);
+    await client.stop();
+  });
+
+  // The page's own quit reaches the host on another road than its storage writes reach WebKit's
+  // network process; a large write takes longest, and was lost when the quit overtook it.
+  it("keeps small and large values the page stored in the same tick as it asked to quit", async () => {
+    const client = await environment.launchClient();
+    const values = { "e2e:small": randomUUID(), "e2e:large": randomUUID() + "x".repeat(1024 * 1024) };
+    await client
+      .evalInPage(
+        `const values = ${JSON.stringify(values)};
+         for (const [key, value] of Object.entries(values)) localStorage.setItem(key, value);
+         void window.__TARVELLO_IPC__.invoke("app_quit");
+         return null`,
+      )
+      .catch(() => null);
+    assert.equal(await withTimeout(client.exited, 15_000, "the client to exit after app_quit"), 0);
+
+    await client.relaunch();
+    const kept = await client.evalInPage(`return Object.fromEntries(${JSON.stringify(Object.keys(values))}.map((key) => [key, localStorage.getItem(key)]))`);
+    assert.deepEqual(kept, values);
     assert.equal(await client.quit(), 0);
     await client.stop();
   });

@@ -66,6 +66,14 @@ export interface TarvelloClient {
    * refer to the new process.
    */
   relaunch(ms?: number): Promise<void>;
+  /**
+   * Starts the executable again in the same folders, bus and keyring without ending the running
+   * one, as a user starting the app while it still quits does, and waits for that start's page.
+   * The client's members then refer to the new process; `previousExited` settles with the
+   * earlier one's exit status. The earlier one is left to end by itself (it is stopped with the
+   * client at the latest).
+   */
+  startAgain(ms?: number): Promise<{ previousExited: Promise<number | null> }>;
   /** Ends the client and its bus, whatever their state, and removes its folders. */
   stop(): Promise<void>;
   output(): string;
@@ -147,9 +155,11 @@ export async function launchClient(display: string, args: string[] = [], options
   const session = await startPrivateSession(display);
   const { root, env } = session;
   let running: Running | undefined;
+  const earlier: Running[] = [];
   let keyring: Managed | undefined;
   const stop = async () => {
     await running?.stop();
+    for (const each of earlier) await each.stop();
     await keyring?.stop();
     await session.stop();
   };
@@ -201,6 +211,14 @@ export async function launchClient(display: string, args: string[] = [], options
       running = undefined;
       running = await startInSession(bin, args, { ...env, ...options.env }, root);
     },
+    async startAgain(ms = 30_000) {
+      const previous = current();
+      earlier.push(previous);
+      // The earlier process may still hold its socket's path, and removes it when it ends.
+      const socketName = `control-${earlier.length}.sock`;
+      running = await withTimeout(startInSession(bin, args, { ...env, ...options.env }, root, socketName), ms, "the new start's page");
+      return { previousExited: previous.exited };
+    },
     stop,
     output: () => current().output(),
   };
@@ -217,8 +235,8 @@ interface Running {
 }
 
 // Runs the executable in a session's folders and bus and waits until its page has loaded.
-async function startInSession(bin: string, args: string[], env: NodeJS.ProcessEnv, root: string): Promise<Running> {
-  const socketPath = path.join(root, "runtime", "control.sock");
+async function startInSession(bin: string, args: string[], env: NodeJS.ProcessEnv, root: string, socketName = "control.sock"): Promise<Running> {
+  const socketPath = path.join(root, "runtime", socketName);
   await rm(socketPath, { force: true });
   const startedAt = Date.now();
   const running = startProcess("tarvello-desktop", bin, args, { env: { ...env, TARVELLO_TEST_CONTROL: socketPath } });
