@@ -30,6 +30,8 @@ struct WindowHooks {
     std::function<bool(GtkWindowImpl&, const std::string& url)> on_navigation;
     std::function<void(GtkWindowImpl&, Json message, Resolver resolver)> on_message;
     std::function<void(GtkWindowImpl&)> on_load_started;
+    // The web view's process ended by itself (crashed, or ended by the system); the view is blank.
+    std::function<void(GtkWindowImpl&)> on_web_process_ended;
 };
 
 // One GTK window holding one web view. Lives on the main thread; `emit` may be called anywhere.
@@ -111,6 +113,7 @@ private:
     static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer);
     static gboolean on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self);
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+    static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
     static gboolean on_resize_motion(GtkWidget* strip, GdkEventMotion* event, gpointer self);
     static gboolean on_resize_press(GtkWidget* strip, GdkEventButton* event, gpointer self);
 

@@ -4,6 +4,7 @@
 #include "shell/bridge.hpp"
 #include "shell/file_range_stream.hpp"
 #include "shell/gtk_internal.hpp"
+#include "shell/page_recovery.hpp"
 #include "shell/protocols.hpp"
 #include "shell/runtime.hpp"
 #include "shell/shell_commands.hpp"
@@ -320,6 +321,7 @@ private:
     void create_web_context();
     void create_main_window();
     void handle_message(GtkWindowImpl& window, Json message, Resolver resolver);
+    void recover_page(GtkWindowImpl& window);
     bool allow_navigation(GtkWindowImpl& window, const std::string& url);
 
     config::Context m_context;
@@ -335,6 +337,7 @@ private:
     std::string m_nonce { make_bridge_nonce() };
     std::vector<std::vector<std::string>> m_second_instances;
     std::vector<PageLoadHandler> m_page_load_handlers;
+    PageRecoveryGuard m_page_recovery;
     std::unique_ptr<TestControl> m_test_control;
     std::optional<Error> m_startup_error;
     int m_exit_code { 0 };
@@ -547,6 +550,7 @@ void GtkShell::Impl::create_main_window()
             window_event_handler(*this, window, event);
     };
     hooks.on_navigation = [this](GtkWindowImpl& window, const std::string& url) { return allow_navigation(window, url); };
+    hooks.on_web_process_ended = [this](GtkWindowImpl& window) { recover_page(window); };
     hooks.on_message = [this](GtkWindowImpl& window, Json message, Resolver resolver) {
         handle_message(window, std::move(message), std::move(resolver));
     };
@@ -560,6 +564,22 @@ void GtkShell::Impl::create_main_window()
         }
     }
     m_windows[config.label] = std::move(window);
+}
+
+// The session lives here and what the page keeps (the queue among it) in its storage, which
+// WebKit's network process holds apart from the process that ended; so loading the page again
+// brings the user back where they were. The flag in the address lets the page say it did.
+void GtkShell::Impl::recover_page(GtkWindowImpl& window)
+{
+    WebKitWebView* view = window.web_view();
+    if (!view || m_leaving)
+        return;
+    if (m_page_recovery.on_process_ended(PageRecoveryGuard::Clock::now()) == PageRecovery::ShowErrorPage) {
+        webkit_web_view_load_html(view, std::string(page_failed_html()).c_str(), nullptr);
+        return;
+    }
+    const char* uri = webkit_web_view_get_uri(view);
+    webkit_web_view_load_uri(view, recovered_page_url(uri ? uri : "", kPageOrigin).c_str());
 }
 
 bool GtkShell::Impl::allow_navigation(GtkWindowImpl& window, const std::string& url)

@@ -195,6 +195,7 @@ std::shared_ptr<GtkWindowImpl> GtkWindowImpl::create(GtkApplication* application
     g_signal_connect(window, "focus-out-event", G_CALLBACK(on_focus_out), self.get());
 
     g_signal_connect(self->m_view, "load-changed", G_CALLBACK(on_load_changed), self.get());
+    g_signal_connect(self->m_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), self.get());
 
     if (options.decorated) {
         gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(self->m_view));
@@ -272,6 +273,16 @@ void GtkWindowImpl::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpoin
     auto* window = static_cast<GtkWindowImpl*>(self);
     if (event == WEBKIT_LOAD_STARTED && window->m_hooks.on_load_started)
         window->m_hooks.on_load_started(*window);
+}
+
+void GtkWindowImpl::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self)
+{
+    // Only this program ends a process on purpose, and then it is not waiting for the page.
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
+        return;
+    auto* window = static_cast<GtkWindowImpl*>(self);
+    if (window->m_hooks.on_web_process_ended)
+        window->m_hooks.on_web_process_ended(*window);
 }
 
 void GtkWindowImpl::add_resize_strips(GtkOverlay* overlay)

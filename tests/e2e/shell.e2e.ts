@@ -8,8 +8,9 @@ import { mkdir } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
-import { click, hasDbusmock, startE2eEnvironment, startTrayWatcher, type E2eEnvironment, type TarvelloClient, type WindowState } from "./harness/index.ts";
-import { delay, startProcess } from "./harness/processes.ts";
+import { toneSong } from "./harness/audio.ts";
+import { click, goTo, hasDbusmock, startE2eEnvironment, startTrayWatcher, type E2eEnvironment, type TarvelloClient, type WindowState } from "./harness/index.ts";
+import { childProcesses, delay, startProcess } from "./harness/processes.ts";
 
 const hasXdotool = spawnSync("xdotool", ["version"]).error === undefined;
 const testAccount = { email: "listener@tarvello.test", password: "Listener-Pass-2024" };
@@ -179,6 +180,54 @@ describe("the signed-in shell in the host", { skip: !hasXdotool && "xdotool is n
     await waitFor(() => client.evalInPage(`return document.documentElement.dataset.theme ?? null`), (t) => t === "dark", 30_000);
     await waitFor(() => client.evalInPage(heading), (h) => typeof h === "string" && /^Good /.test(h));
     await shot("shell-700-dark");
+  });
+
+  it("comes back where it was, signed in and with its queue, when its web process ends, and says so once", async () => {
+    const notice = "Tarvello reloaded after a problem.";
+    const queue = [toneSong(1), toneSong(2), toneSong(3)];
+    // The queue is stored as the page stores it when it is hidden or left.
+    await client.evalInPage(`
+      const queue = ${JSON.stringify(queue)};
+      const player = window.__tarvelloPlayer.getState();
+      player.playTrack(queue[1], { contextTracks: queue, context: { type: "queue", id: null, label: null } });
+      window.__tarvelloPlayer.getState().pause();
+      window.dispatchEvent(new Event("pagehide"));
+      return null`);
+    await goTo(client, "/album/alb-02");
+    assert.equal(await waitFor(() => client.evalInPage(heading), (h) => h === "Harbor Lights"), "Harbor Lights");
+    const ended = await childProcesses(client.pid, "WebKitWebProces");
+    assert.ok(ended.length > 0, "the client runs a web process");
+    await client.evalInPage("window.__beforeTheEnd = true; return null");
+    for (const pid of ended) process.kill(pid, "SIGKILL");
+
+    const page = `return {
+      fresh: !window.__beforeTheEnd,
+      address: location.pathname + location.search,
+      heading: document.querySelector("h1")?.textContent ?? null,
+      signedIn: document.querySelector('button[aria-label="Connect to a device"]') !== null,
+      queue: window.__tarvelloPlayer?.getState().queue.map((item) => item.track.id) ?? [],
+      index: window.__tarvelloPlayer?.getState().queueIndex ?? -1,
+      notices: [...document.querySelectorAll('[role="status"], [role="alert"]')].filter((e) => e.textContent.includes(${JSON.stringify(notice)})).length,
+    };`;
+    type Page = { fresh: boolean; address: string; heading: string | null; signedIn: boolean; queue: string[]; index: number; notices: number };
+    const read = () => client.evalInPage(page).catch(() => null) as Promise<Page | null>;
+    let noticeSeen = false;
+    const back = await waitFor(read, (seen) => {
+      noticeSeen ||= (seen?.fresh ?? false) && seen!.notices > 0;
+      return !!seen?.fresh && seen.signedIn && seen.heading === "Harbor Lights" && seen.queue.length > 0 && noticeSeen;
+    }, 60_000);
+    assert.deepEqual(
+      back && { address: back.address, signedIn: back.signedIn, heading: back.heading, queue: back.queue, index: back.index, noticeSeen },
+      { address: "/album/alb-02", signedIn: true, heading: "Harbor Lights", queue: ["trk-01", "trk-02", "trk-03"], index: 1, noticeSeen: true },
+    );
+    assert.ok(!(await childProcesses(client.pid, "WebKitWebProces")).some((pid) => ended.includes(pid)), "a new web process runs the page");
+
+    // Once: a later reload of the page does not say it again.
+    await client.evalInPage("window.__beforeTheEnd = true; setTimeout(() => location.reload(), 0); return null");
+    const reloaded = await waitFor(read, (seen) => !!seen?.fresh && seen.signedIn && seen.heading === "Harbor Lights", 30_000);
+    assert.equal(reloaded?.signedIn, true);
+    await delay(1500);
+    assert.equal((await read())?.notices, 0, "the notice does not come again");
   });
 
   it("Close hides the window while a tray shows its icon", { skip: !hasDbusmock && "python3-dbusmock is not installed" }, async () => {

@@ -3,7 +3,7 @@ import { spawnSync } from "node:child_process";
 import { randomUUID } from "node:crypto";
 import { after, before, describe, it } from "node:test";
 import { hasDbusmock, startE2eEnvironment, startTrayWatcher, type E2eEnvironment, type TarvelloClient, type WindowState } from "./harness/index.ts";
-import { delay, startProcess, withTimeout } from "./harness/processes.ts";
+import { childProcesses, delay, startProcess, withTimeout } from "./harness/processes.ts";
 
 async function waitForWindow(client: TarvelloClient, check: (state: WindowState) => boolean, ms = 10_000): Promise<WindowState> {
   const deadline = Date.now() + ms;
@@ -121,6 +121,30 @@ describe("the main window", () => {
     const kept = await client.evalInPage(`return Object.fromEntries(${JSON.stringify(Object.keys(values))}.map((key) => [key, localStorage.getItem(key)]))`);
     assert.deepEqual(kept, values);
     assert.equal(await client.quit(), 0);
+    await client.stop();
+  });
+
+  it("loads the page again when its web process ends, and shows a plain error page when that keeps happening", async () => {
+    const client = await environment.launchClient();
+    const seen: string[] = [];
+    for (let end = 0; end < 4; end++) {
+      const pids = await childProcesses(client.pid, "WebKitWebProces");
+      assert.ok(pids.length > 0, `end ${end}: the client runs a web process`);
+      await client.evalInPage("window.__beforeTheEnd = true; return null");
+      for (const pid of pids) process.kill(pid, "SIGKILL");
+      const deadline = Date.now() + 30_000;
+      let heading: unknown = null;
+      while (Date.now() < deadline) {
+        heading = await client
+          .evalInPage('return window.__beforeTheEnd ? null : (document.querySelector("h1")?.textContent ?? null)')
+          .catch(() => null);
+        if (heading) break;
+        await delay(100);
+      }
+      seen.push(String(heading));
+    }
+    assert.deepEqual(seen, ["Log in to Tarvello", "Log in to Tarvello", "Log in to Tarvello", "Tarvello stopped working"]);
+    assert.equal((await client.windowState()).visible, true);
     await client.stop();
   });
 

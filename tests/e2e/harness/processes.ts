@@ -3,6 +3,7 @@
 // everything (the client's web processes, Xvfb, D-Bus) and leaves nothing behind.
 import { spawn, type ChildProcess, type SpawnOptions } from "node:child_process";
 import { EventEmitter } from "node:events";
+import { readdir, readFile } from "node:fs/promises";
 import { createInterface } from "node:readline";
 
 export interface Managed {
@@ -112,4 +113,18 @@ export function waitForLine(managed: Managed, pattern: RegExp, ms: number): Prom
   return withTimeout(found, ms, `${managed.name} to print ${pattern}`).finally(() =>
     managed.stdoutEvents.off("line", onLine),
   );
+}
+
+/** The pids of `pid`'s children whose process name (cut to 15 characters) starts with `name`. */
+export async function childProcesses(pid: number, name: string): Promise<number[]> {
+  const found: number[] = [];
+  const tasks = await readdir(`/proc/${pid}/task`).catch(() => [] as string[]);
+  for (const task of tasks) {
+    const children = await readFile(`/proc/${pid}/task/${task}/children`, "utf8").catch(() => "");
+    for (const child of children.split(/\s+/).filter(Boolean).map(Number)) {
+      const comm = await readFile(`/proc/${child}/comm`, "utf8").catch(() => "");
+      if (comm.startsWith(name)) found.push(child);
+    }
+  }
+  return found;
 }

@@ -15,6 +15,7 @@ import { WindowDragRegion } from "./layout/WindowDragRegion";
 import { useIdleScreenPrefetch } from "./idlePrefetch";
 import { LoadingScreen } from "./layout/LoadingScreen";
 import { RealtimeRelays } from "./realtimeRelays";
+import { RecoveryNotice } from "./recoveryNotice";
 import { OnboardingScreen, signedInRouteElements } from "./routes";
 import { enterWindowFullscreen, exitWindowFullscreen, installKeyboardShortcuts } from "./shortcuts/keyboardShortcuts";
 import { ShortcutsDialog } from "./shortcuts/ShortcutsDialog";
@@ -96,6 +97,7 @@ export function SignedInApp() {
       </div>
       {/* The layout draws the toasts itself; while it is hidden they need a viewport of their own. */}
       {miniPlayerActive && <ToastViewport />}
+      <RecoveryNotice />
       <ShortcutsDialog />
     </AudioProvider>
   );

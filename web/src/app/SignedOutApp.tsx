@@ -2,6 +2,7 @@ import { Suspense } from "react";
 import { Routes } from "react-router";
 import { AuthLayout } from "@/features/auth";
 import { LoadingScreen } from "./layout/LoadingScreen";
+import { RecoveryNotice } from "./recoveryNotice";
 import { signedOutRouteElements } from "./routes";
 
 export function SignedOutApp() {
@@ -10,6 +11,7 @@ export function SignedOutApp() {
       <AuthLayout>
         <Routes>{signedOutRouteElements}</Routes>
       </AuthLayout>
+      <RecoveryNotice />
     </Suspense>
   );
 }

@@ -5,8 +5,10 @@ import { setApiTokenProvider } from "@/api";
 import { authTokenProvider } from "@/features/auth";
 import { App } from "./App";
 import { ensureDesktopDeviceId } from "./deviceId";
+import { takeRecoveredFlag } from "./recoveryNotice";
 
 ensureDesktopDeviceId();
+takeRecoveredFlag();
 // The API client takes its tokens from the session the authentication feature keeps.
 setApiTokenProvider(authTokenProvider);
 
