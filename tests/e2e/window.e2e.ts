@@ -102,9 +102,10 @@ describe("the main window", () => {
     await client.stop();
   });
 
-  // The page's own quit reaches the host on another road than its storage writes reach WebKit's
-  // network process; a large write takes longest, and was lost when the quit overtook it.
-  it("keeps small and large values the page stored in the same tick as it asked to quit", async () => {
+  // The page's own quit, with what it stored in the same tick, and the user starting the app again
+  // at once. A large value takes WebKit's network process longest to write; the next instance
+  // must not read the stored state before the quitting one has written it.
+  it("keeps small and large values the page stored in the same tick as it asked to quit, for a start made at once", async () => {
     const client = await environment.launchClient();
     const values = { "e2e:small": randomUUID(), "e2e:large": randomUUID() + "x".repeat(1024 * 1024) };
     await client
@@ -115,9 +116,8 @@ describe("the main window", () => {
          return null`,
       )
       .catch(() => null);
-    assert.equal(await withTimeout(client.exited, 15_000, "the client to exit after app_quit"), 0);
-
-    await client.relaunch();
+    const { previousExited } = await client.startAgain();
+    assert.equal(await withTimeout(previousExited, 15_000, "the client to exit after app_quit"), 0);
     const kept = await client.evalInPage(`return Object.fromEntries(${JSON.stringify(Object.keys(values))}.map((key) => [key, localStorage.getItem(key)]))`);
     assert.deepEqual(kept, values);
     assert.equal(await client.quit(), 0);
