@@ -259,7 +259,7 @@ export function SearchScreen() {
         {busy ? "Searching..." : ""}
       </p>
       {status === "error" && (
-        <div role="alert" className="flex flex-wrap items-center gap-3 rounded-xl bg-negative/10 px-4 py-3 text-sm text-negative">
+        <div role="alert" className="flex flex-wrap items-center gap-3 rounded-xl bg-negative/10 px-4 py-3 text-sm text-negative in-data-[theme=light]:text-[#b3263a]">
           <span>{errorMessage}</span>
           {retryAfterSeconds !== null && <span className="font-semibold tabular-nums">{retryAfterSeconds}s</span>}
           <button type="button" onClick={retry} className="focus-ring ml-auto rounded-full bg-textBase px-4 py-1.5 text-sm font-semibold text-black">
