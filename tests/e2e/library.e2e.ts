@@ -364,4 +364,33 @@ describe("the library in the host", () => {
     await wait(`location.pathname === "/library" && document.querySelector('[data-testid="main-scroll"]')?.textContent.includes("Trips")`, "the library screen");
     await shot("library-1920-dark");
   });
+
+  // The library read failing (a 500), or every read of the service cut off at a start, leaves
+  // the side bar and the library screen with the library read before, kept from the last run.
+  it("keeps the library on screen when its read fails and when a start finds the service cut off", async () => {
+    const liked = (await api<{ likedTracksCount: number }>("/api/v1/library")).likedTracksCount;
+    const likedLine = `document.querySelector('${entryLink("liked-songs")}')?.textContent ?? ""`;
+    await wait(`!!localStorage.getItem("tarvello:library-cache:v1")?.includes(${JSON.stringify(folderId)})`, "the kept library");
+    const cases = [
+      { name: "library-500", rules: [{ mode: "server-error", path: "/api/v1/library", method: "GET", times: 1000 }] },
+      { name: "service-cut-off", rules: [{ mode: "drop", path: "/api/v1/", method: "GET", times: 5000 }] },
+    ];
+    try {
+      for (const { name, rules } of cases) {
+        for (const rule of rules) await fault(rule);
+        await page(`history.pushState({}, "", "/library"); return null;`);
+        await reloadPage(client);
+        await wait(`document.querySelector('${entryLink(folderId)}')?.textContent.includes("Trips")`, `the kept folder in the side bar (${name})`);
+        await wait(`${likedLine}.includes("${liked} songs")`, `the kept Liked Songs count (${name})`);
+        await wait(
+          `location.pathname === "/library" && document.querySelector('[data-testid="main-scroll"]')?.textContent.includes("Trips")`,
+          `the library screen with the kept folder (${name})`,
+        );
+        await shot(`library-${name}`);
+        await fetch(`${environment.service.url}/__test/faults`, { method: "DELETE" });
+      }
+    } finally {
+      await fetch(`${environment.service.url}/__test/faults`, { method: "DELETE" });
+    }
+  });
 });

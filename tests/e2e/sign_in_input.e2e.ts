@@ -1,8 +1,12 @@
 // Signing in as a user does: the pointer and the keyboard on the test display, not scripts
 // in the page.
 import assert from "node:assert/strict";
+import { mkdir } from "node:fs/promises";
+import path from "node:path";
 import { it } from "node:test";
-import { click, describeWithClient, press, type, pollPage as waitFor } from "./harness/index.ts";
+import { click, describeWithClient, imageStats, meanLuminance, press, type, pollPage as waitFor } from "./harness/index.ts";
+
+const shots = process.env.TARVELLO_SHOTS ?? path.resolve(import.meta.dirname, "../../build/e2e-screenshots");
 
 const listener = { email: "listener@tarvello.test", password: "Listener-Pass-2024", name: "Test Listener" };
 
@@ -60,5 +64,28 @@ describeWithClient("signing in with the keyboard and the pointer", { launch: { k
     const alert = await waitInPage("no refusal was shown", `return document.querySelector('[role="alert"]')?.textContent ?? null`);
     assert.equal(alert, "That e-mail and password do not match.");
     assert.equal(await client.evalInPage("return location.pathname"), "/login");
+  });
+
+  it("draws the sign-in background into every corner of a maximised window", async () => {
+    const { client } = suite;
+    await client.evalInPage(`await window.__TARVELLO_IPC__.invoke("plugin:window|maximize"); return null;`);
+    await waitInPage("the window did not fill the screen", `return innerWidth >= 1900 && innerHeight >= 1000`);
+    await waitInPage("the sign-in form did not settle", formReady);
+    await waitInPage("the screen kept animating", `return document.getAnimations().every((a) => a.playState !== "running")`);
+    // The still background is drawn again on the resize; give the web view a moment to paint it.
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    await mkdir(shots, { recursive: true });
+    const file = path.join(shots, "sign-in-1920.png");
+    await client.screenshot(file);
+    // The corners lie outside the card and away from the window buttons; the glow of the
+    // background reaches each of them (a black corner was a part of the window left undrawn).
+    const corner = 120;
+    const { width, height } = imageStats(file);
+    const corners = {
+      topLeft: meanLuminance(file, { x: 0, y: 60, width: corner, height: corner }),
+      bottomLeft: meanLuminance(file, { x: 0, y: height - corner, width: corner, height: corner }),
+      bottomRight: meanLuminance(file, { x: width - corner, y: height - corner, width: corner, height: corner }),
+    };
+    for (const [name, luminance] of Object.entries(corners)) assert.ok(luminance > 8, `the ${name} corner is black: ${JSON.stringify(corners)}`);
   });
 });

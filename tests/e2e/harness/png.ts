@@ -21,3 +21,15 @@ export function imageStats(file: string): ImageStats {
   const mean = sum / count;
   return { width, height, luminanceVariance: sumOfSquares / count - mean * mean };
 }
+
+/** Mean luminance (0–255) of a rectangle of the image, in image pixels. */
+export function meanLuminance(file: string, area: { x: number; y: number; width: number; height: number }): number {
+  const { data, width } = PNG.sync.read(readFileSync(file));
+  let sum = 0;
+  for (let y = area.y; y < area.y + area.height; y++)
+    for (let x = area.x; x < area.x + area.width; x++) {
+      const i = (y * width + x) * 4;
+      sum += 0.2126 * data[i] + 0.7152 * data[i + 1] + 0.0722 * data[i + 2];
+    }
+  return sum / (area.width * area.height);
+}

@@ -5,6 +5,7 @@ import { createQueryClient } from "./queryClient";
 import {
   cachedMeResponse,
   clearStartupCache,
+  libraryCacheKey,
   persistStartupCache,
   readStartupCache,
   restoreStartupCache,
@@ -115,6 +116,53 @@ describe("the start-up cache", () => {
     expect(client.getQueryData(["discover"])).toEqual({ mine: true });
     expect(client.getQueryData(["library"])).toBeUndefined();
     expect(localStorage.getItem("tarvello:startup-cache:v1")).toBeNull();
+  });
+
+  describe("the kept library", () => {
+    const library = {
+      playlists: [],
+      folders: [{ id: "f1", name: "Trips", isPinned: false, playlistIds: [] }],
+      albums: [],
+      artists: [],
+      likedTracksCount: 9,
+      sidebarOrder: null,
+    };
+
+    async function keepFor(userId: string) {
+      const stop = persistStartupCache(client, () => userId);
+      client.setQueryData(["library"], library);
+      await vi.advanceTimersByTimeAsync(1000);
+      stop();
+    }
+
+    it("is kept after a read and seeds the next run's library for the same user", async () => {
+      await keepFor("u1");
+      const next = new QueryClient();
+      restoreStartupCache(next, "u1");
+      expect(next.getQueryData(["library"])).toEqual(library);
+      next.clear();
+    });
+
+    it.each([
+      { case: "another user", change: (record: Record<string, unknown>) => ({ ...record, userId: "u2" }), removed: true },
+      { case: "a library that breaks its contract", change: (record: Record<string, unknown>) => ({ ...record, data: { playlists: "all" } }), removed: false },
+      { case: "a record older than the cache keeps anything", change: (record: Record<string, unknown>) => ({ ...record, updatedAt: Date.now() - 8 * day }), removed: false },
+    ])("seeds nothing from $case", async ({ change, removed }) => {
+      await keepFor("u1");
+      const record = JSON.parse(localStorage.getItem(libraryCacheKey)!) as Record<string, unknown>;
+      localStorage.setItem(libraryCacheKey, JSON.stringify(change(record)));
+      const next = new QueryClient();
+      restoreStartupCache(next, "u1");
+      expect(next.getQueryData(["library"])).toBeUndefined();
+      expect(localStorage.getItem(libraryCacheKey) === null).toBe(removed);
+      next.clear();
+    });
+
+    it("is forgotten with the start-up cache at sign-out", async () => {
+      await keepFor("u1");
+      clearStartupCache();
+      expect(localStorage.getItem(libraryCacheKey)).toBeNull();
+    });
   });
 
   it("removes another user's record and seeds nothing", () => {

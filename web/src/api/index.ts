@@ -92,6 +92,7 @@ export { ApiFailureError, createQueryClient, queryClient, unwrapResult } from ".
 export {
   cachedMeResponse,
   clearStartupCache,
+  libraryCacheKey,
   persistStartupCache,
   readStartupCache,
   restoreStartupCache,
@@ -101,6 +102,8 @@ export {
 export { clearDedupedReads, dedupedRead, type DedupedReadOptions } from "./dedupedRead";
 export {
   getLibrarySnapshotAction,
+  keptLibrarySnapshot,
+  libraryQueryKey,
   loadArtistDetail,
   loadLibrarySnapshot,
   loadSyncedLyrics,

@@ -1,7 +1,10 @@
 // A small record in local storage that lets the signed-in application show the user, the
-// home screen and the discover screen of the previous run before the network answers.
+// home screen and the discover screen of the previous run before the network answers. The
+// library (the side bar's lists) is kept beside it in a record of its own, so that a start
+// without the service, or with a failing library read, still shows the user's library.
 import type { QueryClient, QueryKey } from "@tanstack/react-query";
 import { z } from "zod";
+import { LibraryResponse } from "./contracts";
 
 export const startupCacheKey = "tarvello:startup-cache:v2";
 export const legacyStartupCacheKey = "tarvello:startup-cache:v1";
@@ -9,6 +12,11 @@ export const startupCacheMaxAgeMs = 604_800_000;
 export const startupCacheWriteDelayMs = 1000;
 
 const persistedKeys: readonly QueryKey[] = [["me"], ["home"], ["discover"]];
+
+export const libraryCacheKey = "tarvello:library-cache:v1";
+const libraryKey: QueryKey = ["library"];
+const isLibraryKey = (key: QueryKey) => JSON.stringify(key) === JSON.stringify(libraryKey);
+const LibraryRecord = z.object({ userId: z.string(), data: LibraryResponse, updatedAt: z.number() });
 const persistedKeyTexts = new Set(persistedKeys.map((key) => JSON.stringify(key)));
 
 const StartupEntry = z.object({ key: z.array(z.unknown()), data: z.unknown(), updatedAt: z.number() });
@@ -76,10 +84,45 @@ let clears = 0;
 
 export function clearStartupCache(): void {
   clears += 1;
-  quietly((store) => store.removeItem(startupCacheKey));
+  quietly((store) => {
+    store.removeItem(startupCacheKey);
+    store.removeItem(libraryCacheKey);
+  });
+}
+
+/** The kept library of `userId`, when its record is whole and recent enough; another user's is removed. */
+function readLibraryRecord(userId: string): z.infer<typeof LibraryRecord> | null {
+  const text = quietly((store) => store.getItem(libraryCacheKey));
+  if (text === null) return null;
+  let parsed: ReturnType<typeof LibraryRecord.safeParse>;
+  try {
+    parsed = LibraryRecord.safeParse(JSON.parse(text));
+  } catch {
+    return null;
+  }
+  if (!parsed.success) return null;
+  if (parsed.data.userId !== userId) {
+    quietly((store) => store.removeItem(libraryCacheKey));
+    return null;
+  }
+  return Date.now() - parsed.data.updatedAt > startupCacheMaxAgeMs ? null : parsed.data;
+}
+
+function restoreLibrary(queryClient: QueryClient, userId: string): void {
+  const record = readLibraryRecord(userId);
+  if (!record || queryClient.getQueryData(libraryKey) !== undefined) return;
+  // Kept, not fresh: the library screen reads it again as soon as it shows.
+  queryClient.setQueryData(libraryKey, record.data, { updatedAt: record.updatedAt });
+}
+
+function writeLibraryRecord(queryClient: QueryClient, userId: string): void {
+  const state = queryClient.getQueryState(libraryKey);
+  if (state?.status !== "success" || state.data === undefined) return;
+  quietly((store) => store.setItem(libraryCacheKey, JSON.stringify({ userId, data: state.data, updatedAt: state.dataUpdatedAt })));
 }
 
 export function restoreStartupCache(queryClient: QueryClient, userId: string): void {
+  restoreLibrary(queryClient, userId);
   const record = readStartupCache();
   if (!record) return;
   if (record.userId !== userId) {
@@ -116,19 +159,25 @@ function writeStartupCache(queryClient: QueryClient, userId: string): void {
 /** Writes the record a second after the first success of a persisted query; answers the stopper. */
 export function persistStartupCache(queryClient: QueryClient, currentUserId: () => string | null): () => void {
   let timer: ReturnType<typeof setTimeout> | null = null;
+  let libraryTimer: ReturnType<typeof setTimeout> | null = null;
+  const later = (write: (client: QueryClient, userId: string) => void, done: () => void) => {
+    const clearsWhenScheduled = clears;
+    return setTimeout(() => {
+      done();
+      const userId = currentUserId();
+      if (userId !== null && clears === clearsWhenScheduled) write(queryClient, userId);
+    }, startupCacheWriteDelayMs);
+  };
   const unsubscribe = queryClient.getQueryCache().subscribe((event) => {
     if (event.type !== "updated" || event.action.type !== "success") return;
-    if (!isPersistedKey(event.query.queryKey) || timer !== null) return;
-    const clearsWhenScheduled = clears;
-    timer = setTimeout(() => {
-      timer = null;
-      const userId = currentUserId();
-      if (userId !== null && clears === clearsWhenScheduled) writeStartupCache(queryClient, userId);
-    }, startupCacheWriteDelayMs);
+    const key = event.query.queryKey;
+    if (isLibraryKey(key) && libraryTimer === null) libraryTimer = later(writeLibraryRecord, () => (libraryTimer = null));
+    if (isPersistedKey(key) && timer === null) timer = later(writeStartupCache, () => (timer = null));
   });
   return () => {
     unsubscribe();
-    if (timer !== null) clearTimeout(timer);
+    for (const pending of [timer, libraryTimer]) if (pending !== null) clearTimeout(pending);
     timer = null;
+    libraryTimer = null;
   };
 }

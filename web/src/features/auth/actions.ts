@@ -14,9 +14,12 @@ export interface AuthFormValues {
   displayName?: string;
 }
 
+/** What is wrong with each field of a refused form, by the field's name; only wrong fields appear. */
+export type AuthFieldErrors = Partial<Record<"displayName" | "email" | "password", string>>;
+
 export type AuthFormState =
   | typeof idleFormStatus
-  | { status: "error"; message: string; field: "form"; values: AuthFormValues };
+  | { status: "error"; message: string; field: "form"; values: AuthFormValues; fieldErrors?: AuthFieldErrors };
 
 export const oauthProviders = ["google", "github", "discord"] as const;
 export type OAuthProvider = (typeof oauthProviders)[number];
@@ -31,8 +34,17 @@ export function formText(form: FormData, name: string): string {
   return typeof value === "string" ? value : "";
 }
 
-function formError(message: string, values: AuthFormValues): AuthFormState {
-  return { status: "error", message, field: "form", values };
+function formError(message: string, values: AuthFormValues, fieldErrors?: AuthFieldErrors): AuthFormState {
+  return fieldErrors ? { status: "error", message, field: "form", values, fieldErrors } : { status: "error", message, field: "form", values };
+}
+
+/** The registration fields left empty, each with the sentence shown under it. */
+function missingRegistrationFields(displayName: string, email: string, password: string): AuthFieldErrors | null {
+  const missing: AuthFieldErrors = {};
+  if (!displayName) missing.displayName = "Enter the name we should call you.";
+  if (!email) missing.email = "Enter your email address.";
+  if (!password) missing.password = "Choose a password.";
+  return Object.keys(missing).length > 0 ? missing : null;
 }
 
 function rejectionMessage(error: unknown, fallback: string): string {
@@ -61,7 +73,8 @@ export async function registerAction(_previous: AuthFormState, form: FormData): 
   const email = formText(form, "email").trim();
   const password = formText(form, "password");
   const displayName = formText(form, "displayName").trim();
-  if (!email || !password || !displayName) return formError("Check the details you entered.", { email, displayName });
+  const missing = missingRegistrationFields(displayName, email, password);
+  if (missing) return formError("Check the details you entered.", { email, displayName }, missing);
   rememberFormNext(form);
   try {
     await authRegister(email, password, displayName);

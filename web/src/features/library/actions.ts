@@ -1,5 +1,6 @@
 import { apiEndpoints, queryClient, toTrackViews, type ApiResult, type TrackView } from "@/api";
 import { getLibrarySnapshotAction } from "@/api";
+import { reloadLibrary, useLibraryStore } from "./libraryStore";
 
 // The changes to the user's library on the service and the reads that turn an album, a
 // playlist or Liked Songs into tracks for the queue. None of them throws: a write answers a
@@ -26,11 +27,23 @@ const isText = (value: unknown): value is string => typeof value === "string";
 const invalid = { ok: false, reason: "invalid_input" } as const;
 const notSent = { ok: false } as const;
 
+/**
+ * A toggle the service took adds or takes one song from Liked Songs: the side bar's count
+ * follows at once, and the library is read again so the count is the service's own.
+ */
+function keepLikedCountInStep(isLiked: boolean): void {
+  useLibraryStore.setState((state) => ({ likedTracksCount: Math.max(0, state.likedTracksCount + (isLiked ? 1 : -1)) }));
+  void reloadLibrary().catch(() => undefined);
+}
+
 export async function toggleLikedTrack(input: string | { trackId: string }): Promise<ActionResult<{ isLiked: boolean }>> {
   const trackId = typeof input === "string" ? input : input?.trackId;
   if (!isText(trackId) || trackId === "") return invalid;
   const result = invalidateOnSuccess(await apiEndpoints.toggleLike(trackId));
-  if (result.ok) return { ok: true, isLiked: result.value.isLiked };
+  if (result.ok) {
+    keepLikedCountInStep(result.value.isLiked);
+    return { ok: true, isLiked: result.value.isLiked };
+  }
   const code = result.failure.code;
   return { ok: false, reason: likeFailureReasons.includes(code) ? code : "internal_error" };
 }

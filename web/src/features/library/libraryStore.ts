@@ -92,6 +92,11 @@ export const useLibraryStore = create<LibraryState>()((set) => ({
   setAlbums: (albums) => set({ albums }),
 }));
 
+/** Whether the store holds no library at all (none has been loaded in this page yet). */
+export function isBlankLibrary(state: Pick<LibraryState, "playlists" | "folders" | "albums" | "artists" | "likedTracksCount">): boolean {
+  return state.playlists.length + state.folders.length + state.albums.length + state.artists.length === 0 && state.likedTracksCount === 0;
+}
+
 /** Fetches the library again past its cache and hands it to the store. */
 export async function reloadLibrary(): Promise<void> {
   const snapshot = await refreshLibrarySnapshot();

@@ -1,11 +1,18 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { jsonResponse } from "@/testing/fetch";
+import { clearDedupedReads } from "@/api";
+import { useLibraryStore } from "./libraryStore";
 import { likeBatchWindowMs, loadLikeState, resetLikes, useLikesStore, useTrackLike } from "./likesStore";
 import { failure, fakeApi, type FakeApi, type Route } from "@/testing/fakeApi";
 
 const batchKey = "POST /api/v1/library/likes/batch";
 const likeKey = "POST /api/v1/library/likes";
+const libraryKey = "GET /api/v1/library";
+
+/** The service's library answer: `likedTracksCount` liked songs and nothing else. */
+const libraryWith = (likedTracksCount: number) =>
+  jsonResponse({ playlists: [], folders: [], albums: [], artists: [], likedTracksCount, sidebarOrder: null });
 
 let api: FakeApi;
 let liked: Set<string>;
@@ -124,6 +131,7 @@ describe("the like toggle of a button", () => {
     api = fakeApi({
       [batchKey]: answerBatch,
       [likeKey]: () => new Promise((resolve) => (release = () => resolve(jsonResponse({ isLiked: false })))),
+      [libraryKey]: () => libraryWith(0),
     });
     const button = await mountLiked("a");
     fireEvent.click(button);
@@ -135,6 +143,29 @@ describe("the like toggle of a button", () => {
     await vi.waitFor(() => expect(button).toHaveAttribute("aria-busy", "false"));
     expect(api.calls(likeKey).map((request) => request.json)).toEqual([{ trackId: "a" }]);
     expect(button).toHaveAttribute("aria-pressed", "false");
+  });
+
+  it.each([
+    { id: "b", answer: true, counted: 9 },
+    { id: "a", answer: false, counted: 7 },
+  ])("keeps the side bar's Liked Songs count in step when $id becomes liked: $answer", async ({ id, answer, counted }) => {
+    let serviceCount = 8;
+    api = fakeApi({
+      [batchKey]: answerBatch,
+      [likeKey]: () => {
+        serviceCount = counted;
+        return jsonResponse({ isLiked: answer });
+      },
+      [libraryKey]: () => libraryWith(serviceCount),
+    });
+    clearDedupedReads();
+    useLibraryStore.setState({ likedTracksCount: 8 });
+    const button = await mountLiked(id);
+    fireEvent.click(button);
+    await vi.waitFor(() => expect(button).toHaveAttribute("aria-busy", "false"));
+    expect(useLibraryStore.getState().likedTracksCount).toBe(counted);
+    await vi.waitFor(() => expect(api.calls(libraryKey).length).toBeGreaterThan(0));
+    expect(useLibraryStore.getState().likedTracksCount).toBe(counted);
   });
 
   it("returns the heart to its previous state when the toggle fails", async () => {

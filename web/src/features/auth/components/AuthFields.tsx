@@ -46,20 +46,20 @@ export function AuthCard({ title, subtitle, children, footerPrompt, footerHref, 
     <m.section
       {...entrance}
       aria-labelledby="auth-card-title"
-      className="relative overflow-hidden rounded-[24px] border border-brand/15 bg-[#0a0a0f]/60 px-6 py-8 shadow-2xl backdrop-blur-2xl sm:px-8"
+      className="relative overflow-hidden rounded-[24px] border border-brand/15 bg-[#0a0a0f]/60 px-6 py-8 shadow-2xl backdrop-blur-2xl sm:px-8 short:py-5"
     >
       <span aria-hidden="true" className="absolute inset-x-6 top-0 h-px bg-gradient-to-r from-transparent via-white/25 to-transparent" />
-      <CardBlock index={0} className="flex flex-col items-center gap-3 text-center">
+      <CardBlock index={0} className="flex flex-col items-center gap-3 text-center short:gap-1.5">
         <BrandLockup height={44} />
-        <h1 id="auth-card-title" className="mt-2 text-2xl font-bold tracking-tight text-white">
+        <h1 id="auth-card-title" className="mt-2 text-2xl font-bold tracking-tight text-white short:mt-1 short:text-xl">
           {title}
         </h1>
         <p className="text-sm text-white/60">{subtitle}</p>
       </CardBlock>
-      <CardBlock index={1} className="mt-7 flex flex-col gap-4">
+      <CardBlock index={1} className="mt-7 flex flex-col gap-4 short:mt-4 short:gap-3">
         {children}
       </CardBlock>
-      <CardBlock index={2} className="mt-7 text-center text-sm text-white/60">
+      <CardBlock index={2} className="mt-7 text-center text-sm text-white/60 short:mt-4">
         {footerPrompt}{" "}
         <AppLink href={footerHref} className="focus-ring rounded font-semibold text-white underline-offset-4 hover:underline">
           {footerLabel}
@@ -79,11 +79,29 @@ export interface TextFieldProps {
   required?: boolean;
   invalid?: boolean;
   maxLength?: number;
+  /** What is wrong with the entry, shown under it; the field is marked invalid while there is one. */
+  error?: string;
 }
 
-export function TextField({ name, label, type = "text", autoComplete, placeholder, defaultValue, required = true, invalid = false, maxLength }: TextFieldProps) {
+/** The line under a field that says what is wrong with it. */
+function FieldError({ id, message }: { id: string; message: string }) {
+  return (
+    <p id={id} className="text-xs font-medium text-[#ff9aa5]">
+      {message}
+    </p>
+  );
+}
+
+/** The ids of the lines that describe a field, or undefined when there are none. */
+function describedBy(...ids: (string | false | undefined)[]): string | undefined {
+  const present = ids.filter((id): id is string => Boolean(id));
+  return present.length > 0 ? present.join(" ") : undefined;
+}
+
+export function TextField({ name, label, type = "text", autoComplete, placeholder, defaultValue, required = true, invalid = false, maxLength, error }: TextFieldProps) {
   const { pending } = useFormStatus();
   const id = useId();
+  const marked = invalid || Boolean(error);
   return (
     <div className="flex flex-col gap-1.5">
       <label htmlFor={id} className="text-[13px] font-semibold text-white/80">
@@ -99,9 +117,11 @@ export function TextField({ name, label, type = "text", autoComplete, placeholde
         required={required}
         maxLength={maxLength}
         disabled={pending}
-        aria-invalid={invalid || undefined}
-        className={inputClassName(invalid)}
+        aria-invalid={marked || undefined}
+        aria-describedby={describedBy(error && `${id}-error`)}
+        className={inputClassName(marked)}
       />
+      {error && <FieldError id={`${id}-error`} message={error} />}
     </div>
   );
 }
@@ -112,12 +132,15 @@ export interface PasswordFieldProps {
   autoComplete: string;
   hint?: string;
   invalid?: boolean;
+  /** What is wrong with the entry, shown under it (and under the hint). */
+  error?: string;
 }
 
-export function PasswordField({ name, label, autoComplete, hint, invalid = false }: PasswordFieldProps) {
+export function PasswordField({ name, label, autoComplete, hint, invalid = false, error }: PasswordFieldProps) {
   const { pending } = useFormStatus();
   const [visible, setVisible] = useState(false);
   const id = useId();
+  const marked = invalid || Boolean(error);
   const Icon = visible ? EyeOff : Eye;
   return (
     <div className="flex flex-col gap-1.5">
@@ -132,9 +155,9 @@ export function PasswordField({ name, label, autoComplete, hint, invalid = false
           autoComplete={autoComplete}
           required
           disabled={pending}
-          aria-invalid={invalid || undefined}
-          aria-describedby={hint ? `${id}-hint` : undefined}
-          className={cn(inputClassName(invalid), "pr-12")}
+          aria-invalid={marked || undefined}
+          aria-describedby={describedBy(error && `${id}-error`, hint && `${id}-hint`)}
+          className={cn(inputClassName(marked), "pr-12")}
         />
         <button
           type="button"
@@ -146,6 +169,7 @@ export function PasswordField({ name, label, autoComplete, hint, invalid = false
           <Icon size={16} aria-hidden="true" />
         </button>
       </div>
+      {error && <FieldError id={`${id}-error`} message={error} />}
       {hint && (
         <p id={`${id}-hint`} className="text-xs text-white/50">
           {hint}

@@ -107,7 +107,11 @@ void main() {
   vec3 col = hueShiftRGB(network(uv, t), uHueShift);
   float scan = sin(gl_FragCoord.y * uScanFreq) * 0.5 + 0.5;
   col *= 1.0 - scan * scan * uScan;
-  col += (fract(sin(dot(gl_FragCoord.xy + t, vec2(12.9898, 78.233))) * 43758.5453) - 0.5) * uNoise;
+  // The grain's hash takes the pixel within a 256-pixel tile: in low precision the dot product
+  // of a far pixel passes the largest half float, sin() answers NaN and the pixel goes black,
+  // which blackened a wedge at the top of every large window.
+  vec2 grainAt = mod(gl_FragCoord.xy, 256.0) + fract(t);
+  col += (fract(sin(dot(grainAt, vec2(12.9898, 78.233))) * 43758.5453) - 0.5) * uNoise;
   gl_FragColor = vec4(clamp(col, 0.0, 1.0), 1.0);
 }
 `;

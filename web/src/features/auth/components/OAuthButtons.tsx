@@ -5,6 +5,8 @@ import { oauthLoginAction, type OAuthProvider } from "../actions";
 import { useOAuthProviderList } from "../hooks/useOAuthProviders";
 import { PendingLabel } from "./AuthFields";
 
+const oauthProviderLabelPrefix = "Continue with ";
+
 export const oauthProviderLabels: Readonly<Record<OAuthProvider, string>> = {
   google: "Continue with Google",
   github: "Continue with GitHub",
@@ -40,8 +42,9 @@ function OAuthButton({ provider }: { provider: OAuthProvider }) {
       value={provider}
       disabled={pending}
       aria-busy={pending || undefined}
+      aria-label={pending ? undefined : oauthProviderLabels[provider]}
       className={cn(
-        "focus-ring inline-flex h-11 w-full items-center justify-center gap-3 rounded-full bg-white/6 px-5 text-[14px] font-semibold text-white ring-1 ring-white/12 ring-inset",
+        "focus-ring inline-flex h-11 w-full items-center justify-center gap-3 rounded-full bg-white/6 px-5 short:gap-2 short:px-3 text-[14px] font-semibold text-white ring-1 ring-white/12 ring-inset",
         "transition-colors hover:bg-white/10 disabled:opacity-70",
       )}
     >
@@ -50,19 +53,25 @@ function OAuthButton({ provider }: { provider: OAuthProvider }) {
       ) : (
         <>
           <ProviderMark provider={provider} />
-          {oauthProviderLabels[provider]}
+          <span aria-hidden="true" className="truncate">
+            <span className="short:hidden">{oauthProviderLabelPrefix}</span>
+            {oauthProviderLabels[provider].slice(oauthProviderLabelPrefix.length)}
+          </span>
         </>
       )}
     </button>
   );
 }
 
-/** One form per enabled provider, each carrying the screen's `next`. */
+/**
+ * One form per enabled provider, each carrying the screen's `next`. In a short window they
+ * stand in one row and show the provider's name alone ("Continue with" stays in the name).
+ */
 export function OAuthButtons({ next, providers }: { next: string; providers: readonly OAuthProvider[] }) {
   return (
-    <div className="flex flex-col gap-2.5">
+    <div className="flex flex-col gap-2.5 short:flex-row short:gap-2">
       {providers.map((provider) => (
-        <form key={provider} action={oauthLoginAction}>
+        <form key={provider} action={oauthLoginAction} className="short:min-w-0 short:flex-1">
           <input type="hidden" name="next" value={next} />
           <OAuthButton provider={provider} />
         </form>

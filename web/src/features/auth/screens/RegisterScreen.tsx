@@ -13,9 +13,26 @@ function RegisterForm({ next }: { next: string }) {
     <form action={action} className="flex flex-col gap-4" noValidate>
       <input type="hidden" name="next" value={next} />
       <AuthFormMessage message={error?.message ?? ""} />
-      <TextField name="displayName" label="What should we call you?" autoComplete="nickname" placeholder="Your name" maxLength={60} defaultValue={error?.values.displayName} />
-      <TextField name="email" label="Email" type="email" autoComplete="email" placeholder={exampleEmail} maxLength={254} defaultValue={error?.values.email} />
-      <PasswordField name="password" label="Password" autoComplete="new-password" hint={passwordHint} />
+      <TextField
+        name="displayName"
+        label="What should we call you?"
+        autoComplete="nickname"
+        placeholder="Your name"
+        maxLength={60}
+        defaultValue={error?.values.displayName}
+        error={error?.fieldErrors?.displayName}
+      />
+      <TextField
+        name="email"
+        label="Email"
+        type="email"
+        autoComplete="email"
+        placeholder={exampleEmail}
+        maxLength={254}
+        defaultValue={error?.values.email}
+        error={error?.fieldErrors?.email}
+      />
+      <PasswordField name="password" label="Password" autoComplete="new-password" hint={passwordHint} error={error?.fieldErrors?.password} />
       <SubmitButton label="Create account" pendingLabel="Creating account…" />
     </form>
   );

@@ -213,6 +213,36 @@ describe("sign-in and registration forms", () => {
     expect(takeNextPath()).toBe("/playlist/abc");
   });
 
+  it.each([
+    { left: "every field", typed: {}, marked: ["What should we call you?", "Email", "Password"] },
+    { left: "the name", typed: { Email: "ada@x.test", Password: "Listen-Test-2024" }, marked: ["What should we call you?"] },
+    { left: "the e-mail and password", typed: { "What should we call you?": "Ada" }, marked: ["Email", "Password"] },
+    { left: "only blanks in the name", typed: { "What should we call you?": "   ", Email: "ada@x.test", Password: "x" }, marked: ["What should we call you?"] },
+  ])("registration with $left empty marks each empty field with its own sentence and sends nothing", async ({ typed, marked }) => {
+    const user = userEvent.setup();
+    const bridge = renderScreen("/register", RegisterScreen);
+    await screen.findByRole("button", { name: "Create account" });
+    for (const [label, text] of Object.entries(typed)) await user.type(screen.getByLabelText(label), text);
+    await user.click(screen.getByRole("button", { name: "Create account" }));
+    expect(await screen.findByRole("alert")).toHaveTextContent("Check the details you entered.");
+    for (const label of ["What should we call you?", "Email", "Password"]) {
+      const field = screen.getByLabelText(label);
+      const description = field.getAttribute("aria-describedby") ?? "";
+      const sentences = description
+        .split(" ")
+        .filter(Boolean)
+        .map((id) => document.getElementById(id)?.textContent ?? `missing #${id}`);
+      if (marked.includes(label)) {
+        expect(field, label).toHaveAttribute("aria-invalid", "true");
+        expect(sentences.some((sentence) => /^(Enter|Choose) /.test(sentence)), `${label}: ${sentences.join(" | ")}`).toBe(true);
+      } else {
+        expect(field, label).not.toHaveAttribute("aria-invalid");
+        expect(sentences.every((sentence) => !/^(Enter|Choose) /.test(sentence)), `${label}: ${sentences.join(" | ")}`).toBe(true);
+      }
+    }
+    expect(bridge.calls.some((c) => c.cmd === "auth_register")).toBe(false);
+  });
+
   it("registration keeps e-mail and name after a rejection and sends the trimmed values", async () => {
     const user = userEvent.setup();
     const bridge = renderScreen("/register", RegisterScreen, {

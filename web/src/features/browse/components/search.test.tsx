@@ -6,7 +6,7 @@ import { usePlayerStore } from "@/features/player";
 import { mainContentId } from "@/design";
 import { createFakeBridge } from "@/testing/bridge";
 import { clearSearchCache } from "../api/search";
-import { searchDebounceMs } from "../hooks/useSearch";
+import { searchDebounceMs, searchRecoveryDelaysMs } from "../hooks/useSearch";
 import { SearchScreen } from "../screens/SearchScreen";
 import { searchHistoryStore } from "../searchHistoryStore";
 import { answer, hit } from "../testing/searchFixtures";
@@ -270,6 +270,51 @@ describe("SearchScreen", () => {
     const alert = await screen.findByRole("alert");
     expect(alert).toHaveTextContent("You are searching a little too fast. Try again shortly.");
     expect(alert).toHaveTextContent("7s");
+  });
+
+  // Each way a search can fail, as the service or the connection produces it.
+  const faults: { fault: string; reply: FetchAnswer; waitMs: number }[] = [
+    { fault: "a server error", reply: () => jsonResponse({ error: { code: "internal_error" } }, 500), waitMs: searchRecoveryDelaysMs[0]! },
+    { fault: "an answer that is not JSON", reply: () => new Response("<html>busy</html>", { status: 200, headers: { "content-type": "text/html" } }), waitMs: searchRecoveryDelaysMs[0]! },
+    { fault: "an answer of the wrong shape", reply: () => jsonResponse({ results: "none" }), waitMs: searchRecoveryDelaysMs[0]! },
+    { fault: "an answer past the proxy's deadline", reply: () => jsonResponse({ error: { code: "timeout" } }, 504), waitMs: searchRecoveryDelaysMs[0]! },
+    { fault: "a cut connection", reply: () => Promise.reject(new TypeError("Load failed")), waitMs: searchRecoveryDelaysMs[0]! },
+    { fault: "a rate limit of 3 s", reply: () => jsonResponse({ error: { code: "rate_limited" } }, 429, { "retry-after": "3" }), waitMs: 3000 },
+  ];
+
+  /** Serves `reply` until `recover()`, then the songs of the asked query. */
+  function serveFailing(reply: FetchAnswer) {
+    let failing = true;
+    serve((request) => (failing ? reply(request) : jsonResponse(songs(queryOf(request) ?? ""))));
+    return () => void (failing = false);
+  }
+
+  it.each(faults)("offers Try again after $fault and shows the results it brings", async ({ reply }) => {
+    const recover = serveFailing(reply);
+    renderBrowse(<SearchScreen />, "/search?q=blue");
+    const alert = await screen.findByRole("alert");
+    recover();
+    fireEvent.click(within(alert).getByRole("button", { name: "Try again" }));
+    expect(await screen.findByRole("heading", { name: "Songs" })).toBeInTheDocument();
+    expect(screen.queryByRole("alert")).toBeNull();
+  });
+
+  it.each(faults)("asks again by itself after $fault, once its wait is over", async ({ reply, waitMs }) => {
+    vi.useFakeTimers();
+    const settle = async (ms: number) => act(async () => void (await vi.advanceTimersByTimeAsync(ms)));
+    const recover = serveFailing(reply);
+    renderBrowse(<SearchScreen />, "/search?q=blue");
+    await settle(0);
+    await settle(0);
+    expect(screen.getByRole("alert")).toBeInTheDocument();
+    const asked = requests.length;
+    recover();
+    await settle(waitMs - 100);
+    expect(requests).toHaveLength(asked);
+    await settle(100);
+    await settle(0);
+    expect(screen.getByRole("heading", { name: "Songs" })).toBeInTheDocument();
+    expect(screen.queryByRole("alert")).toBeNull();
   });
 
   it("shows the sections with filters, and one section under a filter", async () => {

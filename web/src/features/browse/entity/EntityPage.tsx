@@ -1,6 +1,6 @@
 import type { ReactNode } from "react";
 import { resolveArtworkUrl } from "@/api";
-import { AppLink, QueryView } from "@/design";
+import { AppLink, ErrorPanel, QueryView } from "@/design";
 import { OfflineNotice } from "../components/OfflineNotice";
 import { EntityCard, type EntityCardKind } from "../components/EntityCard";
 import { Shelf } from "../components/Shelf";
@@ -9,15 +9,32 @@ import { useOnline } from "../hooks/useOnline";
 import { bareId } from "../playback/resolvers";
 import { segmentPath } from "./links";
 
-/** An entity page: the offline note, then its query's skeleton, error panel or content. */
-export function EntityPage({ query, children }: { query: { isLoading: boolean; error: unknown; refetch: () => unknown }; children: () => ReactNode }) {
+export const notAvailableOfflineMessage = "Not available offline. This page opens once you're back online.";
+
+/**
+ * An entity page: the offline note, then its query's skeleton, error panel or content. Offline,
+ * a page never loaded before says that it is not available offline (its query waits for the
+ * connection, so it would otherwise show nothing under the note).
+ */
+export function EntityPage({
+  query,
+  children,
+}: {
+  query: { isLoading: boolean; error: unknown; refetch: () => unknown; data?: unknown };
+  children: () => ReactNode;
+}) {
   const online = useOnline();
+  const unavailable = !online && query.data === undefined && !query.isLoading;
   return (
     <div className="flex flex-col gap-10 px-4 pb-12 md:px-8">
       {!online && <OfflineNotice>You're offline. This page shows what it had; the rest comes back with the connection.</OfflineNotice>}
-      <QueryView isLoading={query.isLoading} error={query.error} onRetry={() => void query.refetch()}>
-        {children()}
-      </QueryView>
+      {unavailable ? (
+        <ErrorPanel message={notAvailableOfflineMessage} />
+      ) : (
+        <QueryView isLoading={query.isLoading} error={query.error} onRetry={() => void query.refetch()}>
+          {children()}
+        </QueryView>
+      )}
     </div>
   );
 }

@@ -12,6 +12,7 @@ import { installFakeService } from "@/testing/service";
 import { renderBrowse } from "../testing/render";
 import { trackView } from "../testing/tracks";
 import { albumMeta, AlbumScreen } from "../screens/AlbumScreen";
+import { notAvailableOfflineMessage } from "./EntityPage";
 import { artistMeta } from "../screens/ArtistScreen";
 import { appendNewTracks, genrePageNumber, GenreScreen, loadGenrePage } from "../screens/GenreScreen";
 import { changeArtistFollow, followErrorMessage, followFailedMessage, isSameArtist } from "./follow";
@@ -258,6 +259,29 @@ describe("genre screen", () => {
     fireEvent.click(await screen.findByRole("button", { name: "Try again" }));
     expect(await screen.findByRole("heading", { level: 1, name: "R&B" })).toBeInTheDocument();
     expect(requests.filter((request) => request.path === "/api/v1/genres/rnb")).toHaveLength(2);
+  });
+});
+
+describe("an album never opened, offline", () => {
+  afterEach(() => {
+    vi.restoreAllMocks();
+    act(() => void window.dispatchEvent(new Event("online")));
+  });
+
+  it("says it is not available offline, under the offline note", async () => {
+    // Out of reach: every request fails the way a fetch without a network does.
+    const unreachable = () => Promise.reject(new TypeError("Failed to fetch"));
+    installFakeService({ ...noLikes, "GET /api/v1/albums/never-opened": unreachable, "GET /api/v1/health": unreachable });
+    vi.spyOn(navigator, "onLine", "get").mockReturnValue(false);
+    act(() => void window.dispatchEvent(new Event("offline")));
+    renderBrowse(
+      <Routes>
+        <Route path="release/:id" element={<AlbumScreen />} />
+      </Routes>,
+      "/release/never-opened",
+    );
+    expect(await screen.findByText(notAvailableOfflineMessage)).toBeInTheDocument();
+    expect(screen.getByText(/You're offline/)).toBeInTheDocument();
   });
 });
 

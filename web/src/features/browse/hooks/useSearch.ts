@@ -1,6 +1,7 @@
 // The search state of one box or screen: a pause after typing, then the shared request.
 // Each instance has its own generation counter, so an answer that arrives after a newer
 // request started is dropped; unmounting aborts only this instance's wait.
+import { getConnectivityMonitor } from "@/api";
 import type { SearchResponse } from "@/api/contracts";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { emptySearchResults, isAbortError, normaliseQuery, peekSearchCache, requestSearch, SearchRequestError } from "../api/search";
@@ -9,6 +10,8 @@ export const minimumQueryLength = 2;
 export const searchDebounceMs = 250;
 export const throttledMessage = "You are searching a little too fast. Try again shortly.";
 export const unavailableMessage = "Search is temporarily unavailable.";
+/** How long a failed search waits before it asks again by itself, by the failures in a row; the last repeats. */
+export const searchRecoveryDelaysMs = [3_000, 6_000, 15_000, 30_000] as const;
 
 export type SearchStatus = "idle" | "debouncing" | "loading" | "ready" | "error";
 
@@ -31,7 +34,10 @@ function initialState(text: string): SearchMachineState {
  * else is asked for after `debounceMs` (at once for 0). On failure the last answer is
  * kept, or cleared with `clearOnError`.
  */
-export function useSearchMachine(text: string, { debounceMs, clearOnError }: { debounceMs: number; clearOnError: boolean }) {
+export function useSearchMachine(
+  text: string,
+  { debounceMs, clearOnError, attempt = 0 }: { debounceMs: number; clearOnError: boolean; /** A change asks again for the same text. */ attempt?: number },
+) {
   const [state, setState] = useState<SearchMachineState>(() => initialState(text));
   const controller = useRef<AbortController | null>(null);
   const generation = useRef(0);
@@ -78,7 +84,7 @@ export function useSearchMachine(text: string, { debounceMs, clearOnError }: { d
     setState((previous) => ({ ...previous, status: "debouncing" }));
     const timer = setTimeout(start, debounceMs);
     return () => clearTimeout(timer);
-  }, [text, debounceMs, clearOnError, abort]);
+  }, [text, debounceMs, clearOnError, abort, attempt]);
 
   useEffect(() => abort, [abort]);
 
@@ -92,15 +98,53 @@ export interface UseSearchResult {
   status: SearchStatus;
   errorMessage: string | null;
   retryAfterSeconds: number | null;
+  /** Asks again at once for the current query. */
+  retry(): void;
 }
 
 export function searchErrorMessage(error: unknown): string {
   return error instanceof SearchRequestError && error.status === 429 ? throttledMessage : unavailableMessage;
 }
 
+/** The wait before a failed search asks again: the service's Retry-After, else a growing pause. */
+export function searchRecoveryDelay(error: unknown, failuresInRow: number): number {
+  if (error instanceof SearchRequestError && error.retryAfterSeconds !== null) return error.retryAfterSeconds * 1000;
+  return searchRecoveryDelaysMs[Math.min(Math.max(failuresInRow - 1, 0), searchRecoveryDelaysMs.length - 1)]!;
+}
+
+/**
+ * Asks again after a failure: once the wait of {@link searchRecoveryDelay} is over, or as soon
+ * as the connection comes back, whichever is first.
+ */
+function useSearchRecovery(status: SearchStatus, error: unknown, query: string, retry: () => void): void {
+  const failures = useRef(0);
+  useEffect(() => {
+    failures.current = 0;
+  }, [query]);
+  useEffect(() => {
+    if (status === "ready") failures.current = 0;
+    if (status !== "error") return;
+    failures.current += 1;
+    const timer = setTimeout(retry, searchRecoveryDelay(error, failures.current));
+    const monitor = getConnectivityMonitor();
+    let wasOnline = monitor.isOnline();
+    const unsubscribe = monitor.subscribe((online) => {
+      if (online && !wasOnline) retry();
+      wasOnline = online;
+    });
+    return () => {
+      clearTimeout(timer);
+      unsubscribe();
+    };
+  }, [status, error, retry]);
+}
+
 export function useSearch(initial = "", debounceMs = searchDebounceMs): UseSearchResult {
   const [query, setQuery] = useState(initial);
-  const { response, status, error } = useSearchMachine(query, { debounceMs, clearOnError: false });
+  const [attempt, setAttempt] = useState(0);
+  const retry = useCallback(() => setAttempt((count) => count + 1), []);
+  const { response, status, error } = useSearchMachine(query, { debounceMs, clearOnError: false, attempt });
+  useSearchRecovery(status, error, query, retry);
   return {
     query,
     setQuery,
@@ -108,6 +152,7 @@ export function useSearch(initial = "", debounceMs = searchDebounceMs): UseSearc
     status,
     errorMessage: status === "error" ? searchErrorMessage(error) : null,
     retryAfterSeconds: status === "error" && error instanceof SearchRequestError ? error.retryAfterSeconds : null,
+    retry,
   };
 }
 

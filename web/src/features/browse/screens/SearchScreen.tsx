@@ -237,7 +237,7 @@ function answerKey(answer: SearchResponse): number {
 export function SearchScreen() {
   const [params] = useSearchParams();
   const q = params.get("q") ?? "";
-  const { query, setQuery, response, status, errorMessage, retryAfterSeconds } = useSearch(q, 0);
+  const { query, setQuery, response, status, errorMessage, retryAfterSeconds, retry } = useSearch(q, 0);
   const online = useOnline();
 
   useEffect(() => setQuery(q), [q, setQuery]);
@@ -259,9 +259,12 @@ export function SearchScreen() {
         {busy ? "Searching..." : ""}
       </p>
       {status === "error" && (
-        <div role="alert" className="flex items-center gap-3 rounded-xl bg-negative/10 px-4 py-3 text-sm text-negative">
+        <div role="alert" className="flex flex-wrap items-center gap-3 rounded-xl bg-negative/10 px-4 py-3 text-sm text-negative in-data-[theme=light]:text-[#b3263a]">
           <span>{errorMessage}</span>
           {retryAfterSeconds !== null && <span className="font-semibold tabular-nums">{retryAfterSeconds}s</span>}
+          <button type="button" onClick={retry} className="focus-ring ml-auto rounded-full bg-textBase px-4 py-1.5 text-sm font-semibold text-black">
+            Try again
+          </button>
         </div>
       )}
       {status === "idle" && short && <BrowseAll />}

@@ -191,7 +191,8 @@ function LibraryOverview({ library }: { library: LibraryResponse }) {
 export function LibraryScreen() {
   const query = useLibraryQuery();
   return (
-    <QueryView isLoading={query.isLoading} error={query.error} onRetry={() => void query.refetch()}>
+    // A failed read keeps the library loaded before (in this run or kept from the last) on screen.
+    <QueryView isLoading={query.isLoading} error={query.data ? null : query.error} onRetry={() => void query.refetch()}>
       {query.data && <LibraryOverview library={query.data} />}
     </QueryView>
   );
@@ -204,7 +205,8 @@ export function FolderScreen() {
   const inFolder = new Set(folder?.playlistIds ?? []);
   const playlists = (query.data?.playlists ?? []).filter((playlist) => inFolder.has(playlist.id));
   return (
-    <QueryView isLoading={query.isLoading} error={query.error} onRetry={() => void query.refetch()}>
+    // A failed read keeps the library loaded before (in this run or kept from the last) on screen.
+    <QueryView isLoading={query.isLoading} error={query.data ? null : query.error} onRetry={() => void query.refetch()}>
       <div className="flex flex-col gap-6 px-4 py-6 md:px-8">
         <header>
           <p className="text-sm font-semibold text-textMuted">Folder</p>

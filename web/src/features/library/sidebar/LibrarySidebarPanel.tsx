@@ -10,13 +10,13 @@ import {
 import { SortableContext, sortableKeyboardCoordinates, verticalListSortingStrategy } from "@dnd-kit/sortable";
 import { Grid2x2, LayoutList, Library, List, Maximize2, Minimize2, Search, X, type LucideIcon } from "lucide-react";
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent, type RefObject } from "react";
-import { loadLibrarySnapshot } from "@/api";
+import { keptLibrarySnapshot, loadLibrarySnapshot } from "@/api";
 import { ContextMenu, cn, useContextMenu } from "@/design";
 import { CreateFolderDialog, DeleteFolderDialog, DeletePlaylistDialog, EditPlaylistDialog, RenameFolderDialog } from "../components/LibraryDialogs";
 import { CreateMenu, MenuButton, Popover } from "../components/CreateMenu";
 import { movePlaylistToFolder, saveSidebarOrder } from "../libraryChanges";
 import { librarySortOptions, type LibraryListItem } from "../libraryList";
-import { useLibraryStore, type LibraryViewMode } from "../libraryStore";
+import { isBlankLibrary, useLibraryStore, type LibraryViewMode } from "../libraryStore";
 import { SidebarItem } from "./SidebarItem";
 import { entryMenu, type SidebarDialog } from "./sidebarMenus";
 import { canReorder, isPinnedItem, libraryFilterOptions, libraryViewOptions, likedSongsId, reorderedSidebarOrder, sidebarEntries } from "./sidebarList";
@@ -89,7 +89,11 @@ export function LibrarySidebarPanel() {
     let live = true;
     void loadLibrarySnapshot()
       .then((snapshot) => {
-        if (live && snapshot) useLibraryStore.getState().setSnapshot(snapshot);
+        if (!live) return;
+        // Without an answer (offline, a failing service) the side bar keeps what it shows, or,
+        // when it shows nothing yet, the library last read or kept from the previous run.
+        const shown = snapshot ?? (isBlankLibrary(useLibraryStore.getState()) ? keptLibrarySnapshot() : null);
+        if (shown) useLibraryStore.getState().setSnapshot(shown);
       })
       .catch(() => undefined)
       .finally(() => live && setLoading(false));

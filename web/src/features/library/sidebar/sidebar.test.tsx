@@ -1,6 +1,6 @@
 import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { clearDedupedReads } from "@/api";
+import { clearDedupedReads, queryClient } from "@/api";
 import { failure, fakeApi, okResponse, type FakeApi, type Route } from "@/testing/fakeApi";
 import { jsonResponse } from "@/testing/fetch";
 import type { LibraryListSource } from "../libraryList";
@@ -124,6 +124,30 @@ describe("LibrarySidebar", () => {
     expect(menuLabels(menu)).toEqual(["Add to queue"]);
     fireEvent.click(within(menu).getByRole("menuitem", { name: "Add to queue" }));
     await waitFor(() => expect(api!.calls("GET /api/v1/library/liked")).toHaveLength(1));
+  });
+
+  // Offline or with a failing service, the side bar keeps the library it had, or the one
+  // loaded before (kept from the previous run), rather than an empty list.
+  it.each([
+    { fault: "a 500", reply: () => failure("internal_error", 500) },
+    { fault: "no connection", reply: () => Promise.reject(new TypeError("Load failed")) },
+  ])("keeps showing the library after $fault on its read", async ({ reply }) => {
+    for (const shown of ["kept from the last run", "already on screen"]) {
+      clearDedupedReads();
+      queryClient.clear();
+      useLibraryStore.setState(initialLibraryState);
+      if (shown === "kept from the last run") queryClient.setQueryData(["library"], snapshot);
+      else useLibraryStore.getState().setSnapshot(snapshot);
+      serve({ "GET /api/v1/library": reply });
+      const view = renderLibrary(<LibrarySidebarPanel />, "/home");
+      const list = await screen.findByRole("list", { name: "Your Library entries" });
+      await waitFor(() => expect(api!.calls("GET /api/v1/library").length).toBeGreaterThan(0));
+      await act(async () => undefined);
+      expect(within(list).getByRole("link", { name: /Saved One/ }), shown).toBeInTheDocument();
+      expect(within(list).getByRole("link", { name: /Liked Songs/ }), shown).toHaveTextContent("3 songs");
+      view.unmount();
+    }
+    queryClient.clear();
   });
 
   it("offers Remove from library only for a saved playlist the user does not own, and unsaves it", async () => {

@@ -76,6 +76,24 @@ describe("player bar", () => {
     expect(screen.getByRole("button", { name: "Save to your library" })).toBeDisabled();
   });
 
+  it.each([
+    { from: 0.5, deltaY: -100, to: 0.55 },
+    { from: 0.5, deltaY: 100, to: 0.45 },
+    { from: 0.98, deltaY: -100, to: 1 },
+    { from: 0.02, deltaY: 100, to: 0 },
+    { from: 0.33, deltaY: -3, to: 0.35 },
+    { from: 0.5, deltaY: 0, to: 0.5 },
+  ])("the mouse wheel over the volume slider moves $from by $deltaY to $to", ({ from, deltaY, to }) => {
+    loaded({ volume: from, isMuted: false });
+    showBar();
+    const slider = screen.getByRole("slider", { name: "Volume" });
+    const turn = new WheelEvent("wheel", { deltaY, bubbles: true, cancelable: true });
+    fireEvent(slider, turn);
+    expect(usePlayerStore.getState().volume).toBeCloseTo(to, 5);
+    // The turn stays with the slider rather than also scrolling what lies behind it.
+    expect(turn.defaultPrevented).toBe(deltaY !== 0);
+  });
+
   it("leaves a jam guest without control the volume and the queue, nothing else", () => {
     loaded({ jam: { canControlPlayback: false }, volume: 0.5 });
     showBar();
