@@ -75,11 +75,15 @@ describe("Sound Capsule", () => {
     await waitFor(() => expect(probe.location).toBe("/capsule"));
   });
 
-  it("links a ranked artist by its encoded name", async () => {
-    installFakeService({ "GET /api/v1/capsule/2026-11": () => readyCapsule("2026-11") });
+  it.each([
+    { name: "AC/DC", href: "/artist/AC%2FDC" },
+    { name: "A: B", href: "/artist/A%3A%20B" },
+  ])("links the ranked artist $name by its whole encoded name", async ({ name, href }) => {
+    const topArtists = [{ providerArtistId: "art-1", name, imageUrl: null, msPlayed: 3_000_000 }];
+    installFakeService({ "GET /api/v1/capsule/2026-11": () => readyCapsule("2026-11", capsulePayload({ topArtists })) });
     renderInsight("/capsule/:periodKey/artists", <CapsuleArtistsScreen />, "/capsule/2026-11/artists");
     expect(await screen.findByText("You listened to 1 artists this month.")).toBeInTheDocument();
-    expect(screen.getByRole("link", { name: /AC\/DC/ })).toHaveAttribute("href", "/artist/AC%2FDC");
+    expect(screen.getByRole("link", { name: new RegExp(name) })).toHaveAttribute("href", href);
   });
 });
 
