@@ -60,6 +60,8 @@ export function SignedInApp() {
       <>
         <WindowDragRegion />
         <LoadingScreen />
+        {/* The shortcuts work on every signed-in screen, so their help shows on each. */}
+        <ShortcutsDialog />
       </>
     );
   }
@@ -76,6 +78,7 @@ export function SignedInApp() {
             <OnboardingScreen />
           </Suspense>
         </div>
+        <ShortcutsDialog />
       </AudioProvider>
     );
   }
