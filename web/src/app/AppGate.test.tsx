@@ -1,5 +1,5 @@
 import { QueryClientProvider } from "@tanstack/react-query";
-import { act, render, screen, waitFor } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { MemoryRouter, useLocation } from "react-router";
 import { createQueryClient, startupCacheKey } from "@/api";
@@ -14,6 +14,7 @@ import { jsonResponse } from "@/testing/fetch";
 import { useMiniPlayer } from "@/features/player";
 import { AppGate } from "./App";
 import { useUIStore } from "@/features/notify";
+import { useShortcutsDialogStore } from "./shortcuts/keyboardShortcuts";
 
 const listener = testListener;
 
@@ -183,6 +184,34 @@ describe("authentication gate", () => {
     await waitFor(() => expect(location).toBe("/library?sort=a"));
     expect(await screen.findByRole("button", { name: "Try again" })).toBeInTheDocument();
     expect(statusCalls(bridge)).toBe(2);
+  });
+});
+
+describe("the shortcuts help", () => {
+  afterEach(() => act(() => useShortcutsDialogStore.getState().setOpen(false)));
+
+  it.each([
+    {
+      screen: "the onboarding",
+      status: signedIn({ ...listener, onboardedAt: null }),
+      ready: async () => void (await screen.findByRole("region", { name: "Onboarding" })),
+    },
+    {
+      screen: "the loading screen",
+      // The account (and so its preferences) is read from the service, which never answers.
+      status: { ...signedIn(listener), me: null },
+      ready: async () => {
+        const fetch = vi.fn(() => new Promise<Response>(() => {}));
+        vi.stubGlobal("fetch", fetch);
+        await waitFor(() => expect(fetch).toHaveBeenCalled());
+        expect(screen.getByRole("status", { name: "Loading" })).toBeInTheDocument();
+      },
+    },
+  ])("shows at once on Ctrl + / over $screen", async ({ status, ready }) => {
+    renderGate("/home", { auth_status: () => status });
+    await ready();
+    fireEvent.keyDown(window, { key: "/", code: "Slash", ctrlKey: true });
+    expect(await screen.findByRole("heading", { name: "Keyboard shortcuts" })).toBeInTheDocument();
   });
 });
 

@@ -61,6 +61,8 @@ export function SignedInApp() {
       <>
         <WindowDragRegion />
         <LoadingScreen />
+        {/* The shortcuts work on every signed-in screen, so their help shows on each. */}
+        <ShortcutsDialog />
       </>
     );
   }
@@ -77,6 +79,7 @@ export function SignedInApp() {
             <OnboardingScreen />
           </Suspense>
         </div>
+        <ShortcutsDialog />
       </AudioProvider>
     );
   }

@@ -66,6 +66,24 @@ describe("context menu placement", () => {
     expect(sub?.style.left).toBe(`${subLeft}px`);
     expect(sub?.style.top).toBe("100px");
   });
+
+  it.each([
+    { name: "2,000 playlists", width: 1000, height: 700, x: 300, y: 100, count: 2000, left: 520, top: 8 },
+    { name: "a few playlists opened low", width: 1000, height: 700, x: 300, y: 690, count: 12, left: 520, top: 700 - 8 - (12 * 36 + 12) },
+    { name: "a window narrower than two menus", width: 400, height: 700, x: 100, y: 100, count: 3, left: 8, top: 100 },
+    { name: "a window only as wide as one menu", width: 240, height: 300, x: 0, y: 0, count: 50, left: 16, top: 8 },
+    { name: "a window with more room right of the menu than left", width: 420, height: 700, x: 40, y: 100, count: 3, left: 420 - 224, top: 100 },
+  ])("keeps the sub-menu of $name inside the window, scrolling what does not fit", ({ width, height, x, y, count, left, top }) => {
+    vi.spyOn(window, "innerWidth", "get").mockReturnValue(width);
+    vi.spyOn(window, "innerHeight", "get").mockReturnValue(height);
+    const subItems = Array.from({ length: count }, (_, i) => ({ id: `p${i}`, label: `Playlist ${i}` }));
+    render(<ContextMenu state={{ x, y, items: [{ id: "add", label: "Add to playlist", subItems }] }} onClose={() => {}} />);
+    const sub = menus()[1]!;
+    expect(sub.style.left).toBe(`${left}px`);
+    expect(sub.style.top).toBe(`${top}px`);
+    expect(sub.style.maxHeight).toBe(`${height - 16}px`);
+    expect(getComputedStyle(sub).overflowY === "auto" || sub.className.includes("overflow-y-auto")).toBe(true);
+  });
 });
 
 describe("context menu keys", () => {
@@ -201,6 +219,13 @@ describe("context menu closing", () => {
     { name: "a press outside", act: () => fireEvent.pointerDown(document.body) },
     { name: "a resize", act: () => fireEvent(window, new Event("resize")) },
     { name: "a scroll anywhere", act: () => fireEvent.scroll(document.body) },
+    {
+      name: "a scroll of the page after one of the sub-menu",
+      act: () => {
+        fireEvent.scroll(screen.getAllByRole("menu")[1]!);
+        fireEvent.scroll(document.body);
+      },
+    },
   ])("closes on $name, and not on a press inside", ({ act: happen }) => {
     const { onClose } = open(10, 10);
     fireEvent.pointerDown(screen.getByRole("menuitem", { name: "Add to queue" }));

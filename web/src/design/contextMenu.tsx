@@ -49,6 +49,34 @@ export function placeMenu(x: number, y: number, height: number, viewport: { widt
   return { left, top };
 }
 
+/** The tallest a menu may be: the window less 8 px above and below; a longer one scrolls. */
+export function maxMenuHeight(viewportHeight: number): number {
+  return Math.max(itemHeight + 12, viewportHeight - 2 * edgeGap);
+}
+
+/**
+ * Where the sub-menu of the active item goes: beside the menu (on its left when there is no
+ * room on its right), level with the active item, and moved so that it stays 8 px inside the
+ * window however many items it has or wherever the menu was opened.
+ */
+export function placeSubMenu(
+  menu: { left: number; top: number },
+  activeOffset: number,
+  count: number,
+  viewport: { width: number; height: number },
+) {
+  const height = Math.min(maxMenuHeight(viewport.height), count * itemHeight + 12);
+  // Beside the menu on the right when there is room, else on the left when there is room there;
+  // a window too narrow for either takes the side with more room, overlapping the menu least.
+  const fitsRight = menu.left + 2 * menuWidth <= viewport.width;
+  const fitsLeft = menu.left - subMenuOffset >= edgeGap;
+  const opensLeft = !fitsRight && (fitsLeft || menu.left > viewport.width - menu.left - menuWidth);
+  const wanted = opensLeft ? menu.left - subMenuOffset : menu.left + subMenuOffset;
+  const left = Math.max(edgeGap, Math.min(wanted, viewport.width - menuWidth));
+  const top = Math.max(edgeGap, Math.min(menu.top + activeOffset, viewport.height - height - edgeGap));
+  return { left, top, opensLeft };
+}
+
 function useMounted() {
   const [mounted, setMounted] = useState(false);
   useEffect(() => setMounted(true), []);
@@ -175,6 +203,8 @@ export function ContextMenu({ state, onClose }: { state: ContextMenuState; onClo
       const entry = root?.children[subHasKeys ? subActive : active];
       const target = entry instanceof HTMLElement && entry.getAttribute("role") === "menuitem" ? entry : root;
       target?.focus({ preventScroll: true });
+      // A long menu scrolls inside itself: the active item is brought into its view.
+      if (target !== root) target?.scrollIntoView?.({ block: "nearest" });
       return;
     }
     // Closed some other way (a press outside, a resize, a scroll): the focus goes back only
@@ -240,22 +270,32 @@ export function ContextMenu({ state, onClose }: { state: ContextMenuState; onClo
       latest.current.onClose();
     };
     const closeNow = () => latest.current.onClose();
+    // The page scrolling away from the menu closes it; the menu's own scrolling does not.
+    const onScroll = (event: Event) => {
+      const target = event.target;
+      if (target instanceof Node && (menuRef.current?.contains(target) || subRef.current?.contains(target))) return;
+      closeNow();
+    };
     window.addEventListener("keydown", onKey);
     document.addEventListener("pointerdown", onPointerDown, true);
     window.addEventListener("resize", closeNow);
-    window.addEventListener("scroll", closeNow, true);
+    window.addEventListener("scroll", onScroll, true);
     return () => {
       window.removeEventListener("keydown", onKey);
       document.removeEventListener("pointerdown", onPointerDown, true);
       window.removeEventListener("resize", closeNow);
-      window.removeEventListener("scroll", closeNow, true);
+      window.removeEventListener("scroll", onScroll, true);
     };
   }, [state, activate, choose, giveFocusBack]);
 
   if (!mounted) return null;
 
-  const opensLeft = position.left + 2 * menuWidth > window.innerWidth;
-  const subLeft = opensLeft ? position.left - subMenuOffset : position.left + subMenuOffset;
+  const viewport = { width: window.innerWidth, height: window.innerHeight };
+  // The active item's place in the menu, less what a long menu has scrolled.
+  const activeOffset = itemHeight * active - (menuRef.current?.scrollTop ?? 0);
+  const sub = placeSubMenu(position, activeOffset, subItems?.length ?? 0, viewport);
+  const opensLeft = sub.opensLeft;
+  const maxHeight = maxMenuHeight(viewport.height);
 
   return createPortal(
     <AnimatePresence>
@@ -270,8 +310,8 @@ export function ContextMenu({ state, onClose }: { state: ContextMenuState; onClo
           animate={{ opacity: 1, scale: 1 }}
           exit={{ opacity: 0, scale: 0.96 }}
           transition={{ duration: 0.12, ease: "easeOut" }}
-          style={{ left: position.left, top: position.top, width: menuWidth, transformOrigin: "top left" }}
-          className="liquid-chrome fixed z-[9999] rounded-[14px] p-1.5 outline-none"
+          style={{ left: position.left, top: position.top, width: menuWidth, maxHeight, transformOrigin: "top left" }}
+          className="liquid-chrome fixed z-[9999] overflow-y-auto overscroll-contain rounded-[14px] p-1.5 outline-none"
           onContextMenu={(event) => event.preventDefault()}
         >
           {items.map((item, index) => (
@@ -299,8 +339,8 @@ export function ContextMenu({ state, onClose }: { state: ContextMenuState; onClo
           animate={{ opacity: 1, x: 0 }}
           exit={{ opacity: 0 }}
           transition={{ duration: 0.12, ease: "easeOut" }}
-          style={{ left: subLeft, top: position.top + itemHeight * active, width: menuWidth }}
-          className="liquid-chrome fixed z-[9999] rounded-[14px] p-1.5 outline-none"
+          style={{ left: sub.left, top: sub.top, width: menuWidth, maxHeight }}
+          className="liquid-chrome fixed z-[9999] overflow-y-auto overscroll-contain rounded-[14px] p-1.5 outline-none"
           data-keys={subHasKeys || undefined}
         >
           {subItems.map((item, index) => (

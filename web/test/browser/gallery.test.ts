@@ -162,6 +162,46 @@ describe("components in the browser", { timeout: 90_000 }, () => {
   });
 
   it.each([
+    { name: "2,000 playlists", width: 1280, height: 800, playlists: 2000, low: false },
+    { name: "a menu opened low", width: 1280, height: 600, playlists: 20, low: true },
+    { name: "a window 420 px wide", width: 420, height: 600, playlists: 40, low: false },
+  ])("keeps the sub-menu of $name inside the window, and reaches its last entry", async ({ width, height, playlists, low }) => {
+    const { page } = await gallery(`?menuPlaylists=${playlists}`, (p) => p.setViewportSize({ width, height }));
+    const opener = page.getByRole("button", { name: "Open menu" });
+    await opener.scrollIntoViewIfNeeded();
+    // Opened just above the window's bottom edge when asked, else below the button.
+    if (low) {
+      await opener.evaluate((button, h) => {
+        const scroller = document.querySelector('[data-testid="gallery"]')!;
+        scroller.scrollBy(0, button.getBoundingClientRect().bottom - (h - 50));
+      }, height);
+    }
+    await opener.click();
+    await page.getByRole("menuitem", { name: "Add to playlist" }).hover();
+    const sub = page.getByRole("menu", { name: "Add to playlist" });
+    await sub.waitFor();
+    // The sub-menu slides in by 10 px: measured once it has stopped.
+    await expect.poll(() => sub.evaluate((menu) => getComputedStyle(menu).transform)).toMatch(/^(none|matrix\(1, 0, 0, 1, 0, 0\))$/);
+    const box = (await sub.boundingBox())!;
+    await page.screenshot({ path: path.join(shotDir, `submenu-${width}x${height}-${playlists}.png`) });
+    expect(box.x).toBeGreaterThanOrEqual(0);
+    expect(box.x + box.width).toBeLessThanOrEqual(width);
+    expect(box.y).toBeGreaterThanOrEqual(0);
+    expect(box.y + box.height).toBeLessThanOrEqual(height);
+    // By keyboard: into the sub-menu, up from its first entry to its last, which comes into view.
+    await page.keyboard.press("ArrowRight");
+    await page.keyboard.press("ArrowUp");
+    const last = sub.getByRole("menuitem", { name: `Playlist ${playlists}`, exact: true });
+    await expect.poll(async () => {
+      const item = await last.boundingBox();
+      return item !== null && item.y >= box.y && item.y + item.height <= box.y + box.height + 1;
+    }).toBe(true);
+    await page.keyboard.press("Enter");
+    await expect.poll(() => page.getByTestId("menu-choice").textContent()).toBe(`Playlist ${playlists}`);
+    await page.close();
+  });
+
+  it.each([
     { name: "dark-1280", query: "", width: 1280 },
     { name: "light-1280", query: "?theme=light", width: 1280 },
     { name: "dark-700", query: "", width: 700 },

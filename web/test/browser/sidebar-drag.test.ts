@@ -70,3 +70,54 @@ describe("the sidebar's drag-and-drop in Chromium", () => {
     expect((await requests()).some((request) => request.method === "PUT")).toBe(false);
   });
 });
+
+describe("a library of 2,000 playlists in Chromium", () => {
+  const drawnEntries = (list: ReturnType<Page["getByRole"]>) => list.getByRole("listitem").count();
+
+  it.each(["List", "Compact", "Grid"])("draws only the sidebar's entries in view in the %s view, and scrolls to the last", async (view) => {
+    await page.close();
+    ({ page } = await session.open("/test/browser/sidebar/index.html?playlists=2000", null));
+    const list = page.getByRole("list", { name: "Your Library entries" });
+    await list.getByRole("link", { name: /Charlie/ }).waitFor();
+    await page.getByRole("button", { name: "Sort and view" }).click();
+    await page.getByRole("menuitemradio", { name: view }).click();
+    await page.keyboard.press("Escape");
+    // 800 px of entries is at most a few dozen, whatever the library holds.
+    await expect.poll(() => drawnEntries(list)).toBeGreaterThan(4);
+    expect(await drawnEntries(list)).toBeLessThan(80);
+    const scroller = list.locator("xpath=..");
+    await scroller.evaluate((element) => element.scrollTo({ top: element.scrollHeight }));
+    const last = list.getByRole("link", { name: /Playlist 2000/ });
+    await expect.poll(() => last.isVisible()).toBe(true);
+    expect(await drawnEntries(list)).toBeLessThan(80);
+    await page.screenshot({ path: path.join(os.tmpdir(), `tarvello-sidebar-2000-${view.toLowerCase()}.png`) });
+  });
+
+  it("moves an entry in a long library and saves the whole order", async () => {
+    await page.close();
+    ({ page } = await session.open("/test/browser/sidebar/index.html?playlists=2000", null));
+    await entry("Charlie").waitFor();
+    await drag("Playlist 2", "Alpha");
+    await expect
+      .poll(async () => (await requests()).filter((request) => request.method === "PUT").map((request) => (request.body as { order: string[] }).order.slice(0, 5)))
+      .toEqual([["f1", "px2", "pa", "pb", "pc"]]);
+    const saved = (await requests()).find((request) => request.method === "PUT")!.body as { order: string[] };
+    expect(saved.order).toHaveLength(2004);
+  });
+
+  it("draws only the library screen's cards in view, and scrolls to the last", async () => {
+    await page.close();
+    ({ page } = await session.open("/test/browser/sidebar/index.html?playlists=2000&screen=library", null));
+    await page.setViewportSize({ width: 1280, height: 800 });
+    const grid = page.getByRole("list", { name: "Playlists" });
+    await grid.getByRole("link", { name: /Alpha/ }).first().waitFor();
+    await expect.poll(() => drawnEntries(grid)).toBeGreaterThan(4);
+    expect(await drawnEntries(grid)).toBeLessThan(120);
+    await page.getByTestId("main").evaluate((main) => main.scrollTo({ top: main.scrollHeight }));
+    await page.getByTestId("main").evaluate((main) => new Promise((resolve) => requestAnimationFrame(() => resolve(main.scrollTo({ top: main.scrollHeight })))));
+    const last = grid.getByRole("link", { name: "Playlist 999", exact: true });
+    await expect.poll(() => last.isVisible()).toBe(true);
+    expect(await drawnEntries(grid)).toBeLessThan(120);
+    await page.screenshot({ path: path.join(os.tmpdir(), "tarvello-library-2000.png") });
+  });
+});

@@ -1,6 +1,35 @@
 import { z } from "zod";
 import { count, int, Mood, nullableText, ratio, StatsPeriod } from "./shared.ts";
 
+// Dates of the listening history are formatted by the screens, and formatting an invalid date
+// throws; so they are checked here, as they arrive. An entry of a list with a bad date is
+// dropped, a bad date that only describes something becomes null (shown as unknown), and a
+// bad date the answer is about fails the answer as a whole.
+
+const calendarDatePattern = /^(\d{4})-(\d{2})-(\d{2})$/;
+const monthKeyText = /^\d{4}-(0[1-9]|1[0-2])$/;
+
+/** True for a real calendar date ("2026-02-30" is not one). */
+export function isCalendarDate(text: string): boolean {
+  const match = calendarDatePattern.exec(text);
+  if (!match) return false;
+  const [, y, m, d] = match.map(Number);
+  const date = new Date(Date.UTC(y, m - 1, d));
+  return date.getUTCFullYear() === y && date.getUTCMonth() === m - 1 && date.getUTCDate() === d;
+}
+
+const isMonthKey = (text: string) => monthKeyText.test(text);
+const isInstant = (text: string) => !Number.isNaN(Date.parse(text));
+
+const calendarDate = () => z.string().refine(isCalendarDate, "Expected a calendar date");
+const calendarDateOrNull = () => z.string().nullable().transform((text) => (text !== null && isCalendarDate(text) ? text : null));
+const instantOrNull = () => z.string().transform((text) => (isInstant(text) ? text : null));
+const monthKeyOrNull = () => z.string().nullable().transform((text) => (text !== null && isMonthKey(text) ? text : null));
+
+/** A list whose entries with a bad date are left out. */
+const datedList = <T extends z.ZodTypeAny>(entry: T, valid: (item: z.output<T>) => boolean) =>
+  z.array(entry).transform((items) => items.filter(valid));
+
 // Listening statistics, monthly capsules, archive, taste-profile evolution, time machine, playlist analysis.
 
 export const ListenerPersona = z.enum([
@@ -136,7 +165,7 @@ export const CapsulePayload = z.object({
   insights: z.array(z.string()),
   totalUniqueArtists: count(),
   totalUniqueTracks: count(),
-  dailyData: z.array(z.object({ date: z.string(), day: count(), minutes: count() })),
+  dailyData: datedList(z.object({ date: z.string(), day: count(), minutes: count() }), (d) => isCalendarDate(d.date)),
   dailyAverage: count(),
   baselineMinutes: count(),
   percentMore: int(),
@@ -165,13 +194,16 @@ export const CapsuleMonth = z.object({
 });
 export type CapsuleMonth = z.infer<typeof CapsuleMonth>;
 
-export const CapsuleMonthsResponse = z.object({ currentPeriodKey: z.string(), months: z.array(CapsuleMonth) });
+export const CapsuleMonthsResponse = z.object({
+  currentPeriodKey: z.string(),
+  months: datedList(CapsuleMonth, (m) => isMonthKey(m.periodKey)),
+});
 export type CapsuleMonthsResponse = z.infer<typeof CapsuleMonthsResponse>;
 
 export const ArchiveMonth = z.object({
   periodKey: z.string(),
-  firstPeriodKey: nullableText(),
-  days: z.array(
+  firstPeriodKey: monthKeyOrNull(),
+  days: datedList(
     z.object({
       date: z.string(),
       minutes: count(),
@@ -179,8 +211,9 @@ export const ArchiveMonth = z.object({
       artworkUrls: z.array(z.string()),
       topTrackTitle: nullableText(),
     }),
+    (d) => isCalendarDate(d.date),
   ),
-  events: z.array(
+  events: datedList(
     z.object({
       type: z.enum(["liked", "playlist_created", "playlist_updated"]),
       at: z.string(),
@@ -189,6 +222,8 @@ export const ArchiveMonth = z.object({
       artworkUrl: nullableText(),
       href: nullableText(),
     }),
+    // Events are grouped under the calendar date their time starts with.
+    (e) => isInstant(e.at) && isCalendarDate(e.at.slice(0, 10)),
   ),
   totals: z.object({ minutes: count(), plays: count(), activeDays: count(), likedCount: count() }),
 });
@@ -202,7 +237,7 @@ export const ArchiveDay = z.object({
       title: z.string(),
       artistNames: z.string(),
       artworkUrl: nullableText(),
-      playedAt: z.string(),
+      playedAt: instantOrNull(),
       msPlayed: count(),
     }),
   ),
@@ -238,11 +273,14 @@ export const DnaMonth = z.object({
   hours: z.array(count()),
   weekdays: z.array(count()),
   archetype: nullableText(),
-  computedAt: z.string(),
+  computedAt: instantOrNull(),
 });
 export type DnaMonth = z.infer<typeof DnaMonth>;
 
-export const DnaEvolutionResponse = z.object({ months: z.array(DnaMonth), pendingMonths: count() });
+export const DnaEvolutionResponse = z.object({
+  months: datedList(DnaMonth, (m) => isMonthKey(m.periodKey)),
+  pendingMonths: count(),
+});
 export type DnaEvolutionResponse = z.infer<typeof DnaEvolutionResponse>;
 
 export const TimeMachineGranularity = z.enum(["day", "week", "month", "year"]);
@@ -250,11 +288,11 @@ export type TimeMachineGranularity = z.infer<typeof TimeMachineGranularity>;
 
 export const TimeMachineResponse = z.object({
   granularity: TimeMachineGranularity,
-  start: z.string(),
-  end: z.string(),
-  previousDate: nullableText(),
-  nextDate: nullableText(),
-  firstDate: nullableText(),
+  start: calendarDate(),
+  end: calendarDate(),
+  previousDate: calendarDateOrNull(),
+  nextDate: calendarDateOrNull(),
+  firstDate: calendarDateOrNull(),
   totals: z.object({
     minutes: count(),
     plays: count(),
@@ -272,7 +310,7 @@ export const TimeMachineResponse = z.object({
       durationMs: count(),
       plays: count(),
       msPlayed: count(),
-      lastPlayedAt: z.string(),
+      lastPlayedAt: instantOrNull(),
     }),
   ),
   topArtists: z.array(
@@ -280,7 +318,7 @@ export const TimeMachineResponse = z.object({
   ),
   topGenres: z.array(GenreShare),
   timeline: z.array(z.object({ key: z.string(), label: z.string(), minutes: count() })),
-  days: z.array(z.object({ date: z.string(), minutes: count() })),
+  days: datedList(z.object({ date: z.string(), minutes: count() }), (d) => isCalendarDate(d.date)),
   history: z.array(
     z.object({
       providerTrackId: z.string(),
@@ -288,7 +326,7 @@ export const TimeMachineResponse = z.object({
       artistNames: z.array(z.string()),
       artworkUrl: nullableText(),
       durationMs: count(),
-      playedAt: z.string(),
+      playedAt: instantOrNull(),
       msPlayed: count(),
       skipped: z.boolean(),
     }),

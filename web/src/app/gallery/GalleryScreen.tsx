@@ -125,15 +125,20 @@ function ColourProbe({ url, label }: { url: string; label: string }) {
   );
 }
 
-function MenuDemo() {
+/** The menu demo; `extraPlaylists` ("menuPlaylists" in the address) lengthens its sub-menu. */
+function MenuDemo({ extraPlaylists }: { extraPlaylists: number }) {
   const menu = useContextMenu();
   const [chosen, setChosen] = useState<string | null>(null);
+  const playlists = [
+    ...fixturePlaylists,
+    ...Array.from({ length: extraPlaylists }, (_, i) => ({ id: `extra-${i + 1}`, name: `Playlist ${i + 1}` })),
+  ];
   const items = [
     {
       id: "add",
       label: "Add to playlist",
       icon: icons.QueueIcon,
-      subItems: fixturePlaylists.map((p) => ({ id: p.id, label: p.name, onSelect: () => setChosen(p.name) })),
+      subItems: playlists.map((p) => ({ id: p.id, label: p.name, onSelect: () => setChosen(p.name) })),
     },
     { id: "queue", label: "Add to queue", onSelect: () => setChosen("Add to queue") },
     { id: "sep", label: "", separator: true },
@@ -329,7 +334,7 @@ function DesignGallery({ params }: { params: URLSearchParams }) {
         </Block>
 
         <Block title="Menus, dialogs and controls">
-          <MenuDemo />
+          <MenuDemo extraPlaylists={Math.max(0, Math.floor(Number(params.get("menuPlaylists")) || 0))} />
           <div className="flex flex-wrap items-center gap-6">
             <button type="button" className="liquid-control focus-ring rounded-pill px-4 py-2 text-caption font-semibold" onClick={() => setModalOpen(true)}>
               Open dialog

@@ -23,7 +23,7 @@ export { quickSearchEntries, type QuickSearchEntry } from "./quickSearch";
 export { useSearch, type SearchStatus, type UseSearchResult } from "./hooks/useSearch";
 export { EntityCard, albumSaveFailedMessage, toggleAlbumSave } from "./components/EntityCard";
 export type { EntityCardKind, EntityCardProps } from "./components/EntityCard";
-export { entityPath } from "./components/paths";
+export { entityPath, namedEntityPath } from "./components/paths";
 export { trackMenuItems } from "./menus";
 export { playlistDnaAction } from "./radio/discoveryActions";
 export { TrackCard, playlistTrackPayload } from "./components/TrackCard";

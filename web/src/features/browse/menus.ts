@@ -6,10 +6,10 @@ import type { ContextMenuItem } from "@/design";
 import { copyToClipboard } from "@/design/artwork/clipboard";
 import { addTrackToPlaylistAction, createPlaylistAction, useLibraryStore } from "@/features/library";
 import { useUIStore } from "@/features/notify";
-import { entityPath } from "./components/paths";
+import { entityPath, namedEntityPath } from "./components/paths";
 import { player } from "./playback";
 
-export { entityPath };
+export { entityPath, namedEntityPath };
 
 export interface MenuActions {
   navigate(path: string): void;
@@ -47,16 +47,17 @@ function addToPlaylist(track: PlaylistTrack | null): ContextMenuItem {
   };
 }
 
-function goToArtist(artists: { id: string; name: string }[], actions: MenuActions): ContextMenuItem {
-  const open = (id: string) => () => actions.navigate(entityPath("artist", id));
+/** "Go to artist" over each artist's path. */
+function goToArtist(artists: { path: string; name: string }[], actions: MenuActions): ContextMenuItem {
+  const open = (path: string) => () => actions.navigate(path);
   const [only] = artists;
-  if (artists.length === 1 && only) return { id: "artist", label: "Go to artist", icon: User, onSelect: open(only.id) };
+  if (artists.length === 1 && only) return { id: "artist", label: "Go to artist", icon: User, onSelect: open(only.path) };
   return {
     id: "artist",
     label: "Go to artist",
     icon: User,
     disabled: artists.length === 0,
-    subItems: artists.map((artist, index) => ({ id: `artist-${index}`, label: artist.name, onSelect: open(artist.id) })),
+    subItems: artists.map((artist, index) => ({ id: `artist-${index}`, label: artist.name, onSelect: open(artist.path) })),
   };
 }
 
@@ -70,7 +71,7 @@ export function copyLink(url: string): void {
 /** The menu of a recently-played tile. */
 export function trackMenuItems(track: TrackView, actions: MenuActions): ContextMenuItem[] {
   const bare = bareTrackId(track.id);
-  const bareArtists = track.artists.map((artist) => ({ id: bareTrackId(artist.id), name: artist.name }));
+  const artists = track.artists.map((artist) => ({ path: entityPath("artist", artist.id.trim()), name: artist.name }));
   return [
     { id: "playnow", label: "Play now", icon: Play, onSelect: () => player.playNow(track) },
     addToPlaylist({
@@ -81,7 +82,7 @@ export function trackMenuItems(track: TrackView, actions: MenuActions): ContextM
       artworkUrl: track.artworkUrl,
     }),
     { id: "queue", label: "Add to queue", icon: ListPlus, onSelect: () => player.addToQueue(track) },
-    goToArtist(bareArtists, actions),
+    goToArtist(artists, actions),
     {
       id: "album",
       label: "Go to album",
@@ -123,7 +124,7 @@ export function catalogMenuItems(item: CatalogItem, actions: MenuActions): Conte
         : null,
     ),
     { id: "queue", label: "Add to queue", icon: ListPlus, disabled: !isTrack, onSelect: () => player.addToQueue(catalogTrackView(item)) },
-    goToArtist(item.artistNames.map((name) => ({ id: name, name })), actions),
+    goToArtist(item.artistNames.map((name) => ({ path: namedEntityPath("artist", name), name })), actions),
   ];
 }
 

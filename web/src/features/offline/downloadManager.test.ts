@@ -490,6 +490,60 @@ describe("mended faults", () => {
     expect(env.started()).toEqual([]);
     await env.manager.removeTracks(["b"]);
     await settle();
+    // Removing a song that had no file frees nothing.
+    expect(env.started()).toEqual([]);
+    env.manager.downloadTracks([track("small")]);
+    await env.manager.removeTracks(["small"]);
+    env.manager.downloadTracks([track("c")]);
+    await settle();
+    expect(env.started()).toEqual([]);
+    expect(env.state().blocked).toBe("storage_full");
+  });
+
+  it("lifts a full-disk block when a removal deletes a stored file", async () => {
+    const env = await started(storedIndex({ big: entry("big", { state: "done", fileName: "big.audio", bytes: 5, pins: ["track"] }) }));
+    env.files.freeBytes.mockResolvedValue(0);
+    env.manager.downloadTracks([track("a")]);
+    await settle();
+    expect(env.state().blocked).toBe("storage_full");
+    env.files.freeBytes.mockResolvedValue(minFreeBytes * 2);
+    await env.manager.removeTracks(["big"]);
+    await settle();
+    expect(env.state().blocked).toBeNull();
     expect(env.started()).toEqual(["a"]);
+  });
+
+  it("keeps a full-disk block through queue changes: nothing starts and an unchanged backup is not saved again", async () => {
+    const env = await started();
+    env.manager.updateSettings({ backupEnabled: true, backupLimit: 2 });
+    env.files.freeBytes.mockResolvedValue(0);
+    await env.manager.syncBackup([track("a"), track("b"), track("c")]);
+    await settle();
+    expect(env.state().blocked).toBe("storage_full");
+    const checks = env.files.freeBytes.mock.calls.length;
+    const writes = env.written.length;
+    await env.manager.syncBackup([track("a"), track("b"), track("c")]);
+    expect(env.written).toHaveLength(writes);
+    await env.manager.syncBackup([track("b"), track("c"), track("a")]);
+    await settle();
+    expect(env.state().blocked).toBe("storage_full");
+    expect(env.files.freeBytes).toHaveBeenCalledTimes(checks);
+    expect(Object.keys(env.state().index.tracks).sort()).toEqual(["b", "c"]);
+  });
+
+  it("starts a song waiting for the file a removed song's late download stored, once that file is gone", async () => {
+    const env = await started();
+    env.manager.downloadTracks([track("a.b")]);
+    await settle();
+    await env.manager.removeTracks(["a.b"]);
+    const deletion = deferred<undefined>();
+    env.files.remove.mockReturnValueOnce(deletion.promise);
+    await env.finish("a.b");
+    env.manager.downloadTracks([track("a_b")]);
+    await settle();
+    expect(env.started()).toEqual(["a.b"]);
+    deletion.resolve(undefined);
+    await settle();
+    expect(env.started()).toEqual(["a.b", "a_b"]);
   });
 });

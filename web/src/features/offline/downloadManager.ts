@@ -66,17 +66,22 @@ export const restartDelayMs = 5000;
 export const defaultConcurrency = 2;
 export const storageFullMessage = "Not enough free space on this device.";
 
+const sameTrack = (a: TrackView, b: TrackView) => a === b || JSON.stringify(a) === JSON.stringify(b);
+
 /** Adds the pin to each track, creating queued entries for new ones; the same index when nothing changes. */
 export function pinTracks(index: OfflineIndex, tracks: readonly TrackView[], pin: string, now: number): OfflineIndex {
-  if (tracks.length === 0) return index;
-  const next = idRecord(index.tracks);
+  let next: Record<string, OfflineTrackEntry> | null = null;
   for (const track of tracks) {
-    const entry = hasId(next, track.id) ? next[track.id] : undefined;
+    const current = next ?? index.tracks;
+    const entry = hasId(current, track.id) ? current[track.id] : undefined;
+    // The queue hands over fresh copies of the same songs: those change nothing and save nothing.
+    if (entry && entry.pins.includes(pin) && sameTrack(entry.track, track)) continue;
+    next ??= idRecord(index.tracks);
     next[track.id] = entry
       ? { ...entry, track, pins: entry.pins.includes(pin) ? entry.pins : [...entry.pins, pin] }
       : { track, state: "queued", pins: [pin], fileName: null, bytes: 0, attempts: 0, error: null, addedAt: now };
   }
-  return { ...index, tracks: next };
+  return next ? { ...index, tracks: next } : index;
 }
 
 export interface Unpinned {
@@ -232,7 +237,8 @@ export function createDownloadManager(options: DownloadManagerOptions): Download
       if (hasId(current().tracks, id)) {
         updateEntry(id, { state: "done", fileName: stored.fileName, bytes: stored.bytes, error: null });
       } else {
-        void releaseFiles([stored.fileName]);
+        // A song waiting for this file name may start once the file is gone.
+        void releaseFiles([stored.fileName]).then(scheduleDownloads);
       }
     } catch (failure) {
       recordFailure(id, failure instanceof DownloadError ? failure : new DownloadError("unavailable", defaultDownloadMessage));
@@ -293,13 +299,15 @@ export function createDownloadManager(options: DownloadManagerOptions): Download
   }
 
   // Applies a removal to the current index at once, then cancels and deletes what it let go.
-  // A removal may free space, so a "storage_full" block is lifted and the scheduler asked again;
-  // the free-space check blocks again when the disk is still full.
+  // Deleting a stored file frees space, so a "storage_full" block is lifted and the scheduler
+  // asked again (the free-space check blocks again when the disk is still full). A removal that
+  // deletes no file, as most queue changes' backup updates are, leaves the block alone.
   async function remove({ index, deleted }: Unpinned): Promise<void> {
     commit(index);
     for (const [id] of deleted) if (activeDownloads.has(id)) files.cancel(id);
-    await releaseFiles(deleted.flatMap(([, entry]) => (entry.fileName ? [entry.fileName] : [])));
-    if (store.getState().blocked === "storage_full") setBlocked(null);
+    const stored = deleted.flatMap(([, entry]) => (entry.fileName ? [entry.fileName] : []));
+    await releaseFiles(stored);
+    if (stored.length > 0 && store.getState().blocked === "storage_full") setBlocked(null);
     scheduleDownloads();
   }
 

@@ -9,6 +9,7 @@ import { MemoryRouter } from "react-router";
 import { createQueryClient, setApiTokenProvider } from "../../../src/api";
 import { routeTableOf, RouteTableProvider, type FeatureRoute } from "../../../src/design";
 import { LibrarySidebarPanel } from "../../../src/features/library/sidebar/LibrarySidebarPanel";
+import { LibraryScreen } from "../../../src/features/library/screens/LibraryScreen";
 
 setApiTokenProvider({
   getAccessToken: async () => "tok",
@@ -20,11 +21,27 @@ const routes = routeTableOf(
   ["/home", "/liked", "/playlist/:id", "/folder/:id", "/album/:id", "/artist/:id"].map((path): FeatureRoute => ({ path, Screen: () => null, access: "signedIn" })),
 );
 
-createRoot(document.getElementById("root")!).render(
+const showLibraryScreen = new URLSearchParams(location.search).get("screen") === "library";
+const root = document.getElementById("root")!;
+if (showLibraryScreen) Object.assign(root.style, { width: "100vw", height: "100vh" });
+
+createRoot(root).render(
   <QueryClientProvider client={createQueryClient()}>
     <RouteTableProvider value={routes}>
       <MemoryRouter initialEntries={["/home"]}>
-        <LibrarySidebarPanel />
+        {/* "?screen=library": the library screen in a scrolling main area beside the sidebar. */}
+        {showLibraryScreen ? (
+          <div style={{ display: "flex", height: "100%" }}>
+            <div style={{ width: 360, flexShrink: 0 }}>
+              <LibrarySidebarPanel />
+            </div>
+            <main style={{ flex: 1, minWidth: 0, overflowY: "auto" }} data-testid="main">
+              <LibraryScreen />
+            </main>
+          </div>
+        ) : (
+          <LibrarySidebarPanel />
+        )}
       </MemoryRouter>
     </RouteTableProvider>
   </QueryClientProvider>,

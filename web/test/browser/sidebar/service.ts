@@ -25,13 +25,17 @@ const playlist = (id: string, name: string) => ({
   visibility: "public",
 });
 
+// "?playlists=N" adds N playlists named "Playlist 1" to "Playlist N", after the others.
+const extra = Math.max(0, Math.floor(Number(new URLSearchParams(location.search).get("playlists")) || 0));
+const many = Array.from({ length: extra }, (_, i) => playlist(`px${i + 1}`, `Playlist ${i + 1}`));
+
 const library = {
-  playlists: [playlist("pa", "Alpha"), playlist("pb", "Bravo"), playlist("pc", "Charlie")],
+  playlists: [playlist("pa", "Alpha"), playlist("pb", "Bravo"), playlist("pc", "Charlie"), ...many],
   folders: [{ id: "f1", name: "Road folder", isPinned: false, playlistIds: [] }],
   albums: [],
   artists: [],
   likedTracksCount: 2,
-  sidebarOrder: ["f1", "pa", "pb", "pc"],
+  sidebarOrder: ["f1", "pa", "pb", "pc", ...many.map((entry) => entry.id)],
 };
 
 const requests: LabRequest[] = [];

@@ -163,7 +163,6 @@ describe.each(["discord", "spotify"] as const)("the %s flow", (provider) => {
   });
 
   it.each<[string, [string, string][], string]>([
-    ["a wrong state with an error", [["state", "forged"], [error, "denied"]], "That connection expired. Start again from here."],
     ["the right state with an error", [["state", "st-1"], [error, "denied"]], "The connection was cancelled."],
     ["the right state with an unknown error", [["state", "st-1"], [error, "boom"]], "We could not finish the connection. Try again shortly."],
     ["no hand-off", [["state", "st-1"]], "That connection expired. Start again from here."],
@@ -192,13 +191,16 @@ describe.each(["discord", "spotify"] as const)("the %s flow", (provider) => {
     expect(notifications).toHaveLength(0);
   });
 
-  it("is not ended by a callback of the other provider or one without a state", async () => {
+  it("is not ended by a callback of the other provider, one without a state or one with another state", async () => {
     serveFlow(provider);
     const result = flows[provider].run();
     await waitFor(() => expect(bridge().listenerCount(connectCallbackEvent)).toBe(1));
     emit(provider === "discord" ? "spotify" : "discord", [["state", "st-1"], ["handoff", handoff]]);
     emit(provider, [[error, "denied"]]);
     emit(provider, [["handoff", handoff]]);
+    emit(provider, [["state", "forged"], [error, "denied"]]);
+    emit(provider, [["state", "st-0"], ["handoff", handoff]]);
+    emit(provider, [["state", ""], ["handoff", handoff]]);
     emit(provider, [["state", "st-1"], ["handoff", handoff]]);
     expect(await result).toEqual({ kind: "connected" });
   });

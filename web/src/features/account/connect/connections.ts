@@ -130,17 +130,15 @@ async function runConnectFlow(flow: ConnectFlow): Promise<ConnectResult> {
   const started = await flow.authorize(await pkceChallenge(verifier));
   if (!started.ok) return failed(failureCode(started.failure));
   const { authorizeUrl, state } = started.value;
-  // A callback without any state is not one of these flows' (the screens report those): it
-  // neither ends nor answers the wait, so a forged link cannot cut the user's flow short.
-  const waiting = waitForConnectCallback(flow.provider, (params) => params.has("state"));
+  // Any program can open a "tarvello://" link: a callback without this run's state (none, or
+  // another run's) neither ends nor answers the wait, so a forged or stale link cannot cut the
+  // user's flow short.
+  const waiting = waitForConnectCallback(flow.provider, (params) => params.get("state") === state);
   // The wait outlives a browser that failed to open; its end is of no interest then.
   waiting.catch(() => undefined);
   await openUrl(authorizeUrl);
   const callback = await waiting;
   if (callback === null) return { kind: "cancelled" };
-  // Any program can open a "tarvello://" link: only a callback that carries this run's
-  // state may end it, whatever else it says.
-  if (callback.get("state") !== state) return failed("invalid_state");
   const error = callback.get(`${flow.provider}_error`);
   if (error !== null) return failed(error);
   const handoff = callback.get("handoff");

@@ -38,53 +38,80 @@ function pick(preferences: UserPreferences): Playback {
   return { autoplay, crossfadeSeconds, gaplessPlayback, volumeNormalization, defaultVolume, autoResume, rememberQueue };
 }
 
-function formOf(preferences: Playback): FormData {
+function formOf(fields: Partial<Playback>): FormData {
   const form = new FormData();
-  for (const [field, value] of Object.entries(preferences)) form.append(field, String(value));
+  for (const [field, value] of Object.entries(fields)) form.append(field, String(value));
   return form;
 }
 
-async function send(preferences: Playback) {
+async function send(fields: Partial<Playback>) {
   const { updatePreferencesAction } = await import("../actions");
-  return updatePreferencesAction(formOf(preferences));
+  return updatePreferencesAction(formOf(fields));
 }
+
+const pickFields = (preferences: Playback, fields: Iterable<keyof Playback>): Partial<Playback> =>
+  Object.fromEntries([...fields].map((field) => [field, preferences[field]]));
 
 export function PlaybackSettings({ initialPreferences }: { initialPreferences: UserPreferences | null }) {
   const [preferences, setPreferences] = useState<Playback>(() =>
     initialPreferences ? pick(initialPreferences) : fromPlayer(usePlayerStore.getState()),
   );
   const [savingSwitch, setSavingSwitch] = useState(false);
-  const sliderTimer = useRef<number | undefined>(undefined);
   const hydrate = usePlayerStore((state) => state.hydratePreferences);
+  // The values as last set, read when a save leaves; a save built earlier would carry stale
+  // copies of the other fields and undo their later changes at the service.
+  const latest = useRef(preferences);
+  // An account without stored preferences gets all seven with its first save.
+  const unsaved = useRef(initialPreferences === null);
+  const pendingSliders = useRef(new Set<SliderField>());
+  const sliderTimer = useRef<number | undefined>(undefined);
 
-  useEffect(() => () => window.clearTimeout(sliderTimer.current), []);
+  function save(fields: Iterable<keyof Playback>) {
+    const sent = unsaved.current ? latest.current : pickFields(latest.current, fields);
+    unsaved.current = false;
+    return send(sent);
+  }
+
+  function flushSliders() {
+    window.clearTimeout(sliderTimer.current);
+    if (pendingSliders.current.size === 0) return;
+    const fields = [...pendingSliders.current];
+    pendingSliders.current.clear();
+    // A failed slider save stays silent: the value stays in the tab and in the player.
+    void save(fields).catch(() => undefined);
+  }
+
+  // Leaving the tab sends a slider's waiting save at once rather than dropping it.
+  const flushOnUnmount = useRef(flushSliders);
+  flushOnUnmount.current = flushSliders;
+  useEffect(() => () => flushOnUnmount.current(), []);
+
+  function set(field: keyof Playback, value: boolean | number) {
+    latest.current = { ...latest.current, [field]: value };
+    setPreferences((current) => ({ ...current, [field]: value }));
+    hydrate({ [field]: value });
+  }
 
   async function toggle(field: SwitchField) {
-    const previous = preferences;
-    const next = { ...previous, [field]: !previous[field] };
-    setPreferences(next);
-    hydrate({ [field]: next[field] });
+    const previous = latest.current[field];
+    set(field, !previous);
     setSavingSwitch(true);
     let failed: boolean;
     try {
-      failed = "error" in (await send(next));
+      failed = "error" in (await save([field]));
     } catch {
       failed = true;
     }
-    if (failed) {
-      setPreferences(previous);
-      hydrate({ [field]: previous[field] });
-    }
+    // Only this switch goes back: changes made meanwhile to other fields stand.
+    if (failed) set(field, previous);
     setSavingSwitch(false);
   }
 
   function slide(field: SliderField, value: number) {
-    const next = { ...preferences, [field]: value };
-    setPreferences(next);
-    hydrate({ [field]: value });
+    set(field, value);
+    pendingSliders.current.add(field);
     window.clearTimeout(sliderTimer.current);
-    // A failed slider save stays silent: the value stays in the tab and in the player.
-    sliderTimer.current = window.setTimeout(() => void send(next).catch(() => undefined), sliderSaveDelayMs);
+    sliderTimer.current = window.setTimeout(flushSliders, sliderSaveDelayMs);
   }
 
   const switchRow = (index: number) => {

@@ -261,7 +261,28 @@ describe("playback tab", () => {
     expect(patches()).toHaveLength(0);
     await act(() => vi.advanceTimersByTimeAsync(1));
     expect(patches()).toHaveLength(1);
-    expect(bodyOf(patches()[0])).toMatchObject({ crossfadeSeconds: 9, defaultVolume: 70, autoplay: true });
+    expect(bodyOf(patches()[0])).toEqual({ crossfadeSeconds: 9 });
+  });
+
+  it("sends each change alone, so a switch toggled while a slider save waits is not undone by it", async () => {
+    await openAccount("/account?tab=playback");
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    fireEvent.change(screen.getByRole("slider", { name: "Crossfade" }), { target: { value: "9" } });
+    fireEvent.change(screen.getByRole("slider", { name: "Default Volume" }), { target: { value: "40" } });
+    fireEvent.click(screen.getByRole("switch", { name: "Autoplay" }));
+    await act(() => vi.advanceTimersByTimeAsync(sliderSaveDelayMs));
+    expect(patches().map(bodyOf)).toEqual([{ autoplay: false }, { crossfadeSeconds: 9, defaultVolume: 40 }]);
+  });
+
+  it("saves a slider moved just before leaving the tab", async () => {
+    await openAccount("/account?tab=playback");
+    vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+    fireEvent.change(screen.getByRole("slider", { name: "Crossfade" }), { target: { value: "9" } });
+    fireEvent.click(screen.getByRole("tab", { name: "Notifications" }));
+    await act(() => vi.advanceTimersByTimeAsync(0));
+    expect(patches().map(bodyOf)).toEqual([{ crossfadeSeconds: 9 }]);
+    await act(() => vi.advanceTimersByTimeAsync(sliderSaveDelayMs));
+    expect(patches()).toHaveLength(1);
   });
 
   it("puts a refused switch and the player back", async () => {

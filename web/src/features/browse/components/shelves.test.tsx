@@ -64,13 +64,16 @@ describe("CatalogShelf", () => {
     expect(playTrack).not.toHaveBeenCalled();
   });
 
-  it("opens the artist of a name with a slash as one route segment", () => {
-    renderBrowse(<CatalogShelf title="Rock" items={[catalogItem()]} />);
+  it.each([
+    { fault: "a slash", name: "AC/DC" },
+    { fault: "a colon", name: "A: B" },
+  ])("opens the artist of a name with $fault as one whole route segment", ({ name }) => {
+    renderBrowse(<CatalogShelf title="Rock" items={[catalogItem({ artistNames: [name] })]} />);
     fireEvent.contextMenu(screen.getByRole("link", { name: "Thunderstruck" }));
     // The first menu is the card's own; "Add to playlist" may show its sub-menu beside it.
     fireEvent.click(within(screen.getAllByRole("menu")[0]!).getByRole("menuitem", { name: "Go to artist" }));
     expect(screen.getByRole("heading", { name: "Artist page" })).toBeInTheDocument();
-    expect(probe.params.id).toBe("AC/DC");
+    expect(probe.params.id).toBe(name);
   });
 
   it("queues a track card under its own key and its artists by name", () => {

@@ -8,7 +8,7 @@ import { useUIStore } from "@/features/notify";
 import { initialLibraryState, useLibraryStore } from "@/features/library";
 import * as libraryActions from "@/features/library";
 import { albumSaveFailedMessage, EntityCard, toggleAlbumSave } from "../components/EntityCard";
-import { entityPath } from "../components/paths";
+import { entityPath, namedEntityPath } from "../components/paths";
 import { connectPlayer, type PlayerControls } from "./player";
 import { resolveEntityTracks, resolveTrackById } from "./resolvers";
 import { useEntityPlayback } from "./useEntityPlayback";
@@ -77,8 +77,18 @@ describe("entity paths", () => {
     { id: "tarvello:artist:AC/DC", path: "/artist/AC%2FDC" },
     { id: "a b?c#d", path: "/artist/a%20b%3Fc%23d" },
     { id: "..", path: "/artist/%2E%2E" },
+    { id: "spotify:artist:abc", path: "/artist/abc" },
+    { id: "tarvello:artist:A: B", path: "/artist/A%3A%20B" },
   ])("keep the id $id one segment", ({ id, path }) => {
     expect(entityPath("artist", id)).toBe(path);
+  });
+
+  it.each([
+    { name: "A: B", path: "/artist/A%3A%20B" },
+    { name: "AC/DC", path: "/artist/AC%2FDC" },
+    { name: "..", path: "/artist/%2E%2E" },
+  ])("keep the whole name $name as the id", ({ name, path }) => {
+    expect(namedEntityPath("artist", name)).toBe(path);
   });
 });
 

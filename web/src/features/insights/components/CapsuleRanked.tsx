@@ -6,7 +6,7 @@ import { resolveArtworkUrl } from "@/api";
 import type { CapsuleArtist, CapsulePayload, CapsuleTrack } from "@/api/contracts";
 import { useCapsuleQuery } from "@/api/queries";
 import { AppLink, ContextMenu, QueryView, cn, useAppNavigate, useContextMenu } from "@/design";
-import { entityPath, getPlayer, trackMenuItems } from "@/features/browse";
+import { getPlayer, namedEntityPath, trackMenuItems } from "@/features/browse";
 import { capsulePath, monthTitle } from "../lib/monthKeys";
 import { capsuleTrackView, readyPayload } from "./capsule";
 import { focusRing } from "./ui";
@@ -57,7 +57,7 @@ export function CapsuleArtistRow({ artist, rank }: { artist: CapsuleArtist; rank
   const minutes = Math.round(artist.msPlayed / 60_000);
   return (
     <li>
-      <AppLink href={entityPath("artist", artist.name)} className={cn("flex items-center gap-4 rounded-xl p-2 hover:bg-white/6", focusRing)}>
+      <AppLink href={namedEntityPath("artist", artist.name)} className={cn("flex items-center gap-4 rounded-xl p-2 hover:bg-white/6", focusRing)}>
         <span className={cn("w-8 text-center", rankClass(rank, "text-[#2b7fff]"))}>{rank}</span>
         {image ? (
           <img src={image} alt="" className="h-14 w-14 rounded-full object-cover" />

@@ -57,7 +57,9 @@ export function InAppLink({ href, className, children, ...rest }: { href: string
 
 export const localeNumber = (n: number) => n.toLocaleString();
 
-export const localTime = (iso: string) => new Date(iso).toLocaleTimeString([], { hour: "2-digit", minute: "2-digit" });
+/** The local hour and minute of a time; "--:--" for one the service could not give. */
+export const localTime = (iso: string | null) =>
+  iso === null ? "--:--" : new Date(iso).toLocaleTimeString([], { hour: "2-digit", minute: "2-digit" });
 
 /** Closes a popup on a mouse press outside `ref` or on Escape, while it is open. */
 export function useDismiss(open: boolean, ref: RefObject<HTMLElement | null>, close: () => void) {

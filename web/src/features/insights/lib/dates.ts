@@ -1,17 +1,8 @@
 // Calendar dates ("YYYY-MM-DD") for the archive and the time machine.
-import type { TimeMachineGranularity } from "@/api/contracts";
+import { isCalendarDate, type TimeMachineGranularity } from "@/api/contracts";
 import { localDateKey } from "./stats";
 
-const datePattern = /^(\d{4})-(\d{2})-(\d{2})$/;
-
-/** True for a real calendar date ("2026-02-30" is not one). */
-export function isCalendarDate(text: string): boolean {
-  const match = datePattern.exec(text);
-  if (!match) return false;
-  const [, y, m, d] = match.map(Number);
-  const date = new Date(Date.UTC(y, m - 1, d));
-  return date.getUTCFullYear() === y && date.getUTCMonth() === m - 1 && date.getUTCDate() === d;
-}
+export { isCalendarDate };
 
 /** A date read at 12:00 UTC, so that its UTC formatting names the same day everywhere. */
 export const atNoonUtc = (date: string) => new Date(`${date.slice(0, 10)}T12:00:00Z`);

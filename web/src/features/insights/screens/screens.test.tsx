@@ -75,11 +75,15 @@ describe("Sound Capsule", () => {
     await waitFor(() => expect(probe.location).toBe("/capsule"));
   });
 
-  it("links a ranked artist by its encoded name", async () => {
-    installFakeService({ "GET /api/v1/capsule/2026-11": () => readyCapsule("2026-11") });
+  it.each([
+    { name: "AC/DC", href: "/artist/AC%2FDC" },
+    { name: "A: B", href: "/artist/A%3A%20B" },
+  ])("links the ranked artist $name by its whole encoded name", async ({ name, href }) => {
+    const topArtists = [{ providerArtistId: "art-1", name, imageUrl: null, msPlayed: 3_000_000 }];
+    installFakeService({ "GET /api/v1/capsule/2026-11": () => readyCapsule("2026-11", capsulePayload({ topArtists })) });
     renderInsight("/capsule/:periodKey/artists", <CapsuleArtistsScreen />, "/capsule/2026-11/artists");
     expect(await screen.findByText("You listened to 1 artists this month.")).toBeInTheDocument();
-    expect(screen.getByRole("link", { name: /AC\/DC/ })).toHaveAttribute("href", "/artist/AC%2FDC");
+    expect(screen.getByRole("link", { name: new RegExp(name) })).toHaveAttribute("href", href);
   });
 });
 
@@ -201,5 +205,75 @@ describe("time machine", () => {
     await act(async () => release(jsonResponse(timeMachine({ start: "2026-05-01" }))));
     expect(screen.getByRole("heading", { level: 1, name: "Saturday, 2 May 2026" })).toBeInTheDocument();
     expect(screen.queryByText("First Light")).toBeNull();
+  });
+});
+
+describe("dates the service sends wrong", () => {
+  const bad = "2026-13-45";
+  const moment = (title: string, at: string) => ({ type: "liked" as const, at, title, subtitle: null, artworkUrl: null, href: null });
+  const play = (title: string, playedAt: string) => ({
+    providerTrackId: "trk-09",
+    title,
+    artistNames: ["Ada"],
+    artworkUrl: null,
+    durationMs: 1000,
+    playedAt,
+    msPlayed: 1000,
+    skipped: false,
+  });
+
+  it("leaves a moment or a day with a bad date out of the archive", async () => {
+    const day = (date: string) => ({ date, minutes: 5, plays: 1, artworkUrls: [], topTrackTitle: null });
+    installFakeService({
+      "GET /api/v1/archive": () =>
+        archiveMonth("2026-11", {
+          firstPeriodKey: "soon",
+          days: [day(bad), day("2026-11-03")],
+          events: [moment("Broken", "yesterday"), moment("Odd", `${bad}T10:00:00Z`), moment("Kept", "2026-11-02T10:00:00Z")],
+        }),
+    });
+    renderInsight("/archive", <ArchiveScreen />, "/archive?month=2026-11");
+    expect(await screen.findByText("Kept")).toBeInTheDocument();
+    expect(screen.queryByText("Broken")).toBeNull();
+    expect(screen.queryByText("Odd")).toBeNull();
+    expect(screen.getByRole("button", { name: "2026-11-03: 5 minutes, 1 plays" })).toBeInTheDocument();
+  });
+
+  it.each([
+    { field: "a play's time", answer: timeMachine({ history: [play("Late Night", "tonight")] }), shows: "--:--" },
+    { field: "the next date", answer: timeMachine({ nextDate: bad, history: [play("Late Night", "2026-12-14T10:00:00Z")] }), shows: "Late Night" },
+    { field: "the start of the period", answer: timeMachine({ start: bad }), shows: "Could not open this moment. Try again in a moment." },
+  ])("opens the time machine with a bad date in $field", async ({ answer, shows }) => {
+    installFakeService({ "GET /api/v1/time-machine": () => answer });
+    renderInsight("/time-machine", <TimeMachineScreen />, "/time-machine?g=day&date=2026-12-14");
+    expect(await screen.findByText(shows)).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "Later" })).toBeDisabled();
+  });
+
+  it("leaves a DNA month with a bad key out", async () => {
+    installFakeService({ "GET /api/v1/dna/evolution": () => ({ months: [dnaMonth("month 7"), dnaMonth("2026-10")], pendingMonths: 0 }) });
+    const { result } = renderHook(() => useDnaEvolution());
+    await waitFor(() => expect(result.current.status).toBe("ready"));
+    const months = result.current.status === "ready" ? result.current.data.months : [];
+    expect(months.map((m) => m.periodKey)).toEqual(["2026-10"]);
+  });
+
+  it("leaves capsule months and days with bad dates out", async () => {
+    const payload = capsulePayload({ dailyData: [{ date: bad, day: 1, minutes: 3 }, ...capsulePayload().dailyData.slice(1)] });
+    installFakeService({
+      "GET /api/v1/capsule/2026-11": () => readyCapsule("2026-11", payload),
+      "GET /api/v1/capsule/months": () => capsuleMonths([["2026-11", 10], ["later", 5], ["2020-01", 9_999]], "2026-11"),
+    });
+    renderInsight("/capsule", <CapsuleScreen />, "/capsule?period=2026-11");
+    expect(await screen.findByText("Earlier capsules")).toBeInTheDocument();
+    expect(screen.getByRole("link", { name: "Previous month" })).toHaveAttribute("href", "/capsule?period=2020-01");
+  });
+
+  it("draws the capsule's daily chart without a day whose date is bad", async () => {
+    const payload = capsulePayload({ dailyData: [{ date: bad, day: 1, minutes: 3 }, ...capsulePayload().dailyData.slice(1)] });
+    installFakeService({ "GET /api/v1/capsule/2026-11": () => readyCapsule("2026-11", payload) });
+    renderInsight("/capsule/:periodKey/time-listened", <CapsuleTimeListenedScreen />, "/capsule/2026-11/time-listened");
+    expect(await screen.findByText("10h 0min")).toBeInTheDocument();
+    expect(screen.getAllByTestId("capsule-day")).toHaveLength(29);
   });
 });

@@ -1,5 +1,6 @@
 import { Heart, History, Import, X } from "lucide-react";
 import { useState, type ReactNode } from "react";
+import { VirtualCells, type CellPlacement } from "../components/VirtualCells";
 import { useLibraryQuery } from "@/api";
 import type { LibraryResponse } from "@/api/contracts";
 import { useParams } from "react-router";
@@ -35,30 +36,60 @@ function playlistSubtitle(playlist: Playlist): string {
   return playlist.isOwned ? `By you · ${songs}` : `Shared · ${songs}`;
 }
 
-/** A card grid whose off-screen cards are not laid out until they come near. */
-function CardGrid({ children }: { children: ReactNode }) {
-  return <ul className="grid grid-cols-[repeat(auto-fill,minmax(160px,1fr))] gap-3">{children}</ul>;
+/**
+ * A grid of cards, columns of at least 160 px: only the rows near the view are drawn, so a
+ * library of thousands costs what a screenful does.
+ */
+function CardGrid<T extends { id: string }>({ label, items, card }: { label: string; items: readonly T[]; card: (item: T) => ReactNode }) {
+  return (
+    <VirtualCells
+      aria-label={label}
+      items={items}
+      itemKey={(item) => item.id}
+      minColumnWidth={160}
+      gap={12}
+      // A square artwork above two lines of text.
+      estimateRowHeight={(columnWidth) => columnWidth + 72}
+      renderItem={(item, _index, cell) => <GridCell key={item.id} cell={cell}>{card(item)}</GridCell>}
+    />
+  );
 }
 
-function GridCell({ children }: { children: ReactNode }) {
-  return <li className="[contain-intrinsic-size:auto_240px] [content-visibility:auto]">{children}</li>;
+function GridCell({ cell, children }: { cell: CellPlacement; children: ReactNode }) {
+  const { ref, ...attributes } = cell;
+  return (
+    <li ref={ref} {...attributes}>
+      {children}
+    </li>
+  );
 }
 
-export function LibrarySection({ title, count, empty, children }: { title: string; count: number; empty: string; children: ReactNode }) {
+export function LibrarySection<T extends { id: string }>({
+  title,
+  empty,
+  items,
+  card,
+}: {
+  title: string;
+  empty: string;
+  items: readonly T[];
+  card: (item: T) => ReactNode;
+}) {
+  const count = items.length;
   return (
     <section aria-label={title} className="flex flex-col gap-3">
       <h2 className="flex items-baseline gap-2 text-xl font-bold">
         {title}
         {count > 0 && <span className="text-sm font-semibold text-textMuted">{count}</span>}
       </h2>
-      {count === 0 ? <p className="rounded-xl border border-dashed border-white/15 p-6 text-sm text-textMuted">{empty}</p> : <CardGrid>{children}</CardGrid>}
+      {count === 0 ? <p className="rounded-xl border border-dashed border-white/15 p-6 text-sm text-textMuted">{empty}</p> : <CardGrid label={title} items={items} card={card} />}
     </section>
   );
 }
 
-export function PlaylistCards({ playlists, subtitle }: { playlists: readonly Playlist[]; subtitle: (playlist: Playlist) => string }) {
-  return playlists.map((playlist) => (
-    <GridCell key={playlist.id}>
+function playlistCard(subtitle: (playlist: Playlist) => string) {
+  return function PlaylistCard(playlist: Playlist) {
+    return (
       <EntityCard
         kind="playlist"
         entityId={playlist.id}
@@ -69,8 +100,8 @@ export function PlaylistCards({ playlists, subtitle }: { playlists: readonly Pla
         first4Artworks={playlist.first4Artworks}
         className="w-full"
       />
-    </GridCell>
-  ));
+    );
+  };
 }
 
 function ShortcutTile({ href, title, text, icon: Icon }: { href: string; title: string; text: string; icon: typeof History }) {
@@ -141,47 +172,53 @@ function LibraryOverview({ library }: { library: LibraryResponse }) {
       )}
 
       {shows("playlists") && (
-        <LibrarySection title="Playlists" count={library.playlists.length} empty="Playlists you own or collaborate on will appear here.">
-          <PlaylistCards playlists={pinnedFirstByName(library.playlists)} subtitle={playlistSubtitle} />
-        </LibrarySection>
+        <LibrarySection
+          title="Playlists"
+          items={pinnedFirstByName(library.playlists)}
+          empty="Playlists you own or collaborate on will appear here."
+          card={playlistCard(playlistSubtitle)}
+        />
       )}
       {shows("folders") && <SmartFoldersSection />}
       {shows("folders") && (
-        <LibrarySection title="Folders" count={library.folders.length} empty="Your playlist folders will appear here.">
-          {pinnedFirstByName(library.folders).map((folder) => (
-            <GridCell key={folder.id}>
-              {/* A folder is no playlist: its card only leads to it. */}
-              <MediaCard href={`/folder/${encodeURIComponent(folder.id)}`} title={folder.name} subtitle={`Folder · ${plural(folder.playlistIds.length, "playlist", "playlists")}`} className="w-full" />
-            </GridCell>
-          ))}
-        </LibrarySection>
+        <LibrarySection
+          title="Folders"
+          items={pinnedFirstByName(library.folders)}
+          empty="Your playlist folders will appear here."
+          // A folder is no playlist: its card only leads to it.
+          card={(folder) => (
+            <MediaCard href={`/folder/${encodeURIComponent(folder.id)}`} title={folder.name} subtitle={`Folder · ${plural(folder.playlistIds.length, "playlist", "playlists")}`} className="w-full" />
+          )}
+        />
       )}
       {shows("albums") && (
-        <LibrarySection title="Saved albums" count={library.albums.length} empty="Albums you save will appear here.">
-          {library.albums.map((album) => (
-            <GridCell key={album.id}>
-              <EntityCard kind="album" entityId={album.id} href={`/album/${encodeURIComponent(album.id)}`} title={album.title} subtitle="Album" artworkUrl={album.artworkUrl} className="w-full" />
-            </GridCell>
-          ))}
-        </LibrarySection>
+        <LibrarySection
+          title="Saved albums"
+          items={library.albums}
+          empty="Albums you save will appear here."
+          card={(album) => (
+            <EntityCard kind="album" entityId={album.id} href={`/album/${encodeURIComponent(album.id)}`} title={album.title} subtitle="Album" artworkUrl={album.artworkUrl} className="w-full" />
+          )}
+        />
       )}
       {shows("artists") && (
-        <LibrarySection title="Following" count={library.artists.length} empty="Artists you follow will appear here.">
-          {pinnedFirstByName(library.artists).map((artist) => (
-            <GridCell key={artist.id}>
-              <EntityCard
-                kind="artist"
-                entityId={artist.id}
-                href={`/artist/${encodeURIComponent(artist.id)}`}
-                title={artist.name}
-                subtitle="Artist"
-                artworkUrl={artist.imageUrl}
-                shape="circle"
-                className="w-full"
-              />
-            </GridCell>
-          ))}
-        </LibrarySection>
+        <LibrarySection
+          title="Following"
+          items={pinnedFirstByName(library.artists)}
+          empty="Artists you follow will appear here."
+          card={(artist) => (
+            <EntityCard
+              kind="artist"
+              entityId={artist.id}
+              href={`/artist/${encodeURIComponent(artist.id)}`}
+              title={artist.name}
+              subtitle="Artist"
+              artworkUrl={artist.imageUrl}
+              shape="circle"
+              className="w-full"
+            />
+          )}
+        />
       )}
       <CreateFolderDialog isOpen={folderOpen} onClose={() => setFolderOpen(false)} />
     </div>
@@ -212,9 +249,12 @@ export function FolderScreen() {
           <p className="text-sm font-semibold text-textMuted">Folder</p>
           <h1 className="text-3xl font-black tracking-tight">{folder?.name ?? "Folder"}</h1>
         </header>
-        <LibrarySection title="Playlists" count={playlists.length} empty="Move playlists into this folder from the sidebar.">
-          <PlaylistCards playlists={playlists} subtitle={(playlist) => `${playlist.trackCount} songs`} />
-        </LibrarySection>
+        <LibrarySection
+          title="Playlists"
+          items={playlists}
+          empty="Move playlists into this folder from the sidebar."
+          card={playlistCard((playlist) => `${playlist.trackCount} songs`)}
+        />
       </div>
     </QueryView>
   );

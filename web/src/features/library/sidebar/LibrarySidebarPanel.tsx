@@ -6,6 +6,7 @@ import {
   useSensor,
   useSensors,
   type DragEndEvent,
+  type DragStartEvent,
 } from "@dnd-kit/core";
 import { SortableContext, sortableKeyboardCoordinates, verticalListSortingStrategy } from "@dnd-kit/sortable";
 import { Grid2x2, LayoutList, Library, List, Maximize2, Minimize2, Search, X, type LucideIcon } from "lucide-react";
@@ -17,9 +18,12 @@ import { CreateMenu, MenuButton, Popover } from "../components/CreateMenu";
 import { movePlaylistToFolder, saveSidebarOrder } from "../libraryChanges";
 import { librarySortOptions, type LibraryListItem } from "../libraryList";
 import { isBlankLibrary, useLibraryStore, type LibraryViewMode } from "../libraryStore";
+import { VirtualCells } from "../components/VirtualCells";
 import { SidebarItem } from "./SidebarItem";
 import { entryMenu, type SidebarDialog } from "./sidebarMenus";
 import { canReorder, isPinnedItem, libraryFilterOptions, libraryViewOptions, likedSongsId, reorderedSidebarOrder, sidebarEntries } from "./sidebarList";
+
+const noKeys: readonly string[] = [];
 
 /** Below this width the side bar keeps only its header and entries. */
 export const narrowSidebarPx = 150;
@@ -80,6 +84,8 @@ export function LibrarySidebarPanel() {
   const [openMenu, setOpenMenu] = useState<"create" | "sort" | null>(null);
   const [searchOpen, setSearchOpen] = useState(library.searchQuery !== "");
   const [dialog, setDialog] = useState<SidebarDialog | null>(null);
+  // The entry being dragged stays drawn while the list scrolls under it.
+  const [dragging, setDragging] = useState<string | null>(null);
   const root = useRef<HTMLElement>(null);
   const searchField = useRef<HTMLInputElement>(null);
   const width = useWidth(root);
@@ -116,6 +122,8 @@ export function LibrarySidebarPanel() {
   const reorderable = canReorder(library);
   const viewMode: LibraryViewMode = isExpanded ? "grid" : ((["compact", "list", "grid"].includes(library.viewMode) ? library.viewMode : "list") as LibraryViewMode);
   const showControls = !isCollapsed && (width === null || width >= narrowSidebarPx);
+  const isGrid = viewMode === "grid" && !isCollapsed;
+  const entryIds = useMemo(() => entries.map((entry) => entry.id), [entries]);
   const trimmed = searchQuery.trim();
 
   const sensors = useSensors(
@@ -127,6 +135,7 @@ export function LibrarySidebarPanel() {
   );
 
   const onDragEnd = ({ active, over, activatorEvent }: DragEndEvent) => {
+    setDragging(null);
     if (isPointerEvent(activatorEvent)) swallowNextClick();
     if (!over || active.id === over.id) return;
     const dragged = entries.find((entry) => entry.id === active.id);
@@ -304,22 +313,34 @@ export function LibrarySidebarPanel() {
             </div>
           )
         ) : (
-          <DndContext sensors={sensors} collisionDetection={closestCenter} onDragEnd={onDragEnd} onDragCancel={({ activatorEvent }) => isPointerEvent(activatorEvent) && swallowNextClick()}>
-            <SortableContext items={entries.map((entry) => entry.id)} strategy={verticalListSortingStrategy}>
-              <ul
+          <DndContext
+            sensors={sensors}
+            collisionDetection={closestCenter}
+            onDragStart={({ active }: DragStartEvent) => setDragging(String(active.id))}
+            onDragEnd={onDragEnd}
+            onDragCancel={({ activatorEvent }) => {
+              setDragging(null);
+              if (isPointerEvent(activatorEvent)) swallowNextClick();
+            }}
+          >
+            <SortableContext items={entryIds} strategy={verticalListSortingStrategy}>
+              <VirtualCells
                 aria-label="Your Library entries"
-                className={cn(
-                  viewMode === "grid" && !isCollapsed ? "grid gap-1" : "flex flex-col",
-                  viewMode === "grid" && !isCollapsed && (isExpanded ? "grid-cols-[repeat(auto-fill,minmax(180px,1fr))]" : "grid-cols-[repeat(auto-fill,minmax(150px,1fr))]"),
-                )}
-              >
-                {entries.map((entry) => {
+                items={entries}
+                itemKey={(entry) => entry.id}
+                minColumnWidth={isGrid ? (isExpanded ? 180 : 150) : undefined}
+                gap={isGrid ? 4 : 0}
+                // Grid cards: padding, a square picture, and two lines of text.
+                estimateRowHeight={(columnWidth) => (isGrid ? columnWidth + 44 : !isCollapsed && viewMode === "compact" ? 52 : 64)}
+                keepKeys={dragging === null ? noKeys : [dragging]}
+                renderItem={(entry, _index, cell) => {
                   const pinned = isPinnedItem(entry);
                   const isLiked = entry.id === likedSongsId;
                   return (
                     <SidebarItem
                       key={entry.id}
                       item={entry}
+                      cell={cell}
                       isCollapsed={isCollapsed}
                       viewMode={viewMode}
                       likedTracksCount={likedTracksCount}
@@ -328,8 +349,8 @@ export function LibrarySidebarPanel() {
                       onRequestMenu={requestMenu}
                     />
                   );
-                })}
-              </ul>
+                }}
+              />
             </SortableContext>
           </DndContext>
         )}

@@ -1,11 +1,12 @@
 import { useSortable } from "@dnd-kit/sortable";
 import { CSS } from "@dnd-kit/utilities";
 import { Disc3, Folder, Heart, ListMusic, Pin, User } from "lucide-react";
-import type { CSSProperties, MouseEvent, ReactElement } from "react";
+import { useCallback, type CSSProperties, type MouseEvent, type ReactElement } from "react";
 import { AppLink, CollectionArtwork, cn, Img, Tooltip, usePathname } from "@/design";
 import { resolveArtworkUrl } from "@/api";
 import type { LibraryListItem } from "../libraryList";
 import type { LibraryViewMode } from "../libraryStore";
+import type { CellPlacement } from "../components/VirtualCells";
 import { ArtistContextMenu } from "./ArtistContextMenu";
 import { isLikedSongs, isPinnedItem, itemSubtitle, itemTarget, libraryItemName } from "./sidebarList";
 
@@ -18,6 +19,8 @@ export interface SidebarItemProps {
   canDrag: boolean;
   canDrop: boolean;
   onRequestMenu: (event: MouseEvent, item: LibraryListItem) => void;
+  /** Its place in the drawn part of the list. */
+  cell: CellPlacement;
 }
 
 /** Liked Songs' own tile: a heart on the violet gradient. */
@@ -48,7 +51,7 @@ function Picture({ item, className }: { item: LibraryListItem; className: string
 }
 
 /** One entry of the side bar: a link to its page that can be dragged and has a menu. */
-export function SidebarItem({ item, isCollapsed, viewMode, likedTracksCount, canDrag, canDrop, onRequestMenu }: SidebarItemProps) {
+export function SidebarItem({ item, isCollapsed, viewMode, likedTracksCount, canDrag, canDrop, onRequestMenu, cell }: SidebarItemProps) {
   const pathname = usePathname();
   const target = itemTarget(item);
   const current = pathname === target;
@@ -61,7 +64,17 @@ export function SidebarItem({ item, isCollapsed, viewMode, likedTracksCount, can
   // never announced as disabled, since it still opens its page.
   const { role: _role, tabIndex: _tabIndex, "aria-disabled": _disabled, ...sortableAttributes } = sortable.attributes;
   const dragAttributes = canDrag ? sortableAttributes : {};
+  const { setNodeRef } = sortable;
+  const { ref: measureRef, style: place, ...cellAttributes } = cell;
+  const setRefs = useCallback(
+    (node: HTMLElement | null) => {
+      setNodeRef(node);
+      measureRef?.(node);
+    },
+    [setNodeRef, measureRef],
+  );
   const style: CSSProperties = {
+    ...place,
     transform: CSS.Translate.toString(sortable.transform),
     transition: sortable.transition,
     opacity: sortable.isDragging ? 0.5 : undefined,
@@ -115,12 +128,7 @@ export function SidebarItem({ item, isCollapsed, viewMode, likedTracksCount, can
     );
 
   return (
-    <li
-      ref={sortable.setNodeRef}
-      style={style}
-      data-entry-id={item.id}
-      className={cn("[contain-intrinsic-size:auto_64px] [content-visibility:auto]", isGrid && "[contain-intrinsic-size:auto_220px]")}
-    >
+    <li ref={setRefs} style={style} data-entry-id={item.id} {...cellAttributes}>
       {isCollapsed ? <Tooltip content={name} side="right">{wrapped}</Tooltip> : wrapped}
     </li>
   );

@@ -8,7 +8,7 @@ export const trackRowHeight = 56;
 const overscan = 8;
 
 /** The element that scrolls the list: the nearest scrolling ancestor; without layout, the page's main area. */
-function scrollParentOf(element: HTMLElement): HTMLElement {
+export function scrollParentOf(element: HTMLElement): HTMLElement {
   for (let node = element.parentElement; node; node = node.parentElement) {
     const overflow = getComputedStyle(node).overflowY;
     if (overflow === "auto" || overflow === "scroll") return node;

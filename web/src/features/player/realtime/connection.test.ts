@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { fakeSocketOpener } from "@/testing/fakeSocket";
+import { FakeSocket, fakeSocketOpener } from "@/testing/fakeSocket";
 import {
   connectDeviceDescriptor,
   createRealtimeConnection,
@@ -123,6 +123,55 @@ describe("connection", () => {
     await vi.advanceTimersByTimeAsync(0);
     expect(opener.last().closedWith).toBe(1000);
     expect(connection.phase()).toBe("closed");
+  });
+});
+
+describe("one attempt at a time", () => {
+  /** A connection whose attempts wait until the test settles them. */
+  async function retryWaitingForTicket() {
+    const attempts: { resolve(ws: WebSocket): void; reject(error: Error): void }[] = [];
+    const connect = vi.fn(() => new Promise<WebSocket>((resolve, reject) => attempts.push({ resolve, reject })));
+    const connection = createRealtimeConnection({ connect, random: () => 0 });
+    await vi.advanceTimersByTimeAsync(0);
+    attempts[0]!.reject(new Error("network"));
+    await vi.advanceTimersByTimeAsync(700);
+    expect(connect).toHaveBeenCalledTimes(2);
+    return { attempts, connect, connection };
+  }
+
+  it.each([
+    { moment: "the retry waits for its ticket", socketArrives: false },
+    { moment: "the retry's socket is still opening", socketArrives: true },
+  ])("a wake while $moment starts no second attempt, and the retry's socket is the link", async ({ socketArrives }) => {
+    const { attempts, connect, connection } = await retryWaitingForTicket();
+    const socket = new FakeSocket();
+    if (socketArrives) attempts[1]!.resolve(socket as unknown as WebSocket);
+    await vi.advanceTimersByTimeAsync(0);
+    connection.wake();
+    await vi.advanceTimersByTimeAsync(0);
+    expect(connect).toHaveBeenCalledTimes(2);
+    if (!socketArrives) attempts[1]!.resolve(socket as unknown as WebSocket);
+    await vi.advanceTimersByTimeAsync(0);
+    socket.open();
+    expect(connection.phase()).toBe("open");
+    expect(socket.closedWith).toBeNull();
+    expect(connection.send({ type: "PING" })).toBe(true);
+    await vi.advanceTimersByTimeAsync(120_000);
+    expect(connect).toHaveBeenCalledTimes(2);
+    expect(connection.phase()).toBe("open");
+    connection.dispose();
+  });
+
+  it("a wake while the retry waits, whose retry then fails, backs off as usual", async () => {
+    const { attempts, connect, connection } = await retryWaitingForTicket();
+    connection.wake();
+    attempts[1]!.reject(new Error("network"));
+    await vi.advanceTimersByTimeAsync(1399);
+    expect(connect).toHaveBeenCalledTimes(2);
+    expect(connection.phase()).toBe("reconnecting");
+    await vi.advanceTimersByTimeAsync(1);
+    expect(connect).toHaveBeenCalledTimes(3);
+    connection.dispose();
   });
 });
 

@@ -89,6 +89,9 @@ export function createRealtimeConnection(options: RealtimeConnectionOptions): Re
   let heartbeatTimer: ReturnType<typeof setInterval> | null = null;
   let disposed = false;
   let clockOffsetMs = 0;
+  // True from the call to `connect` until it settles. One attempt at a time: a second one
+  // would race the first for `socket`, and the loser would stay connected unseen.
+  let attemptRunning = false;
 
   const setPhase = (next: RealtimePhase) => {
     phase = next;
@@ -151,20 +154,37 @@ export function createRealtimeConnection(options: RealtimeConnectionOptions): Re
     ws.onerror = () => {};
   };
 
+  /** Forgets the current socket, if any, and closes it without hearing from it again. */
+  const dropSocket = () => {
+    const ws = socket;
+    socket = null;
+    if (!ws) return;
+    ws.onopen = ws.onmessage = ws.onclose = ws.onerror = null;
+    try {
+      ws.close();
+    } catch {
+      // Already closing.
+    }
+  };
+
   const open = async () => {
-    if (disposed) return;
+    if (disposed || attemptRunning) return;
+    attemptRunning = true;
     setPhase(attempts === 0 ? "connecting" : "reconnecting");
     let ws: WebSocket;
     try {
       ws = await options.connect();
     } catch {
+      attemptRunning = false;
       if (!disposed) scheduleRetry();
       return;
     }
+    attemptRunning = false;
     if (disposed) {
       ws.close();
       return;
     }
+    dropSocket();
     socket = ws;
     attach(ws);
   };
@@ -176,7 +196,9 @@ export function createRealtimeConnection(options: RealtimeConnectionOptions): Re
     phase: () => phase,
     clockOffsetMs: () => clockOffsetMs,
     wake() {
-      if (disposed || phase === "open" || phase === "connecting") return;
+      // An attempt under way, waiting for its ticket or its socket's opening, is already the
+      // reconnection a wake asks for.
+      if (disposed || phase === "open" || phase === "connecting" || attemptRunning || socket !== null) return;
       if (retryTimer !== null) clearTimeout(retryTimer);
       retryTimer = null;
       attempts = 0;
@@ -187,16 +209,7 @@ export function createRealtimeConnection(options: RealtimeConnectionOptions): Re
       if (retryTimer !== null) clearTimeout(retryTimer);
       retryTimer = null;
       stopHeartbeat();
-      const ws = socket;
-      socket = null;
-      if (ws) {
-        ws.onopen = ws.onmessage = ws.onclose = ws.onerror = null;
-        try {
-          ws.close();
-        } catch {
-          // Already closing.
-        }
-      }
+      dropSocket();
       setPhase("closed");
     },
   };
