@@ -8,7 +8,7 @@ import { inputClassName } from "@/design/FormMessage";
 import { EntityHeader, PlayEntityButton, ShuffleEntityButton, startRadio } from "@/features/browse";
 import { useUIStore } from "@/features/notify";
 import { DownloadCollectionButton } from "@/features/offline";
-import { usePlayerStore } from "@/features/player";
+import { describePlaylistActivity, usePlayerStore } from "@/features/player";
 import { CreateFolderDialog, DeletePlaylistDialog, EditPlaylistDialog } from "../components/LibraryDialogs";
 import { PlaylistInsightsDialog } from "../components/PlaylistInsightsDialog";
 import {
@@ -346,7 +346,7 @@ function PlaylistView({ playlistId, response, detail }: { playlistId: string; re
     if (change.playlistId !== playlistId) return;
     navigate.refresh();
     if (change.actorId !== null && change.actorId !== myUserId) {
-      useUIStore.getState().showToast(`${change.actorName ?? "Someone"} changed this playlist`, "success");
+      useUIStore.getState().showToast(describePlaylistActivity(change), "success");
     }
   });
 

@@ -101,18 +101,20 @@ describe("PlaylistScreen", () => {
   });
 
   it.each([
-    ["from the user", "me", false],
-    ["with no actor", null, false],
-    ["from another user", "u2", true],
-  ])("a change notice %s reloads the playlist; only another's is toasted", async (_case, actorId, toasted) => {
+    { name: "from the user", actorId: "me", operation: "tracks_added", trackTitle: "Nieve", toast: null },
+    { name: "with no actor", actorId: null, operation: "tracks_added", trackTitle: "Nieve", toast: null },
+    { name: "adding a song", actorId: "u2", operation: "tracks_added", trackTitle: "Nieve", toast: "Bo added \u201cNieve\u201d" },
+    { name: "removing songs", actorId: "u2", operation: "tracks_removed", trackTitle: null, toast: "Bo removed songs" },
+    { name: "restoring a version", actorId: "u2", operation: "restored", trackTitle: null, toast: "Bo restored an earlier version" },
+  ])("a change notice $name reloads the playlist; only another's is told in a sentence", async ({ actorId, operation, trackTitle, toast }) => {
     serve();
     await showPlaylist();
     const reads = () => api!.calls(`GET /api/v1/playlists/${id}`).length;
     const before = reads();
-    act(() => publishPlaylistChange({ playlistId: id, actorId, actorName: "Bo" }, "me"));
+    act(() => publishPlaylistChange({ playlistId: id, actorId, actorName: "Bo", operation, trackTitle }, "me"));
     await waitFor(() => expect(reads()).toBe(before + 1));
-    expect(shownToast() !== null).toBe(toasted);
-    act(() => publishPlaylistChange({ playlistId: "other", actorId: "u2", actorName: "Bo" }, "me"));
+    expect(shownToast()).toEqual(toast === null ? null : { message: toast, variant: "success" });
+    act(() => publishPlaylistChange({ playlistId: "other", actorId: "u2", actorName: "Bo", operation, trackTitle }, "me"));
     expect(reads()).toBe(before + 1);
   });
 
