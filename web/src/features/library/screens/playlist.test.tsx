@@ -137,6 +137,28 @@ describe("PlaylistScreen", () => {
     expect(alert).toHaveBeenCalledWith("Failed to save changes. Please try again.");
   });
 
+  it("runs one details save at a time: while one is on its way the dialog reads Saving... and sends nothing", async () => {
+    const alert = vi.fn();
+    vi.stubGlobal("alert", alert);
+    let answer!: (response: Response) => void;
+    serve({ [`PATCH /api/v1/playlists/${id}`]: () => new Promise<Response>((resolve) => (answer = resolve)) });
+    await showPlaylist();
+    const saveAs = async (title: string, name: string) => {
+      fireEvent.click(screen.getByRole("button", { name: title }));
+      const dialog = within(await screen.findByRole("dialog"));
+      fireEvent.change(dialog.getByRole("textbox", { name: "Name" }), { target: { value: name } });
+      fireEvent.submit(dialog.getByRole("textbox", { name: "Name" }).closest("form")!);
+      return dialog;
+    };
+    await saveAs("Road Trip", "First");
+    const dialog = await saveAs("First", "Second");
+    expect(dialog.getByRole("button", { name: "Saving..." })).toBeDisabled();
+    expect(api!.calls(`PATCH /api/v1/playlists/${id}`)).toHaveLength(1);
+    await act(async () => answer(failure("internal_error", 500)));
+    expect(alert).toHaveBeenCalledTimes(1);
+    expect(dialog.getByRole("button", { name: "Save" })).toBeEnabled();
+  });
+
   it("a failed suggestion add takes its row back out with an error toast", async () => {
     serve({ [`POST /api/v1/playlists/${id}/tracks`]: () => failure("internal_error", 500) }, detail({ suggestions: [suggestion(1)] }));
     await showPlaylist();
