@@ -240,6 +240,29 @@ describe("PlaylistScreen", () => {
     expect(api!.calls(`POST /api/v1/playlists/${id}/health`)[0]?.json).toEqual({ removeDuplicates: true, removeUnavailable: false });
   });
 
+  it("shows the songs a clean-up would remove before it runs: extra copies and unavailable songs", async () => {
+    const healthTrack = (playlistTrackId: string, title: string) => ({ playlistTrackId, providerTrackId: title, title, artistNames: "Ana", artworkUrl: null, addedAt: "2026-01-01T00:00:00Z" });
+    const health = {
+      playlistId: id,
+      trackCount: 5,
+      checkedAt: "2026-01-03T00:00:00Z",
+      score: 42,
+      duplicates: [{ key: "k", tracks: [healthTrack("d1", "Twice"), healthTrack("d2", "Twice")] }],
+      unavailable: [healthTrack("u1", "Gone Song"), healthTrack("u2", "Lost Song")],
+      freshness: { lastAddedAt: null, daysSinceLastAdd: null, addedLast30Days: 0, playedRecentlyRatio: 0, label: "stale" },
+      canFix: true,
+    };
+    serve({ [`GET /api/v1/playlists/${id}/health`]: () => jsonResponse(health) });
+    const dialog = await openInsights("Health");
+    expect(await dialog.findByRole("img", { name: "Health 42 of 100" })).toHaveClass("text-negative");
+    const twice = within(dialog.getByRole("region", { name: "Same song more than once" }));
+    expect(twice.getAllByRole("listitem").map((row) => row.textContent)).toEqual(["TwiceAnakept", "TwiceAnaextra"]);
+    const gone = within(dialog.getByRole("region", { name: "No longer available" }));
+    expect(gone.getAllByRole("listitem").map((row) => row.textContent)).toEqual(["Gone SongAna", "Lost SongAna"]);
+    expect(dialog.getByRole("button", { name: "Clean up 3 tracks" })).toBeEnabled();
+    expect(dialog.getByRole("button", { name: "Duplicates only" })).toBeEnabled();
+  });
+
   it("cuts a version name to 60 characters", async () => {
     serve({
       // The dialog opens on the health tab first.
