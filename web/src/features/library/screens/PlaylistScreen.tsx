@@ -9,6 +9,7 @@ import { EntityHeader, PlayEntityButton, ShuffleEntityButton, startRadio } from 
 import { useUIStore } from "@/features/notify";
 import { DownloadCollectionButton } from "@/features/offline";
 import { describePlaylistActivity, usePlayerStore } from "@/features/player";
+import { BlendOwnerSlot } from "../components/BlendOwnerSlot";
 import { CreateFolderDialog, DeletePlaylistDialog, EditPlaylistDialog } from "../components/LibraryDialogs";
 import { PlaylistInsightsDialog } from "../components/PlaylistInsightsDialog";
 import {
@@ -447,13 +448,7 @@ function PlaylistView({ playlistId, response, detail }: { playlistId: string; re
         shape="square"
         meta={meta}
         ownerSlot={
-          blend ? (
-            <span className="flex items-center gap-2">
-              <span className="rounded-full bg-white/10 px-2 py-0.5 text-xs font-bold">Blend</span>
-              <span className="font-semibold">{blend.participants.map((participant) => participant.displayName).join(", ")}</span>
-              {blend.tasteMatchPercent !== null && <span className="text-textMuted">{blend.tasteMatchPercent}% Taste Match</span>}
-            </span>
-          ) : undefined
+          blend ? <BlendOwnerSlot participants={blend.participants} tasteMatchPercent={blend.tasteMatchPercent} /> : undefined
         }
         onEditClick={owner ? () => setDialog("details") : undefined}
       />

@@ -91,10 +91,21 @@ const menuLabels = () => {
 
 describe("PlaylistScreen", () => {
   it("a blend offers no owner features and labels who added each song", async () => {
-    serve({}, detail({ blend: { blendId: "b1", participants: [{ userId: "u1", displayName: "Ana", handle: "ana", avatarUrl: null }], tasteMatchPercent: 80, description: "Ours", viewerIsParticipant: true, isStale: false, addedByLabels: {} } }));
+    const participants = [
+      { userId: "u1", displayName: "cleo", handle: "cleo", avatarUrl: null },
+      { userId: "u2", displayName: "bo lee", handle: "bo/lee", avatarUrl: "https://img.example/bo.png" },
+    ];
+    serve({}, detail({ blend: { blendId: "b1", participants, tasteMatchPercent: 80, description: "Ours", viewerIsParticipant: true, isStale: false, addedByLabels: {} } }));
     useLibraryStore.setState({ playlists: [{ id, name: "Road Trip", description: null, artworkUrl: null, trackCount: 1, isCollaborative: false, isOwned: true, isPinned: false, excludeFromTaste: false, visibility: "public" }] });
     await showPlaylist();
     expect(screen.getByText("80% Taste Match")).toBeInTheDocument();
+    expect(screen.getByText("cleo, bo lee")).toBeInTheDocument();
+    // Each participant's avatar (or initial) opens their profile.
+    // (This test's route table lacks the profile route, so the links carry the service's origin.)
+    expect(screen.getByRole("link", { name: "cleo" }).getAttribute("href")).toMatch(/\/user\/cleo$/);
+    expect(screen.getByRole("link", { name: "cleo" })).toHaveTextContent("C");
+    expect(screen.getByRole("link", { name: "bo lee" }).getAttribute("href")).toMatch(/\/user\/bo%2Flee$/);
+    expect(screen.getByRole("link", { name: "bo lee" }).querySelector("img")).not.toBeNull();
     expect(menuLabels()).not.toEqual(expect.arrayContaining(["Edit details", "Delete", "Make private"]));
     expect(screen.queryByRole("region", { name: "Suggestions" })).toBeNull();
     expect(screen.getByText("Someone")).toBeInTheDocument();
