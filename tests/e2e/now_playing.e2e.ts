@@ -243,4 +243,17 @@ describe("the now-playing views in the real host", () => {
     await click(client, await markByText(client, `${sidePanel} button`, "Open Queue", "open-queue"));
     await inPage(client, waitInPage(`!document.querySelector(${JSON.stringify(sidePanel)}) && !!document.querySelector('aside[aria-label="Queue"]')`, "the queue panel in place of the side panel"));
   });
+
+  it("counts the artist screen's monthly listeners with the same grouping as the side panel", async () => {
+    await inPage(client, `history.pushState({}, "", "/artist/art-2"); dispatchEvent(new PopStateEvent("popstate")); return null;`);
+    const meta = await pollPage(
+      client,
+      "the artist screen's header",
+      `const heading = [...document.querySelectorAll("h1")].find((h) => h.textContent === "Neon Harbor");
+       return heading && [...document.querySelectorAll("main *")].map((e) => e.childElementCount === 0 ? e.textContent : "").find((text) => /monthly listeners/.test(text));`,
+    );
+    // The test display has no locale: the count is still grouped, as the user's language writes it.
+    assert.equal(meta, "455,000 monthly listeners");
+    await shoot("artist-screen");
+  });
 });

@@ -42,6 +42,6 @@ describe("the realtime link's notices reach the screens", () => {
       socket.receive({ type: "PLAYLIST_CHANGED", playlistId, version: 3, actorId, actorName: "Bo", operation: "add", trackTitle: "Nieve" });
       socket.receive({ type: "FRIEND_NOW_PLAYING", userId: adaId, trackId: "trk-1", positionMs: 1000, isPlaying: true });
     });
-    expect(seen).toEqual([{ change: { playlistId, actorId, actorName: "Bo" }, me: "u-me" }, { friend: adaId }]);
+    expect(seen).toEqual([{ change: { playlistId, actorId, actorName: "Bo", operation: "add", trackTitle: "Nieve" }, me: "u-me" }, { friend: adaId }]);
   });
 });

@@ -8,7 +8,16 @@ import { deliverFriendNowPlaying } from "@/features/social";
  */
 export function RealtimeRelays({ userId }: { userId: string | null }) {
   usePlaylistChanged((message) =>
-    publishPlaylistChange({ playlistId: message.playlistId, actorId: message.actorId, actorName: message.actorName }, userId),
+    publishPlaylistChange(
+      {
+        playlistId: message.playlistId,
+        actorId: message.actorId,
+        actorName: message.actorName,
+        operation: message.operation,
+        trackTitle: message.trackTitle,
+      },
+      userId,
+    ),
   );
   useFriendNowPlaying(deliverFriendNowPlaying);
   return null;

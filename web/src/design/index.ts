@@ -15,6 +15,7 @@ export { RouteSkeleton } from "./RouteSkeleton";
 export { ScreenPlaceholder } from "./ScreenPlaceholder";
 // The design system: what every screen draws with.
 export { cn } from "./cn";
+export { countLocale, formatCount } from "./formatCount";
 export * from "./icons";
 export { Tooltip, type TooltipSide } from "./Tooltip";
 export { BrandLockup, FooterLockup, Img, PreloadedImage, type ImgProps } from "./Img";

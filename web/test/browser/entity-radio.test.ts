@@ -69,6 +69,31 @@ describe("entity screens and radio against the test service", () => {
     await page.close();
   });
 
+  it("opens the library's artist menu from the artist screen, and pins the artist from it", { timeout: 60_000 }, async () => {
+    const { page, problems } = await open("/artist/art-2");
+    await expect.poll(() => page.getByText("455,000 monthly listeners").isVisible(), { timeout: 20_000 }).toBe(true);
+    const more = page.getByRole("button", { name: "More options for Neon Harbor" });
+    const items = () => page.getByRole("menuitem").allTextContents();
+    // The library holds the artist once the sidebar has loaded it: followed, not pinned.
+    await expect
+      .poll(async () => {
+        await more.click();
+        const shown = await items();
+        await page.keyboard.press("Escape");
+        return shown;
+      })
+      .toEqual(["Unfollow", "Pin artist", "Go to artist radio", "Copy link to artist"]);
+    await more.click();
+    await page.getByRole("menuitem", { name: "Pin artist" }).click();
+    await expect.poll(() => page.getByText("Pinned to Library").isVisible(), { timeout: 20_000 }).toBe(true);
+    await more.press("Enter");
+    await expect.poll(items).toContain("Unpin artist");
+    await page.keyboard.press("Escape");
+    await expect.poll(() => page.getByRole("menu").count()).toBe(0);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
   it("starts the album's radio from its menu, tunes it on the radio screen and removes it", { timeout: 60_000 }, async () => {
     const { page } = await open("/album/alb-02");
     await page.getByRole("button", { name: "More options for Harbor Lights" }).click({ timeout: 20_000 });

@@ -49,3 +49,21 @@ describe("insight screens against the test service", () => {
     await page.close();
   });
 });
+
+describe("the capsule's ranked artists", () => {
+  it("open the artist menu from a row's more button, and close it with Escape", async () => {
+    const { page, problems } = await world.session.open("/capsule", await signedInReplies(world.service.url));
+    // The month shown first may have nothing yet; every earlier capsule of the test user has plays.
+    await page.getByRole("link", { name: /^Previous month/ }).click({ timeout: 20_000 });
+    await page.getByRole("link", { name: /Top Artist/ }).click({ timeout: 20_000 });
+    await expect.poll(() => page.getByRole("heading", { name: /^You listened to \d+ artists this month\.$/ }).isVisible(), { timeout: 20_000 }).toBe(true);
+    const more = page.getByRole("button", { name: /^More options for / }).first();
+    await more.click();
+    await expect.poll(() => page.getByRole("menuitem").allTextContents()).toEqual([expect.stringMatching(/^(Un)?[Ff]ollow$/), expect.stringMatching(/^(Un)?[Pp]in artist$/), "Go to artist radio", "Copy link to artist"]);
+    await page.screenshot({ path: shot("capsule-artists-menu") });
+    await page.keyboard.press("Escape");
+    await expect.poll(() => page.getByRole("menu").count()).toBe(0);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+});

@@ -58,6 +58,18 @@ describe("now-playing views against the test service", () => {
     await page.screenshot({ path: path.join(shots, "now-playing-view.png") });
     step("view shot");
 
+    // The device chip's menu takes its own Escape: the view stays open.
+    const chip = view.getByRole("button", { name: /this device$|^Connect to a device$|^Playing on / });
+    await chip.click();
+    const devices = view.getByRole("menu", { name: "Devices" });
+    await expect.poll(() => devices.isVisible()).toBe(true);
+    await page.screenshot({ path: path.join(shots, "now-playing-devices.png") });
+    await page.keyboard.press("Escape");
+    await expect.poll(() => devices.count()).toBe(0);
+    await page.waitForTimeout(300);
+    expect(await view.isVisible()).toBe(true);
+    expect(await page.evaluate(() => (window as unknown as { __tarvelloPlayer: { getState(): { isFullScreen: boolean } } }).__tarvelloPlayer.getState().isFullScreen)).toBe(true);
+
     await view.getByRole("button", { name: "Lyrics", exact: true }).click();
     await expect.poll(() => view.getByRole("region", { name: "Lyrics" }).first().isVisible()).toBe(true);
     await page.waitForTimeout(400);
@@ -77,6 +89,7 @@ describe("now-playing views against the test service", () => {
     const panel = page.getByRole("complementary", { name: "Now Playing View" });
     await expect.poll(() => panel.isVisible()).toBe(true);
     await expect.poll(() => panel.getByRole("region", { name: "About the artist" }).isVisible()).toBe(true);
+    await expect.poll(() => panel.getByRole("button", { name: /this device$|^Connect to a device$|^Playing on / }).isVisible()).toBe(true);
     await page.waitForTimeout(500);
     await page.screenshot({ path: path.join(shots, "now-playing-panel.png") });
     // The artwork stays inside its square, under the header.

@@ -313,10 +313,35 @@ describe("like the song playing", () => {
     const gate = new Promise<void>((resolve) => (release = resolve));
     vi.stubGlobal("fetch", vi.fn(async () => gate.then(reply)));
     playingQueue(["trk-1"], 0);
+    useLikesStore.setState({ likes: new Map([["trk-1", false]]) });
     const done = toggleLikeNowPlaying();
     expect(useLikesStore.getState().likes.get("trk-1")).toBe(true);
     release();
     await done;
+    expect(useLikesStore.getState().likes.get("trk-1")).toBe(flag);
+    expect(useUIStore.getState().toast).toMatchObject(toast);
+  });
+
+  // A song whose like lookup failed is read again first: the service flips the like, so a
+  // toggle sent for a liked song shown as not liked would unlike it.
+  it.each([
+    { name: "a liked song stays liked, with no toggle sent", liked: { "trk-1": true }, batch: 200, toggles: 0, flag: true, toast: { message: "Added to Liked Songs" } },
+    { name: "a song not liked is liked", liked: {}, batch: 200, toggles: 1, flag: true, toast: { message: "Added to Liked Songs" } },
+    { name: "a second failed lookup sends nothing", liked: {}, batch: 500, toggles: 0, flag: undefined, toast: { message: "Could not update Liked Songs.", variant: "error" } },
+  ])("with the song's like unknown: $name", async ({ liked, batch, toggles, flag, toast }) => {
+    const sent: string[] = [];
+    vi.stubGlobal(
+      "fetch",
+      vi.fn(async (input: RequestInfo | URL) => {
+        const url = String(input instanceof Request ? input.url : input);
+        sent.push(url);
+        if (url.includes("/likes/batch")) return batch === 200 ? jsonResponse({ liked }) : jsonResponse({ error: { code: "internal_error", message: "x" } }, 500);
+        return jsonResponse({ isLiked: true });
+      }),
+    );
+    playingQueue(["trk-1"], 0);
+    await toggleLikeNowPlaying();
+    expect(sent.filter((url) => !url.includes("/likes/batch"))).toHaveLength(toggles);
     expect(useLikesStore.getState().likes.get("trk-1")).toBe(flag);
     expect(useUIStore.getState().toast).toMatchObject(toast);
   });

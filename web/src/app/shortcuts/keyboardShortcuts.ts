@@ -1,6 +1,6 @@
 import { create } from "zustand";
 import { invokeCommand, isWindowFullscreen, isWindowMaximized, maximizeWindow, minimizeWindow, unmaximizeWindow } from "@/host";
-import { toggleLikedTrack, useLibraryStore, useLikesStore, type LibraryFilter } from "@/features/library";
+import { loadLikeState, toggleLikedTrack, useLibraryStore, useLikesStore, type LibraryFilter } from "@/features/library";
 import { useUIStore } from "@/features/notify";
 import { loadMiniPlayer, playbackCommands, usePlayerStore } from "@/features/player";
 
@@ -222,12 +222,20 @@ export const useShortcutsDialogStore = create<{ open: boolean; setOpen(open: boo
 export async function toggleLikeNowPlaying(): Promise<void> {
   const track = usePlayerStore.getState().nowPlaying;
   if (!track) return;
-  const likes = useLikesStore.getState();
-  const current = likes.likes.get(track.id) ?? false;
-  likes.setLiked(track.id, !current);
+  const ui = useUIStore.getState();
+  // The service flips the like, so it is sent only for a known state. An unknown one (its lookup
+  // failed) shows as "not liked", so the key asks to like it: it is read first, and a song that
+  // turns out liked already stays so.
+  if (!useLikesStore.getState().likes.has(track.id)) {
+    await loadLikeState(track.id);
+    const known = useLikesStore.getState().likes.get(track.id);
+    if (known === undefined) return ui.showError("Could not update Liked Songs.");
+    if (known) return ui.showToast("Added to Liked Songs");
+  }
+  const current = useLikesStore.getState().likes.get(track.id) === true;
+  useLikesStore.getState().setLiked(track.id, !current);
   const answer = await toggleLikedTrack({ trackId: track.id });
   useLikesStore.getState().setLiked(track.id, answer.ok ? answer.isLiked : current);
-  const ui = useUIStore.getState();
   if (answer.ok) ui.showToast(answer.isLiked ? "Added to Liked Songs" : "Removed from Liked Songs");
   else ui.showError("Could not update Liked Songs.");
 }

@@ -38,6 +38,8 @@ export type { CatalogEntityType } from "./playback/usePlayTrackById";
 export { retuneRadio, startRadio } from "./radio/radio";
 export { genreCatalog, genreKey, genreSlug, onboardingGenres } from "./entity/genres";
 export { changeArtistFollow, followFailedMessage, isSameArtist } from "./entity/follow";
+export { ArtistContextMenu, pinArtistFailedMessage } from "./entity/ArtistContextMenu";
+export type { ArtistContextMenuProps } from "./entity/ArtistContextMenu";
 export { EntityHeader, type EntityHeaderProps } from "./entity/EntityHeader";
 export { PlayEntityButton, ShuffleEntityButton } from "./entity/PlayButtons";
 export { FollowArtistButton } from "./entity/FollowArtistButton";

@@ -4,7 +4,7 @@ import { bareTrackId, originUrl, ownArtistKeyPrefix, ownTrackKey, type TrackView
 import type { CatalogItem } from "@/api/contracts";
 import type { ContextMenuItem } from "@/design";
 import { copyToClipboard } from "@/design/artwork/clipboard";
-import { addTrackToPlaylistAction, createPlaylistAction, useLibraryStore } from "@/features/library";
+import { addTrackToNewPlaylist, addTrackToPlaylistAction, useLibraryStore } from "@/features/library";
 import { useUIStore } from "@/features/notify";
 import { entityPath, namedEntityPath } from "./components/paths";
 import { player } from "./playback";
@@ -24,24 +24,19 @@ interface PlaylistTrack {
   artworkUrl: string | null;
 }
 
-/** "Add to playlist": a new playlist named after the library's count, then one entry per playlist. */
-function addToPlaylist(track: PlaylistTrack | null): ContextMenuItem {
+/**
+ * "Add to playlist": a new playlist under the library's next free name (a failure says so), then
+ * one entry per playlist.
+ */
+function addToPlaylist(song: { view: TrackView; track: PlaylistTrack } | null): ContextMenuItem {
   const item = { id: "playlist", label: "Add to playlist", icon: ListPlus };
-  if (track === null) return { ...item, disabled: true };
-  const addTo = (playlistId: string) => void addTrackToPlaylistAction({ playlistId, track });
+  if (song === null) return { ...item, disabled: true };
+  const addTo = (playlistId: string) => void addTrackToPlaylistAction({ playlistId, track: song.track });
   const playlists = useLibraryStore.getState().playlists;
   return {
     ...item,
     subItems: [
-      {
-        id: "new-playlist",
-        label: "+ New playlist",
-        onSelect: () => {
-          void createPlaylistAction({ name: `My Playlist #${playlists.length + 1}` }).then((created) => {
-            if (created.ok) addTo(created.playlistId);
-          });
-        },
-      },
+      { id: "new-playlist", label: "+ New playlist", onSelect: () => void addTrackToNewPlaylist(song.view) },
       ...playlists.map((playlist) => ({ id: `add-to-${playlist.id}`, label: playlist.name, onSelect: () => addTo(playlist.id) })),
     ],
   };
@@ -75,11 +70,14 @@ export function trackMenuItems(track: TrackView, actions: MenuActions): ContextM
   return [
     { id: "playnow", label: "Play now", icon: Play, onSelect: () => player.playNow(track) },
     addToPlaylist({
-      providerTrackId: bare,
-      title: track.title,
-      artistNames: track.artists.map((artist) => artist.name).join(", "),
-      durationMs: track.durationMs,
-      artworkUrl: track.artworkUrl,
+      view: track,
+      track: {
+        providerTrackId: bare,
+        title: track.title,
+        artistNames: track.artists.map((artist) => artist.name).join(", "),
+        durationMs: track.durationMs,
+        artworkUrl: track.artworkUrl,
+      },
     }),
     { id: "queue", label: "Add to queue", icon: ListPlus, onSelect: () => player.addToQueue(track) },
     goToArtist(artists, actions),
@@ -115,11 +113,14 @@ export function catalogMenuItems(item: CatalogItem, actions: MenuActions): Conte
     addToPlaylist(
       isTrack
         ? {
-            providerTrackId: bareTrackId(item.providerTrackId) || item.providerTrackId,
-            title: item.title,
-            artistNames: item.artistNames.join(", "),
-            durationMs: item.durationMs ?? 0,
-            artworkUrl: item.artworkUrl,
+            view: catalogTrackView(item),
+            track: {
+              providerTrackId: bareTrackId(item.providerTrackId) || item.providerTrackId,
+              title: item.title,
+              artistNames: item.artistNames.join(", "),
+              durationMs: item.durationMs ?? 0,
+              artworkUrl: item.artworkUrl,
+            },
           }
         : null,
     ),

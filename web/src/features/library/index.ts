@@ -1,5 +1,6 @@
 export { libraryRoutes } from "./routes";
 export {
+  addToNewPlaylist,
   addTrackToNewPlaylist,
   EntityTrackList,
   entityContextTypes,

@@ -177,3 +177,56 @@ describe("the like toggle of a button", () => {
     expect(button).toHaveAttribute("aria-pressed", "true");
   });
 });
+
+describe("a press on a heart whose lookup failed", () => {
+  // The service flips the like, so sending a toggle for a song of unknown state would unlike a
+  // liked one. The press reads the state again first.
+  function OutcomeButton({ id, onOutcome }: { id: string; onOutcome: (outcome: string) => void }) {
+    const { isLiked, busy, toggle } = useTrackLike(id);
+    return (
+      <button type="button" aria-pressed={isLiked} aria-busy={busy} onClick={() => void toggle().then(onOutcome)}>
+        {id}
+      </button>
+    );
+  }
+
+  it.each([
+    { name: "a liked song stays liked and no toggle is sent", id: "a", reread: answerBatch, toggles: 0, pressed: "true", outcome: "changed" },
+    { name: "a song not liked is liked", id: "b", reread: answerBatch, toggles: 1, pressed: "true", outcome: "changed" },
+    { name: "a second failed lookup sends nothing", id: "a", reread: () => failure("internal_error", 500), toggles: 0, pressed: "false", outcome: "failed" },
+  ])("$name", async ({ id, reread, toggles, pressed, outcome }) => {
+    const batches = [() => failure("internal_error", 500), reread];
+    api = fakeApi({ [batchKey]: (request) => batches.shift()!(request), [likeKey]: () => jsonResponse({ isLiked: true }) });
+    const outcomes: string[] = [];
+    render(<OutcomeButton id={id} onOutcome={(value) => outcomes.push(value)} />);
+    await advance(likeBatchWindowMs);
+    const button = screen.getByRole("button", { name: id });
+    await vi.waitFor(() => expect(button).toHaveAttribute("aria-busy", "false"));
+    expect(useLikesStore.getState().likes.has(id)).toBe(false);
+
+    fireEvent.click(button);
+    await advance(likeBatchWindowMs);
+    await vi.waitFor(() => expect(outcomes).toEqual([outcome]));
+    expect(api.calls(likeKey)).toHaveLength(toggles);
+    expect(button).toHaveAttribute("aria-pressed", pressed);
+  });
+
+  it("answers a press during a running toggle with ignored, not with a failure", async () => {
+    let release: () => void = () => {};
+    api = fakeApi({
+      [batchKey]: answerBatch,
+      [likeKey]: () => new Promise((resolve) => (release = () => resolve(jsonResponse({ isLiked: true })))),
+    });
+    const outcomes: string[] = [];
+    render(<OutcomeButton id="b" onOutcome={(value) => outcomes.push(value)} />);
+    await advance(likeBatchWindowMs);
+    const button = screen.getByRole("button", { name: "b" });
+    await vi.waitFor(() => expect(button).toHaveAttribute("aria-busy", "false"));
+    fireEvent.click(button);
+    await vi.waitFor(() => expect(button).toHaveAttribute("aria-busy", "true"));
+    await vi.waitFor(() => expect(api.calls(likeKey)).toHaveLength(1));
+    fireEvent.click(button);
+    await act(async () => release());
+    await vi.waitFor(() => expect(outcomes).toEqual(["ignored", "changed"]));
+  });
+});

@@ -82,8 +82,15 @@ export function resetLikes(): void {
   useLikesStore.setState({ likes: new Map() });
 }
 
+/**
+ * What a press of a like button came to: "changed" when the song now has the state the user
+ * asked for, "failed" when it could not be changed or read, "ignored" when nothing was done
+ * because a change or lookup of the song was still running.
+ */
+export type LikeToggleOutcome = "changed" | "failed" | "ignored";
+
 /** The like state of one track for a like button, with its toggle. */
-export function useTrackLike(trackId: string | null | undefined): { isLiked: boolean; busy: boolean; toggle: () => Promise<boolean> } {
+export function useTrackLike(trackId: string | null | undefined): { isLiked: boolean; busy: boolean; toggle: () => Promise<LikeToggleOutcome> } {
   const recorded = useLikesStore((state) => (trackId ? state.likes.get(trackId) : undefined));
   const [loadingId, setLoadingId] = useState<string | null>(null);
   const [toggling, setToggling] = useState(false);
@@ -102,22 +109,27 @@ export function useTrackLike(trackId: string | null | undefined): { isLiked: boo
 
   const busy = toggling || (trackId != null && loadingId === trackId);
 
-  // Settles with whether the service took the change (false when nothing was sent).
-  const toggle = useCallback((): Promise<boolean> => {
-    if (!trackId || busy) return Promise.resolve(false);
-    const store = useLikesStore.getState();
-    const previous = store.likes.get(trackId) === true;
-    store.setLiked(trackId, !previous);
+  const toggle = useCallback(async (): Promise<LikeToggleOutcome> => {
+    if (!trackId || busy) return "ignored";
     setToggling(true);
-    return toggleLikedTrack(trackId)
-      .catch(() => ({ ok: false as const }))
-      .then((result) => {
-        const now = useLikesStore.getState();
-        if (result.ok) now.setLiked(trackId, result.isLiked);
-        else now.setLiked(trackId, previous);
-        setToggling(false);
-        return result.ok;
-      });
+    try {
+      // The service flips the like, so it is sent only for a known state. An unknown one (its
+      // lookup failed) shows as "not liked": the press asks to like it, so it is read first, and
+      // a song that turns out liked already is left as it is.
+      if (!useLikesStore.getState().likes.has(trackId)) {
+        await loadLikeState(trackId);
+        const known = useLikesStore.getState().likes.get(trackId);
+        if (known === undefined) return "failed";
+        if (known) return "changed";
+      }
+      const previous = useLikesStore.getState().likes.get(trackId) === true;
+      useLikesStore.getState().setLiked(trackId, !previous);
+      const result = await toggleLikedTrack(trackId).catch(() => ({ ok: false as const }));
+      useLikesStore.getState().setLiked(trackId, result.ok ? result.isLiked : previous);
+      return result.ok ? "changed" : "failed";
+    } finally {
+      setToggling(false);
+    }
   }, [trackId, busy]);
 
   return { isLiked: recorded === true, busy, toggle };

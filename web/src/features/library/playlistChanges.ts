@@ -6,6 +6,9 @@ export interface PlaylistChange {
   playlistId: string;
   actorId: string | null;
   actorName: string | null;
+  /** What was done ("tracks_added", "restored", ...), for the sentence that tells others. */
+  operation: string;
+  trackTitle: string | null;
 }
 
 type Listener = (change: PlaylistChange, myUserId: string | null) => void;

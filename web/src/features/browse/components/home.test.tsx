@@ -178,6 +178,36 @@ describe("RecentlyPlayedSection", () => {
       else expect(create).not.toHaveBeenCalled();
     });
 
+    it.each([
+      {
+        name: "skips a name already taken",
+        playlists: ["Road Trip", "My Playlist #3"],
+        answer: { ok: true, value: { id: "new-1" } },
+        created: "My Playlist #4",
+        error: null,
+      },
+      {
+        name: "says so when the service refuses the name",
+        playlists: ["Road Trip", "Gym"],
+        answer: { ok: false, failure: { code: "conflict", message: "taken", httpStatus: 409 } },
+        created: "My Playlist #3",
+        error: "Playlist with this name already exists",
+      },
+    ])("+ New playlist $name", async ({ playlists, answer, created, error }) => {
+      useLibraryStore.setState({ playlists: playlists.map((name, index) => ({ id: `p${index}`, name })) as never });
+      const showError = vi.fn();
+      useUIStore.setState({ showError } as never);
+      const create = vi.spyOn(apiEndpoints, "createPlaylist").mockResolvedValue(answer as never);
+      const add = vi.spyOn(apiEndpoints, "addPlaylistTrack").mockResolvedValue({ ok: true, value: { version: 2, trackCount: 3 } } as never);
+      vi.spyOn(apiEndpoints, "fetchLibrary").mockResolvedValue({ ok: false, failure: { code: "internal_error", message: "x", httpStatus: 500 } } as never);
+      renderBrowse(<RecentlyPlayedSection initialItems={[trackView(1)]} />);
+      fireEvent.mouseEnter(within(openMenu()).getByRole("menuitem", { name: "Add to playlist" }));
+      fireEvent.click(screen.getByRole("menuitem", { name: "+ New playlist" }));
+      await waitFor(() => expect(create).toHaveBeenCalledWith(created));
+      if (error === null) await waitFor(() => expect(add).toHaveBeenCalledWith("new-1", expect.objectContaining(sent)));
+      else await waitFor(() => expect(showError).toHaveBeenCalledWith(error));
+    });
+
     it("copies the song's address and says so; a refused copy says nothing", async () => {
       const showToast = vi.fn();
       useUIStore.setState({ showToast } as never);

@@ -327,6 +327,19 @@ describe("SearchScreen", () => {
     expect(screen.getByRole("heading", { name: "Artists" })).toBeInTheDocument();
   });
 
+  it.each([
+    { kind: "artist", list: "artists", menu: ["Play", "Copy link to artist"] },
+    { kind: "album", list: "albums", menu: ["Play", "Add to Your Library", "Copy link to album"] },
+    { kind: "playlist", list: "playlists", menu: ["Play", "Copy link to playlist"] },
+  ] as const)("gives each $kind card a play button and the $kind menu", async ({ kind, list, menu }) => {
+    serve(() => jsonResponse(answer("deep", { [list]: [hit(kind, "e1", { title: "Deep Blue" })] })));
+    renderBrowse(<SearchScreen />, "/search?q=deep");
+    const play = await screen.findByRole("button", { name: "Play Deep Blue" });
+    fireEvent.contextMenu(play);
+    const items = await screen.findAllByRole("menuitem");
+    expect(items.map((item) => item.textContent)).toEqual(menu);
+  });
+
   it("says so when nothing is found", async () => {
     serve(() => jsonResponse(answer("qqq")));
     renderBrowse(<SearchScreen />, "/search?q=qqq");

@@ -4,7 +4,7 @@ import { originUrl, type TrackView } from "@/api";
 import { cn, ContextMenu, useContextMenu, type ContextMenuItem } from "@/design";
 import { copyToClipboard } from "@/design/artwork/clipboard";
 import { useUIStore } from "@/features/notify";
-import { addTrackToPlaylistAction, createPlaylistAction, useLibraryStore } from "@/features/library";
+import { addToNewPlaylist, addTrackToPlaylistAction, useLibraryStore } from "@/features/library";
 import { DownloadCollectionButton } from "@/features/offline";
 import { toggleAlbumSave } from "../components/EntityCard";
 import { playlistTrackPayload } from "../components/TrackCard";
@@ -50,10 +50,7 @@ export function AlbumActions({ albumId, title, tracks }: AlbumActionsProps) {
           {
             id: "new-playlist",
             label: "+ New playlist",
-            onSelect: () =>
-              void createPlaylistAction({ name: `My Playlist #${playlists.length + 1}` }).then((created) =>
-                created.ok ? addAllTo(created.playlistId, tracks) : undefined,
-              ),
+            onSelect: () => void addToNewPlaylist(tracks),
           },
           ...playlists.map((playlist) => ({
             id: `add-to-${playlist.id}`,

@@ -1,15 +1,14 @@
 import { useQuery } from "@tanstack/react-query";
-import { MoreHorizontal, Radio } from "lucide-react";
+import { MoreHorizontal } from "lucide-react";
 import { useParams } from "react-router";
 import { apiEndpoints, toTrackViews, useArtistQuery } from "@/api";
 import type { ArtistDetail } from "@/api/contracts";
-import { cn, ContextMenu, useContextMenu } from "@/design";
+import { cn, formatCount } from "@/design";
 import { focusRing } from "../components/styles";
-import { startRadio } from "../radio/radio";
-import { menuAnchor } from "../entity/AlbumActions";
 import { EntityHeader } from "../entity/EntityHeader";
 import { albumEntry, artistEntry, CardSection, EntityPage, PageSection } from "../entity/EntityPage";
 import { EntityTrackList } from "@/features/library";
+import { ArtistContextMenu } from "../entity/ArtistContextMenu";
 import { FollowArtistButton } from "../entity/FollowArtistButton";
 import { PlayEntityButton } from "../entity/PlayButtons";
 
@@ -17,7 +16,7 @@ const notFollowing = { isFollowing: false, isPinned: false };
 
 /** "1,234 monthly listeners" in the user's locale; nothing for 0. */
 export function artistMeta(monthlyListeners: number): string[] {
-  return monthlyListeners > 0 ? [`${monthlyListeners.toLocaleString()} monthly listeners`] : [];
+  return monthlyListeners > 0 ? [`${formatCount(monthlyListeners)} monthly listeners`] : [];
 }
 
 function useFollowState(artist: ArtistDetail | undefined, id: string) {
@@ -31,10 +30,8 @@ function useFollowState(artist: ArtistDetail | undefined, id: string) {
   });
 }
 
-function ArtistContent({ artist, follow }: { artist: ArtistDetail; follow: { isFollowing: boolean } }) {
+function ArtistContent({ artist, follow }: { artist: ArtistDetail; follow: { isFollowing: boolean; isPinned: boolean } }) {
   const topTracks = toTrackViews(artist.topTracks);
-  const menu = useContextMenu();
-  const items = () => [{ id: "radio", label: "Go to artist radio", icon: Radio, onSelect: () => void startRadio("artist", artist.id) }];
   return (
     <>
       <EntityHeader
@@ -49,16 +46,16 @@ function ArtistContent({ artist, follow }: { artist: ArtistDetail; follow: { isF
           <>
             <PlayEntityButton kind="artist" entityId={artist.id} entityName={artist.name} preloadedTracks={topTracks} />
             <FollowArtistButton artistId={artist.id} artistName={artist.name} imageUrl={artist.imageUrl} initialIsFollowing={follow.isFollowing} />
-            <button
-              type="button"
-              aria-label={`More options for ${artist.name}`}
-              aria-haspopup="menu"
-              onClick={(event) => menu.open(menuAnchor(event), items())}
-              className={cn("rounded-full p-1 text-textMuted hover:text-textBright", focusRing)}
-            >
-              <MoreHorizontal aria-hidden className="size-8" />
-            </button>
-            <ContextMenu state={menu.state} onClose={menu.close} />
+            <ArtistContextMenu artistId={artist.id} artistName={artist.name} imageUrl={artist.imageUrl} isPinned={follow.isPinned} trigger="click">
+              <button
+                type="button"
+                aria-label={`More options for ${artist.name}`}
+                aria-haspopup="menu"
+                className={cn("rounded-full p-1 text-textMuted hover:text-textBright", focusRing)}
+              >
+                <MoreHorizontal aria-hidden className="size-8" />
+              </button>
+            </ArtistContextMenu>
           </>
         }
       />

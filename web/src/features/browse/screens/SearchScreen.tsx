@@ -3,11 +3,12 @@ import { Music2 } from "lucide-react";
 import { useEffect, useMemo, useState, type CSSProperties } from "react";
 import { useSearchParams } from "react-router";
 import type { SearchHit, SearchResponse } from "@/api/contracts";
-import { AppLink, CardGridSkeleton, MediaCard, Skeleton, TrackListSkeleton } from "@/design";
+import { AppLink, CardGridSkeleton, Skeleton, TrackListSkeleton } from "@/design";
 import { entityTint } from "@/design/artwork/entityTint";
 import { TrackRow, trackNumberWidth } from "@/features/library";
 import { genresQuery } from "../api/genres";
 import { Artwork } from "../components/Artwork";
+import { EntityCard } from "../components/EntityCard";
 import { OfflineNotice } from "../components/OfflineNotice";
 import { PlayButton } from "../components/PlayButton";
 import { focusRing } from "../components/styles";
@@ -110,16 +111,21 @@ function Songs({ hits, query, limit }: { hits: SearchHit[]; query: string; limit
   );
 }
 
+type CardHit = SearchHit & { entityType: "artist" | "album" | "playlist" };
+const isCardHit = (hit: SearchHit): hit is CardHit => hit.entityType === "artist" || hit.entityType === "album" || hit.entityType === "playlist";
+
 function CardGrid({ title, hits, limit }: { title: string; hits: SearchHit[]; limit: number | null }) {
   const inAppPath = useInAppPath();
   const id = `search-${title.toLowerCase()}`;
   return (
     <Titled id={id} title={title}>
       <div className="grid grid-cols-[repeat(auto-fill,minmax(160px,1fr))] gap-4">
-        {(limit === null ? hits : hits.slice(0, limit)).map((hit) => (
-          <MediaCard
+        {(limit === null ? hits : hits.slice(0, limit)).filter(isCardHit).map((hit) => (
+          <EntityCard
             key={hit.id}
-            href={inAppPath(hit.href) ?? entityPath(hit.entityType === "track" ? "track" : hit.entityType, hit.providerId)}
+            kind={hit.entityType}
+            entityId={hit.providerId}
+            href={inAppPath(hit.href) ?? entityPath(hit.entityType, hit.providerId)}
             title={hit.title}
             subtitle={hit.subtitle || hitSubtitle(hit)}
             artworkUrl={hit.artworkUrl}

@@ -5,8 +5,8 @@ import { ChevronLeft, MoreHorizontal, Play } from "lucide-react";
 import { resolveArtworkUrl } from "@/api";
 import type { CapsuleArtist, CapsulePayload, CapsuleTrack } from "@/api/contracts";
 import { useCapsuleQuery } from "@/api/queries";
-import { AppLink, ContextMenu, QueryView, cn, useAppNavigate, useContextMenu } from "@/design";
-import { getPlayer, namedEntityPath, trackMenuItems } from "@/features/browse";
+import { AppLink, ContextMenu, QueryView, cn, formatCount, useAppNavigate, useContextMenu } from "@/design";
+import { ArtistContextMenu, getPlayer, namedEntityPath, trackMenuItems } from "@/features/browse";
 import { capsulePath, monthTitle } from "../lib/monthKeys";
 import { capsuleTrackView, readyPayload } from "./capsule";
 import { focusRing } from "./ui";
@@ -56,8 +56,8 @@ export function CapsuleArtistRow({ artist, rank }: { artist: CapsuleArtist; rank
   const image = rowImage(artist.imageUrl);
   const minutes = Math.round(artist.msPlayed / 60_000);
   return (
-    <li>
-      <AppLink href={namedEntityPath("artist", artist.name)} className={cn("flex items-center gap-4 rounded-xl p-2 hover:bg-white/6", focusRing)}>
+    <li className="flex items-center gap-2 rounded-xl hover:bg-white/6">
+      <AppLink href={namedEntityPath("artist", artist.name)} className={cn("flex min-w-0 flex-1 items-center gap-4 rounded-xl p-2", focusRing)}>
         <span className={cn("w-8 text-center", rankClass(rank, "text-[#2b7fff]"))}>{rank}</span>
         {image ? (
           <img src={image} alt="" className="h-14 w-14 rounded-full object-cover" />
@@ -66,9 +66,19 @@ export function CapsuleArtistRow({ artist, rank }: { artist: CapsuleArtist; rank
         )}
         <span className="min-w-0">
           <span className="block truncate font-semibold text-textBright">{artist.name}</span>
-          <span className="block text-caption text-textMuted">{artist.msPlayed === 0 ? "Artist" : `${minutes.toLocaleString()} minutes listened`}</span>
+          <span className="block text-caption text-textMuted">{artist.msPlayed === 0 ? "Artist" : `${formatCount(minutes)} minutes listened`}</span>
         </span>
       </AppLink>
+      <ArtistContextMenu artistId={artist.name} artistName={artist.name} imageUrl={artist.imageUrl} isPinned={false} trigger="click">
+        <button
+          type="button"
+          aria-label={`More options for ${artist.name}`}
+          aria-haspopup="menu"
+          className={cn("mr-2 rounded-full p-2 text-textMuted hover:text-textBright", focusRing)}
+        >
+          <MoreHorizontal size={18} aria-hidden="true" />
+        </button>
+      </ArtistContextMenu>
     </li>
   );
 }

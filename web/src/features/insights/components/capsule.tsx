@@ -2,7 +2,7 @@
 import { useEffect, useMemo } from "react";
 import { Loader2 } from "lucide-react";
 import type { CapsulePayload, CapsuleResponse, CapsuleTrack } from "@/api/contracts";
-import { cn, useAppNavigate } from "@/design";
+import { cn, formatCount, useAppNavigate } from "@/design";
 import { namedTrackView } from "./ui";
 
 export const pendingRefreshMs = 3000;
@@ -29,7 +29,7 @@ export function PendingPanel({ period }: { period: string }) {
 
 /** "10k min" from 10000 minutes on, else the number in the user's locale. */
 export function chipMinutes(minutes: number): string {
-  return `${minutes >= 10_000 ? `${Math.round(minutes / 1000)}k` : minutes.toLocaleString()} min`;
+  return `${minutes >= 10_000 ? `${Math.round(minutes / 1000)}k` : formatCount(minutes)} min`;
 }
 
 export const hoursAndMinutes = (minutes: number) => `${Math.floor(minutes / 60)}h ${minutes % 60}min`;

@@ -1,22 +1,20 @@
-import { Loader2 } from "lucide-react";
 import { useCallback, useEffect, useState, type FormEvent, type ReactNode } from "react";
-import type { PlaylistActivityPage, PlaylistHealth, PlaylistSnapshotsResponse } from "@/api/contracts";
+import type { PlaylistActivityPage, PlaylistSnapshotsResponse } from "@/api/contracts";
 import { cn, Modal } from "@/design";
 import { inputClassName } from "@/design/FormMessage";
 import { useUIStore } from "@/features/notify";
 import {
-  fixPlaylistHealthAction,
   playlistActivityAction,
-  playlistHealthAction,
   playlistSnapshotsAction,
   restorePlaylistSnapshotAction,
   savePlaylistSnapshotAction,
 } from "../intelligence/libraryIntelligence";
 import { usePlaylistChanged } from "../playlistChanges";
+import { InsightsNotice as Notice, InsightsSpinner as Spinner } from "./InsightsStatus";
+import { PlaylistHealthPanel } from "./PlaylistHealthPanel";
 
 // A playlist's health check with clean-up, its saved versions and its activity log.
 
-export const freshnessLabels = { fresh: "Fresh", steady: "Steady", stale: "Needs new music" } as const;
 export const snapshotReasonLabels: Record<string, string> = {
   manual: "Saved by hand",
   auto: "Saved before an edit",
@@ -64,95 +62,6 @@ const minutesText = (ms: number) => {
   const minutes = Math.round(ms / 60_000);
   return minutes >= 60 ? `${Math.floor(minutes / 60)} hr ${minutes % 60} min` : `${minutes} min`;
 };
-
-function Spinner({ text }: { text: string }) {
-  return (
-    <p role="status" className="flex items-center gap-2 py-6 text-sm text-textMuted">
-      <Loader2 aria-hidden size={16} className="animate-spin motion-reduce:animate-none" />
-      {text}
-    </p>
-  );
-}
-
-function Notice({ title, text }: { title: string; text: string }) {
-  return (
-    <div className="py-6 text-center">
-      <p className="font-bold">{title}</p>
-      <p className="text-sm text-textMuted">{text}</p>
-    </div>
-  );
-}
-
-function HealthPanel({ playlistId, onChanged }: { playlistId: string; onChanged: () => void }) {
-  const [health, setHealth] = useState<PlaylistHealth | null | "loading">("loading");
-  const [fixing, setFixing] = useState(false);
-  const load = useCallback(() => playlistHealthAction(playlistId).catch(() => null).then(setHealth), [playlistId]);
-  useEffect(() => void load(), [load]);
-  if (health === "loading") return <Spinner text="Checking every track…" />;
-  if (health === null) return <Notice title="Could not check this playlist" text="Try again in a moment." />;
-
-  const duplicates = health.duplicates.reduce((sum, group) => sum + group.tracks.length - 1, 0);
-  const unavailable = health.unavailable.length;
-  const played = Math.round(health.freshness.playedRecentlyRatio * 100);
-  const fix = async (removeDuplicates: boolean, removeUnavailable: boolean) => {
-    setFixing(true);
-    const result = await fixPlaylistHealthAction(playlistId, { removeDuplicates, removeUnavailable }).catch(() => null);
-    setFixing(false);
-    const ui = useUIStore.getState();
-    if (!result) return ui.showError("Could not clean up this playlist");
-    ui.showToast(result.removed === 0 ? "Nothing to remove" : `Removed ${result.removed} ${result.removed === 1 ? "track" : "tracks"}. A version was saved first.`, "success");
-    onChanged();
-    await load();
-  };
-  const days = health.freshness.daysSinceLastAdd;
-  const total = duplicates + unavailable;
-
-  return (
-    <div className="flex flex-col gap-4">
-      <dl className="grid grid-cols-2 gap-2 rounded-xl bg-white/5 p-4 text-sm sm:grid-cols-5">
-        <div>
-          <dt className="text-textMuted">Health</dt>
-          <dd className={cn("text-3xl font-black", health.score >= 80 ? "text-brand" : health.score >= 55 ? "text-warning" : "text-negative")}>{health.score}</dd>
-        </div>
-        {(
-          [
-            ["Duplicates", duplicates],
-            ["Unavailable", unavailable],
-            ["Freshness", freshnessLabels[health.freshness.label]],
-            ["You played", `${played}%`],
-          ] as const
-        ).map(([label, value]) => (
-          <div key={label}>
-            <dt className="text-textMuted">{label}</dt>
-            <dd className="font-bold">{value}</dd>
-          </div>
-        ))}
-      </dl>
-      <p className="text-sm text-textMuted">
-        {days === null
-          ? "Nothing has been added yet."
-          : `Last song added ${days === 0 ? "today" : `${days} days ago`}, ${health.freshness.addedLast30Days} in the last 30 days. You played ${played}% of it in the last 90 days.`}
-      </p>
-      {total === 0 ? (
-        <p className="text-sm font-semibold">No duplicates or dead tracks.</p>
-      ) : (
-        health.canFix && (
-          <div className="flex gap-2">
-            <button type="button" disabled={fixing} onClick={() => void fix(duplicates > 0, unavailable > 0)} className="focus-ring flex items-center gap-2 rounded-full bg-brand px-4 py-2 text-sm font-bold text-black disabled:opacity-60">
-              {fixing && <Loader2 aria-hidden size={16} className="animate-spin motion-reduce:animate-none" />}
-              Clean up {total} {total === 1 ? "track" : "tracks"}
-            </button>
-            {duplicates > 0 && unavailable > 0 && (
-              <button type="button" disabled={fixing} onClick={() => void fix(true, false)} className="focus-ring rounded-full border border-white/30 px-4 py-2 text-sm font-semibold disabled:opacity-60">
-                Duplicates only
-              </button>
-            )}
-          </div>
-        )
-      )}
-    </div>
-  );
-}
 
 function VersionsPanel({ playlistId, onChanged }: { playlistId: string; onChanged: () => void }) {
   const [list, setList] = useState<PlaylistSnapshotsResponse | null | "loading">("loading");
@@ -298,7 +207,7 @@ type Tab = (typeof tabs)[number];
 export function PlaylistInsightsDialog({ playlistId, open, onClose, onChanged }: { playlistId: string; open: boolean; onClose: () => void; onChanged: () => void }) {
   const [tab, setTab] = useState<Tab>("Health");
   const panels: Record<Tab, ReactNode> = {
-    Health: <HealthPanel playlistId={playlistId} onChanged={onChanged} />,
+    Health: <PlaylistHealthPanel playlistId={playlistId} onChanged={onChanged} />,
     Versions: <VersionsPanel playlistId={playlistId} onChanged={onChanged} />,
     Activity: <ActivityPanel playlistId={playlistId} />,
   };

@@ -8,7 +8,8 @@ import { inputClassName } from "@/design/FormMessage";
 import { EntityHeader, PlayEntityButton, ShuffleEntityButton, startRadio } from "@/features/browse";
 import { useUIStore } from "@/features/notify";
 import { DownloadCollectionButton } from "@/features/offline";
-import { usePlayerStore } from "@/features/player";
+import { describePlaylistActivity, usePlayerStore } from "@/features/player";
+import { BlendOwnerSlot } from "../components/BlendOwnerSlot";
 import { CreateFolderDialog, DeletePlaylistDialog, EditPlaylistDialog } from "../components/LibraryDialogs";
 import { PlaylistInsightsDialog } from "../components/PlaylistInsightsDialog";
 import {
@@ -91,7 +92,22 @@ function SavePlaylistButton({ playlistId, name, initiallySaved }: { playlistId: 
   );
 }
 
-function PlaylistDetailsDialog({ open, name, description, onClose, onSave }: { open: boolean; name: string; description: string | null; onClose: () => void; onSave: (name: string, description: string | null) => void }) {
+function PlaylistDetailsDialog({
+  open,
+  name,
+  description,
+  saving,
+  onClose,
+  onSave,
+}: {
+  open: boolean;
+  name: string;
+  description: string | null;
+  /** An earlier save is still on its way: no second one may start. */
+  saving: boolean;
+  onClose: () => void;
+  onSave: (name: string, description: string | null) => void;
+}) {
   const [draftName, setDraftName] = useState(name);
   const [draftDescription, setDraftDescription] = useState(description ?? "");
   useEffect(() => {
@@ -101,7 +117,7 @@ function PlaylistDetailsDialog({ open, name, description, onClose, onSave }: { o
   }, [open, name, description]);
   const submit = (event: FormEvent) => {
     event.preventDefault();
-    if (draftName.trim() === "") return;
+    if (draftName.trim() === "" || saving) return;
     const text = draftDescription.trim();
     onSave(draftName.trim(), text === "" ? null : text);
   };
@@ -110,8 +126,8 @@ function PlaylistDetailsDialog({ open, name, description, onClose, onSave }: { o
       <form onSubmit={submit} className="flex flex-col gap-3">
         <input aria-label="Name" className={inputClassName()} placeholder="Add a name" maxLength={120} value={draftName} onChange={(event) => setDraftName(event.target.value)} />
         <textarea aria-label="Description" className={cn(inputClassName(), "min-h-24")} placeholder="Add an optional description" maxLength={300} value={draftDescription} onChange={(event) => setDraftDescription(event.target.value)} />
-        <button type="submit" disabled={draftName.trim() === ""} className="focus-ring self-end rounded-full bg-brand px-5 py-2 text-sm font-bold text-black disabled:opacity-50">
-          Save
+        <button type="submit" disabled={draftName.trim() === "" || saving} className="focus-ring self-end rounded-full bg-brand px-5 py-2 text-sm font-bold text-black disabled:opacity-50">
+          {saving ? "Saving..." : "Save"}
         </button>
       </form>
     </Modal>
@@ -346,15 +362,24 @@ function PlaylistView({ playlistId, response, detail }: { playlistId: string; re
     if (change.playlistId !== playlistId) return;
     navigate.refresh();
     if (change.actorId !== null && change.actorId !== myUserId) {
-      useUIStore.getState().showToast(`${change.actorName ?? "Someone"} changed this playlist`, "success");
+      useUIStore.getState().showToast(describePlaylistActivity(change), "success");
     }
   });
 
+  // One details save at a time: a later one could otherwise be overtaken by an earlier one's
+  // answer, and a failed earlier one would put back a name older than the later save's.
+  const [savingDetails, setSavingDetails] = useState(false);
+  const savingDetailsRef = useRef(false);
   const saveDetails = async (name: string, description: string | null) => {
+    if (savingDetailsRef.current) return;
+    savingDetailsRef.current = true;
+    setSavingDetails(true);
     const before = header;
     setHeader({ name, description });
     setDialog("none");
     const result = await renamePlaylistAction({ playlistId, name, description }).catch(() => ({ ok: false }));
+    savingDetailsRef.current = false;
+    setSavingDetails(false);
     if (result.ok) {
       await reloadLibrary();
       return;
@@ -423,13 +448,7 @@ function PlaylistView({ playlistId, response, detail }: { playlistId: string; re
         shape="square"
         meta={meta}
         ownerSlot={
-          blend ? (
-            <span className="flex items-center gap-2">
-              <span className="rounded-full bg-white/10 px-2 py-0.5 text-xs font-bold">Blend</span>
-              <span className="font-semibold">{blend.participants.map((participant) => participant.displayName).join(", ")}</span>
-              {blend.tasteMatchPercent !== null && <span className="text-textMuted">{blend.tasteMatchPercent}% Taste Match</span>}
-            </span>
-          ) : undefined
+          blend ? <BlendOwnerSlot participants={blend.participants} tasteMatchPercent={blend.tasteMatchPercent} /> : undefined
         }
         onEditClick={owner ? () => setDialog("details") : undefined}
       />
@@ -461,7 +480,7 @@ function PlaylistView({ playlistId, response, detail }: { playlistId: string; re
         <PlaylistTrackSection playlistId={playlistId} detail={detail} response={response} />
       )}
       <ContextMenu state={menu.state} onClose={menu.close} />
-      {owner && <PlaylistDetailsDialog open={dialog === "details"} name={header.name} description={header.description} onClose={() => setDialog("none")} onSave={(name, description) => void saveDetails(name, description)} />}
+      {owner && <PlaylistDetailsDialog open={dialog === "details"} name={header.name} description={header.description} saving={savingDetails} onClose={() => setDialog("none")} onSave={(name, description) => void saveDetails(name, description)} />}
       {entry && dialog === "edit" && (
         <EditPlaylistDialog isOpen onClose={() => setDialog("none")} playlistId={playlistId} initialName={entry.name} initialDescription={entry.description ?? null} artworkUrl={entry.artworkUrl ?? null} first4Artworks={entry.first4Artworks} />
       )}

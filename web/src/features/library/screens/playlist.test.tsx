@@ -91,28 +91,41 @@ const menuLabels = () => {
 
 describe("PlaylistScreen", () => {
   it("a blend offers no owner features and labels who added each song", async () => {
-    serve({}, detail({ blend: { blendId: "b1", participants: [{ userId: "u1", displayName: "Ana", handle: "ana", avatarUrl: null }], tasteMatchPercent: 80, description: "Ours", viewerIsParticipant: true, isStale: false, addedByLabels: {} } }));
+    const participants = [
+      { userId: "u1", displayName: "cleo", handle: "cleo", avatarUrl: null },
+      { userId: "u2", displayName: "bo lee", handle: "bo/lee", avatarUrl: "https://img.example/bo.png" },
+    ];
+    serve({}, detail({ blend: { blendId: "b1", participants, tasteMatchPercent: 80, description: "Ours", viewerIsParticipant: true, isStale: false, addedByLabels: {} } }));
     useLibraryStore.setState({ playlists: [{ id, name: "Road Trip", description: null, artworkUrl: null, trackCount: 1, isCollaborative: false, isOwned: true, isPinned: false, excludeFromTaste: false, visibility: "public" }] });
     await showPlaylist();
     expect(screen.getByText("80% Taste Match")).toBeInTheDocument();
+    expect(screen.getByText("cleo, bo lee")).toBeInTheDocument();
+    // Each participant's avatar (or initial) opens their profile.
+    // (This test's route table lacks the profile route, so the links carry the service's origin.)
+    expect(screen.getByRole("link", { name: "cleo" }).getAttribute("href")).toMatch(/\/user\/cleo$/);
+    expect(screen.getByRole("link", { name: "cleo" })).toHaveTextContent("C");
+    expect(screen.getByRole("link", { name: "bo lee" }).getAttribute("href")).toMatch(/\/user\/bo%2Flee$/);
+    expect(screen.getByRole("link", { name: "bo lee" }).querySelector("img")).not.toBeNull();
     expect(menuLabels()).not.toEqual(expect.arrayContaining(["Edit details", "Delete", "Make private"]));
     expect(screen.queryByRole("region", { name: "Suggestions" })).toBeNull();
     expect(screen.getByText("Someone")).toBeInTheDocument();
   });
 
   it.each([
-    ["from the user", "me", false],
-    ["with no actor", null, false],
-    ["from another user", "u2", true],
-  ])("a change notice %s reloads the playlist; only another's is toasted", async (_case, actorId, toasted) => {
+    { name: "from the user", actorId: "me", operation: "tracks_added", trackTitle: "Nieve", toast: null },
+    { name: "with no actor", actorId: null, operation: "tracks_added", trackTitle: "Nieve", toast: null },
+    { name: "adding a song", actorId: "u2", operation: "tracks_added", trackTitle: "Nieve", toast: "Bo added \u201cNieve\u201d" },
+    { name: "removing songs", actorId: "u2", operation: "tracks_removed", trackTitle: null, toast: "Bo removed songs" },
+    { name: "restoring a version", actorId: "u2", operation: "restored", trackTitle: null, toast: "Bo restored an earlier version" },
+  ])("a change notice $name reloads the playlist; only another's is told in a sentence", async ({ actorId, operation, trackTitle, toast }) => {
     serve();
     await showPlaylist();
     const reads = () => api!.calls(`GET /api/v1/playlists/${id}`).length;
     const before = reads();
-    act(() => publishPlaylistChange({ playlistId: id, actorId, actorName: "Bo" }, "me"));
+    act(() => publishPlaylistChange({ playlistId: id, actorId, actorName: "Bo", operation, trackTitle }, "me"));
     await waitFor(() => expect(reads()).toBe(before + 1));
-    expect(shownToast() !== null).toBe(toasted);
-    act(() => publishPlaylistChange({ playlistId: "other", actorId: "u2", actorName: "Bo" }, "me"));
+    expect(shownToast()).toEqual(toast === null ? null : { message: toast, variant: "success" });
+    act(() => publishPlaylistChange({ playlistId: "other", actorId: "u2", actorName: "Bo", operation, trackTitle }, "me"));
     expect(reads()).toBe(before + 1);
   });
 
@@ -133,6 +146,28 @@ describe("PlaylistScreen", () => {
     expect(await screen.findByRole("heading", { name: "Road Trip" })).toBeInTheDocument();
     expect(screen.getByText("Old words")).toBeInTheDocument();
     expect(alert).toHaveBeenCalledWith("Failed to save changes. Please try again.");
+  });
+
+  it("runs one details save at a time: while one is on its way the dialog reads Saving... and sends nothing", async () => {
+    const alert = vi.fn();
+    vi.stubGlobal("alert", alert);
+    let answer!: (response: Response) => void;
+    serve({ [`PATCH /api/v1/playlists/${id}`]: () => new Promise<Response>((resolve) => (answer = resolve)) });
+    await showPlaylist();
+    const saveAs = async (title: string, name: string) => {
+      fireEvent.click(screen.getByRole("button", { name: title }));
+      const dialog = within(await screen.findByRole("dialog"));
+      fireEvent.change(dialog.getByRole("textbox", { name: "Name" }), { target: { value: name } });
+      fireEvent.submit(dialog.getByRole("textbox", { name: "Name" }).closest("form")!);
+      return dialog;
+    };
+    await saveAs("Road Trip", "First");
+    const dialog = await saveAs("First", "Second");
+    expect(dialog.getByRole("button", { name: "Saving..." })).toBeDisabled();
+    expect(api!.calls(`PATCH /api/v1/playlists/${id}`)).toHaveLength(1);
+    await act(async () => answer(failure("internal_error", 500)));
+    expect(alert).toHaveBeenCalledTimes(1);
+    expect(dialog.getByRole("button", { name: "Save" })).toBeEnabled();
   });
 
   it("a failed suggestion add takes its row back out with an error toast", async () => {
@@ -214,6 +249,29 @@ describe("PlaylistScreen", () => {
     fireEvent.click(dialog.getByRole("button", { name: "Clean up 1 track" }));
     await waitFor(() => expect(shownToast()).toEqual({ message: "Nothing to remove", variant: "success" }));
     expect(api!.calls(`POST /api/v1/playlists/${id}/health`)[0]?.json).toEqual({ removeDuplicates: true, removeUnavailable: false });
+  });
+
+  it("shows the songs a clean-up would remove before it runs: extra copies and unavailable songs", async () => {
+    const healthTrack = (playlistTrackId: string, title: string) => ({ playlistTrackId, providerTrackId: title, title, artistNames: "Ana", artworkUrl: null, addedAt: "2026-01-01T00:00:00Z" });
+    const health = {
+      playlistId: id,
+      trackCount: 5,
+      checkedAt: "2026-01-03T00:00:00Z",
+      score: 42,
+      duplicates: [{ key: "k", tracks: [healthTrack("d1", "Twice"), healthTrack("d2", "Twice")] }],
+      unavailable: [healthTrack("u1", "Gone Song"), healthTrack("u2", "Lost Song")],
+      freshness: { lastAddedAt: null, daysSinceLastAdd: null, addedLast30Days: 0, playedRecentlyRatio: 0, label: "stale" },
+      canFix: true,
+    };
+    serve({ [`GET /api/v1/playlists/${id}/health`]: () => jsonResponse(health) });
+    const dialog = await openInsights("Health");
+    expect(await dialog.findByRole("img", { name: "Health 42 of 100" })).toHaveClass("text-negative");
+    const twice = within(dialog.getByRole("region", { name: "Same song more than once" }));
+    expect(twice.getAllByRole("listitem").map((row) => row.textContent)).toEqual(["TwiceAnakept", "TwiceAnaextra"]);
+    const gone = within(dialog.getByRole("region", { name: "No longer available" }));
+    expect(gone.getAllByRole("listitem").map((row) => row.textContent)).toEqual(["Gone SongAna", "Lost SongAna"]);
+    expect(dialog.getByRole("button", { name: "Clean up 3 tracks" })).toBeEnabled();
+    expect(dialog.getByRole("button", { name: "Duplicates only" })).toBeEnabled();
   });
 
   it("cuts a version name to 60 characters", async () => {

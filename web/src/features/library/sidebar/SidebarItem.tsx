@@ -4,10 +4,10 @@ import { Disc3, Folder, Heart, ListMusic, Pin, User } from "lucide-react";
 import { useCallback, type CSSProperties, type MouseEvent, type ReactElement } from "react";
 import { AppLink, CollectionArtwork, cn, Img, Tooltip, usePathname } from "@/design";
 import { resolveArtworkUrl } from "@/api";
+import { ArtistContextMenu } from "@/features/browse";
 import type { LibraryListItem } from "../libraryList";
 import type { LibraryViewMode } from "../libraryStore";
 import type { CellPlacement } from "../components/VirtualCells";
-import { ArtistContextMenu } from "./ArtistContextMenu";
 import { isLikedSongs, isPinnedItem, itemSubtitle, itemTarget, libraryItemName } from "./sidebarList";
 
 export interface SidebarItemProps {

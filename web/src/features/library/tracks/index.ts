@@ -7,7 +7,7 @@ export { TrackContextMenu, TrackPlayButton } from "./TrackContextMenu";
 export { TrackSortMenu } from "./TrackSortMenu";
 export { isTrackSortKey, sortedTrackOrder, trackSortOptions, useSortedTrackOrder, useStoredSort } from "./trackSort";
 export type { TrackSortKey } from "./trackSort";
-export { addTrackToNewPlaylist, trackMenuItems } from "./trackMenu";
+export { addToNewPlaylist, addTrackToNewPlaylist, trackMenuItems } from "./trackMenu";
 export type { TrackMenuOptions } from "./trackMenu";
 export { VirtualTrackRows, trackRowHeight } from "./VirtualTrackRows";
 export { setTrackRowServices, trackRowServices, useTrackDownload } from "./trackServices";

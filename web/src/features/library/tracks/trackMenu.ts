@@ -18,8 +18,13 @@ export const artistPath = (id: string) => `/artist/${encodeURIComponent(bareTrac
 export const albumPath = (id: string) => `/album/${encodeURIComponent(bareTrackId(id))}`;
 
 /** "+ New playlist": the next free "My Playlist #n", then the song in it; a failure says so. */
-export async function addTrackToNewPlaylist(track: TrackView): Promise<void> {
-  const outcome = await addTracksToNewPlaylist([track]);
+export function addTrackToNewPlaylist(track: TrackView): Promise<void> {
+  return addToNewPlaylist([track]);
+}
+
+/** "+ New playlist" of a song or an album: the next free "My Playlist #n", then the songs in it, in order; a failure says so. */
+export async function addToNewPlaylist(tracks: readonly TrackView[]): Promise<void> {
+  const outcome = await addTracksToNewPlaylist(tracks);
   const ui = useUIStore.getState();
   if (outcome.playlistId !== null) void reloadLibrary();
   if (outcome.ok) return;

@@ -7,7 +7,7 @@ import { AppLink, cn, ContextMenu, PreloadedImage, Tooltip, useAppNavigate, useC
 import { entityPath, FollowArtistButton, isSameArtist } from "@/features/browse";
 import { useLibraryStore } from "@/features/library";
 import { useUIStore } from "@/features/notify";
-import { playbackContextLabel, usePlayerStore, type Track } from "@/features/player";
+import { DevicePickerButton, playbackContextLabel, usePlayerStore, type Track } from "@/features/player";
 import { monthlyListenersText, realArtistImage, useArtistDetail } from "./artistImages";
 import { artistNames, useNextQueueItem } from "./queueTracks";
 import { SidePanel } from "./SidePanel";
@@ -120,6 +120,9 @@ function PanelBody({ track }: { track: Track }) {
             </Fragment>
           ))}
         </div>
+      </div>
+      <div className="flex min-w-0">
+        <DevicePickerButton variant="chip" placement="down" />
       </div>
       <TrackActions track={track} />
       <AboutArtistCard track={track} />

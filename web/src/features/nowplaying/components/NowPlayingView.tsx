@@ -173,6 +173,8 @@ export function NowPlayingView() {
     const onKeyDown = (event: KeyboardEvent) => {
       const view = viewRef.current;
       if (!view || keyState.current.menuOpen || keyState.current.soundOpen) return;
+      // A pop-up of the view (the device menu) is open: its own handler takes the key.
+      if (view.querySelector("[aria-haspopup][aria-expanded='true']")) return;
       if (event.key === "Escape") {
         event.preventDefault();
         event.stopPropagation();
@@ -325,7 +327,7 @@ export function NowPlayingView() {
                     <ProgressBar remaining />
                     <PlayerControls />
                     <div className="flex items-center gap-2">
-                      <DevicePickerButton />
+                      <DevicePickerButton variant="chip" />
                       <button
                         type="button"
                         disabled={!track}

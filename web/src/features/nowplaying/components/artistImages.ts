@@ -2,12 +2,11 @@
 import { useEffect, useState } from "react";
 import { loadArtistDetail } from "@/api";
 import type { ArtistDetail } from "@/api/contracts";
+import { formatCount } from "@/design";
 
-const listenerCount = new Intl.NumberFormat("en-US");
-
-/** "1,234,567 monthly listeners", grouped the same whatever the system's locale. */
+/** "1,234,567 monthly listeners", the number in the user's locale. */
 export function monthlyListenersText(count: number): string {
-  return `${listenerCount.format(count)} monthly listeners`;
+  return `${formatCount(count)} monthly listeners`;
 }
 
 /** The service's stand-in picture for an artist without one counts as no picture. */

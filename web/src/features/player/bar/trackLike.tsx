@@ -6,13 +6,16 @@ import type { ComponentType, ReactNode } from "react";
 export interface TrackLikeView {
   isLiked: boolean;
   busy: boolean;
-  /** Settles with whether the service took the change. */
-  toggle(): Promise<boolean>;
+  /**
+   * Settles with "changed" once the song has the state asked for, "failed" when it could not be
+   * changed, and "ignored" when the press came while the song's like was busy.
+   */
+  toggle(): Promise<"changed" | "failed" | "ignored">;
 }
 
 export type TrackLikeStateComponent = ComponentType<{ trackId: string | null; children: (like: TrackLikeView) => ReactNode }>;
 
-const unknownLike: TrackLikeView = { isLiked: false, busy: true, toggle: async () => false };
+const unknownLike: TrackLikeView = { isLiked: false, busy: true, toggle: async () => "ignored" };
 
 let LikeState: TrackLikeStateComponent = ({ children }) => children(unknownLike);
 

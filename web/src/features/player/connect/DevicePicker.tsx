@@ -231,14 +231,18 @@ export function DevicePickerButton({ placement = "up", variant = "icon" }: { pla
   const remote = useConnectStore(activeRemoteDevice);
   const here = useConnectStore((s) => s.devices.find((d) => d.id === s.deviceId) ?? null);
   const [open, setOpen] = useState(false);
-  const [place, setPlace] = useState<{ up: boolean; maxHeight: number }>({ up: placement === "up", maxHeight: 620 });
+  const [place, setPlace] = useState<{ up: boolean; maxHeight: number; alignLeft: boolean }>({ up: placement === "up", maxHeight: 620, alignLeft: false });
   const buttonRef = useRef<HTMLButtonElement>(null);
   const menuRef = useRef<HTMLDivElement>(null);
   const menuId = useId();
 
   useLayoutEffect(() => {
     if (!open || !buttonRef.current) return;
-    setPlace(placeDeviceMenu(buttonRef.current.getBoundingClientRect(), window.innerHeight, placement));
+    const rect = buttonRef.current.getBoundingClientRect();
+    // The menu hangs from the button's right edge, unless it would leave the window on the left
+    // (a chip near the left edge): then from its left edge.
+    const alignLeft = rect.right - Math.min(menuWidth, window.innerWidth - 24) < 12;
+    setPlace({ ...placeDeviceMenu(rect, window.innerHeight, placement), alignLeft });
   }, [open, placement]);
 
   useEffect(() => {
@@ -249,6 +253,10 @@ export function DevicePickerButton({ placement = "up", variant = "icon" }: { pla
     };
     const onKey = (event: KeyboardEvent) => {
       if (event.key === "Escape") {
+        // The Escape is the menu's: nothing behind it (a full-screen view, the window's own
+        // full screen) may take it too.
+        event.preventDefault();
+        event.stopPropagation();
         setOpen(false);
         buttonRef.current?.focus();
       }
@@ -310,7 +318,7 @@ export function DevicePickerButton({ placement = "up", variant = "icon" }: { pla
           role="menu"
           aria-label="Devices"
           style={{ maxHeight: place.maxHeight, width: `min(${menuWidth}px, calc(100vw - 24px))` }}
-          className={cn("liquid-chrome absolute right-0 z-50 overflow-y-auto rounded-[14px]", place.up ? "bottom-full mb-2" : "top-full mt-2")}
+          className={cn("liquid-chrome absolute z-50 overflow-y-auto rounded-[14px]", place.alignLeft ? "left-0" : "right-0", place.up ? "bottom-full mb-2" : "top-full mt-2")}
         >
           <DeviceMenu client={client} onClose={() => setOpen(false)} />
         </div>

@@ -116,8 +116,8 @@ export function MiniPlayerView() {
                   aria-pressed={like.isLiked}
                   onClick={() => {
                     if (!nowPlaying) return;
-                    void like.toggle().then((ok) => {
-                      if (!ok) useUIStore.getState().showError(likeFailedMessage);
+                    void like.toggle().then((outcome) => {
+                      if (outcome === "failed") useUIStore.getState().showError(likeFailedMessage);
                     });
                   }}
                   className={cn(button, "size-6", like.isLiked && "text-brand hover:text-brand")}

@@ -5,7 +5,9 @@ import { createFakeBridge } from "@/testing/bridge";
 import { useMiniPlayer } from "../miniPlayerState";
 import { usePlayerStore } from "../playerStore";
 import { enterMiniPlayer, exitMiniPlayer, miniWindowPosition, toggleMiniPlayer, type MiniWindowApi } from "./miniPlayerWindow";
-import { MiniPlayerView } from "./MiniPlayerView";
+import { useUIStore } from "@/features/notify";
+import { setTrackLikeState } from "../bar/trackLike";
+import { likeFailedMessage, MiniPlayerView } from "./MiniPlayerView";
 
 const monitor = (area: { x: number; y: number; width: number; height: number }, scaleFactor = 1): MonitorInfo => ({
   name: "screen",
@@ -122,6 +124,27 @@ describe("mini player window", () => {
 
 describe("mini player view", () => {
   beforeEach(() => createFakeBridge({}));
+
+  it.each([
+    { outcome: "failed", error: likeFailedMessage },
+    // The press came while the like was busy: nothing failed.
+    { outcome: "ignored", error: null },
+    { outcome: "changed", error: null },
+  ] as const)("a like that came to $outcome shows $error", async ({ outcome, error }) => {
+    const showError = vi.fn();
+    useUIStore.setState({ showError } as never);
+    setTrackLikeState(({ children }) => children({ isLiked: false, busy: false, toggle: async () => outcome }));
+    usePlayerStore.setState({ nowPlaying: { id: "t1", title: "Song", artists: [], albumId: null, albumTitle: null, artworkUrl: null, durationMs: 1000, isExplicit: false } } as never);
+    render(<MiniPlayerView />);
+    fireEvent.click(screen.getByRole("button", { name: "Add to Liked Songs" }));
+    await Promise.resolve();
+    await Promise.resolve();
+    if (error === null) expect(showError).not.toHaveBeenCalled();
+    else expect(showError).toHaveBeenCalledWith(error);
+    usePlayerStore.setState({ nowPlaying: null } as never);
+    // Back to the stand-in the player has before the app hands over the likes.
+    setTrackLikeState(({ children }) => children({ isLiked: false, busy: true, toggle: async () => "ignored" }));
+  });
 
   it("says nothing is playing and disables the seek input", () => {
     render(<MiniPlayerView />);

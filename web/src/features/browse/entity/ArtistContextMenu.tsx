@@ -1,10 +1,9 @@
 import { Copy, Pin, PinOff, Radio, UserCheck, UserPlus } from "lucide-react";
 import { cloneElement, useRef, useState, type MouseEvent, type ReactElement } from "react";
 import { ContextMenu, useContextMenu, type ContextMenuItem } from "@/design";
-import { changeArtistFollow, isSameArtist, startRadio } from "@/features/browse";
-import { togglePinArtistAction } from "../actions";
-import { copyLink, changeOptimistically } from "../libraryChanges";
-import { useLibraryStore } from "../libraryStore";
+import { changeOptimistically, copyLink, togglePinArtistAction, useLibraryStore } from "@/features/library";
+import { startRadio } from "../radio/radio";
+import { changeArtistFollow, isSameArtist } from "./follow";
 
 export interface ArtistContextMenuProps {
   artistId: string;
@@ -27,7 +26,7 @@ function setArtistPinned(artistId: string, artistName: string, isPinned: boolean
   return () => apply(!isPinned);
 }
 
-/** The artist menu at the pointer: follow, pin, radio and link. */
+/** The artist menu at the pointer, for the library and the artist screens: follow, pin, radio and link. */
 export function ArtistContextMenu({ artistId, artistName, imageUrl, isPinned, trigger = "contextmenu", children }: ArtistContextMenuProps) {
   const menu = useContextMenu();
   const inLibrary = useLibraryStore((state) => state.artists.find((artist) => isSameArtist(artist, artistId, artistName)) ?? null);
@@ -74,6 +73,12 @@ export function ArtistContextMenu({ artistId, artistName, imageUrl, isPinned, tr
 
   const onOpen = (event: MouseEvent) => {
     event.stopPropagation();
+    // A click from the keyboard has no pointer position: the menu opens under the element.
+    if (event.detail === 0 && event.currentTarget instanceof HTMLElement) {
+      const rect = event.currentTarget.getBoundingClientRect();
+      menu.open({ preventDefault: () => event.preventDefault(), clientX: rect.left, clientY: rect.bottom + 4 }, items());
+      return;
+    }
     menu.open(event, items());
   };
   const handler = trigger === "click" ? { onClick: onOpen } : { onContextMenu: onOpen };

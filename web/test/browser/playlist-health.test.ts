@@ -1,0 +1,57 @@
+// The playlist screen's health check against the test service: the songs a clean-up removes are
+// listed before it runs, and the clean-up removes exactly those.
+import { tmpdir } from "node:os";
+import path from "node:path";
+import { afterEach, describe, expect, it } from "vitest";
+import { signedInReplies, pageWithServicePerFile } from "./chromium";
+
+const world = pageWithServicePerFile();
+// The test listener's "Focus" playlist.
+const playlist = "00000010-0000-4000-8000-000000000001";
+const shot = (name: string) => path.join(tmpdir(), `tarvello-playlist-${name}-${process.pid}.png`);
+
+afterEach(async () => {
+  await fetch(`${world.service.url}/__test/reset`, { method: "POST" });
+});
+
+describe("the playlist's health check", () => {
+  it("lists the extra copy and the song gone from the catalogue, then cleans up exactly those", { timeout: 60_000 }, async () => {
+    const replies = await signedInReplies(world.service.url);
+    const token = (replies.auth_access_token as { value: string }).value;
+    const api = (route: string, init: RequestInit = {}) =>
+      fetch(`${world.service.url}/api/v1${route}`, { ...init, headers: { authorization: `Bearer ${token}`, "content-type": "application/json" } });
+    const detail = (await (await api(`/playlists/${playlist}`)).json()) as { detail: { name: string; entries: { track: { id: string; title: string } }[] } };
+    const first = detail.detail.entries[0]!.track;
+    const add = (providerTrackId: string, title: string) =>
+      api(`/playlists/${playlist}/tracks`, { method: "POST", body: JSON.stringify({ track: { providerTrackId, title, artistNames: "Someone", durationMs: 1000, artworkUrl: null } }) });
+    expect((await add(first.id, first.title)).ok).toBe(true);
+    expect((await add("gone-from-catalogue", "Vanished Tune")).ok).toBe(true);
+
+    const { page, problems } = await world.session.open(`/playlist/${playlist}`, replies);
+    const name = detail.detail.name;
+    await page.getByRole("button", { name: `More options for ${name}` }).click({ timeout: 20_000 });
+    await page.getByRole("menuitem", { name: "Health, versions & activity" }).click();
+    const dialog = page.getByRole("dialog", { name: "Playlist insights" });
+    // What the service found, which the dialog must list in full before anything is removed.
+    const health = (await (await api(`/playlists/${playlist}/health`)).json()) as { duplicates: { tracks: { title: string }[] }[]; unavailable: { title: string }[] };
+    const kept = health.duplicates.flatMap((group) => group.tracks.map((track, index) => `${track.title}${index === 0 ? "kept" : "extra"}`));
+    const removed = health.duplicates.reduce((sum, group) => sum + group.tracks.length - 1, 0) + health.unavailable.length;
+    expect(kept).toEqual(expect.arrayContaining([`${first.title}kept`, `${first.title}extra`]));
+    expect(health.unavailable.map((track) => track.title)).toContain("Vanished Tune");
+    const rows = (region: string) => dialog.getByRole("region", { name: region }).getByRole("listitem").allTextContents();
+    await expect.poll(async () => (await rows("Same song more than once")).length, { timeout: 20_000 }).toBe(kept.length);
+    expect((await rows("Same song more than once")).map((row) => row.match(/(kept|extra)$/)?.[1])).toEqual(kept.map((text) => text.match(/(kept|extra)$/)?.[1]));
+    expect((await rows("No longer available")).map((row) => health.unavailable.some((track) => row.startsWith(track.title)))).toEqual(health.unavailable.map(() => true));
+    await expect.poll(() => dialog.getByRole("img", { name: /^Health \d+ of 100$/ }).isVisible()).toBe(true);
+    await page.waitForTimeout(1000);
+    await page.screenshot({ path: shot("health") });
+
+    await dialog.getByRole("button", { name: `Clean up ${removed} tracks` }).click();
+    await expect.poll(() => page.getByText(`Removed ${removed} tracks. A version was saved first.`).isVisible(), { timeout: 20_000 }).toBe(true);
+    await expect.poll(() => dialog.getByText("No duplicates or dead tracks.").isVisible(), { timeout: 20_000 }).toBe(true);
+    const after = (await (await api(`/playlists/${playlist}`)).json()) as { detail: { entries: unknown[] } };
+    expect(after.detail.entries).toHaveLength(detail.detail.entries.length + 2 - removed);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+});
