@@ -196,7 +196,11 @@ describe("a press on a heart whose lookup failed", () => {
     { name: "a second failed lookup sends nothing", id: "a", reread: () => failure("internal_error", 500), toggles: 0, pressed: "false", outcome: "failed" },
   ])("$name", async ({ id, reread, toggles, pressed, outcome }) => {
     const batches = [() => failure("internal_error", 500), reread];
-    api = fakeApi({ [batchKey]: (request) => batches.shift()!(request), [likeKey]: () => jsonResponse({ isLiked: true }) });
+    api = fakeApi({
+      [batchKey]: (request) => batches.shift()!(request),
+      [likeKey]: () => jsonResponse({ isLiked: true }),
+      [libraryKey]: () => libraryWith(0),
+    });
     const outcomes: string[] = [];
     render(<OutcomeButton id={id} onOutcome={(value) => outcomes.push(value)} />);
     await advance(likeBatchWindowMs);
@@ -216,6 +220,7 @@ describe("a press on a heart whose lookup failed", () => {
     api = fakeApi({
       [batchKey]: answerBatch,
       [likeKey]: () => new Promise((resolve) => (release = () => resolve(jsonResponse({ isLiked: true })))),
+      [libraryKey]: () => libraryWith(0),
     });
     const outcomes: string[] = [];
     render(<OutcomeButton id="b" onOutcome={(value) => outcomes.push(value)} />);
