@@ -3,7 +3,7 @@ import { ChevronLeft, ChevronRight, Music2, TrendingDown, TrendingUp } from "luc
 import { largeArtworkWidth, resolveArtworkUrl } from "@/api";
 import type { CapsuleMonth, CapsulePayload } from "@/api/contracts";
 import { useCapsuleMonthsQuery, useCapsuleQuery } from "@/api/queries";
-import { AppLink, QueryView, cn, useQueryParams } from "@/design";
+import { AppLink, QueryView, cn, useQueryParams, countNoun } from "@/design";
 import { chipMinutes, PendingPanel, readyPayload } from "../components/capsule";
 import { focusRing } from "../components/ui";
 import { adjacentMonths, capsulePath, clampMonthKey, monthLabel, monthTitle } from "../lib/monthKeys";
@@ -78,7 +78,7 @@ function CapsuleOverview({ periodKey, payload }: { periodKey: string; payload: C
     <div className="flex flex-col gap-4">
       <AppLink href={`${base}/time-listened`} className={tile}>
         <span className="text-caption text-textMuted">Time listened</span>
-        <span className="text-section md:text-[2.25rem] md:leading-tight font-extrabold text-textBright">{payload.minutes.toLocaleString()} minutes</span>
+        <span className="text-section md:text-[2.25rem] md:leading-tight font-extrabold text-textBright">{countNoun(payload.minutes, "minute")}</span>
       </AppLink>
       <div className="grid gap-4 sm:grid-cols-2">
         <AppLink href={`${base}/artists`} className={tile}>

@@ -1,7 +1,7 @@
 import { Loader2 } from "lucide-react";
 import { useCallback, useEffect, useState, type FormEvent, type ReactNode } from "react";
 import type { PlaylistActivityPage, PlaylistHealth, PlaylistSnapshotsResponse } from "@/api/contracts";
-import { cn, Modal } from "@/design";
+import { cn, Modal, countNoun } from "@/design";
 import { inputClassName } from "@/design/FormMessage";
 import { useUIStore } from "@/features/notify";
 import {
@@ -131,7 +131,7 @@ function HealthPanel({ playlistId, onChanged }: { playlistId: string; onChanged:
       <p className="text-sm text-textMuted">
         {days === null
           ? "Nothing has been added yet."
-          : `Last song added ${days === 0 ? "today" : `${days} days ago`}, ${health.freshness.addedLast30Days} in the last 30 days. You played ${played}% of it in the last 90 days.`}
+          : `Last song added ${days === 0 ? "today" : `${countNoun(days, "day")} ago`}, ${health.freshness.addedLast30Days} in the last 30 days. You played ${played}% of it in the last 90 days.`}
       </p>
       {total === 0 ? (
         <p className="text-sm font-semibold">No duplicates or dead tracks.</p>

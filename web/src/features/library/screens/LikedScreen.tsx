@@ -6,7 +6,7 @@ import { ContextMenu, EmptyState, QueryView, useContextMenu } from "@/design";
 import { useAuth } from "@/features/auth";
 import { EntityHeader, loadRecents, PlayEntityButton, ShuffleEntityButton, type RecentPlay } from "@/features/browse";
 import { DownloadCollectionButton } from "@/features/offline";
-import { formatDuration } from "@/features/player";
+import { collectionLengthText } from "../collectionLength";
 import { TrackListHeader, trackNumberWidth, TrackRow, TrackSortMenu, useSortedTrackOrder, useStoredSort, VirtualTrackRows } from "../tracks";
 
 // Liked Songs as a playlist, and the listening history day by day.
@@ -36,7 +36,7 @@ export function LikedScreen() {
           title="Liked Songs"
           artworkUrl="/liked-songs.png"
           shape="square"
-          meta={[`${tracks.length} ${tracks.length === 1 ? "song" : "songs"}`, ...(total > 0 ? [formatDuration(total)] : [])]}
+          meta={[collectionLengthText(tracks.length, total)]}
           ownerSlot={
             <span className="flex items-center gap-2">
               {user?.avatarUrl && <img src={resolveArtworkUrl(user.avatarUrl, 48)} alt="" className="size-6 rounded-full object-cover" />}

@@ -9,6 +9,7 @@ import { EntityHeader, PlayEntityButton, ShuffleEntityButton, startRadio } from 
 import { useUIStore } from "@/features/notify";
 import { DownloadCollectionButton } from "@/features/offline";
 import { usePlayerStore } from "@/features/player";
+import { collectionLengthText } from "../collectionLength";
 import { CreateFolderDialog, DeletePlaylistDialog, EditPlaylistDialog } from "../components/LibraryDialogs";
 import { PlaylistInsightsDialog } from "../components/PlaylistInsightsDialog";
 import {
@@ -29,12 +30,6 @@ import { EntityTrackList, TrackSortMenu, useSortedTrackOrder, useStoredSort } fr
 
 type Detail = NonNullable<BlendPlaylistDetail["detail"]>;
 
-const songs = (n: number) => `${n} ${n === 1 ? "song," : "songs,"}`;
-
-export function totalDurationText(ms: number): string {
-  const minutes = Math.floor(ms / 60_000);
-  return minutes >= 60 ? `${Math.floor(minutes / 60)} hr ${minutes % 60} min` : `${minutes} min`;
-}
 
 const addedAtFormat = new Intl.DateTimeFormat(undefined, { month: "short", day: "numeric", year: "numeric" });
 const addedAtLabel = (ms: number) => (Number.isFinite(ms) ? addedAtFormat.format(ms) : "");
@@ -409,7 +404,8 @@ function PlaylistView({ playlistId, response, detail }: { playlistId: string; re
   };
 
   const artworks = detail.entries.map((row) => row.track.artworkUrl).filter((url): url is string => typeof url === "string" && url !== "").slice(0, 4);
-  const meta = blend ? [songs(detail.trackCount), totalDurationText(detail.totalDurationMs)] : [detail.ownerDisplayName ?? "Unknown", songs(detail.trackCount), totalDurationText(detail.totalDurationMs)];
+  const length = collectionLengthText(detail.trackCount, detail.totalDurationMs);
+  const meta = blend ? [length] : [detail.ownerDisplayName ?? "Unknown", length];
 
   return (
     <div className="flex flex-col gap-6 px-4 pb-8 md:px-8">
