@@ -2,7 +2,7 @@ import { BadgeCheck, User } from "lucide-react";
 import { useParams } from "react-router";
 import { resolveArtworkUrl, toTrackViews, useProfileQuery, type TrackView } from "@/api";
 import type { UserProfile } from "@/api/contracts";
-import { QueryView, Section } from "@/design";
+import { QueryView, Section, countNoun } from "@/design";
 import { EntityCard } from "@/features/browse";
 import { EntityTrackList } from "@/features/library";
 import { FollowButton } from "../components/FollowButton";
@@ -101,7 +101,7 @@ function ProfileBody({ profile }: { profile: UserProfile }) {
                 entityId={playlist.id}
                 href={`/playlist/${encodeURIComponent(playlist.id)}`}
                 title={playlist.name}
-                subtitle={`${playlist.trackCount} songs`}
+                subtitle={countNoun(playlist.trackCount, "song")}
                 artworkUrl={playlist.artworkUrl}
               />
             ))}
