@@ -2,7 +2,7 @@
 // hostile or unlucky content (very long words, very long messages) does to the boxes around it.
 // jsdom has no layout, so these run in Chromium against the test service.
 import type { Page } from "playwright-core";
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import { signedInReplies, pageWithServicePerFile } from "./chromium";
 
 const world = pageWithServicePerFile();
@@ -54,6 +54,91 @@ describe("the smallest window with a side panel", () => {
     await expect.poll(() => page.getByRole("complementary", { name: "Queue" }).isVisible()).toBe(true);
     await page.waitForTimeout(400);
     expect((await widths(page)).sidebar).toBeGreaterThanOrEqual(openSidebar);
+    await page.close();
+  });
+});
+
+describe("content that does not fit", () => {
+  afterEach(async () => {
+    await fetch(`${world.service.url}/__test/reset`, { method: "POST" });
+  });
+
+  // "Night Drive", the listener's own public playlist.
+  const nightDrive = "00000010-0000-4000-8000-000000000002";
+  const longWord = "Supercalifragilisticexpialidocious".repeat(2);
+
+  async function renamePlaylist(token: string, change: { name?: string; description?: string }) {
+    const answer = await fetch(`${world.service.url}/api/v1/playlists/${nightDrive}`, {
+      method: "PATCH",
+      headers: { authorization: `Bearer ${token}`, "content-type": "application/json" },
+      body: JSON.stringify(change),
+    });
+    expect(answer.ok).toBe(true);
+  }
+
+  /** How far any element of the main area reaches past the area's right edge, in pixels. */
+  const overflowPastMain = (page: Page) =>
+    page.evaluate(() => {
+      const main = document.querySelector('[data-testid="main-scroll"]')!;
+      const edge = main.getBoundingClientRect().right;
+      let worst = 0;
+      for (const element of Array.from(main.querySelectorAll("h1, h2, p, a, button, span"))) {
+        worst = Math.max(worst, element.getBoundingClientRect().right - edge);
+      }
+      return Math.max(worst, main.scrollWidth - main.clientWidth);
+    });
+
+  it.each([
+    { name: "a playlist's title and description", route: `/playlist/${nightDrive}`, change: { name: longWord, description: longWord }, shown: (page: Page) => page.getByRole("heading", { level: 1 }) },
+    { name: "search's top result", route: `/search?q=${longWord.slice(0, 20)}`, change: { name: longWord }, shown: (page: Page) => page.getByRole("region", { name: "Top result" }) },
+  ])("keeps a long unbroken word in $name inside the window", async ({ route, change, shown }) => {
+    const replies = await signedInReplies(world.service.url);
+    await renamePlaylist((replies.auth_access_token as { value: string }).value, change);
+    const { page } = await world.session.open(route, replies);
+    await page.setViewportSize({ width: 940, height: 600 });
+    await shown(page).waitFor();
+    await expect.poll(() => page.getByText(longWord).first().isVisible()).toBe(true);
+    expect(await overflowPastMain(page)).toBeLessThanOrEqual(1);
+    await page.close();
+  });
+
+  it("draws a playlist with a blank name as tall as its neighbours", async () => {
+    const replies = await signedInReplies(world.service.url);
+    const { page } = await world.session.open("/home", replies);
+    // The service refuses to store a blank name, so the answer is changed on its way, as a
+    // faulty service would send it.
+    await page.route("**/api/v1/library**", async (route) => {
+      const answer = await route.fetch();
+      const body = (await answer.json()) as { playlists?: { id: string; name: string }[] };
+      for (const playlist of body.playlists ?? []) if (playlist.id === nightDrive) playlist.name = "   ";
+      await route.fulfill({ response: answer, json: body });
+    });
+    await page.goto(`${world.session.url}/library`);
+    await page.setViewportSize({ width: 1280, height: 820 });
+    const cards = page.getByRole("region", { name: "Playlists" }).getByRole("listitem");
+    await expect.poll(() => cards.getByText("Untitled", { exact: true }).count()).toBe(1);
+    const heights = await cards.evaluateAll((items) => items.map((item) => Math.round(item.getBoundingClientRect().height)));
+    expect(heights.length).toBeGreaterThan(1);
+    expect(new Set(heights).size).toBe(1);
+    await page.close();
+  });
+
+  it("keeps a toast with a very long message inside the window, its close button in reach", async () => {
+    const { page } = await world.session.open("/home", await signedInReplies(world.service.url));
+    await page.setViewportSize({ width: 940, height: 600 });
+    await page.getByTestId("library-sidebar").waitFor();
+    await page.evaluate((text) => {
+      const ui = (window as unknown as { __tarvelloUI: { getState(): { showError(message: string): void } } }).__tarvelloUI;
+      ui.getState().showError(text);
+    }, "The service could not finish that change. ".repeat(60));
+    const toast = page.getByRole("alert");
+    await toast.waitFor();
+    await page.waitForTimeout(400);
+    const box = (await toast.boundingBox())!;
+    expect(box.y).toBeGreaterThanOrEqual(0);
+    expect(box.y + box.height).toBeLessThanOrEqual(600);
+    await page.getByRole("button", { name: "Dismiss notification" }).click();
+    await expect.poll(() => toast.count()).toBe(0);
     await page.close();
   });
 });
