@@ -2,6 +2,7 @@
 // hostile or unlucky content (very long words, very long messages) does to the boxes around it.
 // jsdom has no layout, so these run in Chromium against the test service.
 import type { Page } from "playwright-core";
+import { PNG } from "pngjs";
 import { afterEach, describe, expect, it } from "vitest";
 import { signedInReplies, pageWithServicePerFile } from "./chromium";
 
@@ -139,6 +140,28 @@ describe("content that does not fit", () => {
     expect(box.y + box.height).toBeLessThanOrEqual(600);
     await page.getByRole("button", { name: "Dismiss notification" }).click();
     await expect.poll(() => toast.count()).toBe(0);
+    await page.close();
+  });
+});
+
+describe("what an entity header's colour wash reaches", () => {
+  it.each([
+    { name: "a playlist", route: "/playlist/00000010-0000-4000-8000-000000000001", button: "Play Morning Focus" },
+    { name: "Liked Songs", route: "/liked", button: "Play Liked Songs" },
+    { name: "an album", route: "/album/alb-02", button: "Play Harbor Lights" },
+  ])("leaves the play button of $name in its own colour", async ({ route, button }) => {
+    const { page } = await world.session.open(route, await signedInReplies(world.service.url));
+    await page.setViewportSize({ width: 940, height: 600 });
+    const play = page.getByRole("button", { name: button, exact: true });
+    await expect.poll(() => play.isEnabled()).toBe(true);
+    await page.waitForTimeout(500);
+    const box = (await play.boundingBox())!;
+    // A spot inside the round button, clear of its icon.
+    const shot = await page.screenshot({ clip: { x: box.x + box.width / 2 - 1, y: box.y + 6, width: 2, height: 2 } });
+    const { data } = PNG.sync.read(shot);
+    const drawn = [data[0]!, data[1]!, data[2]!];
+    const painted = await play.evaluate((element) => getComputedStyle(element).backgroundColor.match(/\d+/g)!.slice(0, 3).map(Number));
+    for (let channel = 0; channel < 3; channel += 1) expect(Math.abs(drawn[channel]! - painted[channel]!)).toBeLessThanOrEqual(12);
     await page.close();
   });
 });

@@ -92,11 +92,11 @@ export function EntityHeader({
           )}
           {description &&
             (onEditClick ? (
-              <button type="button" onClick={onEditClick} className="text-left text-sm text-textMuted [overflow-wrap:anywhere]">
+              <button type="button" onClick={onEditClick} className="text-left text-sm text-textBase/85 [overflow-wrap:anywhere]">
                 {description}
               </button>
             ) : (
-              <p className="text-sm text-textMuted [overflow-wrap:anywhere]">{description}</p>
+              <p className="text-sm text-textBase/85 [overflow-wrap:anywhere]">{description}</p>
             ))}
           {(ownerSlot || meta.length > 0) && (
             <p className="flex flex-wrap items-center gap-x-1 text-sm text-textBase" data-testid="entity-meta">

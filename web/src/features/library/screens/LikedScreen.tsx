@@ -45,7 +45,7 @@ export function LikedScreen() {
           }
         />
         {tracks.length > 0 && (
-          <div className="flex items-center gap-4">
+          <div className="relative flex items-center gap-4">
             <PlayEntityButton kind="liked" entityId="" entityName="Liked Songs" preloadedTracks={sorted} />
             <ShuffleEntityButton kind="liked" entityId="" entityName="Liked Songs" preloadedTracks={sorted} />
             <DownloadCollectionButton collectionKey="liked" kind="liked" title="Liked Songs" artworkUrl={null} tracks={sorted} />

@@ -423,13 +423,14 @@ function PlaylistView({ playlistId, response, detail }: { playlistId: string; re
             <span className="flex items-center gap-2">
               <span className="rounded-full bg-white/10 px-2 py-0.5 text-xs font-bold">Blend</span>
               <span className="font-semibold">{blend.participants.map((participant) => participant.displayName).join(", ")}</span>
-              {blend.tasteMatchPercent !== null && <span className="text-textMuted">{blend.tasteMatchPercent}% Taste Match</span>}
+              {blend.tasteMatchPercent !== null && <span className="font-semibold text-textBase">{blend.tasteMatchPercent}% Taste Match</span>}
             </span>
           ) : undefined
         }
         onEditClick={owner ? () => setDialog("details") : undefined}
       />
-      <div className="flex items-center gap-4">
+      {/* Positioned, so it is drawn over the header's colour wash that reaches down behind it. */}
+      <div className="relative flex items-center gap-4">
         <PlayEntityButton kind="playlist" entityId={playlistId} entityName={detail.name} preloadedTracks={tracks} />
         <ShuffleEntityButton kind="playlist" entityId={playlistId} entityName={detail.name} preloadedTracks={tracks} />
         <DownloadCollectionButton collectionKey={`playlist:${playlistId}`} kind="playlist" title={detail.name} artworkUrl={tracks[0]?.artworkUrl ?? null} tracks={tracks} />

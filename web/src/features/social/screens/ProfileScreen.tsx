@@ -21,7 +21,8 @@ function ProfileHeader({ profile }: { profile: UserProfile }) {
     <header
       data-testid="profile-header"
       className="relative overflow-hidden px-6 pb-8 pt-16"
-      style={{ background: `linear-gradient(180deg, ${accent} 0%, ${accent}66 38%, #121212 100%)` }}
+      // The wash fades into the page itself, dark or light, so the counts and the Follow button below stand on the theme's own ground.
+      style={{ background: `linear-gradient(180deg, ${accent} 0%, ${accent}66 38%, transparent 100%)` }}
     >
       {profile.bannerUrl && (
         <img
