@@ -165,3 +165,34 @@ describe("what an entity header's colour wash reaches", () => {
     await page.close();
   });
 });
+
+describe("a scrolled song list", () => {
+  it.each(["dark", "light"] as const)("hides the rows under its column header rather than showing them through it (%s)", async (theme) => {
+    const { page } = await world.session.open("/playlist/00000010-0000-4000-8000-000000000002", await signedInReplies(world.service.url));
+    await page.setViewportSize({ width: 940, height: 600 });
+    await page.evaluate((mode) => document.documentElement.setAttribute("data-theme", mode), theme);
+    // The desktop's web view runs without accelerated compositing and draws no backdrop blur.
+    await page.addStyleTag({ content: "* { backdrop-filter: none !important; -webkit-backdrop-filter: none !important; }" });
+    const header = page.getByRole("columnheader", { name: "Title" }).locator("xpath=..");
+    await page.getByRole("row", { name: /Overdrive/ }).first().waitFor();
+    const main = page.getByTestId("main-scroll");
+    const rowTop = await page.getByRole("row", { name: /Overdrive/ }).first().evaluate((row) => row.getBoundingClientRect().top);
+    const mainTop = await main.evaluate((element) => element.getBoundingClientRect().top);
+    // Scroll so that the first row's picture runs under the stuck header.
+    await main.evaluate((element, by) => element.scrollBy({ top: by }), rowTop - mainTop + 10);
+    await page.waitForTimeout(300);
+    const box = (await header.boundingBox())!;
+    expect(box.y).toBeLessThanOrEqual(mainTop + 2);
+    // Across the artwork column (x of the row's picture), in the padding under the labels, the header
+    // looks the same as at its empty left end.
+    const art = (await page.getByRole("row", { name: /Overdrive/ }).first().locator("img").first().boundingBox())!;
+    const strip = await page.screenshot({ clip: { x: art.x, y: box.y + box.height - 5, width: art.width, height: 2 } });
+    const { data } = PNG.sync.read(strip);
+    const gap = await page.screenshot({ clip: { x: box.x + 2, y: box.y + box.height - 5, width: 2, height: 2 } });
+    const plain = PNG.sync.read(gap).data;
+    for (let i = 0; i < data.length; i += 4) {
+      for (let channel = 0; channel < 3; channel += 1) expect(Math.abs(data[i + channel]! - plain[channel]!)).toBeLessThanOrEqual(6);
+    }
+    await page.close();
+  });
+});

@@ -75,7 +75,8 @@ export function TrackListHeader({ variant = "playlist" }: { variant?: TrackRowVa
     <div
       role="row"
       className={cn(
-        "sticky top-0 z-10 grid items-center gap-4 border-b border-white/10 bg-base/80 px-4 py-2 text-xs uppercase tracking-wide text-textMuted backdrop-blur-md",
+        // Opaque: the rows scroll under it, and where no backdrop blur is drawn a see-through header reads as laid over the first row.
+        "sticky top-0 z-10 grid items-center gap-4 border-b border-white/10 bg-[rgb(var(--tar-base))] px-4 py-2 text-xs uppercase tracking-wide text-textMuted",
         trackGridClass(variant),
       )}
     >
