@@ -87,6 +87,13 @@ describe("the friends screen", () => {
     expect(within(card).getByRole("link", { name: "Ada's profile" })).toHaveAttribute("href", "/user/ada");
   });
 
+  it("claims nobody is live while friends are only paused or played earlier", async () => {
+    serve(listeningAnswer([friend({ status: "paused" }), friend({ userId: "u-ben", displayName: "Ben", status: "recent", lastPlayedAt: new Date(serverTimeMs - 60_000).toISOString() })]));
+    renderSocial(<FriendsScreen />);
+    await screen.findByRole("article", { name: "Ada" });
+    expect(screen.queryByText(/live$/i)).toBeNull();
+  });
+
   it("plays the friend's track alone from the friend's position", async () => {
     serve(listeningAnswer([friend({ anchorServerTimeMs: 0 })]));
     const playTrack = vi.spyOn(usePlayerStore.getState(), "playTrack");

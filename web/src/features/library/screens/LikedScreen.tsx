@@ -1,8 +1,8 @@
 import { useQuery } from "@tanstack/react-query";
-import { ChevronDown, ChevronUp, Heart, Loader2 } from "lucide-react";
+import { ChevronDown, ChevronUp, Heart, History, Loader2 } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties } from "react";
 import { bareTrackId, ownArtistKeyPrefix, ownTrackKey, resolveArtworkUrl, toTrackView, useLikedTracksQuery, type TrackView } from "@/api";
-import { ContextMenu, EmptyState, QueryView, useContextMenu } from "@/design";
+import { ContextMenu, EmptyState, ErrorPanel, QueryView, useContextMenu } from "@/design";
 import { useAuth } from "@/features/auth";
 import { EntityHeader, loadRecents, PlayEntityButton, ShuffleEntityButton, type RecentPlay } from "@/features/browse";
 import { DownloadCollectionButton } from "@/features/offline";
@@ -241,7 +241,14 @@ export function RecentsScreen() {
     <QueryView isLoading={query.isLoading} error={query.error} onRetry={() => void query.refetch()}>
       <div className="flex flex-col gap-6 px-4 py-6 md:px-8">
         <h1 className="text-3xl font-black tracking-tight">Recently Played</h1>
-        {query.data && <RecentsHistoryList initialItems={query.data.items} initialNextOffset={query.data.failed ? null : query.data.nextOffset} />}
+        {query.data &&
+          (query.data.items.length > 0 ? (
+            <RecentsHistoryList initialItems={query.data.items} initialNextOffset={query.data.failed ? null : query.data.nextOffset} />
+          ) : query.data.failed ? (
+            <ErrorPanel message="Your listening history could not be loaded." onRetry={() => void query.refetch()} />
+          ) : (
+            <EmptyState icon={History} title="Nothing played yet" description="Songs you play show up here, day by day." />
+          ))}
       </div>
     </QueryView>
   );
