@@ -21,7 +21,8 @@ import { useTrackLike } from "../likesStore";
 import { artistPath, trackMenuItems, trackPath } from "./trackMenu";
 import { useTrackDownload } from "./trackServices";
 
-export type TrackRowVariant = "playlist" | "blend" | "compact";
+/** "queue": the playlist's columns without the date added, which a queued song does not have. */
+export type TrackRowVariant = "playlist" | "blend" | "compact" | "queue";
 
 export interface TrackRowContext {
   type: PlaybackContextType;
@@ -48,6 +49,7 @@ export interface TrackRowProps {
 /** Grid tracks shared by the header and the rows: number, title, album, added, actions. */
 export function trackGridClass(variant: TrackRowVariant): string {
   if (variant === "compact") return "grid-cols-[var(--track-number-width,16px)_minmax(0,1fr)_auto]";
+  if (variant === "queue") return "grid-cols-[var(--track-number-width,16px)_minmax(0,1fr)_auto] md:grid-cols-[var(--track-number-width,16px)_minmax(0,4fr)_minmax(0,3fr)_auto]";
   return "grid-cols-[var(--track-number-width,16px)_minmax(0,4fr)_minmax(0,2fr)_auto] md:grid-cols-[var(--track-number-width,16px)_minmax(0,4fr)_minmax(0,3fr)_minmax(0,2fr)_auto]";
 }
 
