@@ -60,15 +60,17 @@ function CapsuleMonthNav({ periodKey, months }: { periodKey: string; months: Cap
   );
 }
 
+function NothingPlayedYet() {
+  return (
+    <div className="rounded-3xl border border-white/8 bg-white/4 px-6 py-14 text-center">
+      <p className="text-feature font-bold text-textBright">Nothing played this month yet</p>
+      <p className="text-caption text-textMuted">Your capsule fills in as you listen.</p>
+    </div>
+  );
+}
+
 function CapsuleOverview({ periodKey, payload }: { periodKey: string; payload: CapsulePayload }) {
-  if (payload.minutes === 0 && payload.topTrack === null) {
-    return (
-      <div className="rounded-3xl border border-white/8 bg-white/4 px-6 py-14 text-center">
-        <p className="text-feature font-bold text-textBright">Nothing played this month yet</p>
-        <p className="text-caption text-textMuted">Your capsule fills in as you listen.</p>
-      </div>
-    );
-  }
+  if (payload.minutes === 0 && payload.topTrack === null) return <NothingPlayedYet />;
   const base = `/capsule/${encodeURIComponent(periodKey)}`;
   const artistImage = payload.topArtist?.imageUrl ? resolveArtworkUrl(payload.topArtist.imageUrl, largeArtworkWidth) : null;
   const tile = cn("relative flex min-h-40 flex-col justify-end overflow-hidden rounded-3xl border border-white/8 bg-white/4 p-5 hover:bg-white/8", focusRing);
@@ -136,7 +138,10 @@ function EarlierCapsuleCard({ month }: { month: CapsuleMonth }) {
 export function CapsuleScreen() {
   const periodKey = clampMonthKey(useQueryParams().get("period"), new Date());
   const capsule = useCapsuleQuery(periodKey);
-  const months = useCapsuleMonthsQuery().data?.months ?? [];
+  const monthList = useCapsuleMonthsQuery();
+  const months = monthList.data?.months ?? [];
+  // No month with any listening at all: there is nothing to cook, whatever the month's own answer says.
+  const noHistory = monthList.isSuccess && months.length === 0;
   const payload = readyPayload(capsule.data);
   const { month, year } = monthLabel(periodKey);
   const earlier = months.filter((m) => m.periodKey !== periodKey);
@@ -147,9 +152,13 @@ export function CapsuleScreen() {
         Your Sound Capsule
       </AppLink>
       <CapsuleMonthNav periodKey={periodKey} months={months} />
-      <QueryView isLoading={capsule.isPending} error={capsule.error} onRetry={() => void capsule.refetch()}>
-        {payload ? <CapsuleOverview periodKey={periodKey} payload={payload} /> : <PendingPanel period={`${month} ${year}`} />}
-      </QueryView>
+      {noHistory && !payload ? (
+        <NothingPlayedYet />
+      ) : (
+        <QueryView isLoading={capsule.isPending} error={capsule.error} onRetry={() => void capsule.refetch()}>
+          {payload ? <CapsuleOverview periodKey={periodKey} payload={payload} /> : <PendingPanel period={`${month} ${year}`} />}
+        </QueryView>
+      )}
       {earlier.length > 0 ? (
         <section className="flex flex-col gap-3">
           <div className="flex items-baseline justify-between">
