@@ -196,3 +196,39 @@ describe("a scrolled song list", () => {
     await page.close();
   });
 });
+
+describe("labels laid over charts at the smallest window", () => {
+  const overlaps = (a: { x: number; y: number; width: number; height: number }, b: { x: number; y: number; width: number; height: number }) =>
+    a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+
+  it("keeps Music DNA's controls off its genre legend", async () => {
+    const { page } = await world.session.open("/dna", await signedInReplies(world.service.url));
+    await page.setViewportSize({ width: 940, height: 600 });
+    const legend = page.getByRole("list", { name: "Genres" }).getByRole("listitem");
+    await expect.poll(() => legend.count()).toBeGreaterThan(3);
+    const chips = await legend.evaluateAll((items) => items.map((item) => item.getBoundingClientRect().toJSON() as DOMRect));
+    for (const control of [page.getByText("Turn slowly"), page.getByRole("button", { name: "Reset the view" })]) {
+      const box = (await control.boundingBox())!;
+      for (const chip of chips) expect(overlaps(box, chip)).toBe(false);
+    }
+    await page.close();
+  });
+
+  it("keeps the capsule chart's caption off its scale labels", async () => {
+    const replies = await signedInReplies(world.service.url);
+    const token = (replies.auth_access_token as { value: string }).value;
+    const listed = await fetch(`${world.service.url}/api/v1/capsule/months`, { headers: { authorization: `Bearer ${token}` } });
+    const month = ((await listed.json()) as { currentPeriodKey: string }).currentPeriodKey;
+    // Ready the current month so that its chart is drawn.
+    await fetch(`${world.service.url}/__test/month-ready`, { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify({ month }) });
+    const { page } = await world.session.open(`/capsule/${month}/time-listened`, replies);
+    await page.setViewportSize({ width: 940, height: 600 });
+    const caption = page.getByText(/^Daily average:/);
+    await caption.waitFor();
+    const box = (await caption.boundingBox())!;
+    const labels = await page.locator("figure .absolute.border-t").evaluateAll((lines) => lines.map((line) => line.getBoundingClientRect().toJSON() as DOMRect));
+    expect(labels.length).toBeGreaterThan(0);
+    for (const label of labels) expect(overlaps(box, label)).toBe(false);
+    await page.close();
+  });
+});
