@@ -242,6 +242,15 @@ describe("the profile screen", () => {
     expect(profileAccent(accent, "ada")).toBe(colour);
   });
 
+  it.each([
+    { name: "an empty profile of someone else", change: {}, text: "Ada has no public playlists or top music yet." },
+    { name: "one's own empty profile", change: { isOwner: true, canFollow: false }, text: "Your top music and public playlists show up here as you listen." },
+    { name: "a private profile", change: { restriction: "private" as const }, text: "This profile is private." },
+  ])("says what $name holds instead of leaving a blank band", async ({ change, text }) => {
+    open(profile(change));
+    expect(await screen.findByText(text)).toBeInTheDocument();
+  });
+
   it("never puts an unchecked accent colour into the header's style", async () => {
     open(profile({ accentColor: "red;background:url(x)" }));
     const header = await screen.findByTestId("profile-header");
