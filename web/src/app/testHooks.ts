@@ -5,10 +5,11 @@
 // arrived and passed its checks.
 import { queryClient } from "@/api";
 import { testHooksEnabled } from "@/config/build";
+import { useUIStore } from "@/features/notify";
 import { useConnectClientHolder, usePlayerStore } from "@/features/player";
 
 if (testHooksEnabled) {
   void import("@/features/player/sound/crossfadeEngine").then(({ getCrossfadeEngine }) => getCrossfadeEngine());
   void import("@/features/offline").then(({ offlineManager }) => Object.assign(window, { __tarvelloDownloads: offlineManager }));
-  Object.assign(window, { __tarvelloPlayer: usePlayerStore, __tarvelloConnect: useConnectClientHolder, __tarvelloQueryClient: queryClient });
+  Object.assign(window, { __tarvelloPlayer: usePlayerStore, __tarvelloConnect: useConnectClientHolder, __tarvelloQueryClient: queryClient, __tarvelloUI: useUIStore });
 }

@@ -39,6 +39,8 @@ export function MediaCard({
   shape = "square",
 }: MediaCardProps) {
   const subtitleText = subtitle ? subtitle : "\u00a0";
+  // A blank name (the service lets one through) would leave a nameless link and a shorter card.
+  const shownTitle = title.trim() === "" ? "Untitled" : title;
   return (
     <div className={cn("group/card relative shrink-0 snap-start", className)} onContextMenu={onRequestMenu} data-active={isActive || undefined}>
       <div className="liquid-card relative rounded-[14px] bg-elevated p-[14px] transition-colors group-hover/card:bg-highlight group-focus-within/card:bg-highlight">
@@ -51,7 +53,7 @@ export function MediaCard({
           {onPlay && (
             <button
               type="button"
-              aria-label={`Play ${title}`}
+              aria-label={`Play ${shownTitle}`}
               disabled={playBusy}
               aria-busy={playBusy || undefined}
               onClick={(event) => {
@@ -78,7 +80,7 @@ export function MediaCard({
         <div className="mt-4 min-h-[44px]">
           <AppLink
             href={href}
-            title={title}
+            title={shownTitle}
             className="focus-ring block truncate rounded-subtle after:absolute after:inset-0 after:content-['']"
           >
             <span
@@ -87,7 +89,7 @@ export function MediaCard({
                 isActive ? "text-brand" : "text-textBright",
               )}
             >
-              {title}
+              {shownTitle}
             </span>
           </AppLink>
           <p className="mt-1 truncate text-caption font-medium text-textDim" title={subtitle ?? undefined}>

@@ -8,6 +8,7 @@ import { BrandLockup, FooterLockup } from "./Img";
 import { RouteTableProvider, routeTableOf } from "./routeTable";
 import { MediaCard } from "./MediaCard";
 import { Modal } from "./Modal";
+import { QueryView } from "./QueryView";
 import { useAppNavigate } from "./navigation";
 import { Switch } from "./Switch";
 import { Tooltip } from "./Tooltip";
@@ -216,5 +217,29 @@ describe("the logos", () => {
     const ids = [...container.querySelectorAll("linearGradient")].map((gradient) => gradient.id);
     expect(new Set(ids).size).toBe(2);
     for (const id of ids) expect(container.querySelector(`rect[fill="url(#${id})"]`)).not.toBeNull();
+  });
+});
+
+describe("QueryView's error panel", () => {
+  const homeRoutes = routeTableOf([{ path: "/home", Screen: () => null, access: "signedIn" }]);
+  it.each([
+    { name: "a missing album", error: Object.assign(new Error("The album was not found."), { code: "not_found", httpStatus: 404 }), home: true },
+    { name: "a 404 without a code", error: Object.assign(new Error("Gone."), { code: "http_error", httpStatus: 404 }), home: true },
+    { name: "a server fault", error: Object.assign(new Error("Something went wrong."), { code: "internal_error", httpStatus: 500 }), home: false },
+    { name: "a lost connection", error: new Error("Connection lost."), home: false },
+  ])("offers retry, and a way home only where retrying cannot help, for $name", ({ error, home }) => {
+    render(
+      <RouteTableProvider value={homeRoutes}>
+        <MemoryRouter>
+          <QueryView isLoading={false} error={error} onRetry={() => undefined}>
+            <p>content</p>
+          </QueryView>
+        </MemoryRouter>
+      </RouteTableProvider>,
+    );
+    expect(screen.getByText(error.message)).toBeInTheDocument();
+    expect(screen.getByRole("button", { name: "Try again" })).toBeInTheDocument();
+    const link = screen.queryByRole("link", { name: "Go to Home" });
+    expect(link?.getAttribute("href") ?? null).toBe(home ? "/home" : null);
   });
 });

@@ -11,6 +11,7 @@ import { AppearanceHydrator, type AppearanceServerCopy } from "./AppearanceHydra
 import { LiquidBackdrop } from "./LiquidBackdrop";
 import { SiteFooter } from "./SiteFooter";
 import { SkipToContent } from "./SkipToContent";
+import { useSidePanelRoom } from "./sidePanelRoom";
 
 export type SidebarMode = "collapsed" | "open" | "expanded";
 
@@ -52,6 +53,7 @@ export function AppLayout({ children, jam, appearance, titleBar }: AppLayoutProp
   const containerRef = useRef<HTMLElement>(null);
   const mode = useLibraryStore(sidebarModeOf);
   const sizes = sidebarPanelSizes[mode];
+  useSidePanelRoom();
   return (
     <MotionConfig reducedMotion="user">
       <ConnectProvider>

@@ -68,7 +68,7 @@ export function SiteFooter() {
       <div aria-hidden="true" style={{ backgroundImage: noise }} className="pointer-events-none absolute inset-0 opacity-[0.05]" />
       <div className="relative grid gap-10 lg:grid-cols-[minmax(0,1.4fr)_repeat(3,minmax(0,1fr))]">
         <div className="flex max-w-sm flex-col gap-4">
-          <AppLink href="/" aria-label="Tarvello — Home" className="focus-ring w-fit rounded in-data-[theme=light]:brightness-0">
+          <AppLink href="/" aria-label="Tarvello — Home" className="focus-ring w-fit rounded">
             <FooterLockup />
           </AppLink>
           <p className="text-[14px] leading-relaxed text-textMuted">

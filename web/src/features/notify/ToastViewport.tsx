@@ -30,14 +30,15 @@ export function ToastViewport() {
             animate={{ opacity: 1, y: 0, scale: 1 }}
             exit={hidden}
             transition={{ duration: 0.22, ease: toastEase }}
-            className="liquid-chrome pointer-events-auto flex max-w-[min(28rem,90vw)] items-center gap-3 rounded-full py-3 pl-5 pr-3 text-caption font-bold text-textBase"
+            className="liquid-chrome pointer-events-auto flex max-w-[min(28rem,90vw)] items-center gap-3 rounded-[22px] py-3 pl-5 pr-3 text-caption font-bold text-textBase"
           >
             {isError ? (
               <CircleAlert className="h-5 w-5 shrink-0 text-negative" strokeWidth={2.25} aria-hidden="true" />
             ) : (
               <CircleCheck className="h-5 w-5 shrink-0 text-brand" strokeWidth={2.25} aria-hidden="true" />
             )}
-            <span className="min-w-0 [overflow-wrap:anywhere]">{toast.message}</span>
+            {/* A long message scrolls inside the toast, which stays inside the window with its close button in reach. */}
+            <span className="max-h-[min(8rem,calc(100dvh-12rem))] min-w-0 overflow-y-auto [overflow-wrap:anywhere]">{toast.message}</span>
             <button
               type="button"
               aria-label="Dismiss notification"

@@ -179,6 +179,20 @@ describe("the Blend invitation", () => {
     expect(screen.getByRole("button", { name: "Join Blend" })).toBeEnabled();
   });
 
+  it.each([
+    { name: "its creator, alone in it", names: ["Test Listener"], text: "A Blend of music for Test Listener, waiting for friends to join.", playlistId: null, to: "/blend" },
+    { name: "a member who joined", names: ["ada", "Test Listener"], text: "A Blend of music for ada and Test Listener.", playlistId: "pl-4", to: "/playlist/pl-4" },
+  ])("tells $name that they are in the Blend and opens it without joining again", async ({ names, text, playlistId, to }) => {
+    serve({ "GET /api/v1/blend/invite": () => jsonResponse(invite({ viewerIsMember: true, memberDisplayNames: names, memberCount: names.length, playlistId })) });
+    open(inviteCode);
+    const dialog = await screen.findByRole("dialog", { name: "You're in this Blend" });
+    expect(within(dialog).queryByText(/has invited you/)).toBeNull();
+    expect(within(dialog).getByText(text)).toBeInTheDocument();
+    fireEvent.click(within(dialog).getByRole("button", { name: "Open Blend" }));
+    await waitFor(() => expect(probe.location).toBe(to));
+    expect(api!.calls("POST /api/v1/blend/join")).toEqual([]);
+  });
+
   it("reads as no longer valid when the service does not know the code", async () => {
     serve({ "GET /api/v1/blend/invite": () => failure("not_found", 404) });
     open("nope");

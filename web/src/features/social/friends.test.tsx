@@ -87,6 +87,13 @@ describe("the friends screen", () => {
     expect(within(card).getByRole("link", { name: "Ada's profile" })).toHaveAttribute("href", "/user/ada");
   });
 
+  it("claims nobody is live while friends are only paused or played earlier", async () => {
+    serve(listeningAnswer([friend({ status: "paused" }), friend({ userId: "u-ben", displayName: "Ben", status: "recent", lastPlayedAt: new Date(serverTimeMs - 60_000).toISOString() })]));
+    renderSocial(<FriendsScreen />);
+    await screen.findByRole("article", { name: "Ada" });
+    expect(screen.queryByText(/live$/i)).toBeNull();
+  });
+
   it("plays the friend's track alone from the friend's position", async () => {
     serve(listeningAnswer([friend({ anchorServerTimeMs: 0 })]));
     const playTrack = vi.spyOn(usePlayerStore.getState(), "playTrack");
@@ -233,6 +240,15 @@ describe("the profile screen", () => {
     ["#12ab3F", "#12ab3F"],
   ])("takes %s as the accent colour only when it is #rrggbb", (accent, colour) => {
     expect(profileAccent(accent, "ada")).toBe(colour);
+  });
+
+  it.each([
+    { name: "an empty profile of someone else", change: {}, text: "Ada has no public playlists or top music yet." },
+    { name: "one's own empty profile", change: { isOwner: true, canFollow: false }, text: "Your top music and public playlists show up here as you listen." },
+    { name: "a private profile", change: { restriction: "private" as const }, text: "This profile is private." },
+  ])("says what $name holds instead of leaving a blank band", async ({ change, text }) => {
+    open(profile(change));
+    expect(await screen.findByText(text)).toBeInTheDocument();
   });
 
   it("never puts an unchecked accent colour into the header's style", async () => {

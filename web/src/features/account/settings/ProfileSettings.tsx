@@ -1,6 +1,6 @@
 import { Camera, Loader2 } from "lucide-react";
 import { useEffect, useId, useState, type FormEvent } from "react";
-import { serviceOrigin } from "@/api";
+import { serviceOrigin, useProfileQuery } from "@/api";
 import { useAppNavigate } from "@/design";
 import { FormMessage, inputClassName } from "@/design/FormMessage";
 import { SpotlightCard } from "@/design/SpotlightCard";
@@ -40,8 +40,11 @@ export function ProfileSettings({ profile }: { profile: ProfileData }) {
   const [currentHandle, setCurrentHandle] = useState(profile.handle ?? "");
   const [handleInput, setHandleInput] = useState(profile.handle ?? "");
   const [bio, setBio] = useState(profile.bio ?? "");
-  // The stored bio is not loaded here, so an untouched field must not be sent (it would wipe it).
+  // The account record has no bio: the field shows the one the public profile holds, and an
+  // untouched field is never sent, so a save can never wipe a bio this tab did not load.
   const [bioEdited, setBioEdited] = useState(false);
+  const storedBio = useProfileQuery(currentHandle).data?.bio ?? null;
+  const shownBio = bioEdited ? bio : (storedBio ?? bio);
   const [saving, setSaving] = useState(false);
   const [saved, showSaved] = useSavedNotice();
   const [error, setError] = useState<string | null>(null);
@@ -158,7 +161,7 @@ export function ProfileSettings({ profile }: { profile: ProfileData }) {
             <textarea
               name={bioEdited ? "bio" : undefined}
               rows={3}
-              value={bio}
+              value={shownBio}
               placeholder="Tell the world about yourself..."
               onChange={(event) => {
                 setBio(event.target.value);

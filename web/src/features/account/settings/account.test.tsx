@@ -128,12 +128,14 @@ describe("profile tab", () => {
     expect(checks()).toHaveLength(0);
   });
 
-  async function saveProfile(edit: () => void) {
+  async function saveProfile(edit: () => void, extra: Record<string, unknown> = {}, before: () => Promise<void> = async () => undefined) {
     serve({
       "GET /api/v1/account/handle": { status: "available", handle: null, message: null },
       "PATCH /api/v1/account/profile": { displayName: "Ada", handle: "some_name", bio: null },
+      ...extra,
     });
     await openAccount();
+    await before();
     edit();
     const save = screen.getByRole("button", { name: "Save Profile" });
     await waitFor(() => expect(save).toBeEnabled());
@@ -147,6 +149,15 @@ describe("profile tab", () => {
     expect(body).toEqual({ displayName: "Ada Lovelace", handle: "some_name" });
     // The saved username is now the user's own.
     await waitFor(() => expect(screen.getByText("tarvello.example/user/some_name")).toBeInTheDocument());
+  });
+
+  it("shows the bio the profile holds and still leaves it out of a save that did not touch it", async () => {
+    const body = await saveProfile(() => undefined, {
+      "GET /api/v1/profiles/ada": { userId: "u-ada", handle: "ada", displayName: "Ada Lovelace", bio: "Listens to everything twice.", avatarUrl: null, accentColor: null, bannerUrl: null, isVerified: false, followerCount: 0, followingCount: 0, playlistCount: 0, isOwner: true, isFollowing: false, followsViewer: false, canFollow: false, restriction: "none", tasteMatchPercent: null, playlists: [], topArtists: [], topTracks: [] },
+    }, async () => {
+      expect(await screen.findByDisplayValue("Listens to everything twice.")).toBeInTheDocument();
+    });
+    expect(body).toEqual({ displayName: "Ada Lovelace", handle: "ada" });
   });
 
   it("sends an edited bio, even an emptied one", async () => {

@@ -40,7 +40,9 @@ export function EntityHeader({
 }: EntityHeaderProps) {
   const tint = useHeaderTint(tintSeed, artworkUrl);
   const [firstMeta, ...restMeta] = meta;
-  const titleClass = "text-left font-black leading-none tracking-tight text-textBright [font-size:clamp(3rem,5vw,6rem)]";
+  // A long unbroken word (a hostile or careless name) wraps wherever it must instead of running off the edge.
+  const titleClass = "text-left font-black leading-none tracking-tight text-textBright [overflow-wrap:anywhere] [font-size:clamp(3rem,5vw,6rem)]";
+  const shownTitle = title.trim() === "" ? "Untitled" : title;
   return (
     <header className="relative isolate">
       <div
@@ -82,19 +84,19 @@ export function EntityHeader({
           {onEditClick ? (
             <h1 className={titleClass}>
               <button type="button" onClick={onEditClick} className="text-left">
-                {title}
+                {shownTitle}
               </button>
             </h1>
           ) : (
-            <h1 className={titleClass}>{title}</h1>
+            <h1 className={titleClass}>{shownTitle}</h1>
           )}
           {description &&
             (onEditClick ? (
-              <button type="button" onClick={onEditClick} className="text-left text-sm text-textMuted">
+              <button type="button" onClick={onEditClick} className="text-left text-sm text-textBase/85 [overflow-wrap:anywhere]">
                 {description}
               </button>
             ) : (
-              <p className="text-sm text-textMuted">{description}</p>
+              <p className="text-sm text-textBase/85 [overflow-wrap:anywhere]">{description}</p>
             ))}
           {(ownerSlot || meta.length > 0) && (
             <p className="flex flex-wrap items-center gap-x-1 text-sm text-textBase" data-testid="entity-meta">

@@ -61,7 +61,7 @@ function TopResult({ hit }: { hit: SearchHit }) {
     <Titled id="search-top-result" title="Top result">
       <div className="group relative flex flex-col gap-4 rounded-2xl bg-white/6 p-5 transition-colors hover:bg-white/10">
         <Artwork url={hit.artworkUrl} size={92} round={hit.entityType === "artist"} icon={hit.entityType === "track" ? "note" : hit.entityType} className="w-23 shadow-lg" />
-        <HitLink hit={hit} className="truncate rounded text-3xl font-bold tracking-tight after:absolute after:inset-0 after:content-['']">
+        <HitLink hit={hit} className="block max-w-full truncate rounded text-3xl font-bold tracking-tight after:absolute after:inset-0 after:content-['']">
           {hit.title}
         </HitLink>
         <p className="text-sm text-textMuted">{hitSubtitle(hit)}</p>
@@ -213,7 +213,7 @@ function Results({ answer, dimmed }: { answer: SearchResponse; dimmed: boolean }
         ))}
       </div>
       {top ? (
-        <div className="grid gap-8 xl:grid-cols-[minmax(0,2fr)_minmax(0,3fr)]">
+        <div className="grid grid-cols-1 gap-8 xl:grid-cols-[minmax(0,2fr)_minmax(0,3fr)]">
           <TopResult hit={top} />
           {section("songs")}
         </div>

@@ -5,7 +5,7 @@ import { ChevronLeft, MoreHorizontal, Play } from "lucide-react";
 import { resolveArtworkUrl } from "@/api";
 import type { CapsuleArtist, CapsulePayload, CapsuleTrack } from "@/api/contracts";
 import { useCapsuleQuery } from "@/api/queries";
-import { AppLink, ContextMenu, QueryView, cn, formatCount, useAppNavigate, useContextMenu } from "@/design";
+import { AppLink, ContextMenu, QueryView, cn, countNoun, useAppNavigate, useContextMenu } from "@/design";
 import { ArtistContextMenu, getPlayer, namedEntityPath, trackMenuItems } from "@/features/browse";
 import { capsulePath, monthTitle } from "../lib/monthKeys";
 import { capsuleTrackView, readyPayload } from "./capsule";
@@ -66,7 +66,7 @@ export function CapsuleArtistRow({ artist, rank }: { artist: CapsuleArtist; rank
         )}
         <span className="min-w-0">
           <span className="block truncate font-semibold text-textBright">{artist.name}</span>
-          <span className="block text-caption text-textMuted">{artist.msPlayed === 0 ? "Artist" : `${formatCount(minutes)} minutes listened`}</span>
+          <span className="block text-caption text-textMuted">{artist.msPlayed === 0 ? "Artist" : `${countNoun(minutes, "minute")} listened`}</span>
         </span>
       </AppLink>
       <ArtistContextMenu artistId={artist.name} artistName={artist.name} imageUrl={artist.imageUrl} isPinned={false} trigger="click">

@@ -1,6 +1,6 @@
 // The Music DNA screen's cards for the selected month.
 import type { DnaMonth } from "@/api/contracts";
-import { cn } from "@/design";
+import { cn, countNoun } from "@/design";
 import { archetypeLabel, changeBadge, clockSpokes, dnaTraits, genreShareIn, moodMapPoints, moodStyles, percentText, sparkline } from "../lib/dna";
 import type { GenreSeries } from "../lib/landscape";
 import { monthTitle } from "../lib/monthKeys";
@@ -16,11 +16,11 @@ export function MonthCard({ month, compared }: { month: DnaMonth; compared: DnaM
     <Card title={monthTitle(month.periodKey)}>
       <p className="text-feature font-bold text-brand">{archetypeLabel(month.archetype)}</p>
       <p className="text-caption text-textMuted">
-        {month.minutes.toLocaleString()} minutes · {month.uniqueTracks} songs · {month.uniqueArtists} artists
+        {countNoun(month.minutes, "minute")} · {countNoun(month.uniqueTracks, "song")} · {countNoun(month.uniqueArtists, "artist")}
       </p>
       {compared ? (
         <p className="text-caption text-textMuted">
-          vs {monthTitle(compared.periodKey)}: {compared.minutes.toLocaleString()} minutes, {compared.archetype === null ? "no archetype" : archetypeLabel(compared.archetype)}
+          vs {monthTitle(compared.periodKey)}: {countNoun(compared.minutes, "minute")}, {compared.archetype === null ? "no archetype" : archetypeLabel(compared.archetype)}
         </p>
       ) : null}
       {month.newArtists.length > 0 ? (

@@ -49,7 +49,8 @@ export function CapsuleDailyChart({ dailyData, dailyAverage }: { dailyData: Caps
       <figcaption className="text-caption text-textMuted">Daily average: {dailyAverage}min</figcaption>
       <div className="relative h-48">
         {[1, 0.5].map((f) => (
-          <div key={f} className="absolute inset-x-0 border-t border-white/8 text-[10px] text-textMuted" style={{ bottom: `${f * 100}%` }}>
+          // Each label hangs below its grid line, so the top one stays inside the chart, clear of the caption above it.
+          <div key={f} className="absolute inset-x-0 border-t border-white/8 text-[10px] text-textMuted" style={{ top: `${(1 - f) * 100}%` }}>
             {Math.ceil(scale * f)}
           </div>
         ))}

@@ -3,7 +3,7 @@ import { ChevronLeft, ChevronRight, Music2, TrendingDown, TrendingUp } from "luc
 import { largeArtworkWidth, resolveArtworkUrl } from "@/api";
 import type { CapsuleMonth, CapsulePayload } from "@/api/contracts";
 import { useCapsuleMonthsQuery, useCapsuleQuery } from "@/api/queries";
-import { AppLink, QueryView, cn, formatCount, useQueryParams } from "@/design";
+import { AppLink, QueryView, cn, countNoun, useQueryParams } from "@/design";
 import { chipMinutes, PendingPanel, readyPayload } from "../components/capsule";
 import { focusRing } from "../components/ui";
 import { adjacentMonths, capsulePath, clampMonthKey, monthLabel, monthTitle } from "../lib/monthKeys";
@@ -60,15 +60,17 @@ function CapsuleMonthNav({ periodKey, months }: { periodKey: string; months: Cap
   );
 }
 
+function NothingPlayedYet() {
+  return (
+    <div className="rounded-3xl border border-white/8 bg-white/4 px-6 py-14 text-center">
+      <p className="text-feature font-bold text-textBright">Nothing played this month yet</p>
+      <p className="text-caption text-textMuted">Your capsule fills in as you listen.</p>
+    </div>
+  );
+}
+
 function CapsuleOverview({ periodKey, payload }: { periodKey: string; payload: CapsulePayload }) {
-  if (payload.minutes === 0 && payload.topTrack === null) {
-    return (
-      <div className="rounded-3xl border border-white/8 bg-white/4 px-6 py-14 text-center">
-        <p className="text-feature font-bold text-textBright">Nothing played this month yet</p>
-        <p className="text-caption text-textMuted">Your capsule fills in as you listen.</p>
-      </div>
-    );
-  }
+  if (payload.minutes === 0 && payload.topTrack === null) return <NothingPlayedYet />;
   const base = `/capsule/${encodeURIComponent(periodKey)}`;
   const artistImage = payload.topArtist?.imageUrl ? resolveArtworkUrl(payload.topArtist.imageUrl, largeArtworkWidth) : null;
   const tile = cn("relative flex min-h-40 flex-col justify-end overflow-hidden rounded-3xl border border-white/8 bg-white/4 p-5 hover:bg-white/8", focusRing);
@@ -78,7 +80,7 @@ function CapsuleOverview({ periodKey, payload }: { periodKey: string; payload: C
     <div className="flex flex-col gap-4">
       <AppLink href={`${base}/time-listened`} className={tile}>
         <span className="text-caption text-textMuted">Time listened</span>
-        <span className="text-section md:text-[2.25rem] md:leading-tight font-extrabold text-textBright">{formatCount(payload.minutes)} minutes</span>
+        <span className="text-section md:text-[2.25rem] md:leading-tight font-extrabold text-textBright">{countNoun(payload.minutes, "minute")}</span>
       </AppLink>
       <div className="grid gap-4 sm:grid-cols-2">
         <AppLink href={`${base}/artists`} className={tile}>
@@ -136,7 +138,10 @@ function EarlierCapsuleCard({ month }: { month: CapsuleMonth }) {
 export function CapsuleScreen() {
   const periodKey = clampMonthKey(useQueryParams().get("period"), new Date());
   const capsule = useCapsuleQuery(periodKey);
-  const months = useCapsuleMonthsQuery().data?.months ?? [];
+  const monthList = useCapsuleMonthsQuery();
+  const months = monthList.data?.months ?? [];
+  // No month with any listening at all: there is nothing to cook, whatever the month's own answer says.
+  const noHistory = monthList.isSuccess && months.length === 0;
   const payload = readyPayload(capsule.data);
   const { month, year } = monthLabel(periodKey);
   const earlier = months.filter((m) => m.periodKey !== periodKey);
@@ -147,9 +152,13 @@ export function CapsuleScreen() {
         Your Sound Capsule
       </AppLink>
       <CapsuleMonthNav periodKey={periodKey} months={months} />
-      <QueryView isLoading={capsule.isPending} error={capsule.error} onRetry={() => void capsule.refetch()}>
-        {payload ? <CapsuleOverview periodKey={periodKey} payload={payload} /> : <PendingPanel period={`${month} ${year}`} />}
-      </QueryView>
+      {noHistory && !payload ? (
+        <NothingPlayedYet />
+      ) : (
+        <QueryView isLoading={capsule.isPending} error={capsule.error} onRetry={() => void capsule.refetch()}>
+          {payload ? <CapsuleOverview periodKey={periodKey} payload={payload} /> : <PendingPanel period={`${month} ${year}`} />}
+        </QueryView>
+      )}
       {earlier.length > 0 ? (
         <section className="flex flex-col gap-3">
           <div className="flex items-baseline justify-between">

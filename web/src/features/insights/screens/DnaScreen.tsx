@@ -73,22 +73,25 @@ export function DnaScreen() {
 
       <section className="relative h-[420px] overflow-hidden rounded-3xl border border-white/8 bg-black/40">
         <DnaLandscape model={model} selected={selected} compare={compare} autoRotate={autoRotate} onInteract={stopTurning} resetSignal={resetSignal} />
-        <ul className="pointer-events-none absolute left-3 top-3 flex flex-wrap gap-1" aria-label="Genres">
-          {model.genres.map((g) => (
-            <li key={g.slug} className="flex items-center gap-1 rounded-full bg-black/50 px-2 py-0.5 text-caption text-textBright">
-              <span className="h-2 w-2 rounded-full" style={{ background: g.color }} aria-hidden="true" />
-              {g.name}
-            </li>
-          ))}
-        </ul>
-        <div className="absolute right-3 top-3 flex gap-2">
-          <label className="flex items-center gap-2 rounded-full bg-black/50 px-3 py-1 text-caption text-textBright">
-            <input type="checkbox" checked={autoRotate} onChange={(e) => setAutoRotate(e.target.checked)} className="accent-brand" />
-            Turn slowly
-          </label>
-          <button type="button" onClick={() => setResetSignal((n) => n + 1)} className={cn("flex items-center gap-1 rounded-full bg-black/50 px-3 py-1 text-caption text-textBright", focusRing)}>
-            <RotateCcw size={12} aria-hidden="true" /> Reset the view
-          </button>
+        {/* The legend and the view's controls share one row: the legend wraps in what the controls leave, so a narrow window never lays one over the other. */}
+        <div className="pointer-events-none absolute inset-x-3 top-3 flex items-start gap-2">
+          <ul className="flex min-w-0 flex-1 flex-wrap gap-1" aria-label="Genres">
+            {model.genres.map((g) => (
+              <li key={g.slug} className="flex items-center gap-1 rounded-full bg-black/50 px-2 py-0.5 text-caption text-textBright">
+                <span className="h-2 w-2 rounded-full" style={{ background: g.color }} aria-hidden="true" />
+                {g.name}
+              </li>
+            ))}
+          </ul>
+          <div className="pointer-events-auto flex shrink-0 flex-wrap justify-end gap-2">
+            <label className="flex items-center gap-2 rounded-full bg-black/50 px-3 py-1 text-caption text-textBright">
+              <input type="checkbox" checked={autoRotate} onChange={(e) => setAutoRotate(e.target.checked)} className="accent-brand" />
+              Turn slowly
+            </label>
+            <button type="button" onClick={() => setResetSignal((n) => n + 1)} className={cn("flex items-center gap-1 rounded-full bg-black/50 px-3 py-1 text-caption text-textBright", focusRing)}>
+              <RotateCcw size={12} aria-hidden="true" /> Reset the view
+            </button>
+          </div>
         </div>
         <p className="pointer-events-none absolute bottom-3 left-3 text-caption text-textMuted">Drag to turn · scroll to zoom · double-click to reset</p>
       </section>

@@ -3,7 +3,7 @@ import { useParams } from "react-router";
 import { ChevronLeft, Play, Radio } from "lucide-react";
 import { isSameTrack, ownTrackKey, resolveArtworkUrl } from "@/api";
 import type { Mood, PlaylistDnaResponse, PlaylistDnaTrack } from "@/api/contracts";
-import { AppLink, Skeleton, cn } from "@/design";
+import { AppLink, Skeleton, cn, countNoun } from "@/design";
 import { getPlayer, playlistDnaAction, startRadio, usePlayer } from "@/features/browse";
 import { formatDuration } from "@/features/player";
 import { PlaylistScatter } from "../components/PlaylistScatter";
@@ -114,7 +114,7 @@ function PlaylistDnaView({ id, data }: { id: string; data: PlaylistDnaResponse }
           <span className="w-fit rounded-full bg-brand/15 px-3 py-1 text-caption font-semibold text-brand">Playlist DNA</span>
           <h1 className="text-section md:text-[2.25rem] md:leading-tight font-extrabold text-textBright">{data.playlist.title}</h1>
           <p className="text-textMuted">
-            {tracks.length} songs · {data.genres.length} genres · {artistCount} artists
+            {countNoun(tracks.length, "song")} · {countNoun(data.genres.length, "genre")} · {artistCount} {artistCount === "1" ? "artist" : "artists"}
           </p>
           <button type="button" onClick={() => void startRadio("playlist", data.playlist.id)} className={cn("flex w-fit items-center gap-2 rounded-full bg-white/8 px-4 py-2 text-sm font-semibold", focusRing)}>
             <Radio size={16} aria-hidden="true" /> Playlist radio
@@ -243,7 +243,7 @@ function PlaylistDnaView({ id, data }: { id: string; data: PlaylistDnaResponse }
               </ul>
             </Card>
           ) : null}
-          <Card title={filtered ? `${visible.size} songs match` : "Songs"}>
+          <Card title={filtered ? `${countNoun(visible.size, "song")} match${visible.size === 1 ? "es" : ""}` : "Songs"}>
             <ol className="flex max-h-[480px] flex-col overflow-y-auto">
               {tracks.map((t, i) =>
                 visible.has(i) ? (

@@ -50,7 +50,7 @@ describe("Sound Capsule", () => {
     const answers = [generatingCapsule("2026-11"), readyCapsule("2026-11", capsulePayload({ minutes: 0, topTrack: null }))];
     const { requests } = installFakeService({
       "GET /api/v1/capsule/2026-11": () => answers.shift() ?? readyCapsule("2026-11"),
-      "GET /api/v1/capsule/months": () => capsuleMonths([]),
+      "GET /api/v1/capsule/months": () => capsuleMonths([["2026-11", 0]]),
     });
     renderInsight("/capsule", <CapsuleScreen />, "/capsule?period=2026-11");
     expect(await screen.findByText("Cooking your stats...")).toBeInTheDocument();
@@ -59,6 +59,16 @@ describe("Sound Capsule", () => {
     const reads = requests.filter((r) => r.path === "/api/v1/capsule/2026-11").length;
     await act(() => vi.advanceTimersByTimeAsync(9000));
     expect(requests.filter((r) => r.path === "/api/v1/capsule/2026-11")).toHaveLength(reads);
+  });
+
+  it("does not claim to be cooking the stats of someone who has never listened", async () => {
+    installFakeService({
+      "GET /api/v1/capsule/2026-11": () => generatingCapsule("2026-11"),
+      "GET /api/v1/capsule/months": () => capsuleMonths([]),
+    });
+    renderInsight("/capsule", <CapsuleScreen />, "/capsule?period=2026-11");
+    expect(await screen.findByText("Nothing played this month yet")).toBeInTheDocument();
+    expect(screen.queryByText("Cooking your stats...")).toBeNull();
   });
 
   it("compares a baseline of 0 against 600 minutes", async () => {

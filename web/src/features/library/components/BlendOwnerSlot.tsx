@@ -33,7 +33,7 @@ export function BlendOwnerSlot({ participants, tasteMatchPercent }: { participan
         ))}
       </span>
       <span className="min-w-0 truncate font-semibold">{participants.map((participant) => participant.displayName).join(", ")}</span>
-      {tasteMatchPercent !== null && <span className="text-textMuted">{tasteMatchPercent}% Taste Match</span>}
+      {tasteMatchPercent !== null && <span className="font-semibold text-textBase">{tasteMatchPercent}% Taste Match</span>}
     </span>
   );
 }

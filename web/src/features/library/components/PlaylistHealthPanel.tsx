@@ -2,7 +2,7 @@ import { Loader2, Music } from "lucide-react";
 import { useCallback, useEffect, useState, type ReactNode } from "react";
 import { resolveArtworkUrl } from "@/api";
 import type { HealthTrack, PlaylistHealth } from "@/api/contracts";
-import { cn } from "@/design";
+import { cn, countNoun } from "@/design";
 import { useUIStore } from "@/features/notify";
 import { fixPlaylistHealthAction, playlistHealthAction } from "../intelligence/libraryIntelligence";
 import { InsightsNotice, InsightsSpinner } from "./InsightsStatus";
@@ -128,7 +128,7 @@ export function PlaylistHealthPanel({ playlistId, onChanged }: { playlistId: str
       <p className="text-sm text-textMuted">
         {days === null
           ? "Nothing has been added yet."
-          : `Last song added ${days === 0 ? "today" : `${days} days ago`}, ${health.freshness.addedLast30Days} in the last 30 days. You played ${played}% of it in the last 90 days.`}
+          : `Last song added ${days === 0 ? "today" : `${countNoun(days, "day")} ago`}, ${health.freshness.addedLast30Days} in the last 30 days. You played ${played}% of it in the last 90 days.`}
       </p>
       {health.duplicates.length > 0 && (
         <HealthSection title="Same song more than once" className="flex max-h-[12rem] flex-col gap-2">

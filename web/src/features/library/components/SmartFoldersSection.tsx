@@ -2,7 +2,7 @@ import { AnimatePresence, motion } from "framer-motion";
 import { FolderTree, Loader2 } from "lucide-react";
 import { useEffect, useState } from "react";
 import type { SmartFolder, SmartFolderDimension, SmartFoldersResponse } from "@/api/contracts";
-import { AppLink, CardGridSkeleton, cn, CollectionArtwork, Modal } from "@/design";
+import { AppLink, CardGridSkeleton, cn, CollectionArtwork, Modal, countNoun } from "@/design";
 import { useUIStore } from "@/features/notify";
 import { autoOrganizeAction, smartFoldersAction } from "../intelligence/libraryIntelligence";
 import { reloadLibrary, useLibraryStore } from "../libraryStore";
@@ -61,7 +61,7 @@ function OpenGroup({ group }: { group: SmartFolder }) {
               <CollectionArtwork artworkUrl={entry?.artworkUrl ?? entry?.first4Artworks?.[0] ?? null} className="size-10 shrink-0 rounded" />
               <span className="min-w-0">
                 <span className="block truncate font-semibold">{entry?.name ?? "Playlist"}</span>
-                <span className="block text-sm text-textMuted">{entry ? `${entry.trackCount} songs` : "Saved playlist"}</span>
+                <span className="block text-sm text-textMuted">{entry ? countNoun(entry.trackCount, "song") : "Saved playlist"}</span>
               </span>
             </AppLink>
           </li>

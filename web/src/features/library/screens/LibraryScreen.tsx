@@ -4,7 +4,7 @@ import { VirtualCells, type CellPlacement } from "../components/VirtualCells";
 import { useLibraryQuery } from "@/api";
 import type { LibraryResponse } from "@/api/contracts";
 import { useParams } from "react-router";
-import { AppLink, cn, MediaCard, QueryView } from "@/design";
+import { AppLink, cn, MediaCard, QueryView, countNoun } from "@/design";
 import { EntityCard } from "@/features/browse";
 import { CreateFolderDialog } from "../components/LibraryDialogs";
 import { CreateMenu } from "../components/CreateMenu";
@@ -31,7 +31,7 @@ export const libraryFilters = [
 type LibraryScreenFilter = (typeof libraryFilters)[number]["id"] | "all";
 
 function playlistSubtitle(playlist: Playlist): string {
-  const songs = `${playlist.trackCount} songs`;
+  const songs = countNoun(playlist.trackCount, "song");
   if (playlist.isCollaborative) return `Collaborative · ${songs}`;
   return playlist.isOwned ? `By you · ${songs}` : `Shared · ${songs}`;
 }
@@ -131,7 +131,7 @@ function LibraryOverview({ library }: { library: LibraryResponse }) {
         <div>
           <h1 className="text-3xl font-black tracking-tight">Your Library</h1>
           <p className="mt-1 text-sm text-textMuted">
-            {saved} saved · {library.likedTracksCount} liked songs
+            {saved} saved · {countNoun(library.likedTracksCount, "liked song")}
           </p>
         </div>
         <CreateMenu open={menuOpen} onToggle={() => setMenuOpen(!menuOpen)} onClose={() => setMenuOpen(false)} onCreateFolder={() => setFolderOpen(true)} align="end" />
@@ -253,7 +253,7 @@ export function FolderScreen() {
           title="Playlists"
           items={playlists}
           empty="Move playlists into this folder from the sidebar."
-          card={playlistCard((playlist) => `${playlist.trackCount} songs`)}
+          card={playlistCard((playlist) => countNoun(playlist.trackCount, "song"))}
         />
       </div>
     </QueryView>

@@ -1,12 +1,12 @@
 import { useQuery } from "@tanstack/react-query";
-import { ChevronDown, ChevronUp, Heart, Loader2 } from "lucide-react";
+import { ChevronDown, ChevronUp, Heart, History, Loader2 } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties } from "react";
 import { bareTrackId, ownArtistKeyPrefix, ownTrackKey, resolveArtworkUrl, toTrackView, useLikedTracksQuery, type TrackView } from "@/api";
-import { ContextMenu, EmptyState, QueryView, useContextMenu } from "@/design";
+import { ContextMenu, EmptyState, ErrorPanel, QueryView, useContextMenu } from "@/design";
 import { useAuth } from "@/features/auth";
 import { EntityHeader, loadRecents, PlayEntityButton, ShuffleEntityButton, type RecentPlay } from "@/features/browse";
 import { DownloadCollectionButton } from "@/features/offline";
-import { formatDuration } from "@/features/player";
+import { collectionLengthText } from "../collectionLength";
 import { TrackListHeader, trackNumberWidth, TrackRow, TrackSortMenu, useSortedTrackOrder, useStoredSort, VirtualTrackRows } from "../tracks";
 
 // Liked Songs as a playlist, and the listening history day by day.
@@ -36,7 +36,7 @@ export function LikedScreen() {
           title="Liked Songs"
           artworkUrl="/liked-songs.png"
           shape="square"
-          meta={[`${tracks.length} ${tracks.length === 1 ? "song" : "songs"}`, ...(total > 0 ? [formatDuration(total)] : [])]}
+          meta={[collectionLengthText(tracks.length, total)]}
           ownerSlot={
             <span className="flex items-center gap-2">
               {user?.avatarUrl && <img src={resolveArtworkUrl(user.avatarUrl, 48)} alt="" className="size-6 rounded-full object-cover" />}
@@ -45,7 +45,7 @@ export function LikedScreen() {
           }
         />
         {tracks.length > 0 && (
-          <div className="flex items-center gap-4">
+          <div className="relative flex items-center gap-4">
             <PlayEntityButton kind="liked" entityId="" entityName="Liked Songs" preloadedTracks={sorted} />
             <ShuffleEntityButton kind="liked" entityId="" entityName="Liked Songs" preloadedTracks={sorted} />
             <DownloadCollectionButton collectionKey="liked" kind="liked" title="Liked Songs" artworkUrl={null} tracks={sorted} />
@@ -241,7 +241,14 @@ export function RecentsScreen() {
     <QueryView isLoading={query.isLoading} error={query.error} onRetry={() => void query.refetch()}>
       <div className="flex flex-col gap-6 px-4 py-6 md:px-8">
         <h1 className="text-3xl font-black tracking-tight">Recently Played</h1>
-        {query.data && <RecentsHistoryList initialItems={query.data.items} initialNextOffset={query.data.failed ? null : query.data.nextOffset} />}
+        {query.data &&
+          (query.data.items.length > 0 ? (
+            <RecentsHistoryList initialItems={query.data.items} initialNextOffset={query.data.failed ? null : query.data.nextOffset} />
+          ) : query.data.failed ? (
+            <ErrorPanel message="Your listening history could not be loaded." onRetry={() => void query.refetch()} />
+          ) : (
+            <EmptyState icon={History} title="Nothing played yet" description="Songs you play show up here, day by day." />
+          ))}
       </div>
     </QueryView>
   );

@@ -10,6 +10,7 @@ import { useUIStore } from "@/features/notify";
 import { DownloadCollectionButton } from "@/features/offline";
 import { describePlaylistActivity, usePlayerStore } from "@/features/player";
 import { BlendOwnerSlot } from "../components/BlendOwnerSlot";
+import { collectionLengthText } from "../collectionLength";
 import { CreateFolderDialog, DeletePlaylistDialog, EditPlaylistDialog } from "../components/LibraryDialogs";
 import { PlaylistInsightsDialog } from "../components/PlaylistInsightsDialog";
 import {
@@ -30,12 +31,6 @@ import { EntityTrackList, TrackSortMenu, useSortedTrackOrder, useStoredSort } fr
 
 type Detail = NonNullable<BlendPlaylistDetail["detail"]>;
 
-const songs = (n: number) => `${n} ${n === 1 ? "song," : "songs,"}`;
-
-export function totalDurationText(ms: number): string {
-  const minutes = Math.floor(ms / 60_000);
-  return minutes >= 60 ? `${Math.floor(minutes / 60)} hr ${minutes % 60} min` : `${minutes} min`;
-}
 
 const addedAtFormat = new Intl.DateTimeFormat(undefined, { month: "short", day: "numeric", year: "numeric" });
 const addedAtLabel = (ms: number) => (Number.isFinite(ms) ? addedAtFormat.format(ms) : "");
@@ -434,7 +429,8 @@ function PlaylistView({ playlistId, response, detail }: { playlistId: string; re
   };
 
   const artworks = detail.entries.map((row) => row.track.artworkUrl).filter((url): url is string => typeof url === "string" && url !== "").slice(0, 4);
-  const meta = blend ? [songs(detail.trackCount), totalDurationText(detail.totalDurationMs)] : [detail.ownerDisplayName ?? "Unknown", songs(detail.trackCount), totalDurationText(detail.totalDurationMs)];
+  const length = collectionLengthText(detail.trackCount, detail.totalDurationMs);
+  const meta = blend ? [length] : [detail.ownerDisplayName ?? "Unknown", length];
 
   return (
     <div className="flex flex-col gap-6 px-4 pb-8 md:px-8">
@@ -452,7 +448,8 @@ function PlaylistView({ playlistId, response, detail }: { playlistId: string; re
         }
         onEditClick={owner ? () => setDialog("details") : undefined}
       />
-      <div className="flex items-center gap-4">
+      {/* Positioned, so it is drawn over the header's colour wash that reaches down behind it. */}
+      <div className="relative flex items-center gap-4">
         <PlayEntityButton kind="playlist" entityId={playlistId} entityName={detail.name} preloadedTracks={tracks} />
         <ShuffleEntityButton kind="playlist" entityId={playlistId} entityName={detail.name} preloadedTracks={tracks} />
         <DownloadCollectionButton collectionKey={`playlist:${playlistId}`} kind="playlist" title={detail.name} artworkUrl={tracks[0]?.artworkUrl ?? null} tracks={tracks} />

@@ -114,10 +114,14 @@ describe("RecentsScreen", () => {
     expect(screen.getByRole("button", { name: /2 songs played/ })).toBeInTheDocument();
   });
 
-  it("an empty history shows the title alone", async () => {
-    serveHistory({ "0": () => jsonResponse({ items: [], nextOffset: null }) });
+  it.each([
+    { name: "an empty history says that nothing was played yet", reply: () => jsonResponse({ items: [], nextOffset: null }), text: "Nothing played yet" },
+    { name: "a failed first page says so and offers to try again", reply: () => jsonResponse({}, 500), text: "Your listening history could not be loaded." },
+  ])("$name", async ({ reply, text }) => {
+    serveHistory({ "0": reply });
     renderLibrary(<RecentsScreen />, "/recents");
     expect(await screen.findByRole("heading", { name: "Recently Played" })).toBeInTheDocument();
+    expect(await screen.findByText(text)).toBeInTheDocument();
     expect(screen.queryByText("You have reached the beginning of your history.")).toBeNull();
   });
 });

@@ -69,13 +69,13 @@ describe("LibraryScreen", () => {
   it("counts the library and shows every section, playlists pinned first with their subtitles", async () => {
     serve();
     renderLibrary(<LibraryScreen />, "/library");
-    expect(await screen.findByText("6 saved · 1 liked songs")).toBeInTheDocument();
+    expect(await screen.findByText("6 saved · 1 liked song")).toBeInTheDocument();
     expect(screen.getByRole("link", { name: /Liked Songs/ })).toHaveTextContent("1 song");
     const playlists = within(screen.getByRole("region", { name: "Playlists" }));
     expect(playlists.getAllByRole("listitem").map((item) => item.textContent)).toEqual([
       expect.stringContaining("Collaborative · 4 songs"),
-      expect.stringContaining("Shared · 1 songs"),
-      expect.stringContaining("By you · 1 songs"),
+      expect.stringContaining("Shared · 1 song"),
+      expect.stringContaining("By you · 1 song"),
     ]);
     await screen.findByRole("region", { name: "Smart folders" });
     expect(sectionNames()).toEqual(["Playlists", "Smart folders", "Folders", "Saved albums", "Following"]);
@@ -177,7 +177,7 @@ describe("FolderScreen", () => {
     showFolder("f1");
     expect(await screen.findByRole("heading", { name: "Road" })).toBeInTheDocument();
     const cards = within(screen.getByRole("region", { name: "Playlists" })).getAllByRole("listitem");
-    expect(cards.map((card) => card.textContent)).toEqual([expect.stringContaining("Zed1 songs"), expect.stringContaining("Alpha1 songs")]);
+    expect(cards.map((card) => card.textContent)).toEqual([expect.stringContaining("Zed1 song"), expect.stringContaining("Alpha1 song")]);
   });
 
   it("an unknown folder reads 'Folder' with the empty message", async () => {

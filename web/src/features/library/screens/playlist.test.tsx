@@ -245,7 +245,7 @@ describe("PlaylistScreen", () => {
       [`POST /api/v1/playlists/${id}/health`]: () => jsonResponse({ removed: 0, trackCount: 1, version: 2 }),
     });
     const dialog = await openInsights("Health");
-    expect(await dialog.findByText("Last song added 1 days ago, 2 in the last 30 days. You played 50% of it in the last 90 days.")).toBeInTheDocument();
+    expect(await dialog.findByText("Last song added 1 day ago, 2 in the last 30 days. You played 50% of it in the last 90 days.")).toBeInTheDocument();
     fireEvent.click(dialog.getByRole("button", { name: "Clean up 1 track" }));
     await waitFor(() => expect(shownToast()).toEqual({ message: "Nothing to remove", variant: "success" }));
     expect(api!.calls(`POST /api/v1/playlists/${id}/health`)[0]?.json).toEqual({ removeDuplicates: true, removeUnavailable: false });

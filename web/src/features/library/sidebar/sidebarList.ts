@@ -1,3 +1,4 @@
+import { countNoun } from "@/design";
 import { artistItemPrefix, filterLibraryItems, libraryItemName, type LibraryListItem, type LibraryListSource } from "../libraryList";
 import type { LibraryState } from "../libraryStore";
 
@@ -85,7 +86,7 @@ export function itemTarget(item: LibraryListItem): string {
 const kindLabels = { playlist: "Playlist", folder: "Folder", album: "Album", artist: "Artist" } as const;
 
 export function itemSubtitle(item: LibraryListItem, likedTracksCount: number): string {
-  if (isLikedSongs(item)) return `Playlist • ${likedTracksCount} songs`;
+  if (isLikedSongs(item)) return `Playlist • ${countNoun(likedTracksCount, "song")}`;
   if (item.type === "playlist" && typeof item.trackCount === "number") {
     return `Playlist • ${item.trackCount} ${item.trackCount === 1 ? "song" : "songs"}`;
   }

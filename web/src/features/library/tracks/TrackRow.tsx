@@ -21,7 +21,8 @@ import { useTrackLike } from "../likesStore";
 import { artistPath, trackMenuItems, trackPath } from "./trackMenu";
 import { useTrackDownload } from "./trackServices";
 
-export type TrackRowVariant = "playlist" | "blend" | "compact";
+/** "queue": the playlist's columns without the date added, which a queued song does not have. */
+export type TrackRowVariant = "playlist" | "blend" | "compact" | "queue";
 
 export interface TrackRowContext {
   type: PlaybackContextType;
@@ -48,6 +49,7 @@ export interface TrackRowProps {
 /** Grid tracks shared by the header and the rows: number, title, album, added, actions. */
 export function trackGridClass(variant: TrackRowVariant): string {
   if (variant === "compact") return "grid-cols-[var(--track-number-width,16px)_minmax(0,1fr)_auto]";
+  if (variant === "queue") return "grid-cols-[var(--track-number-width,16px)_minmax(0,1fr)_auto] md:grid-cols-[var(--track-number-width,16px)_minmax(0,4fr)_minmax(0,3fr)_auto]";
   return "grid-cols-[var(--track-number-width,16px)_minmax(0,4fr)_minmax(0,2fr)_auto] md:grid-cols-[var(--track-number-width,16px)_minmax(0,4fr)_minmax(0,3fr)_minmax(0,2fr)_auto]";
 }
 
@@ -75,7 +77,8 @@ export function TrackListHeader({ variant = "playlist" }: { variant?: TrackRowVa
     <div
       role="row"
       className={cn(
-        "sticky top-0 z-10 grid items-center gap-4 border-b border-white/10 bg-base/80 px-4 py-2 text-xs uppercase tracking-wide text-textMuted backdrop-blur-md",
+        // Opaque: the rows scroll under it, and where no backdrop blur is drawn a see-through header reads as laid over the first row.
+        "sticky top-0 z-10 grid items-center gap-4 border-b border-white/10 bg-[rgb(var(--tar-base))] px-4 py-2 text-xs uppercase tracking-wide text-textMuted",
         trackGridClass(variant),
       )}
     >

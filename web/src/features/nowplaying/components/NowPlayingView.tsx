@@ -240,7 +240,8 @@ export function NowPlayingView() {
             animate={{ y: 0 }}
             exit={{ y: "100%" }}
             transition={slideSpring}
-            className="fixed inset-0 z-[90] flex overflow-hidden bg-base text-textBase outline-none"
+            // Drawn over the artwork and its colour, so it keeps the dark palette in the light theme too.
+            className="on-media fixed inset-0 z-[90] flex overflow-hidden bg-base text-textBase outline-none"
           >
             {tinted ? (
               <div aria-hidden="true" data-testid="cover-backdrop" className="absolute inset-0 bg-[var(--cover)]" style={{ "--cover": coverColor } as CSSProperties} />

@@ -22,6 +22,9 @@ describe("QueueScreen", () => {
     expect(within(screen.getByRole("region", { name: "Now playing" })).getByText("Song a")).toBeInTheDocument();
     expect(screen.queryByRole("region", { name: "Next in queue" })).not.toBeInTheDocument();
     expect(screen.queryByRole("button", { name: "Clear queue" })).not.toBeInTheDocument();
+    // A queued song has no date it was added: no column of dashes for it.
+    expect(screen.getAllByRole("columnheader").map((header) => header.textContent)).toEqual(["#", "Title", "Album", ""]);
+    expect(within(screen.getByRole("region", { name: "Now playing" })).getAllByRole("gridcell")).toHaveLength(4);
   });
 
   it("numbers the upcoming rows from 2; playing one jumps to its queue index; Clear queue keeps the current", () => {

@@ -43,7 +43,7 @@ export function QueueScreen() {
         )}
       </header>
       <div role="grid" aria-label="Queue" style={{ "--track-number-width": trackNumberWidth(upcoming.length + 1) } as CSSProperties}>
-        <TrackListHeader variant="playlist" />
+        <TrackListHeader variant="queue" />
         {nowPlaying && (
           <section aria-label="Now playing" className="mt-4">
             <h2 className="mb-2 px-4 text-lg font-bold">Now playing</h2>
@@ -51,7 +51,7 @@ export function QueueScreen() {
               <TrackRow
                 index={0}
                 track={nowPlaying}
-                variant="playlist"
+                variant="queue"
                 albumTitle={nowPlaying.albumTitle}
                 playbackContext={queueContext}
                 onRequestMenu={openMenu}
@@ -68,7 +68,7 @@ export function QueueScreen() {
                   <TrackRow
                     index={position + 1}
                     track={item.track}
-                    variant="playlist"
+                    variant="queue"
                     albumTitle={item.track.albumTitle}
                     contextTracks={upcomingTracks}
                     playbackContext={queueContext}

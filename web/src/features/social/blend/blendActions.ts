@@ -81,3 +81,10 @@ export function blendInviteDescription(names: readonly string[]): string {
   if (names.length === 1) return `A Blend of music for ${names[0]} and you.`;
   return `A Blend of music for ${names.slice(0, -1).join(", ")} and ${names.at(-1)}.`;
 }
+
+/** The same Blend described to one of its own members, who is among the names. */
+export function blendMembersDescription(names: readonly string[]): string {
+  if (names.length === 0) return "A Blend of music built from where your listening overlaps.";
+  if (names.length === 1) return `A Blend of music for ${names[0]}, waiting for friends to join.`;
+  return `A Blend of music for ${names.slice(0, -1).join(", ")} and ${names.at(-1)}.`;
+}

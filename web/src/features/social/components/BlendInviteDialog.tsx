@@ -3,7 +3,7 @@ import type { BlendInvite } from "@/api/contracts";
 import { resolveArtworkUrl } from "@/api";
 import { useAppNavigate } from "@/design";
 import { useUIStore } from "@/features/notify";
-import { blendInviteDescription, blendJoinMessage, joinBlendAction } from "../blend/blendActions";
+import { blendInviteDescription, blendJoinMessage, blendMembersDescription, joinBlendAction } from "../blend/blendActions";
 
 /** The invitation an invite link opens: a modal over the dimmed page. */
 export function BlendInviteDialog({ invite }: { invite: BlendInvite }) {
@@ -13,6 +13,11 @@ export function BlendInviteDialog({ invite }: { invite: BlendInvite }) {
   const joinButton = useRef<HTMLButtonElement>(null);
   useEffect(() => joinButton.current?.focus(), []);
   const initial = (invite.creatorDisplayName.trim()[0] ?? "?").toUpperCase();
+
+  // The creator and everyone who joined open the same link to share it: they are told they are
+  // in, not invited, and go straight to the Blend.
+  const member = invite.viewerIsMember;
+  const openBlend = () => replace(invite.playlistId ? `/playlist/${encodeURIComponent(invite.playlistId)}` : "/blend");
 
   const join = async () => {
     if (joining) return;
@@ -40,9 +45,9 @@ export function BlendInviteDialog({ invite }: { invite: BlendInvite }) {
           </span>
         )}
         <h1 id={titleId} className="text-feature font-bold text-textBright">
-          {invite.creatorDisplayName} has invited you to join a Blend
+          {member ? "You're in this Blend" : `${invite.creatorDisplayName} has invited you to join a Blend`}
         </h1>
-        <p className="text-caption text-textMuted">{blendInviteDescription(invite.memberDisplayNames)}</p>
+        <p className="text-caption text-textMuted">{member ? blendMembersDescription(invite.memberDisplayNames) : blendInviteDescription(invite.memberDisplayNames)}</p>
         <div className="flex gap-3">
           <button
             type="button"
@@ -55,14 +60,14 @@ export function BlendInviteDialog({ invite }: { invite: BlendInvite }) {
             type="button"
             ref={joinButton}
             disabled={joining}
-            onClick={() => void join()}
+            onClick={member ? openBlend : () => void join()}
             className="rounded-full bg-brand px-5 py-2 font-bold text-black disabled:opacity-60 focus-visible:outline-2 focus-visible:outline-offset-2 focus-visible:outline-brand"
           >
-            {joining ? "Joining…" : "Join Blend"}
+            {member ? "Open Blend" : joining ? "Joining…" : "Join Blend"}
           </button>
         </div>
         <p className="text-small text-textDim">
-          Joining creates a shared Blend playlist that mixes everyone's taste. People in the Blend will see your display name and the songs you contribute.
+          {member ? "Share this link with friends to invite them. " : ""}Joining creates a shared Blend playlist that mixes everyone's taste. People in the Blend will see your display name and the songs you contribute.
         </p>
       </div>
     </div>

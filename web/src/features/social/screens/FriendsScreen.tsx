@@ -1,6 +1,6 @@
 import { AnimatePresence, motion } from "framer-motion";
 import { useFriendsActivityQuery } from "@/api";
-import { cn, QueryView } from "@/design";
+import { QueryView } from "@/design";
 import { FriendCard } from "../components/FriendCard";
 import { PrivacyMenu } from "../components/PrivacyMenu";
 import { RecentActivity } from "../components/RecentActivity";
@@ -46,10 +46,13 @@ function FriendsListening() {
     <section className="flex flex-col gap-4" aria-labelledby="friends-listening-title">
       <header className="flex flex-wrap items-start justify-between gap-4">
         <div className="flex flex-col gap-1">
-          <span className="inline-flex w-fit items-center gap-2 rounded-full bg-white/8 px-2.5 py-0.5 text-caption font-semibold text-textBase">
-            <span aria-hidden="true" className={cn("h-2 w-2 rounded-full bg-brand", liveCount > 0 && "motion-safe:animate-pulse")} />
-            {liveCount > 0 ? `${liveCount} live` : "Live"}
-          </span>
+          {/* A green "Live" pill with nobody playing would claim what is not so: it shows only while someone is. */}
+          {liveCount > 0 && (
+            <span className="inline-flex w-fit items-center gap-2 rounded-full bg-white/8 px-2.5 py-0.5 text-caption font-semibold text-textBase">
+              <span aria-hidden="true" className="h-2 w-2 rounded-full bg-brand motion-safe:animate-pulse" />
+              {`${liveCount} live`}
+            </span>
+          )}
           <h1 id="friends-listening-title" className="text-section font-bold text-textBright">
             Friends listening
           </h1>

@@ -1,8 +1,8 @@
-import { BadgeCheck, User } from "lucide-react";
+import { BadgeCheck, Music, User } from "lucide-react";
 import { useParams } from "react-router";
 import { resolveArtworkUrl, toTrackViews, useProfileQuery, type TrackView } from "@/api";
 import type { UserProfile } from "@/api/contracts";
-import { QueryView, Section } from "@/design";
+import { EmptyState, QueryView, Section, countNoun } from "@/design";
 import { EntityCard } from "@/features/browse";
 import { EntityTrackList } from "@/features/library";
 import { FollowButton } from "../components/FollowButton";
@@ -21,7 +21,8 @@ function ProfileHeader({ profile }: { profile: UserProfile }) {
     <header
       data-testid="profile-header"
       className="relative overflow-hidden px-6 pb-8 pt-16"
-      style={{ background: `linear-gradient(180deg, ${accent} 0%, ${accent}66 38%, #121212 100%)` }}
+      // The wash fades into the page itself, dark or light, so the counts and the Follow button below stand on the theme's own ground.
+      style={{ background: `linear-gradient(180deg, ${accent} 0%, ${accent}66 38%, transparent 100%)` }}
     >
       {profile.bannerUrl && (
         <img
@@ -64,8 +65,28 @@ function ProfileHeader({ profile }: { profile: UserProfile }) {
   );
 }
 
+const restrictedTexts: Record<Exclude<UserProfile["restriction"], "none">, string> = {
+  private: "This profile is private.",
+  followers: "Only followers see what this profile shares.",
+  friends: "Only friends see what this profile shares.",
+};
+
 function ProfileBody({ profile }: { profile: UserProfile }) {
   const tracks: TrackView[] = toTrackViews(profile.topTracks);
+  if (tracks.length === 0 && profile.topArtists.length === 0 && profile.playlists.length === 0) {
+    // Nothing to list: say why rather than leave a blank band under the header.
+    const [title, description] =
+      profile.restriction !== "none"
+        ? [restrictedTexts[profile.restriction], "Their playlists and top music are hidden."]
+        : profile.isOwner
+          ? ["Nothing here yet", "Your top music and public playlists show up here as you listen."]
+          : ["Nothing here yet", `${profile.displayName} has no public playlists or top music yet.`];
+    return (
+      <div className="px-6 py-6">
+        <EmptyState icon={Music} title={title} description={description} />
+      </div>
+    );
+  }
   return (
     <div className="flex flex-col gap-10 px-6 py-6">
       {tracks.length > 0 && (
@@ -101,7 +122,7 @@ function ProfileBody({ profile }: { profile: UserProfile }) {
                 entityId={playlist.id}
                 href={`/playlist/${encodeURIComponent(playlist.id)}`}
                 title={playlist.name}
-                subtitle={`${playlist.trackCount} songs`}
+                subtitle={countNoun(playlist.trackCount, "song")}
                 artworkUrl={playlist.artworkUrl}
               />
             ))}

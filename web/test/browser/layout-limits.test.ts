@@ -1,0 +1,234 @@
+// The signed-in layout at its limits: the smallest window with a side panel open, and what
+// hostile or unlucky content (very long words, very long messages) does to the boxes around it.
+// jsdom has no layout, so these run in Chromium against the test service.
+import type { Page } from "playwright-core";
+import { PNG } from "pngjs";
+import { afterEach, describe, expect, it } from "vitest";
+import { signedInReplies, pageWithServicePerFile } from "./chromium";
+
+const world = pageWithServicePerFile();
+// An open sidebar: its 280 px minimum, less the rounding of the panel group's percentages.
+const openSidebar = 260;
+
+async function widths(page: Page) {
+  return page.evaluate(() => {
+    const width = (selector: string) => document.querySelector(selector)?.getBoundingClientRect().width ?? 0;
+    return { sidebar: width("[data-sidebar-mode]"), main: width('[data-testid="main-scroll"]') };
+  });
+}
+
+describe("the smallest window with a side panel", () => {
+  it.each([
+    { panel: "Queue", label: "Queue" },
+    { panel: "Now Playing View", label: "Now Playing View" },
+  ])("folds the sidebar to its rail while the $panel panel is open, and back after", async ({ panel, label }) => {
+    const { page, problems } = await world.session.open("/home", await signedInReplies(world.service.url));
+    await page.setViewportSize({ width: 940, height: 600 });
+    await page.getByTestId("library-sidebar").waitFor();
+    await expect.poll(async () => (await widths(page)).sidebar).toBeGreaterThanOrEqual(openSidebar);
+
+    await page.getByRole("button", { name: panel, exact: true }).click();
+    await expect.poll(() => page.getByRole("complementary", { name: label }).isVisible()).toBe(true);
+    // The rail, not a sidebar squeezed below the width its names need.
+    await expect.poll(async () => (await widths(page)).sidebar).toBe(72);
+    await expect.poll(async () => (await widths(page)).main).toBeGreaterThanOrEqual(440);
+
+    // Opening the library from the rail gives the panel's room back to it.
+    await page.getByRole("button", { name: "Open Your Library" }).click();
+    await expect.poll(() => page.getByRole("complementary", { name: label }).count()).toBe(0);
+    await expect.poll(async () => (await widths(page)).sidebar).toBeGreaterThanOrEqual(openSidebar);
+
+    // Closing the panel unfolds a sidebar that the panel folded.
+    await page.getByRole("button", { name: panel, exact: true }).click();
+    await expect.poll(async () => (await widths(page)).sidebar).toBe(72);
+    await page.getByRole("button", { name: panel, exact: true }).click();
+    await expect.poll(async () => (await widths(page)).sidebar).toBeGreaterThanOrEqual(openSidebar);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+
+  it("keeps the sidebar open beside a panel on a wide window", async () => {
+    const { page } = await world.session.open("/home", await signedInReplies(world.service.url));
+    await page.setViewportSize({ width: 1920, height: 1080 });
+    await page.getByTestId("library-sidebar").waitFor();
+    await page.getByRole("button", { name: "Queue", exact: true }).click();
+    await expect.poll(() => page.getByRole("complementary", { name: "Queue" }).isVisible()).toBe(true);
+    await page.waitForTimeout(400);
+    expect((await widths(page)).sidebar).toBeGreaterThanOrEqual(openSidebar);
+    await page.close();
+  });
+});
+
+describe("content that does not fit", () => {
+  afterEach(async () => {
+    await fetch(`${world.service.url}/__test/reset`, { method: "POST" });
+  });
+
+  // "Night Drive", the listener's own public playlist.
+  const nightDrive = "00000010-0000-4000-8000-000000000002";
+  const longWord = "Supercalifragilisticexpialidocious".repeat(2);
+
+  async function renamePlaylist(token: string, change: { name?: string; description?: string }) {
+    const answer = await fetch(`${world.service.url}/api/v1/playlists/${nightDrive}`, {
+      method: "PATCH",
+      headers: { authorization: `Bearer ${token}`, "content-type": "application/json" },
+      body: JSON.stringify(change),
+    });
+    expect(answer.ok).toBe(true);
+  }
+
+  /** How far any element of the main area reaches past the area's right edge, in pixels. */
+  const overflowPastMain = (page: Page) =>
+    page.evaluate(() => {
+      const main = document.querySelector('[data-testid="main-scroll"]')!;
+      const edge = main.getBoundingClientRect().right;
+      let worst = 0;
+      for (const element of Array.from(main.querySelectorAll("h1, h2, p, a, button, span"))) {
+        worst = Math.max(worst, element.getBoundingClientRect().right - edge);
+      }
+      return Math.max(worst, main.scrollWidth - main.clientWidth);
+    });
+
+  it.each([
+    { name: "a playlist's title and description", route: `/playlist/${nightDrive}`, change: { name: longWord, description: longWord }, shown: (page: Page) => page.getByRole("heading", { level: 1 }) },
+    { name: "search's top result", route: `/search?q=${longWord.slice(0, 20)}`, change: { name: longWord }, shown: (page: Page) => page.getByRole("region", { name: "Top result" }) },
+  ])("keeps a long unbroken word in $name inside the window", async ({ route, change, shown }) => {
+    const replies = await signedInReplies(world.service.url);
+    await renamePlaylist((replies.auth_access_token as { value: string }).value, change);
+    const { page } = await world.session.open(route, replies);
+    await page.setViewportSize({ width: 940, height: 600 });
+    await shown(page).waitFor();
+    await expect.poll(() => page.getByText(longWord).first().isVisible()).toBe(true);
+    expect(await overflowPastMain(page)).toBeLessThanOrEqual(1);
+    await page.close();
+  });
+
+  it("draws a playlist with a blank name as tall as its neighbours", async () => {
+    const replies = await signedInReplies(world.service.url);
+    const { page } = await world.session.open("/home", replies);
+    // The service refuses to store a blank name, so the answer is changed on its way, as a
+    // faulty service would send it.
+    await page.route("**/api/v1/library**", async (route) => {
+      const answer = await route.fetch();
+      const body = (await answer.json()) as { playlists?: { id: string; name: string }[] };
+      for (const playlist of body.playlists ?? []) if (playlist.id === nightDrive) playlist.name = "   ";
+      await route.fulfill({ response: answer, json: body });
+    });
+    await page.goto(`${world.session.url}/library`);
+    await page.setViewportSize({ width: 1280, height: 820 });
+    const cards = page.getByRole("region", { name: "Playlists" }).getByRole("listitem");
+    await expect.poll(() => cards.getByText("Untitled", { exact: true }).count()).toBe(1);
+    const heights = await cards.evaluateAll((items) => items.map((item) => Math.round(item.getBoundingClientRect().height)));
+    expect(heights.length).toBeGreaterThan(1);
+    expect(new Set(heights).size).toBe(1);
+    await page.close();
+  });
+
+  it("keeps a toast with a very long message inside the window, its close button in reach", async () => {
+    const { page } = await world.session.open("/home", await signedInReplies(world.service.url));
+    await page.setViewportSize({ width: 940, height: 600 });
+    await page.getByTestId("library-sidebar").waitFor();
+    await page.evaluate((text) => {
+      const ui = (window as unknown as { __tarvelloUI: { getState(): { showError(message: string): void } } }).__tarvelloUI;
+      ui.getState().showError(text);
+    }, "The service could not finish that change. ".repeat(60));
+    const toast = page.getByRole("alert");
+    await toast.waitFor();
+    await page.waitForTimeout(400);
+    const box = (await toast.boundingBox())!;
+    expect(box.y).toBeGreaterThanOrEqual(0);
+    expect(box.y + box.height).toBeLessThanOrEqual(600);
+    await page.getByRole("button", { name: "Dismiss notification" }).click();
+    await expect.poll(() => toast.count()).toBe(0);
+    await page.close();
+  });
+});
+
+describe("what an entity header's colour wash reaches", () => {
+  it.each([
+    { name: "a playlist", route: "/playlist/00000010-0000-4000-8000-000000000001", button: "Play Morning Focus" },
+    { name: "Liked Songs", route: "/liked", button: "Play Liked Songs" },
+    { name: "an album", route: "/album/alb-02", button: "Play Harbor Lights" },
+  ])("leaves the play button of $name in its own colour", async ({ route, button }) => {
+    const { page } = await world.session.open(route, await signedInReplies(world.service.url));
+    await page.setViewportSize({ width: 940, height: 600 });
+    const play = page.getByRole("button", { name: button, exact: true });
+    await expect.poll(() => play.isEnabled()).toBe(true);
+    await page.waitForTimeout(500);
+    const box = (await play.boundingBox())!;
+    // A spot inside the round button, clear of its icon.
+    const shot = await page.screenshot({ clip: { x: box.x + box.width / 2 - 1, y: box.y + 6, width: 2, height: 2 } });
+    const { data } = PNG.sync.read(shot);
+    const drawn = [data[0]!, data[1]!, data[2]!];
+    const painted = await play.evaluate((element) => getComputedStyle(element).backgroundColor.match(/\d+/g)!.slice(0, 3).map(Number));
+    for (let channel = 0; channel < 3; channel += 1) expect(Math.abs(drawn[channel]! - painted[channel]!)).toBeLessThanOrEqual(12);
+    await page.close();
+  });
+});
+
+describe("a scrolled song list", () => {
+  it.each(["dark", "light"] as const)("hides the rows under its column header rather than showing them through it (%s)", async (theme) => {
+    const { page } = await world.session.open("/playlist/00000010-0000-4000-8000-000000000002", await signedInReplies(world.service.url));
+    await page.setViewportSize({ width: 940, height: 600 });
+    await page.evaluate((mode) => document.documentElement.setAttribute("data-theme", mode), theme);
+    // The desktop's web view runs without accelerated compositing and draws no backdrop blur.
+    await page.addStyleTag({ content: "* { backdrop-filter: none !important; -webkit-backdrop-filter: none !important; }" });
+    const header = page.getByRole("columnheader", { name: "Title" }).locator("xpath=..");
+    await page.getByRole("row", { name: /Overdrive/ }).first().waitFor();
+    const main = page.getByTestId("main-scroll");
+    const rowTop = await page.getByRole("row", { name: /Overdrive/ }).first().evaluate((row) => row.getBoundingClientRect().top);
+    const mainTop = await main.evaluate((element) => element.getBoundingClientRect().top);
+    // Scroll so that the first row's picture runs under the stuck header.
+    await main.evaluate((element, by) => element.scrollBy({ top: by }), rowTop - mainTop + 10);
+    await page.waitForTimeout(300);
+    const box = (await header.boundingBox())!;
+    expect(box.y).toBeLessThanOrEqual(mainTop + 2);
+    // Across the artwork column (x of the row's picture), in the padding under the labels, the header
+    // looks the same as at its empty left end.
+    const art = (await page.getByRole("row", { name: /Overdrive/ }).first().locator("img").first().boundingBox())!;
+    const strip = await page.screenshot({ clip: { x: art.x, y: box.y + box.height - 5, width: art.width, height: 2 } });
+    const { data } = PNG.sync.read(strip);
+    const gap = await page.screenshot({ clip: { x: box.x + 2, y: box.y + box.height - 5, width: 2, height: 2 } });
+    const plain = PNG.sync.read(gap).data;
+    for (let i = 0; i < data.length; i += 4) {
+      for (let channel = 0; channel < 3; channel += 1) expect(Math.abs(data[i + channel]! - plain[channel]!)).toBeLessThanOrEqual(6);
+    }
+    await page.close();
+  });
+});
+
+describe("labels laid over charts at the smallest window", () => {
+  const overlaps = (a: { x: number; y: number; width: number; height: number }, b: { x: number; y: number; width: number; height: number }) =>
+    a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+
+  it("keeps Music DNA's controls off its genre legend", async () => {
+    const { page } = await world.session.open("/dna", await signedInReplies(world.service.url));
+    await page.setViewportSize({ width: 940, height: 600 });
+    const legend = page.getByRole("list", { name: "Genres" }).getByRole("listitem");
+    await expect.poll(() => legend.count()).toBeGreaterThan(3);
+    const chips = await legend.evaluateAll((items) => items.map((item) => item.getBoundingClientRect().toJSON() as DOMRect));
+    for (const control of [page.getByText("Turn slowly"), page.getByRole("button", { name: "Reset the view" })]) {
+      const box = (await control.boundingBox())!;
+      for (const chip of chips) expect(overlaps(box, chip)).toBe(false);
+    }
+    await page.close();
+  });
+
+  it("keeps the capsule chart's caption off its scale labels", async () => {
+    const replies = await signedInReplies(world.service.url);
+    const token = (replies.auth_access_token as { value: string }).value;
+    const listed = await fetch(`${world.service.url}/api/v1/capsule/months`, { headers: { authorization: `Bearer ${token}` } });
+    const month = ((await listed.json()) as { currentPeriodKey: string }).currentPeriodKey;
+    // Ready the current month so that its chart is drawn.
+    await fetch(`${world.service.url}/__test/month-ready`, { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify({ month }) });
+    const { page } = await world.session.open(`/capsule/${month}/time-listened`, replies);
+    await page.setViewportSize({ width: 940, height: 600 });
+    const caption = page.getByText(/^Daily average:/);
+    await caption.waitFor();
+    const box = (await caption.boundingBox())!;
+    const labels = await page.locator("figure .absolute.border-t").evaluateAll((lines) => lines.map((line) => line.getBoundingClientRect().toJSON() as DOMRect));
+    expect(labels.length).toBeGreaterThan(0);
+    for (const label of labels) expect(overlaps(box, label)).toBe(false);
+    await page.close();
+  });
+});
