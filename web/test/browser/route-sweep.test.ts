@@ -1,0 +1,229 @@
+// Every screen of the router, in both themes at the smallest and a large window, against the
+// test service's world: each is checked with axe-core and the layout check of sweep/inspect.ts
+// and photographed. A finding that the reviewed baseline (route-sweep.baseline.ts) does not
+// hold fails the sweep; baseline entries that no longer occur are printed so they can go.
+// The screenshots stay in web/test-results/route-sweep (or $TARVELLO_SHOTS) to look at.
+import { mkdir, readFile, rm, writeFile } from "node:fs/promises";
+import { createRequire } from "node:module";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import type { Page } from "playwright-core";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { signedInReplies, signedOutReplies, pageWithServicePerFile } from "./chromium";
+import { baselineEntryMatches, routeSweepBaseline, type BaselineEntry } from "./route-sweep.baseline";
+import { axeFindings, injectAxe, layoutFindings, type Finding } from "./sweep/inspect";
+
+const world = pageWithServicePerFile();
+
+const webRoot = fileURLToPath(new URL("../..", import.meta.url));
+const defaultShotsDir = path.join(webRoot, "test-results", "route-sweep");
+const shotsDir = process.env.TARVELLO_SHOTS ?? defaultShotsDir;
+
+/** A month of the test listener's history: the one before this one. */
+function lastMonthKey(now = new Date()): string {
+  const month = new Date(Date.UTC(now.getUTCFullYear(), now.getUTCMonth() - 1, 1));
+  return `${month.getUTCFullYear()}-${String(month.getUTCMonth() + 1).padStart(2, "0")}`;
+}
+
+// A path of the test world for each route with parameters. A new route with parameters needs
+// its row here; the sweep says so.
+const samplePaths: Record<string, string> = {
+  "/album/:id": "/album/alb-02",
+  "/artist/:id": "/artist/art-2",
+  "/track/:id": "/track/trk-06",
+  "/genre/:slug": "/genre/synthwave",
+  "/folder/:id": "/folder/00000020-0000-4000-8000-000000000001",
+  "/playlist/:id": "/playlist/00000010-0000-4000-8000-000000000001",
+  "/playlist/:id/dna": "/playlist/00000010-0000-4000-8000-000000000001/dna",
+  "/user/:handle": "/user/ada_friend",
+  "/jam/:joinCode": "/jam/ADA123",
+  "/blend/:inviteCode": "/blend/BlendInviteAdaListener01",
+  "/capsule/:periodKey/time-listened": `/capsule/${lastMonthKey()}/time-listened`,
+  "/capsule/:periodKey/artists": `/capsule/${lastMonthKey()}/artists`,
+  "/capsule/:periodKey/tracks": `/capsule/${lastMonthKey()}/tracks`,
+};
+
+interface RouteRow {
+  path: string;
+  access: "signedIn" | "signedOut" | "onboarding";
+}
+
+interface Variant {
+  theme: "dark" | "light";
+  width: number;
+  height: number;
+}
+
+const variants: Variant[] = [
+  { theme: "dark", width: 940, height: 600 },
+  { theme: "dark", width: 1920, height: 1080 },
+  { theme: "light", width: 940, height: 600 },
+  { theme: "light", width: 1920, height: 1080 },
+];
+
+const variantName = ({ theme, width, height }: Variant) => `${theme}-${width}x${height}`;
+
+interface SweptFinding extends Finding {
+  route: string;
+  variant: string;
+}
+
+let axeSource = "";
+let routes: RouteRow[] = [];
+const seen = new Set<BaselineEntry>();
+let variantsSwept = 0;
+
+async function readRouteTable(): Promise<RouteRow[]> {
+  const { page } = await world.session.open("/login", signedOutReplies);
+  try {
+    await page.waitForFunction(() => "__tarvelloRoutes" in window);
+    return await page.evaluate(() => (window as unknown as { __tarvelloRoutes: RouteRow[] }).__tarvelloRoutes);
+  } finally {
+    await page.close();
+  }
+}
+
+beforeAll(async () => {
+  axeSource = await readFile(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
+  if (!process.env.TARVELLO_SHOTS) await rm(defaultShotsDir, { recursive: true, force: true });
+  routes = await readRouteTable();
+});
+
+afterAll(() => {
+  if (variantsSwept < variants.length) return;
+  const gone = routeSweepBaseline.filter((entry) => !seen.has(entry));
+  if (gone.length > 0) {
+    console.warn(
+      `Baseline entries of the route sweep that no longer occur (remove them):\n${gone
+        .map((entry) => `  ${entry.rule} ${entry.route} ${entry.target}`)
+        .join("\n")}`,
+    );
+  }
+});
+
+function pathFor(route: RouteRow): string {
+  if (!route.path.includes(":")) return route.path;
+  const sample = samplePaths[route.path];
+  if (!sample) throw new Error(`the route sweep has no sample path for ${route.path}: add one to samplePaths`);
+  return sample;
+}
+
+/** Goes to the path the way a link in the page does: the router follows the history. */
+async function navigate(page: Page, target: string): Promise<void> {
+  await page.evaluate((to) => {
+    window.history.pushState(null, "", to);
+    window.dispatchEvent(new PopStateEvent("popstate"));
+  }, target);
+}
+
+/** Waits until the screen has its data, its images and a moment without changes. */
+async function settle(page: Page): Promise<void> {
+  await page
+    .waitForFunction(
+      () => {
+        const client = (window as unknown as { __tarvelloQueryClient?: { isFetching(): number } }).__tarvelloQueryClient;
+        return (
+          document.querySelectorAll('[aria-busy="true"][data-skeleton], [aria-label="Loading"]').length === 0 &&
+          (client?.isFetching() ?? 0) === 0 &&
+          // Images in view have loaded; lazy ones further down load as they come into view.
+          Array.from(document.images).every((image) => {
+            const rect = image.getBoundingClientRect();
+            const inView = rect.bottom > 0 && rect.top < window.innerHeight && rect.right > 0 && rect.left < window.innerWidth;
+            return image.complete || !inView || image.loading === "lazy";
+          })
+        );
+      },
+      undefined,
+      { timeout: 8_000, polling: 50 },
+    )
+    // Checked as it is: a screen that never finishes loading shows in its screenshot.
+    .catch(() => console.warn(`the route sweep checked ${page.url()} before it had finished loading`));
+  await page.evaluate(
+    () =>
+      new Promise<void>((resolve) => {
+        let timer = 0;
+        const observer = new MutationObserver(() => {
+          window.clearTimeout(timer);
+          timer = window.setTimeout(done, 200);
+        });
+        const done = () => {
+          observer.disconnect();
+          resolve();
+        };
+        observer.observe(document.body, { subtree: true, childList: true, characterData: true });
+        timer = window.setTimeout(done, 200);
+        // A ticking clock or progress bar never falls quiet.
+        window.setTimeout(done, 2_000);
+      }),
+  );
+}
+
+async function sweepRoutes(page: Page, variant: Variant, list: RouteRow[]): Promise<SweptFinding[]> {
+  const findings: SweptFinding[] = [];
+  const dir = path.join(shotsDir, variantName(variant));
+  await mkdir(dir, { recursive: true });
+  await injectAxe(page, axeSource);
+  for (const route of list) {
+    await navigate(page, pathFor(route));
+    await settle(page);
+    const file = route.path.replace(/^\//, "").replace(/[/:]+/g, "_") || "root";
+    const cdp = await page.context().newCDPSession(page);
+    const { data } = (await cdp.send("Page.captureScreenshot", {
+      format: "png",
+      optimizeForSpeed: true,
+      clip: { x: 0, y: 0, width: variant.width, height: variant.height, scale: 1 },
+    })) as { data: string };
+    await writeFile(path.join(dir, `${file}.png`), Buffer.from(data, "base64"));
+    await cdp.detach();
+    for (const finding of [...(await axeFindings(page)), ...(await layoutFindings(page))]) {
+      findings.push({ ...finding, route: route.path, variant: variantName(variant) });
+    }
+  }
+  return findings;
+}
+
+async function openAt(variant: Variant, signedIn: boolean): Promise<Page> {
+  const replies = signedIn ? await signedInReplies(world.service.url) : signedOutReplies;
+  const { page } = await world.session.open(signedIn ? "/home" : "/login", replies, async (fresh) => {
+    await fresh.setViewportSize({ width: variant.width, height: variant.height });
+    await fresh.emulateMedia({ reducedMotion: "reduce", colorScheme: variant.theme });
+    // The account's appearance as the service would answer it, newer than any copy the
+    // tabs of this browser keep: the chosen theme wins, and no tab changes another's.
+    await fresh.route("**/api/v1/account/personalization", (route) =>
+      route.request().method() === "GET"
+        ? route.fulfill({
+            json: { audioEffects: null, appearance: { value: { mode: variant.theme }, updatedAt: Date.now() + 86_400_000 } },
+          })
+        : route.fulfill({ json: { updatedAt: Date.now() } }),
+    );
+  });
+  return page;
+}
+
+describe.concurrent("the route sweep", () => {
+  it.each(variants)("finds nothing new on any route in the $theme theme at $width×$height", async (variant) => {
+    const findings: SweptFinding[] = [];
+    const signedIn = await openAt(variant, true);
+    await signedIn.getByTestId("app-layout").waitFor({ timeout: 20_000 });
+    await expect.poll(() => signedIn.evaluate(() => document.documentElement.dataset.theme)).toBe(variant.theme);
+    findings.push(...(await sweepRoutes(signedIn, variant, routes.filter((route) => route.access !== "signedOut"))));
+    await signedIn.close();
+
+    const signedOut = await openAt(variant, false);
+    findings.push(...(await sweepRoutes(signedOut, variant, routes.filter((route) => route.access === "signedOut"))));
+    await signedOut.close();
+
+    const fresh: SweptFinding[] = [];
+    for (const finding of findings) {
+      const entry = routeSweepBaseline.find((candidate) => baselineEntryMatches(candidate, finding));
+      if (entry) seen.add(entry);
+      else fresh.push(finding);
+    }
+    variantsSwept += 1;
+    const unique = [...new Map(fresh.map((f) => [`${f.rule} ${f.route} ${f.target}`, f])).values()];
+    expect(
+      unique.map((f) => `${f.rule} ${f.route} ${f.target}  (${f.detail})`),
+      `new findings in ${variantName(variant)}; mend them or add them to route-sweep.baseline.ts with a reason`,
+    ).toEqual([]);
+  }, 180_000);
+});
