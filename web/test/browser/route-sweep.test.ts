@@ -3,7 +3,7 @@
 // and photographed. A finding that the reviewed baseline (route-sweep.baseline.ts) does not
 // hold fails the sweep; baseline entries that no longer occur are printed so they can go.
 // The screenshots stay in web/test-results/route-sweep (or $TARVELLO_SHOTS) to look at.
-import { mkdir, readFile, rm, writeFile } from "node:fs/promises";
+import { mkdir, readFile, rm } from "node:fs/promises";
 import { createRequire } from "node:module";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -16,8 +16,7 @@ import { axeFindings, injectAxe, layoutFindings, type Finding } from "./sweep/in
 const world = pageWithServicePerFile();
 
 const webRoot = fileURLToPath(new URL("../..", import.meta.url));
-const defaultShotsDir = path.join(webRoot, "test-results", "route-sweep");
-const shotsDir = process.env.TARVELLO_SHOTS ?? defaultShotsDir;
+const shotsDir = process.env.TARVELLO_SHOTS ?? path.join(webRoot, "test-results", "route-sweep");
 
 /** A month of the test listener's history: the one before this one. */
 function lastMonthKey(now = new Date()): string {
@@ -85,7 +84,6 @@ async function readRouteTable(): Promise<RouteRow[]> {
 
 beforeAll(async () => {
   axeSource = await readFile(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
-  if (!process.env.TARVELLO_SHOTS) await rm(defaultShotsDir, { recursive: true, force: true });
   routes = await readRouteTable();
 });
 
@@ -150,7 +148,8 @@ async function settle(page: Page): Promise<void> {
           observer.disconnect();
           resolve();
         };
-        observer.observe(document.body, { subtree: true, childList: true, characterData: true });
+        // Inline styles count: scripted fades and slides write them frame by frame.
+        observer.observe(document.body, { subtree: true, childList: true, characterData: true, attributeFilter: ["style"] });
         timer = window.setTimeout(done, 200);
         // A ticking clock or progress bar never falls quiet.
         window.setTimeout(done, 2_000);
@@ -167,14 +166,9 @@ async function sweepRoutes(page: Page, variant: Variant, list: RouteRow[]): Prom
     await navigate(page, pathFor(route));
     await settle(page);
     const file = route.path.replace(/^\//, "").replace(/[/:]+/g, "_") || "root";
-    const cdp = await page.context().newCDPSession(page);
-    const { data } = (await cdp.send("Page.captureScreenshot", {
-      format: "png",
-      optimizeForSpeed: true,
-      clip: { x: 0, y: 0, width: variant.width, height: variant.height, scale: 1 },
-    })) as { data: string };
-    await writeFile(path.join(dir, `${file}.png`), Buffer.from(data, "base64"));
-    await cdp.detach();
+    // Fades and slides of the style sheet are run to their end first, so the checks below see
+    // the screen at rest, as the screenshot does.
+    await page.screenshot({ path: path.join(dir, `${file}.png`), animations: "disabled" });
     for (const finding of [...(await axeFindings(page)), ...(await layoutFindings(page))]) {
       findings.push({ ...finding, route: route.path, variant: variantName(variant) });
     }
@@ -203,6 +197,8 @@ async function openAt(variant: Variant, signedIn: boolean): Promise<Page> {
 describe.concurrent("the route sweep", () => {
   it.each(variants)("finds nothing new on any route in the $theme theme at $width×$height", async (variant) => {
     const findings: SweptFinding[] = [];
+    // This run's screenshots only: a screen that is no longer swept leaves none behind.
+    await rm(path.join(shotsDir, variantName(variant)), { recursive: true, force: true });
     const signedIn = await openAt(variant, true);
     await signedIn.getByTestId("app-layout").waitFor({ timeout: 20_000 });
     await expect.poll(() => signedIn.evaluate(() => document.documentElement.dataset.theme)).toBe(variant.theme);
@@ -226,4 +222,34 @@ describe.concurrent("the route sweep", () => {
       `new findings in ${variantName(variant)}; mend them or add them to route-sweep.baseline.ts with a reason`,
     ).toEqual([]);
   }, 180_000);
+});
+
+describe("the sweep's layout check", () => {
+  const box = "width:120px;font:16px sans-serif;white-space:nowrap";
+  it.each([
+    ["text_cut_by_hidden_overflow", `<div style="${box};overflow:hidden">A title far too long for its box</div>`, ["layout-text-clipped"]],
+    ["text_shortened_with_ellipsis", `<div style="${box};overflow:hidden;text-overflow:ellipsis">A title far too long for its box</div>`, []],
+    ["text_in_a_sideways_scroller", `<div style="${box};overflow:auto">A title far too long for its box</div>`, []],
+    [
+      "sibling_drawn_over_sibling",
+      `<div style="position:relative;height:40px"><p style="margin:0">Daily average</p><p style="position:absolute;top:4px;left:10px;margin:0">10</p></div>`,
+      ["layout-text-overlap"],
+    ],
+    [
+      "sibling_hidden_by_a_scroller_edge",
+      `<div style="height:20px;overflow:hidden"><p style="margin:0;line-height:20px">Shown</p><p style="margin:0;line-height:20px">Below the edge</p></div><p style="margin:0;position:relative;top:-2px">Next</p>`,
+      [],
+    ],
+    ["page_wider_than_the_window", `<div style="width:4000px">Wide</div>`, ["layout-window-overflow"]],
+    ["modal_over_the_page", `<p>Behind</p><div style="position:fixed;inset:0"><p>In front</p></div>`, []],
+  ])("%s", async (_name, html, rules) => {
+    const page = await world.session.context.newPage();
+    try {
+      await page.setViewportSize({ width: 800, height: 600 });
+      await page.setContent(`<!doctype html><html><body style="margin:0">${html}</body></html>`);
+      expect((await layoutFindings(page)).map((finding) => finding.rule)).toEqual(rules);
+    } finally {
+      await page.close();
+    }
+  });
 });
