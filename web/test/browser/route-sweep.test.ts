@@ -9,7 +9,7 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { signedInReplies, signedOutReplies, pageWithServicePerFile } from "./chromium";
+import { signedInReplies, signedOutReplies, pageWithServicePerFile, testListener, type TestUser } from "./chromium";
 import { baselineEntryMatches, routeSweepBaseline, type BaselineEntry } from "./route-sweep.baseline";
 import { axeFindings, injectAxe, layoutFindings, type Finding } from "./sweep/inspect";
 
@@ -176,9 +176,12 @@ async function sweepRoutes(page: Page, variant: Variant, list: RouteRow[]): Prom
   return findings;
 }
 
-async function openAt(variant: Variant, signedIn: boolean): Promise<Page> {
-  const replies = signedIn ? await signedInReplies(world.service.url) : signedOutReplies;
-  const { page } = await world.session.open(signedIn ? "/home" : "/login", replies, async (fresh) => {
+// The onboarding screens show only to a user who has not finished onboarding.
+const newcomer: TestUser = { email: "newcomer@tarvello.test", password: "Newcomer-Pass-2024" };
+
+async function openAt(variant: Variant, user: TestUser | null, route: string): Promise<Page> {
+  const replies = user ? await signedInReplies(world.service.url, user) : signedOutReplies;
+  const { page } = await world.session.open(route, replies, async (fresh) => {
     await fresh.setViewportSize({ width: variant.width, height: variant.height });
     await fresh.emulateMedia({ reducedMotion: "reduce", colorScheme: variant.theme });
     // The account's appearance as the service would answer it, newer than any copy the
@@ -199,13 +202,17 @@ describe.concurrent("the route sweep", () => {
     const findings: SweptFinding[] = [];
     // This run's screenshots only: a screen that is no longer swept leaves none behind.
     await rm(path.join(shotsDir, variantName(variant)), { recursive: true, force: true });
-    const signedIn = await openAt(variant, true);
+    const signedIn = await openAt(variant, testListener, "/home");
     await signedIn.getByTestId("app-layout").waitFor({ timeout: 20_000 });
     await expect.poll(() => signedIn.evaluate(() => document.documentElement.dataset.theme)).toBe(variant.theme);
-    findings.push(...(await sweepRoutes(signedIn, variant, routes.filter((route) => route.access !== "signedOut"))));
+    findings.push(...(await sweepRoutes(signedIn, variant, routes.filter((route) => route.access === "signedIn"))));
     await signedIn.close();
 
-    const signedOut = await openAt(variant, false);
+    const onboarding = await openAt(variant, newcomer, "/onboarding");
+    findings.push(...(await sweepRoutes(onboarding, variant, routes.filter((route) => route.access === "onboarding"))));
+    await onboarding.close();
+
+    const signedOut = await openAt(variant, null, "/login");
     findings.push(...(await sweepRoutes(signedOut, variant, routes.filter((route) => route.access === "signedOut"))));
     await signedOut.close();
 
