@@ -12,9 +12,14 @@ export interface Finding {
   detail: string;
 }
 
-/** The axe rules the sweep runs: contrast, names, roles, landmarks, labels and structure. */
+/**
+ * The axe rules the sweep runs: contrast, names, roles, landmarks, labels and structure. Left out
+ * on purpose: "target-size" (it flags the artist links inside song rows, which are text links)
+ * and "region" (it flags the sidebar's resize handle, which stands between two landmarks).
+ */
 export const axeRules = [
   "color-contrast",
+  "link-in-text-block",
   "button-name",
   "link-name",
   "image-alt",
