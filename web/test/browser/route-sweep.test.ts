@@ -11,7 +11,7 @@ import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { signedInReplies, signedOutReplies, pageWithServicePerFile, testListener, type TestUser } from "./chromium";
 import { baselineEntryMatches, routeSweepBaseline, type BaselineEntry } from "./route-sweep.baseline";
-import { axeFindings, injectAxe, layoutFindings, type Finding } from "./sweep/inspect";
+import { axeColourRules, axeFindings, axeRules, injectAxe, layoutFindings, type Finding } from "./sweep/inspect";
 
 const world = pageWithServicePerFile();
 
@@ -169,7 +169,9 @@ async function sweepRoutes(page: Page, variant: Variant, list: RouteRow[]): Prom
     // Fades and slides of the style sheet are run to their end first, so the checks below see
     // the screen at rest, as the screenshot does.
     await page.screenshot({ path: path.join(dir, `${file}.png`), animations: "disabled" });
-    for (const finding of [...(await axeFindings(page)), ...(await layoutFindings(page))]) {
+    // Names, roles and landmarks do not change with the theme: the light theme checks colours only.
+    const rules = variant.theme === "dark" ? axeRules : axeColourRules;
+    for (const finding of [...(await axeFindings(page, rules)), ...(await layoutFindings(page))]) {
       findings.push({ ...finding, route: route.path, variant: variantName(variant) });
     }
   }

@@ -72,7 +72,10 @@ export async function injectAxe(page: Page, source: string): Promise<void> {
   await page.evaluate(source);
 }
 
-export async function axeFindings(page: Page): Promise<Finding[]> {
+/** The rules whose outcome depends on the colours, which are all that changes with the theme. */
+export const axeColourRules = ["color-contrast", "link-in-text-block"];
+
+export async function axeFindings(page: Page, rules: readonly string[] = axeRules): Promise<Finding[]> {
   return page.evaluate(async (rules) => {
     const describe = (element: Element | null): string => {
       if (!element) return "(gone)";
@@ -108,7 +111,7 @@ export async function axeFindings(page: Page): Promise<Finding[]> {
         detail: (node.failureSummary ?? "").replace(/\s+/g, " ").slice(0, 200),
       })),
     );
-  }, axeRules);
+  }, rules);
 }
 
 /**
