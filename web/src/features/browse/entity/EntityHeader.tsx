@@ -42,7 +42,9 @@ export function EntityHeader({
   const [firstMeta, ...restMeta] = meta;
   const titleClass = "text-left font-black leading-none tracking-tight text-textBright [font-size:clamp(3rem,5vw,6rem)]";
   return (
-    <header className="relative isolate">
+    // No stacking context of its own: the tint layers below then sit behind the whole page's
+    // content, the action row under the header included, instead of being painted over it.
+    <header className="relative">
       <div
         aria-hidden
         data-testid="header-tint"
