@@ -74,11 +74,12 @@ export function SignedInApp() {
         <LocalAccountGuard id={user?.id} />
         <RealtimeConnections enterFullscreen={enterWindowFullscreen} exitFullscreen={exitWindowFullscreen} />
         <WindowDragRegion />
-        <div className="h-screen overflow-y-auto px-4 pb-16 sm:px-6">
+        {/* The page's main landmark: onboarding is drawn without the layout, which holds the usual one. */}
+        <main className="h-screen overflow-y-auto px-4 pb-16 sm:px-6">
           <Suspense fallback={<RouteSkeleton />}>
             <OnboardingScreen />
           </Suspense>
-        </div>
+        </main>
         <ShortcutsDialog />
       </AudioProvider>
     );

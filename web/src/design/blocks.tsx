@@ -25,7 +25,8 @@ export function EmptyState({
       <div className={cn("flex items-center justify-center rounded-full bg-white/8 text-textMuted", compact ? "h-12 w-12" : "h-16 w-16")}>
         <Icon size={compact ? 22 : 28} aria-hidden="true" />
       </div>
-      <h3 className={cn("font-bold text-textBright", compact ? "text-body" : "text-feature")}>{title}</h3>
+      {/* A second-level heading: an empty state stands right under a screen's title or a section's, and never skips a level. */}
+      <h2 className={cn("font-bold text-textBright", compact ? "text-body" : "text-feature")}>{title}</h2>
       {description ? <p className="max-w-sm text-caption text-textMuted">{description}</p> : null}
     </div>
   );

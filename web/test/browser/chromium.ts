@@ -21,8 +21,11 @@ const chromiumArgs = [
 export interface PageSession {
   url: string;
   context: BrowserContext;
-  /** Opens the page; `replies` answers host commands, null runs the page without a host. */
-  open(route: string, replies: Record<string, FakeReply> | null): Promise<OpenedPage>;
+  /**
+   * Opens the page; `replies` answers host commands, null runs the page without a host.
+   * `prepare` runs on the new tab before it loads (window size, media emulation, init scripts).
+   */
+  open(route: string, replies: Record<string, FakeReply> | null, prepare?: (page: Page) => Promise<void>): Promise<OpenedPage>;
   close(): Promise<void>;
 }
 
@@ -58,8 +61,9 @@ export async function startPageSession(pageDir: string, { serviceUrl }: PageSess
   return {
     url: server.url,
     context,
-    async open(route, replies) {
+    async open(route, replies, prepare) {
       const page = await context.newPage();
+      await prepare?.(page);
       const problems: string[] = [];
       page.on("console", (message) => {
         if (message.type() === "error") problems.push(message.text());

@@ -2,6 +2,7 @@
 // server's stand-in for the host's "api" scheme to a service started for this file, with the
 // token of a user signed in there. Copy this file to test a screen against the world.service.
 import { afterEach, describe, expect, it } from "vitest";
+import { PNG } from "pngjs";
 import { signedInReplies, pageWithServicePerFile } from "./chromium";
 
 const world = pageWithServicePerFile();
@@ -51,6 +52,26 @@ describe("the signed-in layout against the test service", () => {
       forgot: window.__TARVELLO_TEST_BRIDGE__?.calls.some((call) => call.cmd === "auth_forget"),
     }));
     expect(state).toEqual({ location: "/login", forgot: true });
+    await page.close();
+  });
+
+  // The header's tint washes down behind the action row; drawn over it, a magenta wash turned the
+  // green play button grey, so that it read as disabled.
+  it.each([
+    ["a magenta playlist", "/playlist/00000010-0000-4000-8000-000000000001", "Play Morning Focus"],
+    ["a green album", "/album/alb-02", "Play Harbor Lights"],
+  ])("paints the play button of %s in the brand green", async (_name, route, label) => {
+    const { page } = await world.session.open(route, await signedInReplies(world.service.url));
+    const button = page.getByRole("button", { name: label, exact: true });
+    await button.waitFor();
+    // The tint has been read from the artwork and applied.
+    await expect.poll(() => page.getByTestId("header-tint").getAttribute("data-tint")).toMatch(/^#/);
+    const { data, width, height } = PNG.sync.read(await button.screenshot({ animations: "disabled" }));
+    // A point inside the circle, left of the icon.
+    const at = (Math.round(height / 2) * width + Math.round(width / 4)) * 4;
+    const painted = [data[at], data[at + 1], data[at + 2]];
+    const brand = [30, 215, 96];
+    expect(painted.every((channel, i) => Math.abs(channel - brand[i]) <= 12), `painted rgb(${painted.join(", ")})`).toBe(true);
     await page.close();
   });
 });

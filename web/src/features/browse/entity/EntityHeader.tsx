@@ -44,7 +44,9 @@ export function EntityHeader({
   const titleClass = "text-left font-black leading-none tracking-tight text-textBright [overflow-wrap:anywhere] [font-size:clamp(3rem,5vw,6rem)]";
   const shownTitle = title.trim() === "" ? "Untitled" : title;
   return (
-    <header className="relative isolate">
+    // No stacking context of its own: the tint layers below then sit behind the whole page's
+    // content, the action row under the header included, instead of being painted over it.
+    <header className="relative">
       <div
         aria-hidden
         data-testid="header-tint"

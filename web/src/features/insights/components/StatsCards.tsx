@@ -178,12 +178,13 @@ export function ListeningHeatmap({ data }: { data: StatsQueryResponse["heatmap"]
   const weeks = Array.from({ length: Math.ceil(cells.length / 7) }, (_, w) => cells.slice(w * 7, w * 7 + 7));
   return (
     <Card title="Listening Heatmap">
-      <div className="flex gap-[3px] overflow-x-auto pb-1" role="group" aria-label="Listening by day over the last year">
+      {/* Focusable, so that the year can be scrolled by keyboard where the window is narrow. */}
+      <div className={cn("flex gap-[3px] overflow-x-auto pb-1", focusRing)} role="group" aria-label="Listening by day over the last year" tabIndex={0}>
         {weeks.map((week) => (
           <div key={week[0].key} className="flex flex-col gap-[3px]">
             {week.map((cell) => {
               const label = `${shortMonthDay.format(cell.date)}: ${Math.floor(cell.msPlayed / 60_000)} mins (${cell.plays} plays)`;
-              return <div key={cell.key} data-date={cell.key} title={label} aria-label={label} className={cn("h-3 w-3 rounded-sm", levelClass[heatLevel(cell.msPlayed, max)])} />;
+              return <div key={cell.key} role="img" data-date={cell.key} title={label} aria-label={label} className={cn("h-3 w-3 rounded-sm", levelClass[heatLevel(cell.msPlayed, max)])} />;
             })}
           </div>
         ))}

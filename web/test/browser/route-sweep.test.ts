@@ -1,0 +1,264 @@
+// Every screen of the router, in both themes at the smallest and a large window, against the
+// test service's world: each is checked with axe-core and the layout check of sweep/inspect.ts
+// and photographed. A finding that the reviewed baseline (route-sweep.baseline.ts) does not
+// hold fails the sweep; baseline entries that no longer occur are printed so they can go.
+// The screenshots stay in web/test-results/route-sweep (or $TARVELLO_SHOTS) to look at.
+import { mkdir, readFile, rm } from "node:fs/promises";
+import { createRequire } from "node:module";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import type { Page } from "playwright-core";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { signedInReplies, signedOutReplies, pageWithServicePerFile, testListener, type TestUser } from "./chromium";
+import { baselineEntryMatches, routeSweepBaseline, type BaselineEntry } from "./route-sweep.baseline";
+import { axeColourRules, axeFindings, axeRules, injectAxe, layoutFindings, type Finding } from "./sweep/inspect";
+
+const world = pageWithServicePerFile();
+
+const webRoot = fileURLToPath(new URL("../..", import.meta.url));
+const shotsDir = process.env.TARVELLO_SHOTS ?? path.join(webRoot, "test-results", "route-sweep");
+
+/** A month of the test listener's history: the one before this one. */
+function lastMonthKey(now = new Date()): string {
+  const month = new Date(Date.UTC(now.getUTCFullYear(), now.getUTCMonth() - 1, 1));
+  return `${month.getUTCFullYear()}-${String(month.getUTCMonth() + 1).padStart(2, "0")}`;
+}
+
+// A path of the test world for each route with parameters. A new route with parameters needs
+// its row here; the sweep says so.
+const samplePaths: Record<string, string> = {
+  "/album/:id": "/album/alb-02",
+  "/artist/:id": "/artist/art-2",
+  "/track/:id": "/track/trk-06",
+  "/genre/:slug": "/genre/synthwave",
+  "/folder/:id": "/folder/00000020-0000-4000-8000-000000000001",
+  "/playlist/:id": "/playlist/00000010-0000-4000-8000-000000000001",
+  "/playlist/:id/dna": "/playlist/00000010-0000-4000-8000-000000000001/dna",
+  "/user/:handle": "/user/ada_friend",
+  "/jam/:joinCode": "/jam/ADA123",
+  "/blend/:inviteCode": "/blend/BlendInviteAdaListener01",
+  "/capsule/:periodKey/time-listened": `/capsule/${lastMonthKey()}/time-listened`,
+  "/capsule/:periodKey/artists": `/capsule/${lastMonthKey()}/artists`,
+  "/capsule/:periodKey/tracks": `/capsule/${lastMonthKey()}/tracks`,
+};
+
+interface RouteRow {
+  path: string;
+  access: "signedIn" | "signedOut" | "onboarding";
+}
+
+interface Variant {
+  theme: "dark" | "light";
+  width: number;
+  height: number;
+}
+
+const variants: Variant[] = [
+  { theme: "dark", width: 940, height: 600 },
+  { theme: "dark", width: 1920, height: 1080 },
+  { theme: "light", width: 940, height: 600 },
+  { theme: "light", width: 1920, height: 1080 },
+];
+
+const variantName = ({ theme, width, height }: Variant) => `${theme}-${width}x${height}`;
+
+interface SweptFinding extends Finding {
+  route: string;
+  variant: string;
+}
+
+let axeSource = "";
+let routes: RouteRow[] = [];
+const seen = new Set<BaselineEntry>();
+let variantsSwept = 0;
+
+async function readRouteTable(): Promise<RouteRow[]> {
+  const { page } = await world.session.open("/login", signedOutReplies);
+  try {
+    await page.waitForFunction(() => "__tarvelloRoutes" in window);
+    return await page.evaluate(() => (window as unknown as { __tarvelloRoutes: RouteRow[] }).__tarvelloRoutes);
+  } finally {
+    await page.close();
+  }
+}
+
+beforeAll(async () => {
+  axeSource = await readFile(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
+  routes = await readRouteTable();
+});
+
+afterAll(() => {
+  if (variantsSwept < variants.length) return;
+  const gone = routeSweepBaseline.filter((entry) => !seen.has(entry));
+  if (gone.length > 0) {
+    console.warn(
+      `Baseline entries of the route sweep that no longer occur (remove them):\n${gone
+        .map((entry) => `  ${entry.rule} ${entry.route} ${entry.target}`)
+        .join("\n")}`,
+    );
+  }
+});
+
+function pathFor(route: RouteRow): string {
+  if (!route.path.includes(":")) return route.path;
+  const sample = samplePaths[route.path];
+  if (!sample) throw new Error(`the route sweep has no sample path for ${route.path}: add one to samplePaths`);
+  return sample;
+}
+
+/** Goes to the path the way a link in the page does: the router follows the history. */
+async function navigate(page: Page, target: string): Promise<void> {
+  await page.evaluate((to) => {
+    window.history.pushState(null, "", to);
+    window.dispatchEvent(new PopStateEvent("popstate"));
+  }, target);
+}
+
+/** Waits until the screen has its data, its images and a moment without changes. */
+async function settle(page: Page): Promise<void> {
+  await page
+    .waitForFunction(
+      () => {
+        const client = (window as unknown as { __tarvelloQueryClient?: { isFetching(): number } }).__tarvelloQueryClient;
+        return (
+          document.querySelectorAll('[aria-busy="true"][data-skeleton], [aria-label="Loading"]').length === 0 &&
+          (client?.isFetching() ?? 0) === 0 &&
+          // Images in view have loaded; lazy ones further down load as they come into view.
+          Array.from(document.images).every((image) => {
+            const rect = image.getBoundingClientRect();
+            const inView = rect.bottom > 0 && rect.top < window.innerHeight && rect.right > 0 && rect.left < window.innerWidth;
+            return image.complete || !inView || image.loading === "lazy";
+          })
+        );
+      },
+      undefined,
+      { timeout: 8_000, polling: 50 },
+    )
+    // Checked as it is: a screen that never finishes loading shows in its screenshot.
+    .catch(() => console.warn(`the route sweep checked ${page.url()} before it had finished loading`));
+  await page.evaluate(
+    () =>
+      new Promise<void>((resolve) => {
+        let timer = 0;
+        const observer = new MutationObserver(() => {
+          window.clearTimeout(timer);
+          timer = window.setTimeout(done, 200);
+        });
+        const done = () => {
+          observer.disconnect();
+          resolve();
+        };
+        // Inline styles count: scripted fades and slides write them frame by frame.
+        observer.observe(document.body, { subtree: true, childList: true, characterData: true, attributeFilter: ["style"] });
+        timer = window.setTimeout(done, 200);
+        // A ticking clock or progress bar never falls quiet.
+        window.setTimeout(done, 2_000);
+      }),
+  );
+}
+
+async function sweepRoutes(page: Page, variant: Variant, list: RouteRow[]): Promise<SweptFinding[]> {
+  const findings: SweptFinding[] = [];
+  const dir = path.join(shotsDir, variantName(variant));
+  await mkdir(dir, { recursive: true });
+  await injectAxe(page, axeSource);
+  for (const route of list) {
+    await navigate(page, pathFor(route));
+    await settle(page);
+    const file = route.path.replace(/^\//, "").replace(/[/:]+/g, "_") || "root";
+    // Fades and slides of the style sheet are run to their end first, so the checks below see
+    // the screen at rest, as the screenshot does.
+    await page.screenshot({ path: path.join(dir, `${file}.png`), animations: "disabled" });
+    // Names, roles and landmarks do not change with the theme: the light theme checks colours only.
+    const rules = variant.theme === "dark" ? axeRules : axeColourRules;
+    for (const finding of [...(await axeFindings(page, rules)), ...(await layoutFindings(page))]) {
+      findings.push({ ...finding, route: route.path, variant: variantName(variant) });
+    }
+  }
+  return findings;
+}
+
+// The onboarding screens show only to a user who has not finished onboarding.
+const newcomer: TestUser = { email: "newcomer@tarvello.test", password: "Newcomer-Pass-2024" };
+
+async function openAt(variant: Variant, user: TestUser | null, route: string): Promise<Page> {
+  const replies = user ? await signedInReplies(world.service.url, user) : signedOutReplies;
+  const { page } = await world.session.open(route, replies, async (fresh) => {
+    await fresh.setViewportSize({ width: variant.width, height: variant.height });
+    await fresh.emulateMedia({ reducedMotion: "reduce", colorScheme: variant.theme });
+    // The account's appearance as the service would answer it, newer than any copy the
+    // tabs of this browser keep: the chosen theme wins, and no tab changes another's.
+    await fresh.route("**/api/v1/account/personalization", (route) =>
+      route.request().method() === "GET"
+        ? route.fulfill({
+            json: { audioEffects: null, appearance: { value: { mode: variant.theme }, updatedAt: Date.now() + 86_400_000 } },
+          })
+        : route.fulfill({ json: { updatedAt: Date.now() } }),
+    );
+  });
+  return page;
+}
+
+describe.concurrent("the route sweep", () => {
+  it.each(variants)("finds nothing new on any route in the $theme theme at $width×$height", async (variant) => {
+    const findings: SweptFinding[] = [];
+    // This run's screenshots only: a screen that is no longer swept leaves none behind.
+    await rm(path.join(shotsDir, variantName(variant)), { recursive: true, force: true });
+    const signedIn = await openAt(variant, testListener, "/home");
+    await signedIn.getByTestId("app-layout").waitFor({ timeout: 20_000 });
+    await expect.poll(() => signedIn.evaluate(() => document.documentElement.dataset.theme)).toBe(variant.theme);
+    findings.push(...(await sweepRoutes(signedIn, variant, routes.filter((route) => route.access === "signedIn"))));
+    await signedIn.close();
+
+    const onboarding = await openAt(variant, newcomer, "/onboarding");
+    findings.push(...(await sweepRoutes(onboarding, variant, routes.filter((route) => route.access === "onboarding"))));
+    await onboarding.close();
+
+    const signedOut = await openAt(variant, null, "/login");
+    findings.push(...(await sweepRoutes(signedOut, variant, routes.filter((route) => route.access === "signedOut"))));
+    await signedOut.close();
+
+    const fresh: SweptFinding[] = [];
+    for (const finding of findings) {
+      const entry = routeSweepBaseline.find((candidate) => baselineEntryMatches(candidate, finding));
+      if (entry) seen.add(entry);
+      else fresh.push(finding);
+    }
+    variantsSwept += 1;
+    const unique = [...new Map(fresh.map((f) => [`${f.rule} ${f.route} ${f.target}`, f])).values()];
+    expect(
+      unique.map((f) => `${f.rule} ${f.route} ${f.target}  (${f.detail})`),
+      `new findings in ${variantName(variant)}; mend them or add them to route-sweep.baseline.ts with a reason`,
+    ).toEqual([]);
+  }, 180_000);
+});
+
+describe("the sweep's layout check", () => {
+  const box = "width:120px;font:16px sans-serif;white-space:nowrap";
+  it.each([
+    ["text_cut_by_hidden_overflow", `<div style="${box};overflow:hidden">A title far too long for its box</div>`, ["layout-text-clipped"]],
+    ["text_shortened_with_ellipsis", `<div style="${box};overflow:hidden;text-overflow:ellipsis">A title far too long for its box</div>`, []],
+    ["text_in_a_sideways_scroller", `<div style="${box};overflow:auto">A title far too long for its box</div>`, []],
+    [
+      "sibling_drawn_over_sibling",
+      `<div style="position:relative;height:40px"><p style="margin:0">Daily average</p><p style="position:absolute;top:4px;left:10px;margin:0">10</p></div>`,
+      ["layout-text-overlap"],
+    ],
+    [
+      "sibling_hidden_by_a_scroller_edge",
+      `<div style="height:20px;overflow:hidden"><p style="margin:0;line-height:20px">Shown</p><p style="margin:0;line-height:20px">Below the edge</p></div><p style="margin:0;position:relative;top:-2px">Next</p>`,
+      [],
+    ],
+    ["page_wider_than_the_window", `<div style="width:4000px">Wide</div>`, ["layout-window-overflow"]],
+    ["modal_over_the_page", `<p>Behind</p><div style="position:fixed;inset:0"><p>In front</p></div>`, []],
+  ])("%s", async (_name, html, rules) => {
+    const page = await world.session.context.newPage();
+    try {
+      await page.setViewportSize({ width: 800, height: 600 });
+      await page.setContent(`<!doctype html><html><body style="margin:0">${html}</body></html>`);
+      expect((await layoutFindings(page)).map((finding) => finding.rule)).toEqual(rules);
+    } finally {
+      await page.close();
+    }
+  });
+});
