@@ -11,24 +11,7 @@ export interface BaselineEntry {
   reason: string;
 }
 
-const elsewhere = "being mended on another branch";
-
-export const routeSweepBaseline: readonly BaselineEntry[] = [
-  { rule: "color-contrast", route: "/login", target: 'main › div "OR"', reason: `the sign-in frame is ${elsewhere}` },
-  { rule: "color-contrast", route: "/register", target: 'main › div "OR"', reason: `the sign-in frame is ${elsewhere}` },
-  {
-    rule: "layout-text-overlap",
-    route: "/capsule/:periodKey/time-listened",
-    target: 'main › figcaption "Daily average: *" ⨯ div "*"',
-    reason: `the capsule chart's caption on its axis ticks is ${elsewhere}`,
-  },
-  {
-    rule: "layout-text-overlap",
-    route: "/dna",
-    target: 'main › ul "Genres" ⨯ div "Turn slowly Reset the view"',
-    reason: `the DNA controls over the legend at 940×600 are ${elsewhere}`,
-  },
-];
+export const routeSweepBaseline: readonly BaselineEntry[] = [];
 
 function wildcard(pattern: string): RegExp {
   return new RegExp(`^${pattern.split("*").map((part) => part.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")).join(".*")}$`, "s");

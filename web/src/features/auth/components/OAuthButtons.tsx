@@ -82,7 +82,7 @@ export function OAuthButtons({ next, providers }: { next: string; providers: rea
 
 export function OrDivider() {
   return (
-    <div className="flex items-center gap-3 text-xs font-semibold tracking-wide text-white/40 uppercase">
+    <div className="flex items-center gap-3 text-xs font-semibold tracking-wide text-white/60 uppercase">
       <span aria-hidden="true" className="h-px flex-1 bg-white/10" />
       or
       <span aria-hidden="true" className="h-px flex-1 bg-white/10" />
