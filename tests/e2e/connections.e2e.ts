@@ -44,7 +44,9 @@ describeWithClient("linked accounts, import and security", { launch: { keyring: 
   const toasts = () => suite.client.evalInPage("return window.__toasts") as Promise<string[]>;
 
   async function open(address: string, ready: string) {
-    await suite.client.evalInPage(`location.assign(${JSON.stringify(address)}); return null;`);
+    // The old document is marked so that the wait below reads the new one, not the page being left.
+    await suite.client.evalInPage(`window.__leaving = true; location.assign(${JSON.stringify(address)}); return null;`);
+    await waitInPage(`${address} did not load`, `return !window.__leaving`);
     await waitForButton(ready);
     await recordToasts();
   }
