@@ -343,7 +343,7 @@ export function startAudioSession(options: AudioSessionOptions): AudioSession {
         const position = pendingRestoreMs;
         pendingRestoreMs = null;
         try {
-          audio.currentTime = position / 1000;
+          engine.seek(position);
         } catch {
           // The element refuses; it plays from the start.
         }

@@ -192,10 +192,10 @@ describe("crossfade engine: elements and graph", () => {
     expect([r.a.crossOrigin, r.a.preload, r.b.crossOrigin, r.b.preload]).toEqual(["anonymous", "auto", "anonymous", "auto"]);
     await r.engine.ensureContext();
     expect(r.ctx!.gains).toHaveLength(2);
-    for (const gain of r.ctx!.gains) {
-      expect(gain.connections).toEqual([r.chain.input]);
-      expect(gain.gain.value).toBe(0.8);
-    }
+    for (const gain of r.ctx!.gains) expect(gain.connections).toEqual([r.chain.input]);
+    // The idle element is silent until its turn: a web view feeds a preload's first moments
+    // into the graph.
+    expect(r.ctx!.gains.map((gain) => gain.gain.value)).toEqual([0.8, 0]);
     // The elements play at full volume; the gain nodes carry the user's volume.
     expect([r.a.volume, r.b.volume]).toEqual([1, 1]);
     expect(r.chain.applied).toHaveLength(1);
@@ -325,7 +325,7 @@ describe("crossfade engine: fades", () => {
     expect(first.paused).toBe(false);
     await vi.advanceTimersByTimeAsync(1);
     expect([first.paused, first.src]).toEqual([true, ""]);
-    expect(r.gainOf(first).last()).toBe(0.8);
+    expect(r.gainOf(first).last()).toBe(0);
     expect(second.paused).toBe(false);
   });
 

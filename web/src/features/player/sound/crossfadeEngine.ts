@@ -8,6 +8,15 @@ export interface EngineNode {
   audio: HTMLAudioElement;
   source: MediaElementAudioSourceNode | null;
   gain: GainNode | null;
+  /** Set while the element's queued end still sounds after its "ended"; see `endedTailMs`. */
+  tailTimer?: ReturnType<typeof setTimeout> | null;
+  /**
+   * Where the graph is in the element's song: `position` (s) as of the audio clock's `since`,
+   * running from there while the element plays, held while it does not (`since` null). The
+   * element's own clock runs up to about a second ahead of it, as far as its pipeline has
+   * buffered into the graph, even before it plays.
+   */
+  heard?: { position: number; since: number | null };
 }
 
 export type EngineEvent =
@@ -47,8 +56,21 @@ export const immediateFadeMs = 50;
 export const fadeCleanupMarginMs = 100;
 export const contextResumeWaitMs = 1000;
 export const silentGain = 0.0001;
+/**
+ * How long an element routed into the graph still sounds after it reports its end: the web
+ * view's media pipeline runs this far ahead of what the graph plays (measured about 1.15 s).
+ * Until then the element keeps its source, so the queued end of its song is heard whole.
+ */
+export const endedTailMs = 1500;
+/**
+ * How long the next song takes from the end being reported to being heard (the provider hands
+ * over its URL and the preloaded element starts); the end is reported this much early.
+ */
+export const startLeadMs = 30;
 /** `HTMLMediaElement.HAVE_METADATA`. */
 const haveMetadata = 1;
+/** `HTMLMediaElement.HAVE_FUTURE_DATA`. */
+const haveFutureData = 3;
 
 type AudioContextConstructor = new (options?: AudioContextOptions) => AudioContext;
 
@@ -106,7 +128,62 @@ export class CrossfadeEngine {
     };
     this.nodeA = makeNode();
     this.nodeB = makeNode();
-    for (const node of [this.nodeA, this.nodeB]) this.forwardEvents(node.audio);
+    for (const node of [this.nodeA, this.nodeB]) {
+      this.forwardEvents(node);
+      node.audio.addEventListener("ended", () => this.holdTail(node));
+      node.audio.addEventListener("play", () => this.clearTail(node));
+      // Runs from the play call, not from "playing": that comes once the pipeline has run
+      // ahead. Where it starts is set by `playUrl` and `seek`, which know the position asked
+      // for; the element's own clock may already stand past it.
+      const audio = node.audio;
+      // A new source may report its start after the play call that goes with it.
+      audio.addEventListener("loadstart", () => (node.heard = { position: 0, since: null }));
+      // An element with data at hand is heard from its play call; one still loading, once
+      // it reports "playing".
+      const run = () => {
+        if (node.heard && node.heard.since === null) node.heard = { position: node.heard.position, since: this.ctx?.currentTime ?? null };
+      };
+      audio.addEventListener("play", () => {
+        if (audio.readyState >= haveFutureData) run();
+      });
+      audio.addEventListener("playing", run);
+      audio.addEventListener("pause", () => {
+        node.heard = { position: this.heardPosition(node), since: null };
+      });
+    }
+  }
+
+  private heardPosition(node: EngineNode): number {
+    const heard = node.heard;
+    if (!heard) return node.audio.currentTime;
+    const running = heard.since !== null && this.ctx ? this.ctx.currentTime - heard.since : 0;
+    return Math.min(node.audio.currentTime, heard.position + Math.max(0, running));
+  }
+
+  /** How much of the element's song is still to be heard, in ms, by the audio clock. */
+  heardRemainingMs(audio: HTMLAudioElement): number {
+    const node = audio === this.nodeA.audio ? this.nodeA : audio === this.nodeB.audio ? this.nodeB : null;
+    if (!this.ctx || !node || !(audio.duration > 0)) return 0;
+    return Math.min(endedTailMs, Math.max(0, (audio.duration - this.heardPosition(node)) * 1000));
+  }
+
+  private holdTail(node: EngineNode): void {
+    this.clearTail(node);
+    node.tailTimer = setTimeout(() => {
+      node.tailTimer = null;
+      // An idle element stays silent: a web view that preloads into it plays its first
+      // moments into the graph, which must not be heard over the song that plays.
+      if (node !== this.active && this.ctx && node.gain && node.audio.paused) {
+        node.gain.gain.cancelScheduledValues(this.ctx.currentTime);
+        node.gain.gain.value = 0;
+      }
+      this.loadPendingPreload();
+    }, endedTailMs);
+  }
+
+  private clearTail(node: EngineNode): void {
+    if (node.tailTimer) clearTimeout(node.tailTimer);
+    node.tailTimer = null;
   }
 
   // ---- Roles ----
@@ -143,11 +220,22 @@ export class CrossfadeEngine {
     for (const callback of [...(this.listeners.get(name) ?? [])]) callback(payload);
   }
 
-  private forwardEvents(audio: HTMLAudioElement): void {
+  private forwardEvents(node: EngineNode): void {
+    const audio = node.audio;
     for (const name of forwardedEvents) {
       audio.addEventListener(name, (event) => {
         // A track that fades out can no longer report its end, position or errors.
         if (this.active.audio !== audio) return;
+        if (name === "ended") {
+          // Reported when the end is heard, so that the next song starts where this one stops.
+          const wait = this.heardRemainingMs(audio) - startLeadMs;
+          if (wait > 0) {
+            setTimeout(() => {
+              if (this.active.audio === audio && audio.ended) this.emit(name, event);
+            }, wait);
+            return;
+          }
+        }
         this.emit(name, event);
         if (name === "timeupdate") this.checkTrigger(audio);
       });
@@ -210,7 +298,7 @@ export class CrossfadeEngine {
       node.gain = ctx.createGain();
       node.source.connect(node.gain);
       node.gain.connect(chain.input);
-      node.gain.gain.value = this.targetGain();
+      node.gain.gain.value = node === this.active ? this.targetGain() : 0;
     }
     this.ctx = ctx;
     this.chain = chain;
@@ -299,8 +387,12 @@ export class CrossfadeEngine {
     return url !== "" && (this.nodeA.audio.src === url || this.nodeB.audio.src === url || this.pendingPreloadUrl === url);
   }
 
+  /**
+   * Also while the active element has nothing: the next `playUrl` takes the idle element, and
+   * what a preload already fed from it into the graph would be heard ahead of the new song.
+   */
   private idleInUse(): boolean {
-    return this.changing || this.fadeOutTimer !== null || !this.idle.audio.paused;
+    return this.changing || this.fadeOutTimer !== null || !this.idle.audio.paused || !!this.idle.tailTimer || this.active.audio.src === "";
   }
 
   private loadPendingPreload(): void {
@@ -387,14 +479,28 @@ export class CrossfadeEngine {
       incoming.gain.gain.cancelScheduledValues(ctx.currentTime);
       incoming.gain.gain.value = this.targetGain();
     }
+    if (outgoing.gain && outgoing.audio.paused && !outgoing.tailTimer) {
+      // An idle element is silent; see `holdTail`.
+      outgoing.gain.gain.cancelScheduledValues(ctx.currentTime);
+      outgoing.gain.gain.value = 0;
+    }
     this.startAt(incoming.audio, startMs, current);
+    incoming.heard = { position: Math.max(0, startMs) / 1000, since: null };
     try {
       await incoming.audio.play();
     } catch (error) {
       if (current()) this.emit("error", error);
       return;
     }
-    if (!current() || outgoing.audio.paused || !outgoing.gain) return;
+    if (!current() || !outgoing.gain) return;
+    if (outgoing.audio.paused) {
+      // An ended element keeps sounding its queued end; any other idle element is silent.
+      if (!outgoing.tailTimer) {
+        outgoing.gain.gain.cancelScheduledValues(ctx.currentTime);
+        outgoing.gain.gain.value = 0;
+      }
+      return;
+    }
 
     this.cancelFadeCleanup();
     const fadeMs = immediate ? immediateFadeMs : crossfadeMs;
@@ -410,12 +516,14 @@ export class CrossfadeEngine {
         CrossfadeEngine.release(outgoing.audio);
         if (outgoing.gain) {
           outgoing.gain.gain.cancelScheduledValues(this.ctx.currentTime);
-          outgoing.gain.gain.value = this.targetGain();
+          outgoing.gain.gain.value = 0;
         }
         this.loadPendingPreload();
       }, fadeMs + fadeCleanupMarginMs);
     } else {
       CrossfadeEngine.release(outgoing.audio);
+      outgoing.gain.gain.cancelScheduledValues(ctx.currentTime);
+      outgoing.gain.gain.value = 0;
     }
   }
 
@@ -435,7 +543,9 @@ export class CrossfadeEngine {
   }
 
   seek(positionMs: number): void {
-    this.active.audio.currentTime = positionMs / 1000;
+    const node = this.active;
+    node.audio.currentTime = positionMs / 1000;
+    node.heard = { position: Math.max(0, positionMs) / 1000, since: node.audio.paused ? null : (this.ctx?.currentTime ?? null) };
   }
 }
 
