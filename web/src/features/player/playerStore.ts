@@ -102,6 +102,26 @@ export function hasNextItem(state: PlayerFields): boolean {
   );
 }
 
+/**
+ * Whether the crossfade trigger moves on to another song now. Only when a song from the queue
+ * follows at once: at the end of a queue that stops, under repeat of one track, and where the
+ * next songs must first be fetched, the song plays to its end and `next` runs from there, so
+ * that no music is cut short and the status never shows loading over a song still heard. A
+ * next song shorter than two crossfades is joined at the end too: it plays whole, and never
+ * fades into a third song while the first still fades out.
+ */
+export function crossfadeMovesOn(state: PlayerFields): boolean {
+  if (state.jam || state.repeatMode === "track" || !state.nowPlaying) return false;
+  const index = upcomingIndex(state);
+  const following =
+    index < state.queue.length
+      ? state.queue[index]
+      : state.shuffle !== "smart" && state.repeatMode === "context"
+        ? state.queue[0]
+        : undefined;
+  return following !== undefined && following.track.durationMs >= 2 * state.crossfadeDurationMs;
+}
+
 export function isJamControlDenied(state: Pick<PlayerFields, "jam">): boolean {
   return state.jam !== null && !state.jam.canControlPlayback;
 }
@@ -560,7 +580,7 @@ export const usePlayerStore = create<PlayerState>()(
       },
 
       reportCrossfadeTrigger() {
-        if (get().jam) return;
+        if (!crossfadeMovesOn(get())) return;
         withoutBroadcast(() => get().next(false));
       },
 

@@ -55,7 +55,6 @@ export const volumeRampSeconds = 0.05;
 export const immediateFadeMs = 50;
 export const fadeCleanupMarginMs = 100;
 export const contextResumeWaitMs = 1000;
-export const silentGain = 0.0001;
 /**
  * How long an element routed into the graph still sounds after it reports its end: the web
  * view's media pipeline runs this far ahead of what the graph plays (measured about 1.15 s).
@@ -71,6 +70,18 @@ export const startLeadMs = 30;
 const haveMetadata = 1;
 /** `HTMLMediaElement.HAVE_FUTURE_DATA`. */
 const haveFutureData = 3;
+
+const curvePoints = 65;
+
+/** A quarter sine from silence up to `level` ("in") or a quarter cosine from `level` down to silence ("out"). */
+export function equalPowerCurve(level: number, direction: "in" | "out"): Float32Array {
+  const curve = new Float32Array(curvePoints);
+  for (let i = 0; i < curvePoints; i++) {
+    const x = i / (curvePoints - 1);
+    curve[i] = level * (direction === "in" ? Math.sin((x * Math.PI) / 2) : Math.cos((x * Math.PI) / 2));
+  }
+  return curve;
+}
 
 type AudioContextConstructor = new (options?: AudioContextOptions) => AudioContext;
 
@@ -164,7 +175,7 @@ export class CrossfadeEngine {
   heardRemainingMs(audio: HTMLAudioElement): number {
     const node = audio === this.nodeA.audio ? this.nodeA : audio === this.nodeB.audio ? this.nodeB : null;
     if (!this.ctx || !node || !(audio.duration > 0)) return 0;
-    return Math.min(endedTailMs, Math.max(0, (audio.duration - this.heardPosition(node)) * 1000));
+    return Math.max(0, (audio.duration - this.heardPosition(node)) * 1000);
   }
 
   private holdTail(node: EngineNode): void {
@@ -228,7 +239,7 @@ export class CrossfadeEngine {
         if (this.active.audio !== audio) return;
         if (name === "ended") {
           // Reported when the end is heard, so that the next song starts where this one stops.
-          const wait = this.heardRemainingMs(audio) - startLeadMs;
+          const wait = Math.min(endedTailMs, this.heardRemainingMs(audio)) - startLeadMs;
           if (wait > 0) {
             setTimeout(() => {
               if (this.active.audio === audio && audio.ended) this.emit(name, event);
@@ -243,17 +254,19 @@ export class CrossfadeEngine {
   }
 
   /**
-   * Fires "crossfadeTrigger" once per track when the remaining time falls to the crossfade's
-   * length (plus a margin). The lead is capped at half the track, so a track shorter than the
-   * crossfade still plays at least half of itself instead of being cut off as it starts.
-   * Only while the track plays: a paused track scrubbed into its last seconds stays where it
-   * was put, and the crossfade starts once it plays on from there.
+   * Fires "crossfadeTrigger" once per track when the time still to be heard falls to the
+   * crossfade's length (plus a margin). A track shorter than two crossfades never fires: it
+   * plays whole and the next one follows at its end, so a fade never overlaps the next one
+   * and no three songs sound at once. Only while the track plays: a paused track scrubbed
+   * into its last seconds stays where it was put, and the crossfade starts once it plays on.
    */
   private checkTrigger(audio: HTMLAudioElement): void {
     const duration = audio.duration;
-    if (this.crossfadeFired || audio.paused || !(duration > 0) || !(this.crossfadeDurationMs > 0)) return;
-    const lead = Math.min(this.crossfadeDurationMs / 1000 + triggerMarginSeconds, duration / 2);
-    if (duration - audio.currentTime <= lead) {
+    const fadeSeconds = this.crossfadeDurationMs / 1000;
+    if (this.crossfadeFired || audio.paused || !(duration > 0) || !(fadeSeconds > 0)) return;
+    if (duration < 2 * fadeSeconds) return;
+    const remaining = this.ctx ? this.heardRemainingMs(audio) / 1000 : duration - audio.currentTime;
+    if (remaining <= fadeSeconds + triggerMarginSeconds) {
       this.crossfadeFired = true;
       this.emit("crossfadeTrigger");
     }
@@ -475,9 +488,11 @@ export class CrossfadeEngine {
     if (!(this.preloadedUrl === url && incoming.audio.src !== "")) incoming.audio.src = url;
     this.preloadedUrl = null;
 
+    // A crossfade brings the incoming song in from silence; any other change starts it at once.
+    const fadesIn = !immediate && crossfadeMs > 0 && !outgoing.audio.paused;
     if (incoming.gain) {
       incoming.gain.gain.cancelScheduledValues(ctx.currentTime);
-      incoming.gain.gain.value = this.targetGain();
+      incoming.gain.gain.value = fadesIn ? 0 : this.targetGain();
     }
     if (outgoing.gain && outgoing.audio.paused && !outgoing.tailTimer) {
       // An idle element is silent; see `holdTail`.
@@ -494,6 +509,8 @@ export class CrossfadeEngine {
     }
     if (!current() || !outgoing.gain) return;
     if (outgoing.audio.paused) {
+      // Nothing to fade from after all (it ended or was paused meanwhile).
+      if (fadesIn && incoming.gain) incoming.gain.gain.value = this.targetGain();
       // An ended element keeps sounding its queued end; any other idle element is silent.
       if (!outgoing.tailTimer) {
         outgoing.gain.gain.cancelScheduledValues(ctx.currentTime);
@@ -505,11 +522,17 @@ export class CrossfadeEngine {
     this.cancelFadeCleanup();
     const fadeMs = immediate ? immediateFadeMs : crossfadeMs;
     if (fadeMs > 0) {
-      const gain = outgoing.gain.gain;
+      // Equal-power curves: the two songs' summed power stays level through the fade.
       const t = ctx.currentTime;
+      const seconds = fadeMs / 1000;
+      const gain = outgoing.gain.gain;
+      const from = gain.value;
       gain.cancelScheduledValues(t);
-      gain.setValueAtTime(gain.value, t);
-      gain.linearRampToValueAtTime(silentGain, t + fadeMs / 1000);
+      gain.setValueCurveAtTime(equalPowerCurve(from, "out"), t, seconds);
+      if (fadesIn && incoming.gain) {
+        incoming.gain.gain.cancelScheduledValues(t);
+        incoming.gain.gain.setValueCurveAtTime(equalPowerCurve(this.targetGain(), "in"), t, seconds);
+      }
       this.fadeOutTimer = setTimeout(() => {
         this.fadeOutTimer = null;
         if (!current() || this.active === outgoing || !this.ctx) return;
