@@ -703,6 +703,18 @@ describe("the remembered queue", () => {
     expect(storage.getItem(queueKey)).toBeNull();
   });
 
+  it("stops and lets go of the song when the signed-in application goes, and the store shows it stopped", async () => {
+    start();
+    answerSongsByUrl();
+    play(track("a"));
+    await act(async () => vi.advanceTimersByTimeAsync(0));
+    expect(engine.getActiveAudio()?.src).toBe(streamOf("a"));
+    session!.stop();
+    session = null;
+    expect([engine.getActiveAudio()?.src, engine.getActiveAudio()?.paused]).toEqual(["", true]);
+    expect(player()).toMatchObject({ isPlaying: false, status: "paused" });
+  });
+
   it("saves a window of 200 items around an item beyond the 200th, and restores that item", () => {
     const long: QueueItem[] = Array.from({ length: 300 }, (_, i) => makeQueueItem(track(`t${i}`), "context"));
     act(() => usePlayerStore.setState({ rememberQueue: true, autoResume: true, queue: long, queueIndex: 250, progress: 12_345.6 }));

@@ -565,6 +565,23 @@ export class CrossfadeEngine {
     }
   }
 
+  /** Silences both elements and lets go of their songs, as at sign-out; `playUrl` starts afresh. */
+  stop(): void {
+    this.playGeneration += 1;
+    this.changing = false;
+    this.cancelFadeCleanup();
+    this.preloadedUrl = null;
+    this.pendingPreloadUrl = null;
+    for (const node of [this.nodeA, this.nodeB]) {
+      this.clearTail(node);
+      CrossfadeEngine.release(node.audio);
+      if (node !== this.active && node.gain && this.ctx) {
+        node.gain.gain.cancelScheduledValues(this.ctx.currentTime);
+        node.gain.gain.value = 0;
+      }
+    }
+  }
+
   seek(positionMs: number): void {
     const node = this.active;
     node.audio.currentTime = positionMs / 1000;
