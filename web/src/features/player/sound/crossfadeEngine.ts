@@ -17,6 +17,8 @@ export interface EngineNode {
    * buffered into the graph, even before it plays.
    */
   heard?: { position: number; since: number | null };
+  /** Set while `heard` was given by `playUrl` for a source whose "loadstart" is still to come. */
+  heardFromPlay?: boolean;
 }
 
 export type EngineEvent =
@@ -148,7 +150,12 @@ export class CrossfadeEngine {
       // for; the element's own clock may already stand past it.
       const audio = node.audio;
       // A new source may report its start after the play call that goes with it.
-      audio.addEventListener("loadstart", () => (node.heard = { position: 0, since: null }));
+      // A source set elsewhere (the provider's paused load) starts at 0; one `playUrl` set has
+      // its start already, which the load's later "loadstart" must not undo.
+      audio.addEventListener("loadstart", () => {
+        if (node.heardFromPlay) node.heardFromPlay = false;
+        else node.heard = { position: 0, since: null };
+      });
       // An element with data at hand is heard from its play call; one still loading, once
       // it reports "playing".
       const run = () => {
@@ -501,6 +508,7 @@ export class CrossfadeEngine {
     }
     this.startAt(incoming.audio, startMs, current);
     incoming.heard = { position: Math.max(0, startMs) / 1000, since: null };
+    incoming.heardFromPlay = incoming.audio.src !== "" && incoming.audio.readyState === 0;
     try {
       await incoming.audio.play();
     } catch (error) {
