@@ -502,6 +502,20 @@ describe("output, seeking and reports", () => {
     expect(player()).toMatchObject({ queueIndex: 1, immediateFade: false });
   });
 
+  it.each([
+    { name: "a short queue", length: 5, index: 2 },
+    { name: "a queue longer than the remembered 200", length: 300, index: 250 },
+  ])("remembers the queue, index and position together as it moves on, in $name", ({ length, index }) => {
+    // Saved earlier from another queue: an index written alone would name one of its songs.
+    localStorage.setItem("tarvello:queue", JSON.stringify(Array.from({ length: 3 }, (_, i) => makeQueueItem(track(`old${i}`), "context"))));
+    playingQueue(Array.from({ length }, (_, i) => `t${i}`), index, { rememberQueue: true, progress: 5000 });
+    player().next();
+    const saved = JSON.parse(localStorage.getItem("tarvello:queue") ?? "[]") as QueueItem[];
+    const savedIndex = Number(localStorage.getItem("tarvello:queueIndex"));
+    expect([saved[savedIndex]?.track.id, localStorage.getItem("tarvello:progress")]).toEqual([`t${index + 1}`, "0"]);
+    localStorage.clear();
+  });
+
   // [case, queue, index, fields, moves on to index (null: the song plays to its end)]
   it.each<[string, (string | QueueItem)[], number, Partial<PlayerFields>, number | null]>([
     ["a song follows", ["a", "b"], 0, {}, 1],

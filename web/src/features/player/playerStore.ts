@@ -24,7 +24,8 @@ import {
   skippedSongMessage,
   type PlaybackErrorCode,
 } from "./playbackErrors";
-import { loadItem, pushHistory, queueIndexKey, restart, stopPlayback, writeRemembered } from "./playerTransitions";
+import { loadItem, pushHistory, restart, stopPlayback } from "./playerTransitions";
+import { saveQueue } from "./audio/queueMemory";
 import type { PlayerFields, PlayerState, QueueItem, QueueItemSource, Track } from "./playerTypes";
 import { clamp01, makeQueueItem, radioStationIdOf, unknownPlaybackContext } from "./queue/queueItems";
 import {
@@ -371,7 +372,10 @@ export const usePlayerStore = create<PlayerState>()(
           detachedCurrent = null;
           set({ history: pushHistory(state), ...loadItem(state, state.queue[index], index), immediateFade });
           if (state.shuffle === "smart") topUpSmartShuffle(get, setFields);
-          writeRemembered(state, queueIndexKey, String(index));
+          // The queue, index and position are remembered together: an index alone would name
+          // a song of whatever queue was saved last, which need not be this one (or this window
+          // of a long one).
+          saveQueue(get());
           return;
         }
         if (state.shuffle === "smart" && !state.jam && state.nowPlaying) {
