@@ -150,7 +150,8 @@ export function joinsOf(recording: Recording, songs: Song[], amplitude: number):
     const a = turns[i];
     const b = turns[i + 1];
     if (!a || !b) continue;
-    const gap = b.startMs - a.endMs;
+    // Each song reads half its level a half edge inside its ends.
+    const gap = b.startMs - a.endMs - edgeFadeMs;
     const heard = a.endMs - a.startMs;
     joins.push({
       from: songs[i].id,

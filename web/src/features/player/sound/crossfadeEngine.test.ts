@@ -366,7 +366,7 @@ describe("crossfade engine: the end of a song", () => {
     first.ended = true;
     first.pause();
     first.dispatchEvent(new Event("ended"));
-    await vi.advanceTimersByTimeAsync(1069);
+    await vi.advanceTimersByTimeAsync(1079);
     expect(names(r.events)).not.toContain("ended");
     await vi.advanceTimersByTimeAsync(1);
     expect(names(r.events)).toContain("ended");
@@ -375,7 +375,7 @@ describe("crossfade engine: the end of a song", () => {
     await r.engine.playUrl("blob:2", 0);
     r.engine.preloadUrl("blob:3");
     expect([first.src, r.gainOf(first).last()]).toEqual(["blob:1", 0.8]);
-    await vi.advanceTimersByTimeAsync(1500 - 1070);
+    await vi.advanceTimersByTimeAsync(1500 - 1080);
     expect([first.src, r.gainOf(first).last()]).toEqual(["blob:3", 0]);
   });
 });

@@ -67,7 +67,7 @@ export const endedTailMs = 1500;
  * How long the next song takes from the end being reported to being heard (the provider hands
  * over its URL and the preloaded element starts); the end is reported this much early.
  */
-export const startLeadMs = 30;
+export const startLeadMs = 20;
 /** `HTMLMediaElement.HAVE_METADATA`. */
 const haveMetadata = 1;
 /** `HTMLMediaElement.HAVE_FUTURE_DATA`. */
