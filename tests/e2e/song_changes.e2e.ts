@@ -79,7 +79,9 @@ describe("song changes as heard", () => {
     await environment?.stop();
   });
 
-  it("joins ten songs at crossfade 0 with nothing lost, doubled or leaked", {
+  // Songs shorter than two crossfades join at their ends exactly as at crossfade 0 (the same
+  // path: no trigger, the end moves on), so the account's 6 s crossfade does not change them.
+  it("joins ten songs end to end with nothing lost, doubled or leaked", {
     // Reported, not failing the run, until the fault it shows now and then is mended: a
     // preloaded song at times loses its first moments (up to 0.75 s) to the graph that pulled
     // them through its silent gain before it played.
