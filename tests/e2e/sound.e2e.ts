@@ -142,7 +142,8 @@ describe("audio engine in the real host", () => {
 
   it("overlaps two tones during a 3 s crossfade and silences the first after it", async () => {
     await measure(`{}`, [220]);
-    assert.deepEqual(await client.evalInPage(`return await window.__soundTap.play(${JSON.stringify(media("trk-01"))}, 3000, false);`), ["playing"]);
+    // The first tone starts at once (a crossfade would bring it in from silence), then fades into the second.
+    assert.deepEqual(await client.evalInPage(`return await window.__soundTap.play(${JSON.stringify(media("trk-01"))}, 0, false);`), ["playing"]);
     const during = (await client.evalInPage(`
       const tap = window.__soundTap;
       const started = tap.play(${JSON.stringify(media("trk-13"))}, 3000, false);

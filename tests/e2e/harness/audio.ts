@@ -2,6 +2,7 @@
 // 220 Hz · 2^((n − 1) / 12), so the loudest frequency of the output tells which song plays.
 import type { TarvelloClient } from "./client.ts";
 import { inPage, untilInPage } from "./page.ts";
+import { decodeSamples, type Recording } from "./signal.ts";
 
 export const pitchOf = (n: number) => 220 * 2 ** ((n - 1) / 12);
 
@@ -64,4 +65,82 @@ export async function pitch(client: TarvelloClient): Promise<{ hz: number; db: n
 /** True when song `n` sounds in the client (within 6 Hz and above silence). */
 export function sounds(heard: { hz: number; db: number }, n: number): boolean {
   return Math.abs(heard.hz - pitchOf(n)) < 6 && heard.db > -80;
+}
+
+// A recorder on the engine's output: a script processor (the page's content policy refuses an
+// audio worklet from a blob: module) fed from the chain's output keeps every sample, the
+// channels averaged, with the spans its callbacks missed marked as dropouts.
+const recorderScript = `
+  const engine = window.__crossfadeEngine;
+  await engine.ensureContext();
+  const ctx = engine.ctx;
+  if (!window.__recorder) {
+    const node = ctx.createScriptProcessor(16384, 2, 1);
+    const rec = { on: false, chunks: [], length: 0, next: null, dropouts: [], sampleRate: ctx.sampleRate, limit: ctx.sampleRate * 150 };
+    node.onaudioprocess = (event) => {
+      if (!rec.on || rec.length > rec.limit) return;
+      const input = event.inputBuffer;
+      const mono = new Float32Array(input.length);
+      for (let c = 0; c < input.numberOfChannels; c++) {
+        const data = input.getChannelData(c);
+        for (let i = 0; i < data.length; i++) mono[i] += data[i] / input.numberOfChannels;
+      }
+      const at = Math.round(event.playbackTime * rec.sampleRate);
+      // The reported time wobbles by a render quantum; more than that is a callback missed.
+      if (rec.next !== null && at > rec.next + 128) {
+        const missed = at - rec.next;
+        rec.dropouts.push([rec.length / rec.sampleRate * 1000, (rec.length + missed) / rec.sampleRate * 1000]);
+        rec.chunks.push(new Float32Array(missed));
+        rec.length += missed;
+      }
+      rec.next = at + mono.length;
+      rec.chunks.push(mono);
+      rec.length += mono.length;
+    };
+    engine.chain.limiter.connect(node);
+    node.connect(ctx.destination);
+    rec.node = node;
+    window.__recorder = rec;
+  }
+  return ctx.state;`;
+
+/** Puts the recorder on the engine's output (once per page); answers the audio context's state. */
+export async function installRecorder(client: TarvelloClient): Promise<string> {
+  await untilInPage(client, "!!(window.__crossfadeEngine && window.__tarvelloPlayer)", "the engine and the player store");
+  return inPage(client, recorderScript);
+}
+
+/** Starts a new recording, dropping what the last one held. */
+export async function startRecording(client: TarvelloClient): Promise<void> {
+  await inPage(client, `const r = window.__recorder; r.chunks = []; r.length = 0; r.next = null; r.dropouts = []; r.on = true; return null;`);
+}
+
+/** Stops the recording and fetches it, a few seconds per call. */
+export async function stopRecording(client: TarvelloClient): Promise<Recording> {
+  const { sampleRate, length, dropouts } = await inPage<{ sampleRate: number; length: number; dropouts: [number, number][] }>(
+    client,
+    `const r = window.__recorder; r.on = false;
+     const all = new Float32Array(r.length);
+     let at = 0;
+     for (const chunk of r.chunks) { all.set(chunk, at); at += chunk.length; }
+     r.all = all; r.chunks = [];
+     return { sampleRate: r.sampleRate, length: r.length, dropouts: r.dropouts };`,
+  );
+  const samples = new Float32Array(length);
+  const part = sampleRate * 4;
+  for (let from = 0; from < length; from += part) {
+    const text = await inPage<string>(
+      client,
+      `const all = window.__recorder.all.subarray(${from}, ${Math.min(length, from + part)});
+       const ints = new Int16Array(all.length);
+       for (let i = 0; i < all.length; i++) ints[i] = Math.max(-32768, Math.min(32767, Math.round(all[i] * 32768)));
+       const bytes = new Uint8Array(ints.buffer);
+       let text = "";
+       for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+       return btoa(text);`,
+    );
+    samples.set(decodeSamples(text), from);
+  }
+  await inPage(client, "window.__recorder.all = null; return null;");
+  return { sampleRate, samples, dropouts };
 }

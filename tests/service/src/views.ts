@@ -97,7 +97,7 @@ export function catalogArtist(world: World, a: ArtistSeed): C.CatalogArtist {
   return { provider: "tarvello", providerArtistId: a.id, name: a.name, imageUrl: artistImage(world, a), subtitle: genreName(a.genre) };
 }
 
-export function songSources(world: World, t: TrackSeed, offline: boolean): C.SongSources {
+export function songSources(world: World, t: Pick<TrackSeed, "id" | "title" | "durationMs">, offline: boolean): C.SongSources {
   const url = audioUrl(world, t.id);
   return {
     id: t.id,

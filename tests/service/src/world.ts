@@ -5,11 +5,13 @@ import { fixedUuid, seededRandom } from "./world/random.ts";
 import {
   albums,
   artists,
+  testTones,
   tracks,
   userIds,
   users,
   type AlbumSeed,
   type ArtistSeed,
+  type ToneSeed,
   type TrackSeed,
   type UserSeed,
 } from "./world/seed.ts";
@@ -428,6 +430,12 @@ export class World {
   track(id: string): TrackSeed | undefined {
     const bare = bareId(id);
     return tracks.find((t) => t.id === bare);
+  }
+
+  /** A song that can be played: one of the catalogue's, or a test tone outside it. */
+  playable(id: string): ToneSeed | undefined {
+    const bare = bareId(id);
+    return this.track(bare) ?? testTones.find((t) => t.id === bare);
   }
 
   album(id: string): AlbumSeed | undefined {

@@ -62,6 +62,22 @@ describe("audio streams", () => {
     assert.deepEqual(parseRange("bytes=5-100", 10), { start: 5, end: 9 });
   });
 
+  it("serves the sound tests' tones outside the catalogue at their own pitch and length", async () => {
+    // [id, seconds, Hz]
+    const cases: [string, number, number][] = [
+      ["long-1", 36, 350],
+      ["long-4", 36, 700],
+      ["join-01", 3, 500],
+      ["join-12", 3, 1600],
+    ];
+    for (const [id, seconds, hz] of cases) {
+      const tone = await rawGet(`${service().url}/media/audio/${id}.wav`);
+      assert.equal(tone.status, 200, id);
+      assert.equal((tone.body.length - 44) / 2 / tone.body.readUInt32LE(24), seconds, id);
+      assert.ok(Math.abs(frequencyOf(tone.body) - hz) < 3, `${id}: ${frequencyOf(tone.body)} Hz`);
+    }
+  });
+
   it("refuses an unknown track", async () => {
     assert.equal((await rawGet(`${service().url}/media/audio/trk-99.wav`)).status, 404);
   });

@@ -230,7 +230,7 @@ export const catalogRoutes: Route[] = [
     handle: ({ world, query }) => {
       const offline = query.get("purpose") === "offline";
       const found = splitIds(query.get("ids")).flatMap((id) => {
-        const t = world.track(id);
+        const t = world.playable(id);
         return t ? [songSources(world, t, offline)] : [];
       });
       return json({ success: found.length > 0, data: found });

@@ -35,7 +35,7 @@ export const mediaRoutes: Route[] = [
     auth: false,
     handle: (ctx) => {
       const id = ctx.params.file.replace(/\.wav$/, "");
-      const track = ctx.world.track(id);
+      const track = ctx.world.playable(id);
       if (!track || !ctx.params.file.endsWith(".wav")) return notFound("The song");
       return bytesReply(ctx, toneWav(track.id, track.frequencyHz, track.durationMs), "audio/wav");
     },

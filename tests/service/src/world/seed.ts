@@ -135,6 +135,29 @@ function buildTracks(): TrackSeed[] {
 
 export const tracks: TrackSeed[] = buildTracks();
 
+/** A tone outside the catalogue: nothing lists it; the song lookup and the media route serve it. */
+export interface ToneSeed {
+  id: string;
+  title: string;
+  durationMs: number;
+  frequencyHz: number;
+}
+
+/**
+ * Tones for the sound tests. "long-n" last 36 s, room for crossfades of several seconds on
+ * both ends; "join-nn" last 3 s, 100 Hz apart from 500 Hz up, so that at a join each is told
+ * from its neighbours (and from the catalogue's semitone grid) within a few milliseconds.
+ */
+export const testTones: ToneSeed[] = [
+  ...[350, 450, 560, 700].map((frequencyHz, i) => ({ id: `long-${i + 1}`, title: `Long Tone ${i + 1}`, durationMs: 36_000, frequencyHz })),
+  ...Array.from({ length: 14 }, (_, i) => ({
+    id: `join-${String(i + 1).padStart(2, "0")}`,
+    title: `Join Tone ${i + 1}`,
+    durationMs: 3000,
+    frequencyHz: 500 + i * 100,
+  })),
+];
+
 export const userIds = {
   listener: "00000000-0000-4000-8000-000000000001",
   newcomer: "00000000-0000-4000-8000-000000000002",

@@ -3,7 +3,7 @@ import { useUIStore } from "@/features/notify";
 import { getPersonalizedRecommendationsAction } from "@/api";
 import { hasNextItem, usePlayerStore } from "./playerStore";
 import { binding, player, playingQueue, queueIds, resetPlayer, track, tracks, useSeededRandom } from "@/testing/player";
-import type { QueueItem } from "./playerTypes";
+import type { PlayerFields, QueueItem } from "./playerTypes";
 import { makeQueueItem } from "./queue/queueItems";
 
 vi.mock("@/api", async (importOriginal) => ({
@@ -500,6 +500,42 @@ describe("output, seeking and reports", () => {
     usePlayerStore.setState({ jam: null });
     player().reportCrossfadeTrigger();
     expect(player()).toMatchObject({ queueIndex: 1, immediateFade: false });
+  });
+
+  it.each([
+    { name: "a short queue", length: 5, index: 2 },
+    { name: "a queue longer than the remembered 200", length: 300, index: 250 },
+  ])("remembers the queue, index and position together as it moves on, in $name", ({ length, index }) => {
+    // Saved earlier from another queue: an index written alone would name one of its songs.
+    localStorage.setItem("tarvello:queue", JSON.stringify(Array.from({ length: 3 }, (_, i) => makeQueueItem(track(`old${i}`), "context"))));
+    playingQueue(Array.from({ length }, (_, i) => `t${i}`), index, { rememberQueue: true, progress: 5000 });
+    player().next();
+    const saved = JSON.parse(localStorage.getItem("tarvello:queue") ?? "[]") as QueueItem[];
+    const savedIndex = Number(localStorage.getItem("tarvello:queueIndex"));
+    expect([saved[savedIndex]?.track.id, localStorage.getItem("tarvello:progress")]).toEqual([`t${index + 1}`, "0"]);
+    localStorage.clear();
+  });
+
+  // [case, queue, index, fields, moves on to index (null: the song plays to its end)]
+  it.each<[string, (string | QueueItem)[], number, Partial<PlayerFields>, number | null]>([
+    ["a song follows", ["a", "b"], 0, {}, 1],
+    ["a song follows that lasts two crossfades", ["a", makeQueueItem(track("b", 12_000), "context")], 0, { crossfadeDurationMs: 6000 }, 1],
+    ["a song follows shorter than two crossfades", ["a", makeQueueItem(track("b", 11_999), "context")], 0, { crossfadeDurationMs: 6000 }, null],
+    ["last song, nothing follows", ["a", "b"], 1, { autoplay: false }, null],
+    ["last song, autoplay would fetch more", ["a", "b"], 1, { autoplay: true }, null],
+    ["last song, Smart Shuffle would fetch more", ["a", "b"], 1, { shuffle: "smart" }, null],
+    ["last song, repeat of the queue", ["a", "b"], 1, { repeatMode: "context" }, 0],
+    ["repeat of one track", ["a", "b"], 0, { repeatMode: "track" }, null],
+  ])("the crossfade trigger with %s", (_, ids, index, fields, movesTo) => {
+    playingQueue(ids, index, { autoplay: false, ...fields });
+    const before = player();
+    player().reportCrossfadeTrigger();
+    if (movesTo === null) {
+      // Nothing changes: the song plays out and its end decides.
+      expect(player()).toMatchObject({ queueIndex: index, loadNonce: before.loadNonce, seekNonce: before.seekNonce, status: "playing", isPlaying: true });
+    } else {
+      expect(player()).toMatchObject({ queueIndex: movesTo, loadNonce: before.loadNonce + 1, immediateFade: false });
+    }
   });
 
   it("clearError settles on ready, or idle without a track", () => {

@@ -24,7 +24,8 @@ import {
   skippedSongMessage,
   type PlaybackErrorCode,
 } from "./playbackErrors";
-import { loadItem, pushHistory, queueIndexKey, restart, stopPlayback, writeRemembered } from "./playerTransitions";
+import { loadItem, pushHistory, restart, stopPlayback } from "./playerTransitions";
+import { saveQueue } from "./audio/queueMemory";
 import type { PlayerFields, PlayerState, QueueItem, QueueItemSource, Track } from "./playerTypes";
 import { clamp01, makeQueueItem, radioStationIdOf, unknownPlaybackContext } from "./queue/queueItems";
 import {
@@ -100,6 +101,26 @@ export function hasNextItem(state: PlayerFields): boolean {
     state.shuffle === "smart" ||
     state.autoplay
   );
+}
+
+/**
+ * Whether the crossfade trigger moves on to another song now. Only when a song from the queue
+ * follows at once: at the end of a queue that stops, under repeat of one track, and where the
+ * next songs must first be fetched, the song plays to its end and `next` runs from there, so
+ * that no music is cut short and the status never shows loading over a song still heard. A
+ * next song shorter than two crossfades is joined at the end too: it plays whole, and never
+ * fades into a third song while the first still fades out.
+ */
+export function crossfadeMovesOn(state: PlayerFields): boolean {
+  if (state.jam || state.repeatMode === "track" || !state.nowPlaying) return false;
+  const index = upcomingIndex(state);
+  const following =
+    index < state.queue.length
+      ? state.queue[index]
+      : state.shuffle !== "smart" && state.repeatMode === "context"
+        ? state.queue[0]
+        : undefined;
+  return following !== undefined && following.track.durationMs >= 2 * state.crossfadeDurationMs;
 }
 
 export function isJamControlDenied(state: Pick<PlayerFields, "jam">): boolean {
@@ -351,7 +372,10 @@ export const usePlayerStore = create<PlayerState>()(
           detachedCurrent = null;
           set({ history: pushHistory(state), ...loadItem(state, state.queue[index], index), immediateFade });
           if (state.shuffle === "smart") topUpSmartShuffle(get, setFields);
-          writeRemembered(state, queueIndexKey, String(index));
+          // The queue, index and position are remembered together: an index alone would name
+          // a song of whatever queue was saved last, which need not be this one (or this window
+          // of a long one).
+          saveQueue(get());
           return;
         }
         if (state.shuffle === "smart" && !state.jam && state.nowPlaying) {
@@ -560,7 +584,7 @@ export const usePlayerStore = create<PlayerState>()(
       },
 
       reportCrossfadeTrigger() {
-        if (get().jam) return;
+        if (!crossfadeMovesOn(get())) return;
         withoutBroadcast(() => get().next(false));
       },
 

@@ -656,7 +656,8 @@ describe("the remembered queue", () => {
   it.each([
     { name: "restores the index and position", index: 1, progress: 60_000, expectIndex: 1, expectProgress: 60_000 },
     { name: "near the end restores at 0", index: 1, progress: 200_000 - 6000 - 5000, expectIndex: 1, expectProgress: 0 },
-    { name: "an index beyond the queue restores item 0", index: 7, progress: 60_000, expectIndex: 0, expectProgress: 60_000 },
+    // The position was that of another song: item 0 starts at its beginning.
+    { name: "an index beyond the queue restores item 0 at its start", index: 7, progress: 60_000, expectIndex: 0, expectProgress: 0 },
     { name: "a non-integer index restores item 0", index: "1.5", progress: 0, expectIndex: 0, expectProgress: 0 },
   ])("$name", ({ index, progress, expectIndex, expectProgress }) => {
     storage = saved(items("a", "b", "c", "d", "e"), index, progress);
@@ -701,6 +702,18 @@ describe("the remembered queue", () => {
     act(() => usePlayerStore.setState({ rememberQueue: true }));
     start();
     expect(storage.getItem(queueKey)).toBeNull();
+  });
+
+  it("stops and lets go of the song when the signed-in application goes, and the store shows it stopped", async () => {
+    start();
+    answerSongsByUrl();
+    play(track("a"));
+    await act(async () => vi.advanceTimersByTimeAsync(0));
+    expect(engine.getActiveAudio()?.src).toBe(streamOf("a"));
+    session!.stop();
+    session = null;
+    expect([engine.getActiveAudio()?.src, engine.getActiveAudio()?.paused]).toEqual(["", true]);
+    expect(player()).toMatchObject({ isPlaying: false, status: "paused" });
   });
 
   it("saves a window of 200 items around an item beyond the 200th, and restores that item", () => {

@@ -34,6 +34,7 @@ export type AudioEngine = Pick<
   | "preloadUrl"
   | "holds"
   | "ensureContext"
+  | "stop"
 >;
 
 export const loadingWatchdogMs = 20_000;
@@ -343,7 +344,7 @@ export function startAudioSession(options: AudioSessionOptions): AudioSession {
         const position = pendingRestoreMs;
         pendingRestoreMs = null;
         try {
-          audio.currentTime = position / 1000;
+          engine.seek(position);
         } catch {
           // The element refuses; it plays from the start.
         }
@@ -636,6 +637,13 @@ export function startAudioSession(options: AudioSessionOptions): AudioSession {
       if (stopped) return;
       stopped = true;
       for (const cleanup of cleanups.reverse()) cleanup();
+      // The signed-in application goes (sign-out): the engine lives on with the page, but no
+      // song may sound on, and the media controls and tray, fed from the store, show it stopped.
+      engine.stop();
+      const s = player();
+      if (s.isPlaying || s.status === "playing" || s.status === "loading" || s.status === "stalled") {
+        store.setState({ isPlaying: false, status: s.nowPlaying ? "paused" : "idle" });
+      }
       for (const timer of timers) clearTimeout(timer);
       timers.clear();
       closeRecordAsSkipped();

@@ -123,6 +123,10 @@ export class FakeEngine {
   pause = vi.fn(() => {
     this.active.paused = true;
   });
+  stop = vi.fn(() => {
+    FakeEngine.release(this.a);
+    FakeEngine.release(this.b);
+  });
   seek = vi.fn((ms: number) => {
     this.active.currentTime = ms / 1000;
   });

@@ -100,9 +100,11 @@ export function restoreQueue(
     const droppedAny = valid.length !== parsed.length;
 
     const savedIndex = Number(storage.getItem(queueIndexKey) ?? "0");
-    const index = Number.isInteger(savedIndex) && savedIndex >= 0 && savedIndex < queue.length ? savedIndex : 0;
+    const indexFits = Number.isInteger(savedIndex) && savedIndex >= 0 && savedIndex < queue.length;
+    const index = indexFits ? savedIndex : 0;
     const track = queue[index].track;
-    const saved = Number(storage.getItem(progressKey) ?? "0");
+    // A position belongs to the song at the saved index; on any other it restores at the start.
+    const saved = indexFits ? Number(storage.getItem(progressKey) ?? "0") : 0;
     const nearEnd = saved >= track.durationMs - (state.crossfadeDurationMs + nearEndMarginMs);
     const position =
       !droppedAny && state.autoResume && Number.isFinite(saved) && saved > 0 && !nearEnd ? Math.min(saved, track.durationMs) : 0;

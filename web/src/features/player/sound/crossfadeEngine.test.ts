@@ -1,11 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { CrossfadeEngine, getCrossfadeEngine, type EngineChain } from "./crossfadeEngine";
+import { CrossfadeEngine, equalPowerCurve, getCrossfadeEngine, type EngineChain } from "./crossfadeEngine";
 
 /** An audio element stand-in: plays are promises the test settles. */
 class FakeAudio extends EventTarget {
   crossOrigin: string | null = null;
   preload = "";
   paused = true;
+  ended = false;
   currentTime = 0;
   duration = Number.NaN;
   readyState = 0;
@@ -29,13 +30,29 @@ class FakeAudio extends EventTarget {
   load() {
     this.loads += 1;
   }
+  /** Called with how far the element's clock moved while it played; the rig runs the audio clock with it. */
+  onRun: (seconds: number) => void = () => {};
   play(): Promise<void> {
     this.paused = false;
-    if (this.autoPlay) return Promise.resolve();
-    return new Promise((resolve, reject) => this.pendingPlays.push({ resolve, reject }));
+    this.dispatchEvent(new Event("play"));
+    if (this.autoPlay) {
+      this.dispatchEvent(new Event("playing"));
+      return Promise.resolve();
+    }
+    return new Promise((resolve, reject) =>
+      this.pendingPlays.push({
+        resolve: () => {
+          this.dispatchEvent(new Event("playing"));
+          resolve();
+        },
+        reject,
+      }),
+    );
   }
   pause() {
+    if (this.paused) return;
     this.paused = true;
+    this.dispatchEvent(new Event("pause"));
   }
   /** The element learns its length. */
   metadata(seconds = 200) {
@@ -44,6 +61,7 @@ class FakeAudio extends EventTarget {
     this.dispatchEvent(new Event("loadedmetadata"));
   }
   tick(currentTime: number) {
+    if (!this.paused && currentTime > this.currentTime) this.onRun(currentTime - this.currentTime);
     this.currentTime = currentTime;
     this.dispatchEvent(new Event("timeupdate"));
   }
@@ -73,6 +91,12 @@ class FakeParam {
   linearRampToValueAtTime(v: number, t: number) {
     this.calls.push(["ramp", v, t]);
     this.current = v;
+  }
+  setValueCurveAtTime(values: Float32Array, t: number, duration: number) {
+    // Read to six places: the curve is single precision.
+    const at = (i: number) => Math.round(values[i] * 1e6) / 1e6;
+    this.calls.push(["curve", at(0), at(Math.floor(values.length / 2)), at(values.length - 1), t, duration]);
+    this.current = at(values.length - 1);
   }
   /** The last scheduled or written value. */
   last(): number {
@@ -149,6 +173,8 @@ function rig({ withContext = true } = {}): Rig {
     engine.addEventListener(name, (payload) => events.push([name, payload]));
   }
   const [a, b] = audios;
+  // Unless a test says otherwise, the graph hears an element as its clock runs.
+  for (const audio of audios) audio.onRun = (seconds) => ctx && (ctx.currentTime += seconds);
   return {
     engine,
     ctx,
@@ -192,10 +218,10 @@ describe("crossfade engine: elements and graph", () => {
     expect([r.a.crossOrigin, r.a.preload, r.b.crossOrigin, r.b.preload]).toEqual(["anonymous", "auto", "anonymous", "auto"]);
     await r.engine.ensureContext();
     expect(r.ctx!.gains).toHaveLength(2);
-    for (const gain of r.ctx!.gains) {
-      expect(gain.connections).toEqual([r.chain.input]);
-      expect(gain.gain.value).toBe(0.8);
-    }
+    for (const gain of r.ctx!.gains) expect(gain.connections).toEqual([r.chain.input]);
+    // The idle element is silent until its turn: a web view feeds a preload's first moments
+    // into the graph.
+    expect(r.ctx!.gains.map((gain) => gain.gain.value)).toEqual([0.8, 0]);
     // The elements play at full volume; the gain nodes carry the user's volume.
     expect([r.a.volume, r.b.volume]).toEqual([1, 1]);
     expect(r.chain.applied).toHaveLength(1);
@@ -265,19 +291,35 @@ describe("crossfade engine: the trigger", () => {
     expect(names(r.events).filter((n) => n === "crossfadeTrigger")).toHaveLength(2);
   });
 
+  // A track shorter than two crossfades plays whole: the next one follows at its end.
   it.each([
-    { duration: 8, early: 3.9, fires: 4 },
-    { duration: 3, early: 1.4, fires: 1.5 },
-    { duration: 12.2, early: 6.0, fires: 6.1 },
-  ])("lets a $duration s track play at least half before a 6 s crossfade", async ({ duration, early, fires }) => {
+    { duration: 3, fires: false },
+    { duration: 11.9, fires: false },
+    { duration: 12.2, fires: true },
+  ])("with a 6 s crossfade, a $duration s track fires: $fires", async ({ duration, fires }) => {
     const r = rig();
     await r.engine.playUrl("blob:short", 6000);
     const audio = r.active();
     audio.duration = duration;
     audio.tick(0.25);
-    audio.tick(early);
+    audio.tick(duration - 6.2);
     expect(names(r.events)).not.toContain("crossfadeTrigger");
-    audio.tick(fires);
+    audio.tick(duration - 6.1);
+    audio.tick(duration - 0.1);
+    expect(names(r.events).includes("crossfadeTrigger")).toBe(fires);
+  });
+
+  it("fires by what the graph has played, not by the element's clock that runs ahead of it", async () => {
+    const r = rig();
+    await r.engine.playUrl("blob:ahead", 6000);
+    const audio = r.active();
+    audio.onRun = () => {};
+    audio.duration = 200;
+    r.ctx!.currentTime += 192.8;
+    audio.tick(193.9);
+    expect(names(r.events)).not.toContain("crossfadeTrigger");
+    r.ctx!.currentTime += 1.1;
+    audio.tick(195);
     expect(names(r.events)).toContain("crossfadeTrigger");
   });
 
@@ -285,16 +327,16 @@ describe("crossfade engine: the trigger", () => {
     const r = rig();
     await r.engine.playUrl("blob:paused", 6000);
     const audio = r.active();
-    audio.duration = 7;
+    audio.duration = 20;
     audio.tick(1);
     r.engine.pause();
-    r.engine.seek(3500);
+    r.engine.seek(15_000);
     // The element reports the seek's position while still paused.
-    audio.tick(3.5);
-    audio.tick(5);
+    audio.tick(15);
+    audio.tick(16);
     expect(names(r.events)).not.toContain("crossfadeTrigger");
     await r.engine.play();
-    audio.tick(5.2);
+    audio.tick(16.2);
     expect(names(r.events).filter((n) => n === "crossfadeTrigger")).toHaveLength(1);
   });
 
@@ -311,21 +353,54 @@ describe("crossfade engine: the trigger", () => {
   });
 });
 
+describe("crossfade engine: the end of a song", () => {
+  it("reports the end once the graph has played it, and keeps the ended element's source until then", async () => {
+    const r = rig();
+    await r.engine.playUrl("blob:1", 0);
+    const first = r.active();
+    first.duration = 20;
+    // The element's pipeline runs 1.1 s ahead of what the graph plays.
+    first.onRun = () => {};
+    r.ctx!.currentTime += 18.9;
+    first.tick(20);
+    first.ended = true;
+    first.pause();
+    first.dispatchEvent(new Event("ended"));
+    await vi.advanceTimersByTimeAsync(1079);
+    expect(names(r.events)).not.toContain("ended");
+    await vi.advanceTimersByTimeAsync(1);
+    expect(names(r.events)).toContain("ended");
+
+    // The next song starts; a preload waits until the ended element's end has been heard.
+    await r.engine.playUrl("blob:2", 0);
+    r.engine.preloadUrl("blob:3");
+    expect([first.src, r.gainOf(first).last()]).toEqual(["blob:1", 0.8]);
+    await vi.advanceTimersByTimeAsync(1500 - 1080);
+    expect([first.src, r.gainOf(first).last()]).toEqual(["blob:3", 0]);
+  });
+});
+
 describe("crossfade engine: fades", () => {
-  it("fades the outgoing element over the crossfade and releases it afterwards", async () => {
+  it("crossfades on equal-power curves, the incoming song rising from silence, and releases the outgoing one after its fade", async () => {
     const r = rig();
     await r.engine.playUrl("blob:1", 3000);
     const first = r.active();
     await r.engine.playUrl("blob:2", 3000);
     const second = r.active();
     expect(second).not.toBe(first);
-    expect(r.gainOf(first).calls.at(-1)).toEqual(["ramp", 0.0001, 13]);
-    expect(r.gainOf(second).last()).toBe(0.8);
+    const half = 0.8 * Math.SQRT1_2;
+    // [first value, middle value, last value, start, length]
+    expect(r.gainOf(first).calls.at(-1)).toEqual(["curve", 0.8, expect.closeTo(half, 3), expect.closeTo(0, 6), 10, 3]);
+    expect(r.gainOf(second).calls.at(-1)).toEqual(["curve", 0, expect.closeTo(half, 3), 0.8, 10, 3]);
+    // The summed power stays that of one song all through.
+    const out = equalPowerCurve(0.8, "out");
+    const into = equalPowerCurve(0.8, "in");
+    for (let i = 0; i < out.length; i++) expect(out[i] ** 2 + into[i] ** 2).toBeCloseTo(0.64, 5);
     await vi.advanceTimersByTimeAsync(3099);
     expect(first.paused).toBe(false);
     await vi.advanceTimersByTimeAsync(1);
     expect([first.paused, first.src]).toEqual([true, ""]);
-    expect(r.gainOf(first).last()).toBe(0.8);
+    expect(r.gainOf(first).last()).toBe(0);
     expect(second.paused).toBe(false);
   });
 
@@ -334,7 +409,9 @@ describe("crossfade engine: fades", () => {
     await r.engine.playUrl("blob:1", 6000);
     const first = r.active();
     await r.engine.playUrl("blob:2", 6000, true);
-    expect(r.gainOf(first).calls.at(-1)).toEqual(["ramp", 0.0001, 10.05]);
+    expect(r.gainOf(first).calls.at(-1)).toEqual(["curve", 0.8, expect.closeTo(0.8 * Math.SQRT1_2, 3), expect.closeTo(0, 6), 10, 0.05]);
+    // The song asked for sounds at once.
+    expect(r.gainOf(r.active()).calls.at(-1)).toEqual(["value", 0.8]);
     await vi.advanceTimersByTimeAsync(150);
     expect(first.paused).toBe(true);
   });
@@ -385,7 +462,7 @@ describe("crossfade engine: fades", () => {
     expect(r.engine.getActiveAudio()).toBe(x as unknown as HTMLAudioElement);
     expect(x.src).toBe("blob:3");
     expect(r.gainOf(x).last()).toBe(0.8);
-    expect(r.gainOf(y).calls.at(-1)?.[0]).toBe("ramp");
+    expect(r.gainOf(y).calls.at(-1)?.[0]).toBe("curve");
 
     r.engine.pause();
     expect([x.paused, y.paused]).toEqual([true, true]);

@@ -8,6 +8,17 @@ export interface EngineNode {
   audio: HTMLAudioElement;
   source: MediaElementAudioSourceNode | null;
   gain: GainNode | null;
+  /** Set while the element's queued end still sounds after its "ended"; see `endedTailMs`. */
+  tailTimer?: ReturnType<typeof setTimeout> | null;
+  /**
+   * Where the graph is in the element's song: `position` (s) as of the audio clock's `since`,
+   * running from there while the element plays, held while it does not (`since` null). The
+   * element's own clock runs up to about a second ahead of it, as far as its pipeline has
+   * buffered into the graph, even before it plays.
+   */
+  heard?: { position: number; since: number | null };
+  /** Set while `heard` was given by `playUrl` for a source whose "loadstart" is still to come. */
+  heardFromPlay?: boolean;
 }
 
 export type EngineEvent =
@@ -46,9 +57,33 @@ export const volumeRampSeconds = 0.05;
 export const immediateFadeMs = 50;
 export const fadeCleanupMarginMs = 100;
 export const contextResumeWaitMs = 1000;
-export const silentGain = 0.0001;
+/**
+ * How long an element routed into the graph still sounds after it reports its end: the web
+ * view's media pipeline runs this far ahead of what the graph plays (measured about 1.15 s).
+ * Until then the element keeps its source, so the queued end of its song is heard whole.
+ */
+export const endedTailMs = 1500;
+/**
+ * How long the next song takes from the end being reported to being heard (the provider hands
+ * over its URL and the preloaded element starts); the end is reported this much early.
+ */
+export const startLeadMs = 20;
 /** `HTMLMediaElement.HAVE_METADATA`. */
 const haveMetadata = 1;
+/** `HTMLMediaElement.HAVE_FUTURE_DATA`. */
+const haveFutureData = 3;
+
+const curvePoints = 65;
+
+/** A quarter sine from silence up to `level` ("in") or a quarter cosine from `level` down to silence ("out"). */
+export function equalPowerCurve(level: number, direction: "in" | "out"): Float32Array {
+  const curve = new Float32Array(curvePoints);
+  for (let i = 0; i < curvePoints; i++) {
+    const x = i / (curvePoints - 1);
+    curve[i] = level * (direction === "in" ? Math.sin((x * Math.PI) / 2) : Math.cos((x * Math.PI) / 2));
+  }
+  return curve;
+}
 
 type AudioContextConstructor = new (options?: AudioContextOptions) => AudioContext;
 
@@ -106,7 +141,67 @@ export class CrossfadeEngine {
     };
     this.nodeA = makeNode();
     this.nodeB = makeNode();
-    for (const node of [this.nodeA, this.nodeB]) this.forwardEvents(node.audio);
+    for (const node of [this.nodeA, this.nodeB]) {
+      this.forwardEvents(node);
+      node.audio.addEventListener("ended", () => this.holdTail(node));
+      node.audio.addEventListener("play", () => this.clearTail(node));
+      // Runs from the play call, not from "playing": that comes once the pipeline has run
+      // ahead. Where it starts is set by `playUrl` and `seek`, which know the position asked
+      // for; the element's own clock may already stand past it.
+      const audio = node.audio;
+      // A new source may report its start after the play call that goes with it.
+      // A source set elsewhere (the provider's paused load) starts at 0; one `playUrl` set has
+      // its start already, which the load's later "loadstart" must not undo.
+      audio.addEventListener("loadstart", () => {
+        if (node.heardFromPlay) node.heardFromPlay = false;
+        else node.heard = { position: 0, since: null };
+      });
+      // An element with data at hand is heard from its play call; one still loading, once
+      // it reports "playing".
+      const run = () => {
+        if (node.heard && node.heard.since === null) node.heard = { position: node.heard.position, since: this.ctx?.currentTime ?? null };
+      };
+      audio.addEventListener("play", () => {
+        if (audio.readyState >= haveFutureData) run();
+      });
+      audio.addEventListener("playing", run);
+      audio.addEventListener("pause", () => {
+        node.heard = { position: this.heardPosition(node), since: null };
+      });
+    }
+  }
+
+  private heardPosition(node: EngineNode): number {
+    const heard = node.heard;
+    if (!heard) return node.audio.currentTime;
+    const running = heard.since !== null && this.ctx ? this.ctx.currentTime - heard.since : 0;
+    return Math.min(node.audio.currentTime, heard.position + Math.max(0, running));
+  }
+
+  /** How much of the element's song is still to be heard, in ms, by the audio clock. */
+  heardRemainingMs(audio: HTMLAudioElement): number {
+    const node = audio === this.nodeA.audio ? this.nodeA : audio === this.nodeB.audio ? this.nodeB : null;
+    if (!this.ctx || !node || !(audio.duration > 0)) return 0;
+    return Math.max(0, (audio.duration - this.heardPosition(node)) * 1000);
+  }
+
+  private holdTail(node: EngineNode): void {
+    this.clearTail(node);
+    node.tailTimer = setTimeout(() => {
+      node.tailTimer = null;
+      // An idle element stays silent: a web view that preloads into it plays its first
+      // moments into the graph, which must not be heard over the song that plays.
+      if (node !== this.active && this.ctx && node.gain && node.audio.paused) {
+        node.gain.gain.cancelScheduledValues(this.ctx.currentTime);
+        node.gain.gain.value = 0;
+      }
+      this.loadPendingPreload();
+    }, endedTailMs);
+  }
+
+  private clearTail(node: EngineNode): void {
+    if (node.tailTimer) clearTimeout(node.tailTimer);
+    node.tailTimer = null;
   }
 
   // ---- Roles ----
@@ -143,11 +238,22 @@ export class CrossfadeEngine {
     for (const callback of [...(this.listeners.get(name) ?? [])]) callback(payload);
   }
 
-  private forwardEvents(audio: HTMLAudioElement): void {
+  private forwardEvents(node: EngineNode): void {
+    const audio = node.audio;
     for (const name of forwardedEvents) {
       audio.addEventListener(name, (event) => {
         // A track that fades out can no longer report its end, position or errors.
         if (this.active.audio !== audio) return;
+        if (name === "ended") {
+          // Reported when the end is heard, so that the next song starts where this one stops.
+          const wait = Math.min(endedTailMs, this.heardRemainingMs(audio)) - startLeadMs;
+          if (wait > 0) {
+            setTimeout(() => {
+              if (this.active.audio === audio && audio.ended) this.emit(name, event);
+            }, wait);
+            return;
+          }
+        }
         this.emit(name, event);
         if (name === "timeupdate") this.checkTrigger(audio);
       });
@@ -155,17 +261,19 @@ export class CrossfadeEngine {
   }
 
   /**
-   * Fires "crossfadeTrigger" once per track when the remaining time falls to the crossfade's
-   * length (plus a margin). The lead is capped at half the track, so a track shorter than the
-   * crossfade still plays at least half of itself instead of being cut off as it starts.
-   * Only while the track plays: a paused track scrubbed into its last seconds stays where it
-   * was put, and the crossfade starts once it plays on from there.
+   * Fires "crossfadeTrigger" once per track when the time still to be heard falls to the
+   * crossfade's length (plus a margin). A track shorter than two crossfades never fires: it
+   * plays whole and the next one follows at its end, so a fade never overlaps the next one
+   * and no three songs sound at once. Only while the track plays: a paused track scrubbed
+   * into its last seconds stays where it was put, and the crossfade starts once it plays on.
    */
   private checkTrigger(audio: HTMLAudioElement): void {
     const duration = audio.duration;
-    if (this.crossfadeFired || audio.paused || !(duration > 0) || !(this.crossfadeDurationMs > 0)) return;
-    const lead = Math.min(this.crossfadeDurationMs / 1000 + triggerMarginSeconds, duration / 2);
-    if (duration - audio.currentTime <= lead) {
+    const fadeSeconds = this.crossfadeDurationMs / 1000;
+    if (this.crossfadeFired || audio.paused || !(duration > 0) || !(fadeSeconds > 0)) return;
+    if (duration < 2 * fadeSeconds) return;
+    const remaining = this.ctx ? this.heardRemainingMs(audio) / 1000 : duration - audio.currentTime;
+    if (remaining <= fadeSeconds + triggerMarginSeconds) {
       this.crossfadeFired = true;
       this.emit("crossfadeTrigger");
     }
@@ -210,7 +318,7 @@ export class CrossfadeEngine {
       node.gain = ctx.createGain();
       node.source.connect(node.gain);
       node.gain.connect(chain.input);
-      node.gain.gain.value = this.targetGain();
+      node.gain.gain.value = node === this.active ? this.targetGain() : 0;
     }
     this.ctx = ctx;
     this.chain = chain;
@@ -299,8 +407,12 @@ export class CrossfadeEngine {
     return url !== "" && (this.nodeA.audio.src === url || this.nodeB.audio.src === url || this.pendingPreloadUrl === url);
   }
 
+  /**
+   * Also while the active element has nothing: the next `playUrl` takes the idle element, and
+   * what a preload already fed from it into the graph would be heard ahead of the new song.
+   */
   private idleInUse(): boolean {
-    return this.changing || this.fadeOutTimer !== null || !this.idle.audio.paused;
+    return this.changing || this.fadeOutTimer !== null || !this.idle.audio.paused || !!this.idle.tailTimer || this.active.audio.src === "";
   }
 
   private loadPendingPreload(): void {
@@ -383,39 +495,66 @@ export class CrossfadeEngine {
     if (!(this.preloadedUrl === url && incoming.audio.src !== "")) incoming.audio.src = url;
     this.preloadedUrl = null;
 
+    // A crossfade brings the incoming song in from silence; any other change starts it at once.
+    const fadesIn = !immediate && crossfadeMs > 0 && !outgoing.audio.paused;
     if (incoming.gain) {
       incoming.gain.gain.cancelScheduledValues(ctx.currentTime);
-      incoming.gain.gain.value = this.targetGain();
+      incoming.gain.gain.value = fadesIn ? 0 : this.targetGain();
+    }
+    if (outgoing.gain && outgoing.audio.paused && !outgoing.tailTimer) {
+      // An idle element is silent; see `holdTail`.
+      outgoing.gain.gain.cancelScheduledValues(ctx.currentTime);
+      outgoing.gain.gain.value = 0;
     }
     this.startAt(incoming.audio, startMs, current);
+    incoming.heard = { position: Math.max(0, startMs) / 1000, since: null };
+    incoming.heardFromPlay = incoming.audio.src !== "" && incoming.audio.readyState === 0;
     try {
       await incoming.audio.play();
     } catch (error) {
       if (current()) this.emit("error", error);
       return;
     }
-    if (!current() || outgoing.audio.paused || !outgoing.gain) return;
+    if (!current() || !outgoing.gain) return;
+    if (outgoing.audio.paused) {
+      // Nothing to fade from after all (it ended or was paused meanwhile).
+      if (fadesIn && incoming.gain) incoming.gain.gain.value = this.targetGain();
+      // An ended element keeps sounding its queued end; any other idle element is silent.
+      if (!outgoing.tailTimer) {
+        outgoing.gain.gain.cancelScheduledValues(ctx.currentTime);
+        outgoing.gain.gain.value = 0;
+      }
+      return;
+    }
 
     this.cancelFadeCleanup();
     const fadeMs = immediate ? immediateFadeMs : crossfadeMs;
     if (fadeMs > 0) {
-      const gain = outgoing.gain.gain;
+      // Equal-power curves: the two songs' summed power stays level through the fade.
       const t = ctx.currentTime;
+      const seconds = fadeMs / 1000;
+      const gain = outgoing.gain.gain;
+      const from = gain.value;
       gain.cancelScheduledValues(t);
-      gain.setValueAtTime(gain.value, t);
-      gain.linearRampToValueAtTime(silentGain, t + fadeMs / 1000);
+      gain.setValueCurveAtTime(equalPowerCurve(from, "out"), t, seconds);
+      if (fadesIn && incoming.gain) {
+        incoming.gain.gain.cancelScheduledValues(t);
+        incoming.gain.gain.setValueCurveAtTime(equalPowerCurve(this.targetGain(), "in"), t, seconds);
+      }
       this.fadeOutTimer = setTimeout(() => {
         this.fadeOutTimer = null;
         if (!current() || this.active === outgoing || !this.ctx) return;
         CrossfadeEngine.release(outgoing.audio);
         if (outgoing.gain) {
           outgoing.gain.gain.cancelScheduledValues(this.ctx.currentTime);
-          outgoing.gain.gain.value = this.targetGain();
+          outgoing.gain.gain.value = 0;
         }
         this.loadPendingPreload();
       }, fadeMs + fadeCleanupMarginMs);
     } else {
       CrossfadeEngine.release(outgoing.audio);
+      outgoing.gain.gain.cancelScheduledValues(ctx.currentTime);
+      outgoing.gain.gain.value = 0;
     }
   }
 
@@ -434,8 +573,27 @@ export class CrossfadeEngine {
     }
   }
 
+  /** Silences both elements and lets go of their songs, as at sign-out; `playUrl` starts afresh. */
+  stop(): void {
+    this.playGeneration += 1;
+    this.changing = false;
+    this.cancelFadeCleanup();
+    this.preloadedUrl = null;
+    this.pendingPreloadUrl = null;
+    for (const node of [this.nodeA, this.nodeB]) {
+      this.clearTail(node);
+      CrossfadeEngine.release(node.audio);
+      if (node !== this.active && node.gain && this.ctx) {
+        node.gain.gain.cancelScheduledValues(this.ctx.currentTime);
+        node.gain.gain.value = 0;
+      }
+    }
+  }
+
   seek(positionMs: number): void {
-    this.active.audio.currentTime = positionMs / 1000;
+    const node = this.active;
+    node.audio.currentTime = positionMs / 1000;
+    node.heard = { position: Math.max(0, positionMs) / 1000, since: node.audio.paused ? null : (this.ctx?.currentTime ?? null) };
   }
 }
 

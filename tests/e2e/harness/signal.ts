@@ -1,0 +1,205 @@
+// Analysis of a recording of the page's audio output: how loud it is, and which of the test
+// service's tones sound, millisecond by millisecond. Pure functions over samples, so they can
+// be checked on made-up signals.
+
+export interface Recording {
+  sampleRate: number;
+  /** Mono samples (the channels averaged). */
+  samples: Float32Array;
+  /** Spans of the recording, in ms from its start, that the recorder missed (filled with silence). */
+  dropouts: [number, number][];
+}
+
+/** Length of one step of the envelopes, in ms. */
+export const stepMs = 1;
+/** The window a tone's level is read over: a triangle this long (two boxes of half its length). */
+export const toneWindowMs = 40;
+
+/**
+ * The amplitude of a sine of `hz` in the recording, one value per ms: the signal mixed down
+ * by the tone and averaged over a triangular window of `windowMs` centred on each step. A
+ * steady sine of amplitude A reads A; another tone more than 2000 / `windowMs` Hz away reads
+ * well under a tenth of its amplitude.
+ */
+export function toneEnvelope(recording: Recording, hz: number, windowMs = toneWindowMs): Float32Array {
+  const { samples, sampleRate } = recording;
+  const perStep = sampleRate / 1000;
+  const steps = Math.floor(samples.length / perStep);
+  const re = new Float64Array(steps);
+  const im = new Float64Array(steps);
+  const w = (2 * Math.PI * hz) / sampleRate;
+  for (let s = 0; s < steps; s++) {
+    let sr = 0;
+    let si = 0;
+    const end = Math.floor((s + 1) * perStep);
+    for (let i = Math.floor(s * perStep); i < end; i++) {
+      sr += samples[i] * Math.cos(w * i);
+      si -= samples[i] * Math.sin(w * i);
+    }
+    re[s] = sr;
+    im[s] = si;
+  }
+  const half = Math.max(1, Math.round(windowMs / 2 / stepMs));
+  const boxRe = box(box(re, half), half);
+  const boxIm = box(box(im, half), half);
+  const out = new Float32Array(steps);
+  const norm = 2 / (half * half * perStep);
+  for (let s = 0; s < steps; s++) out[s] = Math.hypot(boxRe[s], boxIm[s]) * norm;
+  return out;
+}
+
+/** Sums of `n` neighbouring values, centred. */
+function box(values: Float64Array, n: number): Float64Array {
+  const out = new Float64Array(values.length);
+  let sum = 0;
+  const lead = Math.floor(n / 2);
+  for (let i = 0; i < values.length + lead; i++) {
+    if (i < values.length) sum += values[i];
+    if (i - n >= 0) sum -= values[i - n];
+    const at = i - lead;
+    if (at >= 0 && at < values.length) out[at] = sum;
+  }
+  return out;
+}
+
+/** The RMS level in dB (full scale 0 dB) of each `windowMs` window; −Infinity for silence. */
+export function levelsDb(recording: Recording, windowMs: number): number[] {
+  const { samples, sampleRate } = recording;
+  const size = Math.max(1, Math.round((sampleRate * windowMs) / 1000));
+  const out: number[] = [];
+  for (let start = 0; start + size <= samples.length; start += size) {
+    let sum = 0;
+    for (let i = start; i < start + size; i++) sum += samples[i] * samples[i];
+    out.push(10 * Math.log10(sum / size));
+  }
+  return out;
+}
+
+export interface Span {
+  startMs: number;
+  endMs: number;
+}
+
+/**
+ * Where a tone sounds: the runs of steps whose amplitude is at least `fraction` of `reference`
+ * (its steady amplitude). Runs closer than `bridgeMs` are joined.
+ */
+export function spansAbove(envelope: Float32Array, reference: number, fraction = 0.5, bridgeMs = 0): Span[] {
+  const spans: Span[] = [];
+  const limit = reference * fraction;
+  let start = -1;
+  for (let s = 0; s <= envelope.length; s++) {
+    const on = s < envelope.length && envelope[s] >= limit;
+    if (on && start < 0) start = s;
+    if (!on && start >= 0) {
+      const last = spans.at(-1);
+      if (last && start * stepMs - last.endMs <= bridgeMs) last.endMs = s * stepMs;
+      else spans.push({ startMs: start * stepMs, endMs: s * stepMs });
+      start = -1;
+    }
+  }
+  return spans;
+}
+
+/** The amplitude a tone holds for most of where it sounds: the median of its upper tenth. */
+export function steadyAmplitude(envelope: Float32Array): number {
+  const sorted = Float32Array.from(envelope).sort();
+  const top = sorted.subarray(Math.floor(sorted.length * 0.9));
+  return top.length > 0 ? top[Math.floor(top.length / 2)] : 0;
+}
+
+export interface Join {
+  from: string;
+  to: string;
+  /** Silence between the two songs, ms (0 when they touch or overlap). */
+  gapMs: number;
+  /** Time both sound, ms. */
+  overlapMs: number;
+  /** False when the recorder missed part of the join, whose gap and overlap then tell nothing. */
+  measured: boolean;
+  /**
+   * How much shorter the outgoing song sounded than it lasts, ms (negative: longer); null when
+   * the recorder missed part of it, or for the first song, which may have started before.
+   */
+  lostMs: number | null;
+}
+
+export interface Song {
+  id: string;
+  hz: number;
+  durationMs: number;
+}
+
+/**
+ * The tone files fade in and out over 10 ms, so a song read at half its amplitude sounds this
+ * much shorter than it lasts.
+ */
+export const edgeFadeMs = 10;
+
+/**
+ * The joins between consecutive songs of `songs` as heard in the recording: each song's span
+ * at half its steady amplitude, the silence or overlap between neighbours, and how much of
+ * each outgoing song was not heard. The first song may have started before the recording.
+ */
+export function joinsOf(recording: Recording, songs: Song[], amplitude: number): { joins: Join[]; spans: Span[][] } {
+  const spans = songs.map((song) => bridgeDropouts(spansAbove(toneEnvelope(recording, song.hz), amplitude, 0.5, 5), recording));
+  const joins: Join[] = [];
+  // A song's turn is its longest span; a blip elsewhere is the stray check's business.
+  const turns = spans.map((list) => list.reduce<Span | null>((best, span) => (!best || span.endMs - span.startMs > best.endMs - best.startMs ? span : best), null));
+  for (let i = 0; i + 1 < songs.length; i++) {
+    const a = turns[i];
+    const b = turns[i + 1];
+    if (!a || !b) continue;
+    // Each song reads half its level a half edge inside its ends.
+    const gap = b.startMs - a.endMs - edgeFadeMs;
+    const heard = a.endMs - a.startMs;
+    joins.push({
+      from: songs[i].id,
+      to: songs[i + 1].id,
+      gapMs: Math.max(0, gap),
+      overlapMs: Math.max(0, -gap),
+      measured: !missed(recording, Math.min(a.endMs, b.startMs), Math.max(a.endMs, b.startMs)),
+      lostMs: i === 0 || missed(recording, a.startMs, a.endMs) ? null : songs[i].durationMs - edgeFadeMs - heard,
+    });
+  }
+  return { joins, spans };
+}
+
+/** How far a dropout blurs the envelopes around it, ms. */
+const dropoutReach = toneWindowMs / 2 + 5;
+
+/** Whether the recorder missed anything near [fromMs, toMs]. */
+function missed(recording: Recording, fromMs: number, toMs: number): boolean {
+  return recording.dropouts.some(([start, end]) => start - dropoutReach <= toMs && end + dropoutReach >= fromMs);
+}
+
+/** Joins neighbouring spans whose gap the recorder missed: the song may well have sounded there. */
+function bridgeDropouts(spans: Span[], recording: Recording): Span[] {
+  const out: Span[] = [];
+  for (const span of spans) {
+    const last = out.at(-1);
+    if (last && missed(recording, last.endMs, span.startMs)) last.endMs = span.endMs;
+    else out.push({ ...span });
+  }
+  return out;
+}
+
+/** Time from `fromMs` on where `hz` reads above `fraction` of `amplitude` outside the given spans (± `marginMs`). */
+export function strayMs(recording: Recording, hz: number, amplitude: number, allowed: Span[], fromMs = 0, marginMs = 30, fraction = 0.1): number {
+  const envelope = toneEnvelope(recording, hz);
+  let count = 0;
+  for (let s = Math.ceil(fromMs / stepMs); s < envelope.length; s++) {
+    if (envelope[s] < amplitude * fraction) continue;
+    const t = s * stepMs;
+    if (!allowed.some((span) => t >= span.startMs - marginMs && t < span.endMs + marginMs)) count += stepMs;
+  }
+  return count;
+}
+
+/** Decodes the recorder's transfer form: little-endian 16-bit samples in base64. */
+export function decodeSamples(base64: string): Float32Array {
+  const bytes = Buffer.from(base64, "base64");
+  const out = new Float32Array(bytes.length / 2);
+  for (let i = 0; i < out.length; i++) out[i] = bytes.readInt16LE(i * 2) / 32768;
+  return out;
+}

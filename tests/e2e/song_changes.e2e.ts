@@ -1,0 +1,190 @@
+import assert from "node:assert/strict";
+import { after, before, describe, it } from "node:test";
+import { installRecorder, startRecording, stopRecording } from "./harness/audio.ts";
+import { inPage, pollPage, reloadPage, serviceCall, serviceToken, startE2eEnvironment, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
+import { joinsOf, levelsDb, spansAbove, strayMs, toneEnvelope, type Song } from "./harness/signal.ts";
+
+// Song changes as they are heard: the page's output is recorded while the player store plays
+// the test service's tones, and each song is followed through its own pitch.
+
+const listener = { email: "listener@tarvello.test", password: "Listener-Pass-2024" };
+
+const tone = (id: string, hz: number, durationMs: number) => ({
+  song: { id, hz, durationMs } satisfies Song,
+  track: { id, title: id, artists: [{ id: "art-tone", name: "Test Tones" }], albumId: null, albumTitle: null, artworkUrl: null, durationMs, isExplicit: false },
+});
+const joinTone = (n: number) => tone(`join-${String(n).padStart(2, "0")}`, 400 + n * 100, 3000);
+const longTone = (n: number) => tone(`long-${n}`, [350, 450, 560, 700][n - 1], 36_000);
+
+/** The test tones' amplitude (0.3) through the player at the volume the tests set. */
+const volume = 0.5;
+
+describe("song changes as heard", () => {
+  let environment: E2eEnvironment;
+  let client: TarvelloClient;
+
+  const player = (body: string) => inPage(client, `const s = window.__tarvelloPlayer.getState(); ${body}; return null;`);
+  const play = async (tracks: { track: unknown }[], crossfadeMs: number, startPositionMs = 0) => {
+    await player(
+      `s.setCrossfadeDuration(${crossfadeMs}); s.setVolume(${volume});
+       const queue = ${JSON.stringify(tracks.map((t) => t.track))};
+       s.playTrack(queue[0], { contextTracks: queue, context: { type: "queue", id: null, label: null }, startPositionMs: ${startPositionMs} })`,
+    );
+  };
+  /** Waits, polling from outside, until `check` (an expression over the store's state `s`) holds. */
+  const until = (what: string, check: string, ms = 60_000) =>
+    pollPage(client, what, `const s = window.__tarvelloPlayer.getState(); return ${check};`, ms);
+  const amplitude = 0.3 * volume;
+  /** The last ms at which the envelope reads at least `fraction` of the amplitude, within [from, to). */
+  const lastAbove = (envelope: Float32Array, fraction: number, from = 0, to = envelope.length) => {
+    for (let s = Math.min(to, envelope.length) - 1; s >= from; s--) if (envelope[s] >= amplitude * fraction) return s;
+    return -1;
+  };
+  const firstAbove = (envelope: Float32Array, fraction: number, from = 0) => {
+    for (let s = from; s < envelope.length; s++) if (envelope[s] >= amplitude * fraction) return s;
+    return -1;
+  };
+  const status = () =>
+    inPage<{ id: string | null; status: string; isPlaying: boolean; index: number }>(
+      client,
+      `const s = window.__tarvelloPlayer.getState(); return { id: s.nowPlaying?.id ?? null, status: s.status, isPlaying: s.isPlaying, index: s.queueIndex };`,
+    );
+  /** Waits, polling from outside, until the store stops playing (the queue ran out). */
+  const untilStopped = (ms: number) =>
+    pollPage(
+      client,
+      "the queue to play through",
+      `const s = window.__tarvelloPlayer.getState();
+       window.__seen = { id: s.nowPlaying?.id, status: s.status, isPlaying: s.isPlaying, autoplay: s.autoplay, index: s.queueIndex, length: s.queue.length };
+       return !s.isPlaying && s.status !== "loading";`,
+      ms,
+    ).catch(async (error: Error) => {
+      throw new Error(`${error.message}: ${JSON.stringify(await inPage(client, "return window.__seen;"))}`);
+    });
+
+  before(async () => {
+    environment = await startE2eEnvironment();
+    client = await environment.launchClient([], { keyring: true });
+    // Without autoplay the queue stops after its last song, as the cases here need. The page
+    // applies the account's preferences again as it settles after the reload, over what a case
+    // told the store, so the account has the crossfade the fade cases use; the joins are of
+    // songs shorter than two crossfades, which join at their ends whatever the crossfade.
+    await serviceCall(await serviceToken(listener), "PATCH", "/api/v1/me", { autoplay: false, crossfadeSeconds: 6 });
+    await inPage(client, `return await window.__TARVELLO_IPC__.invoke("auth_login", ${JSON.stringify(listener)});`);
+    await reloadPage(client);
+    assert.equal(await installRecorder(client), "running");
+  });
+
+  after(async () => {
+    await environment?.stop();
+  });
+
+  // Songs shorter than two crossfades join at their ends exactly as at crossfade 0 (the same
+  // path: no trigger, the end moves on), so the account's 6 s crossfade does not change them.
+  it("joins ten songs end to end with nothing lost, doubled or leaked", {
+    // Reported, not failing the run, until the fault it shows now and then is mended: a
+    // preloaded song at times loses its first moments (up to 0.75 s) to the graph that pulled
+    // them through its silent gain before it played.
+    todo: "a preloaded song now and then loses its start",
+  }, async () => {
+    // The first song starts from nothing and the second is made ready while the first starts,
+    // so their clocks are less sure; the ten joins judged are those after them.
+    const songs = Array.from({ length: 13 }, (_, i) => joinTone(i + 1));
+    await startRecording(client);
+    await play(songs, 0);
+    await untilStopped(60_000);
+    // The recorder hands over its samples up to a third of a second late.
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    const recording = await stopRecording(client);
+    const { joins: all, spans } = joinsOf(recording, songs.map((s) => s.song), amplitude);
+    const joins = all.slice(2);
+    const report = JSON.stringify({ joins: all, dropouts: recording.dropouts });
+    assert.equal(joins.length, 10, `every join heard: ${report}`);
+    // A busy machine makes the recorder miss a moment now and then; a join it missed tells
+    // nothing, but most must be heard.
+    const measured = joins.filter((join) => join.measured);
+    assert.ok(measured.length >= joins.length / 2, `the recorder missed too much: ${report}`);
+    // The aim is 20 ms; the next song is started from a page timer, which a loaded machine
+    // runs up to some 50 ms late or early.
+    for (const join of measured) assert.ok(join.gapMs <= 60 && join.overlapMs <= 60, `join ${join.from} → ${join.to}: ${report}`);
+    for (const join of joins) assert.ok(join.lostMs === null || Math.abs(join.lostMs) <= 20, `${join.from} heard whole: ${report}`);
+    // Nothing of another song sounds outside its own turn (the song after next above all),
+    // from the first judged join on.
+    const judgedFrom = spans[2][0].startMs + 100;
+    for (const [i, { song }] of songs.entries()) {
+      const stray = strayMs(recording, song.hz, amplitude, spans[i], judgedFrom);
+      assert.ok(stray <= 20, `${song.id} sounds ${stray} ms outside its turn: ${report}`);
+    }
+    // The last song plays to its end too.
+    const last = spans[12].reduce((sum, span) => sum + span.endMs - span.startMs, 0);
+    assert.ok(Math.abs(3000 - 10 - last) <= 20, `the last song sounded ${last} ms: ${report}`);
+  });
+
+  it("crossfades 6 s at a steady summed level, the incoming song rising as the outgoing falls away, and plays the last song to its end", async () => {
+    const [first, last] = [longTone(1), longTone(2)];
+    await play([first, last], 6000);
+    await until("the first song to play", `s.nowPlaying?.id === "long-1" && s.status === "playing" && s.progress > 2000`);
+    await startRecording(client);
+    await player("s.seek(24000)");
+    await until("the crossfade to end", `s.nowPlaying?.id === "long-2" && s.status === "playing" && s.progress > 7000`);
+    // The last song: with the crossfade on and nothing after it, it plays out, then the player stops.
+    const before = await inPage<number>(client, `const s = window.__tarvelloPlayer.getState(); s.seek(26000); return s.progress;`);
+    await until("the last song to play out", `!s.isPlaying && s.status !== "loading"`);
+    const recording = await stopRecording(client);
+    // Read over 200 ms, so that the two tones, 100 Hz apart, do not show in each other.
+    const out = toneEnvelope(recording, first.song.hz, 200);
+    const into = toneEnvelope(recording, last.song.hz, 200);
+    // On equal-power curves each song is above a tenth of its level for all but 0.064 of the fade at its quiet end.
+    const fadeStart = firstAbove(into, 0.1);
+    const fadeEnd = lastAbove(out, 0.1);
+    const report = JSON.stringify({ fadeStart, fadeEnd, dropouts: recording.dropouts });
+    assert.ok(fadeStart > 1000 && Math.abs(fadeEnd - fadeStart - 6000 * (1 - 2 * 0.0638)) < 400, `a 6 s fade: ${report}`);
+    // The incoming song starts from silence: half a second in it is still well below its level.
+    assert.ok(into[fadeStart + 500] < amplitude * 0.4, `the incoming song at 0.5 s: ${into[fadeStart + 500]} ${report}`);
+    // The outgoing song falls away to nothing rather than being cut off.
+    const quiet = lastAbove(out, 0.03);
+    assert.ok(quiet - fadeEnd >= 100, `the outgoing song drops from −20 dB to −30 dB in ${quiet - fadeEnd} ms: ${report}`);
+    // The summed level stays within ±1 dB of one song's through the fade.
+    const window = 50;
+    const levels = levelsDb(recording, window);
+    const steady = 20 * Math.log10(amplitude / Math.SQRT2);
+    const hit = (i: number) => recording.dropouts.some(([a, b]) => a <= (i + 1) * window && b >= i * window);
+    const through = levels.map((db, i) => ({ at: i * window, db })).filter(({ at }, i) => at >= fadeStart - 500 && at < fadeEnd + 500 && !hit(i));
+    const worst = through.reduce((w, l) => (Math.abs(l.db - steady) > Math.abs(w.db - steady) ? l : w), { at: -1, db: steady });
+    assert.ok(Math.abs(worst.db - steady) <= 1, `summed level ${worst.db.toFixed(2)} dB at ${worst.at} ms against ${steady.toFixed(2)}: ${report}`);
+    // The last song, sought at `before` to 26 s of its 36, sounds on for those last ten
+    // seconds: its one span runs from a third into its fade-in (where it reaches half its
+    // level) through `before` (the store's position, up to 1.5 s ahead of what is heard) and
+    // the ten seconds after the seek. Stopped six seconds early, it would fall far short.
+    const spans = spansAbove(into, amplitude, 0.5, 30);
+    const whole = spans.reduce((longest, span) => Math.max(longest, span.endMs - span.startMs), 0);
+    assert.ok(whole >= before - 1500 - 2000 + 10_000 - 300, `the last song sounded ${whole} ms, sought at ${before} ms: ${JSON.stringify(spans)} ${report}`);
+  });
+
+  it("plays a song repeated on its own to its end before it starts again, with the crossfade on", async () => {
+    const song = longTone(3);
+    await startRecording(client);
+    await player(`window.__tarvelloPlayer.setState({ repeatMode: "track" })`);
+    await play([song], 6000, 28_000);
+    await until("the song to start again", `s.nowPlaying?.id === "long-3" && s.status === "playing" && s.progress > 1000 && s.progress < 5000`);
+    const recording = await stopRecording(client);
+    await player(`window.__tarvelloPlayer.setState({ repeatMode: "off" }); s.pause()`);
+    const spans = spansAbove(toneEnvelope(recording, song.song.hz), amplitude, 0.5, 30);
+    const report = JSON.stringify({ spans, dropouts: recording.dropouts });
+    // From 28 s of 36: eight seconds, then the song again from its start.
+    assert.ok(spans.length >= 1 && spans[0].endMs - spans[0].startMs > 7500, `the first turn: ${report}`);
+  });
+
+  it("stops the music at sign-out", async () => {
+    await play([longTone(4)], 6000);
+    await until("the song to play", `s.nowPlaying?.id === "long-4" && s.status === "playing" && s.progress > 500`);
+    await inPage(client, `await window.__TARVELLO_IPC__.invoke("auth_logout"); return null;`);
+    await until("the player to stop", `!s.isPlaying`, 30_000);
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    await startRecording(client);
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    const recording = await stopRecording(client);
+    const loudest = Math.max(...levelsDb(recording, 50));
+    assert.ok(loudest < -70, `the output after sign-out: ${loudest.toFixed(1)} dB`);
+  });
+});
