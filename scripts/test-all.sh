@@ -10,8 +10,6 @@ jobs=$(nproc)
 fuzz_seconds=${TARVELLO_FUZZ_SECONDS:-20}
 loopback=(-DTARVELLO_SERVICE_ORIGIN=http://127.0.0.1:47831 -DTARVELLO_WS_ORIGIN=ws://127.0.0.1:47831
   -DTARVELLO_MEDIA_HOST=http://127.0.0.1:47831)
-# Every build here is made once: the library is compiled in batches (README, "Test time").
-once=(-DTARVELLO_UNITY=ON)
 # The sanitised and fuzz builds keep line tables only: their reports name file and line, and
 # full debug information would cost them a tenth of their compile time.
 line_tables=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
@@ -19,6 +17,7 @@ line_tables=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
 passed=()
 failed=()
 failed_tests=()
+notes=()
 suite() {
   local name=$1
   shift
@@ -46,6 +45,18 @@ configure_and_build() {
   cmake --build "$dir" -j "$jobs" "${target[@]}"
 }
 
+# build_once DIR [--target NAME] CMAKE_ARGS...: every build here is made once, so its units are
+# compiled in batches (README, "Test time"). Should a batch not compile, say where two files'
+# file-local names clash, the build is made again unit by unit: only that decides a failure, and
+# the note at the end asks for the clashing file to be kept out of the batches.
+build_once() {
+  local dir=$1
+  configure_and_build "$@" -DTARVELLO_UNITY=ON && return 0
+  notes+=("$dir: the batched build failed and was made again unit by unit; if that one passed, keep the file named in the first errors out of the batches (tests/host/CMakeLists.txt)")
+  echo "--- $dir: building again unit by unit"
+  configure_and_build "$@" -DTARVELLO_UNITY=OFF
+}
+
 # ctest_in DIR CTEST_ARGS...: runs ctest in DIR and keeps the names of the tests that failed, so the
 # summary at the very end names them (CI logs are often read from their tail).
 ctest_in() {
@@ -58,7 +69,7 @@ ctest_in() {
 }
 
 host_tests() {
-  configure_and_build build/ci-test -DCMAKE_BUILD_TYPE=Debug -DTARVELLO_TEST_HOOKS=ON "${once[@]}" "${loopback[@]}" &&
+  build_once build/ci-test -DCMAKE_BUILD_TYPE=Debug -DTARVELLO_TEST_HOOKS=ON "${loopback[@]}" &&
     ctest_in build/ci-test --output-on-failure -j "$jobs" -LE integration
 }
 
@@ -71,8 +82,8 @@ tsan_excluded='^(FileRangeStream|SparseFile)\.'
 sanitized_tests() {
   local dir=$1 sanitizers=$2 exclude=()
   [[ $sanitizers == thread ]] && exclude=(-E "$tsan_excluded")
-  configure_and_build "$dir" -DCMAKE_BUILD_TYPE=Debug -DTARVELLO_BUILD_PAGE=OFF -DTARVELLO_BUILD_APP=OFF \
-    -DTARVELLO_SANITIZE="$sanitizers" "${once[@]}" "${line_tables[@]}" "${loopback[@]}" &&
+  build_once "$dir" -DCMAKE_BUILD_TYPE=Debug -DTARVELLO_BUILD_PAGE=OFF -DTARVELLO_BUILD_APP=OFF \
+    -DTARVELLO_SANITIZE="$sanitizers" "${line_tables[@]}" "${loopback[@]}" &&
     ctest_in "$dir" --output-on-failure -j "$jobs" -LE integration "${exclude[@]}"
 }
 
@@ -85,10 +96,10 @@ integration_tests() {
 }
 
 fuzzers() {
-  configure_and_build build/ci-fuzz --target fuzzers -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  build_once build/ci-fuzz --target fuzzers -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
     -DTARVELLO_FUZZ=ON -DTARVELLO_SANITIZE=address,undefined -DTARVELLO_BUILD_PAGE=OFF -DTARVELLO_BUILD_APP=OFF \
-    "${once[@]}" "${loopback[@]}" || return 1
+    "${loopback[@]}" || return 1
   # Each fuzzer runs on one core; they run side by side, as many at a time as there are cores,
   # and their logs are shown in order once all have finished.
   local ok=0 fuzzer name names=() work
@@ -150,6 +161,7 @@ suite "end-to-end tests" end_to_end_tests
 echo
 for name in "${failed[@]}"; do echo "failed: $name"; done
 for tests in "${failed_tests[@]}"; do echo "failed tests in $tests"; done
+for note in "${notes[@]}"; do echo "note: $note"; done
 echo "suites: ${#passed[@]} passed, ${#failed[@]} failed"
 # The whole run has a budget of 45 minutes on 2 cores (README, "Test time"): shown, not enforced,
 # so that a suite that pushes past it is seen when it is added.
