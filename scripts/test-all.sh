@@ -10,10 +10,14 @@ jobs=$(nproc)
 fuzz_seconds=${TARVELLO_FUZZ_SECONDS:-20}
 loopback=(-DTARVELLO_SERVICE_ORIGIN=http://127.0.0.1:47831 -DTARVELLO_WS_ORIGIN=ws://127.0.0.1:47831
   -DTARVELLO_MEDIA_HOST=http://127.0.0.1:47831)
+# The sanitised and fuzz builds keep line tables only: their reports name file and line, and
+# full debug information would cost them a tenth of their compile time.
+line_tables=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
 
 passed=()
 failed=()
 failed_tests=()
+notes=()
 suite() {
   local name=$1
   shift
@@ -41,6 +45,18 @@ configure_and_build() {
   cmake --build "$dir" -j "$jobs" "${target[@]}"
 }
 
+# build_once DIR [--target NAME] CMAKE_ARGS...: every build here is made once, so its units are
+# compiled in batches (README, "Test time"). Should a batch not compile, say where two files'
+# file-local names clash, the build is made again unit by unit: only that decides a failure, and
+# the note at the end asks for the clashing file to be kept out of the batches.
+build_once() {
+  local dir=$1
+  configure_and_build "$@" -DTARVELLO_UNITY=ON && return 0
+  notes+=("$dir: the batched build failed and was made again unit by unit; if that one passed, keep the file named in the first errors out of the batches (tests/host/CMakeLists.txt)")
+  echo "--- $dir: building again unit by unit"
+  configure_and_build "$@" -DTARVELLO_UNITY=OFF
+}
+
 # ctest_in DIR CTEST_ARGS...: runs ctest in DIR and keeps the names of the tests that failed, so the
 # summary at the very end names them (CI logs are often read from their tail).
 ctest_in() {
@@ -53,7 +69,7 @@ ctest_in() {
 }
 
 host_tests() {
-  configure_and_build build/ci-test -DCMAKE_BUILD_TYPE=Debug -DTARVELLO_TEST_HOOKS=ON "${loopback[@]}" &&
+  build_once build/ci-test -DCMAKE_BUILD_TYPE=Debug -DTARVELLO_TEST_HOOKS=ON "${loopback[@]}" &&
     ctest_in build/ci-test --output-on-failure -j "$jobs" -LE integration
 }
 
@@ -66,8 +82,8 @@ tsan_excluded='^(FileRangeStream|SparseFile)\.'
 sanitized_tests() {
   local dir=$1 sanitizers=$2 exclude=()
   [[ $sanitizers == thread ]] && exclude=(-E "$tsan_excluded")
-  configure_and_build "$dir" -DCMAKE_BUILD_TYPE=Debug -DTARVELLO_BUILD_PAGE=OFF -DTARVELLO_BUILD_APP=OFF \
-    -DTARVELLO_SANITIZE="$sanitizers" "${loopback[@]}" &&
+  build_once "$dir" -DCMAKE_BUILD_TYPE=Debug -DTARVELLO_BUILD_PAGE=OFF -DTARVELLO_BUILD_APP=OFF \
+    -DTARVELLO_SANITIZE="$sanitizers" "${line_tables[@]}" "${loopback[@]}" &&
     ctest_in "$dir" --output-on-failure -j "$jobs" -LE integration "${exclude[@]}"
 }
 
@@ -80,19 +96,36 @@ integration_tests() {
 }
 
 fuzzers() {
-  configure_and_build build/ci-fuzz --target fuzzers -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  build_once build/ci-fuzz --target fuzzers -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
     -DTARVELLO_FUZZ=ON -DTARVELLO_SANITIZE=address,undefined -DTARVELLO_BUILD_PAGE=OFF -DTARVELLO_BUILD_APP=OFF \
     "${loopback[@]}" || return 1
-  local ok=0 fuzzer
+  # Each fuzzer runs on one core; they run side by side, as many at a time as there are cores,
+  # and their logs are shown in order once all have finished.
+  local ok=0 fuzzer name names=() work
+  work=$(mktemp -d)
   for fuzzer in build/ci-fuzz/tests/host/*_fuzz; do
     [[ -x $fuzzer ]] || continue
-    local corpus
-    corpus=$(mktemp -d)
-    echo "--- $(basename "$fuzzer") for ${fuzz_seconds} s"
-    "$fuzzer" -max_total_time="$fuzz_seconds" -rss_limit_mb=4096 "$corpus" >"$corpus.log" 2>&1 || { ok=1; tail -40 "$corpus.log"; }
-    tail -1 "$corpus.log"
-    rm -rf "$corpus" "$corpus.log"
+    while (($(jobs -pr | wc -l) >= jobs)); do wait -n; done
+    name=$(basename "$fuzzer")
+    names+=("$name")
+    mkdir -p "$work/$name.corpus"
+    (
+      "$fuzzer" -max_total_time="$fuzz_seconds" -rss_limit_mb=4096 "$work/$name.corpus" >"$work/$name.log" 2>&1
+      echo $? >"$work/$name.status"
+    ) &
   done
+  wait
+  for name in "${names[@]}"; do
+    echo "--- $name for ${fuzz_seconds} s"
+    if [[ $(cat "$work/$name.status" 2>/dev/null) == 0 ]]; then
+      tail -1 "$work/$name.log"
+    else
+      ok=1
+      tail -40 "$work/$name.log"
+    fi
+  done
+  rm -rf "$work"
   return $ok
 }
 
@@ -113,6 +146,7 @@ end_to_end_tests() {
 
 scripts/deps.sh || exit 1
 mkdir -p build
+run_start=$SECONDS
 suite "host tests" host_tests
 suite "host integration tests" integration_tests
 suite "host tests under ASan+UBSan" sanitized_tests build/ci-asan address,undefined
@@ -127,5 +161,10 @@ suite "end-to-end tests" end_to_end_tests
 echo
 for name in "${failed[@]}"; do echo "failed: $name"; done
 for tests in "${failed_tests[@]}"; do echo "failed tests in $tests"; done
+for note in "${notes[@]}"; do echo "note: $note"; done
 echo "suites: ${#passed[@]} passed, ${#failed[@]} failed"
+# The whole run has a budget of 45 minutes on 2 cores (README, "Test time"): shown, not enforced,
+# so that a suite that pushes past it is seen when it is added.
+total=$((SECONDS - run_start))
+printf 'total: %d min %02d s on %d cores; budget on 2 cores: 45 min\n' $((total / 60)) $((total % 60)) "$jobs"
 ((${#failed[@]} == 0))

@@ -12,6 +12,9 @@ export default defineConfig({
     // second: how soon Chromium paints depends on the machine.
     expect: { poll: { timeout: 25_000 } },
     hookTimeout: 60_000,
-    fileParallelism: false,
+    // Each file has its own Chromium, page server and test service, and spends most of its time
+    // waiting on them: two files at a time halve the suite's time without crowding a small
+    // machine, where the sound cases listen to what Chromium plays.
+    maxWorkers: 2,
   },
 });
