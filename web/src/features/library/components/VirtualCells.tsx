@@ -4,7 +4,7 @@
 // names (the one being dragged), stay drawn while they are scrolled away.
 import { defaultRangeExtractor, observeElementRect, useVirtualizer, type Range } from "@tanstack/react-virtual";
 import { useCallback, useLayoutEffect, useRef, useState, type CSSProperties, type ReactNode } from "react";
-import { scrollParentOf } from "../tracks/VirtualTrackRows";
+import { useScrollArea } from "../tracks/VirtualTrackRows";
 
 const overscan = 6;
 
@@ -57,29 +57,10 @@ export function VirtualCells<T>({
   "aria-label": ariaLabel,
 }: VirtualCellsProps<T>) {
   const [list, setList] = useState<HTMLUListElement | null>(null);
-  const [scrollElement, setScrollElement] = useState<HTMLElement | null>(null);
-  const [scrollMargin, setScrollMargin] = useState(0);
+  const { scrollElement, scrollMargin } = useScrollArea(list);
   const focusedKey = useRef<string | null>(null);
   const width = useWidth(list);
 
-  useLayoutEffect(() => {
-    if (list) setScrollElement(scrollParentOf(list));
-  }, [list]);
-
-  // Where the list begins inside the scrolling area; what stands above it may grow.
-  useLayoutEffect(() => {
-    if (!list || !scrollElement) return;
-    const measure = () => {
-      const top = list.getBoundingClientRect().top - scrollElement.getBoundingClientRect().top + scrollElement.scrollTop;
-      setScrollMargin((previous) => (Math.abs(top - previous) >= 1 ? top : previous));
-    };
-    measure();
-    if (typeof ResizeObserver === "undefined") return;
-    const observer = new ResizeObserver(measure);
-    observer.observe(scrollElement);
-    for (const child of Array.from(scrollElement.children)) observer.observe(child);
-    return () => observer.disconnect();
-  }, [list, scrollElement]);
 
   const columns = minColumnWidth && width > 0 ? Math.max(1, Math.floor((width + gap) / (minColumnWidth + gap))) : 1;
   const columnWidth = columns > 1 || width > 0 ? (width - gap * (columns - 1)) / columns : 0;

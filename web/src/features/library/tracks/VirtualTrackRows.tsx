@@ -18,6 +18,35 @@ export function scrollParentOf(element: HTMLElement): HTMLElement {
   return document.scrollingElement instanceof HTMLElement ? document.scrollingElement : document.documentElement;
 }
 
+/**
+ * The area that scrolls a virtual list drawn at `list`, and where the list begins inside it
+ * (what stands above the list may grow, so it is measured again as the area's children resize).
+ */
+export function useScrollArea(list: HTMLElement | null): { scrollElement: HTMLElement | null; scrollMargin: number } {
+  const [scrollElement, setScrollElement] = useState<HTMLElement | null>(null);
+  const [scrollMargin, setScrollMargin] = useState(0);
+
+  useLayoutEffect(() => {
+    if (list) setScrollElement(scrollParentOf(list));
+  }, [list]);
+
+  useLayoutEffect(() => {
+    if (!list || !scrollElement) return;
+    const measure = () => {
+      const top = list.getBoundingClientRect().top - scrollElement.getBoundingClientRect().top + scrollElement.scrollTop;
+      setScrollMargin((previous) => (Math.abs(top - previous) >= 1 ? top : previous));
+    };
+    measure();
+    if (typeof ResizeObserver === "undefined") return;
+    const observer = new ResizeObserver(measure);
+    observer.observe(scrollElement);
+    for (const child of Array.from(scrollElement.children)) observer.observe(child);
+    return () => observer.disconnect();
+  }, [list, scrollElement]);
+
+  return { scrollElement, scrollMargin };
+}
+
 export interface VirtualTrackRowsProps {
   count: number;
   /** Draws the row at a display position. */
@@ -29,31 +58,16 @@ export interface VirtualTrackRowsProps {
 }
 
 export function VirtualTrackRows({ count, renderRow, rowKey, className, style }: VirtualTrackRowsProps) {
-  const bodyRef = useRef<HTMLDivElement>(null);
-  const [scrollElement, setScrollElement] = useState<HTMLElement | null>(null);
-  const [scrollMargin, setScrollMargin] = useState(0);
+  const bodyRef = useRef<HTMLDivElement | null>(null);
+  const [body, setBody] = useState<HTMLDivElement | null>(null);
+  const { scrollElement, scrollMargin } = useScrollArea(body);
+  const attachBody = useCallback((node: HTMLDivElement | null) => {
+    bodyRef.current = node;
+    setBody(node);
+  }, []);
   const focused = useRef<number | null>(null);
   const [pendingFocus, setPendingFocus] = useState<number | null>(null);
 
-  useLayoutEffect(() => {
-    if (bodyRef.current) setScrollElement(scrollParentOf(bodyRef.current));
-  }, []);
-
-  // Where the rows begin inside the scrolling area; what stands above them may grow.
-  useLayoutEffect(() => {
-    const body = bodyRef.current;
-    if (!body || !scrollElement) return;
-    const measure = () => {
-      const top = body.getBoundingClientRect().top - scrollElement.getBoundingClientRect().top + scrollElement.scrollTop;
-      setScrollMargin((previous) => (Math.abs(top - previous) >= 1 ? top : previous));
-    };
-    measure();
-    if (typeof ResizeObserver === "undefined") return;
-    const observer = new ResizeObserver(measure);
-    observer.observe(scrollElement);
-    for (const child of Array.from(scrollElement.children)) observer.observe(child);
-    return () => observer.disconnect();
-  }, [scrollElement]);
 
   const rangeExtractor = useCallback((range: Range) => {
     const indexes = defaultRangeExtractor(range);
@@ -104,7 +118,7 @@ export function VirtualTrackRows({ count, renderRow, rowKey, className, style }:
 
   return (
     <div
-      ref={bodyRef}
+      ref={attachBody}
       role="rowgroup"
       className={className}
       style={{ ...style, position: "relative", height: virtualizer.getTotalSize() }}
