@@ -56,6 +56,8 @@ export interface CardEntry {
   title: string;
   subtitle: string;
   artworkUrl: string | null;
+  /** Up to four covers drawn as a mosaic where there is no artwork of its own. */
+  first4Artworks?: readonly string[] | null;
 }
 
 /** A titled row of album, artist or playlist cards; nothing when the list is empty. */
@@ -72,6 +74,7 @@ export function CardSection({ title, kind, entries, shape = "square" }: { title:
           title={entry.title}
           subtitle={entry.subtitle}
           artworkUrl={entry.artworkUrl}
+          first4Artworks={entry.first4Artworks}
           shape={shape}
         />
       ))}

@@ -252,6 +252,16 @@ describe("genre screen", () => {
     expect(playTrack).toHaveBeenCalledTimes(1);
   });
 
+  it("draws a playlist the feed gives no cover with the mosaic the library holds for it", async () => {
+    const covers = ["https://media.example/a.jpg", "https://media.example/b.jpg", "https://media.example/c.jpg", "https://media.example/d.jpg"];
+    useLibraryStore.setState({ playlists: [{ id: "pl/1", name: "Slow Jams", artworkUrl: null, first4Artworks: covers }] as never });
+    installFakeService({ ...noLikes, "GET /api/v1/genres/rnb": () => feed() });
+    renderBrowse(genreRoute, "/genre/rnb");
+    const title = await screen.findByText("Slow Jams");
+    const card = title.closest("a")!.parentElement!.parentElement!;
+    await vi.waitFor(() => expect(card.querySelectorAll("img").length).toBeGreaterThanOrEqual(covers.length));
+  });
+
   it("shows the error panel with a retry when the feed fails", async () => {
     const answers: unknown[] = [new Response("{}", { status: 500 }), feed()];
     const { requests } = installFakeService({ ...noLikes, "GET /api/v1/genres/rnb": () => answers.shift() });

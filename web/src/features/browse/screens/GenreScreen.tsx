@@ -8,7 +8,7 @@ import { focusRing } from "../components/styles";
 import { bareId } from "../playback/resolvers";
 import { EntityHeader } from "../entity/EntityHeader";
 import { CardSection, EntityPage, PageSection } from "../entity/EntityPage";
-import { EntityTrackList } from "@/features/library";
+import { EntityTrackList, useLibraryStore } from "@/features/library";
 import { genreKey } from "../entity/genres";
 import { countOf, segmentPath } from "../entity/links";
 import { PlayEntityButton, ShuffleEntityButton } from "../entity/PlayButtons";
@@ -94,6 +94,8 @@ export function GenreSongs({ slug, name, firstTracks, nextPage }: { slug: string
 
 function GenreContent({ slug, feed }: { slug: string; feed: GenreFeedResponse }) {
   const tracks = toTrackViews(feed.tracks);
+  // The feed gives a user's playlist no cover; the library holds the mosaic the sidebar draws for it.
+  const libraryPlaylists = useLibraryStore((state) => state.playlists);
   const entityId = genreKey(slug);
   return (
     <>
@@ -114,7 +116,15 @@ function GenreContent({ slug, feed }: { slug: string; feed: GenreFeedResponse })
       <CardSection
         title="Playlists"
         kind="playlist"
-        entries={feed.playlists.map((playlist) => ({ ...playlist, href: segmentPath("playlist", playlist.id) }))}
+        entries={feed.playlists.map((playlist) => {
+          const own = playlist.artworkUrl ? undefined : libraryPlaylists.find((entry) => entry.id === playlist.id);
+          return {
+            ...playlist,
+            href: segmentPath("playlist", playlist.id),
+            artworkUrl: playlist.artworkUrl ?? own?.artworkUrl ?? null,
+            first4Artworks: own?.first4Artworks ?? null,
+          };
+        })}
       />
       <CardSection
         title="Artists"
