@@ -134,7 +134,7 @@ export function LyricsView({ trackId, onAvailability }: { trackId: string; onAva
       onWheel={pauseAutoScroll}
       onTouchMove={pauseAutoScroll}
       onKeyDown={pauseAutoScroll}
-      className="focus-ring relative h-full overflow-y-auto [mask-image:linear-gradient(to_bottom,transparent,black_12%,black_88%,transparent)]"
+      className="focus-ring scrollbar-none relative h-full overflow-y-auto [mask-image:linear-gradient(to_bottom,transparent,black_12%,black_88%,transparent)]"
     >
       <div className={cn("flex flex-col gap-4 px-2 text-2xl font-bold leading-snug", synced ? "py-[30vh]" : "py-6")}>
         {lines.map((line, index) => {
