@@ -241,7 +241,9 @@ export function NowPlayingView() {
             exit={{ y: "100%" }}
             transition={slideSpring}
             // Drawn over the artwork and its colour, so it keeps the dark palette in the light theme too.
-            className="on-media fixed inset-0 z-[90] flex overflow-hidden bg-base text-textBase outline-none"
+            // Its own ground is opaque: the layout's see-through surface let the page show through a
+            // song with neither artwork nor colour.
+            className="on-media fixed inset-0 z-[90] flex overflow-hidden bg-[#060607] text-textBase outline-none"
           >
             {tinted ? (
               <div aria-hidden="true" data-testid="cover-backdrop" className="absolute inset-0 bg-[var(--cover)]" style={{ "--cover": coverColor } as CSSProperties} />
