@@ -61,13 +61,15 @@ const floorPlay = `
     source.start(when);
     when += buffer.duration;
   }
-  await new Promise((r) => setTimeout(r, (when - ctx.currentTime) * 1000 + 1000));
-  gain.disconnect();
-  return null;`;
+  window.__floorGain = gain;
+  return (when - ctx.currentTime) * 1000;`;
 
 async function floorRound(client: TarvelloClient): Promise<Recording> {
   await startRecording(client);
-  await inPage(client, floorPlay);
+  // The page answers within its control's time limit, so the wait is out here.
+  const lastsMs = await inPage<number>(client, floorPlay);
+  await new Promise((resolve) => setTimeout(resolve, lastsMs + 1000));
+  await inPage(client, "window.__floorGain.disconnect(); return null;");
   return stopRecording(client);
 }
 
@@ -133,13 +135,13 @@ try {
   }
 
   console.log(`Joins at crossfade 0, ms (gap = silence between the songs, over = both sound, lost = outgoing song not heard):`);
-  console.log(`  round  join                  player: gap over lost        floor: gap over lost`);
+  console.log(`  round  ${"join".padEnd(26)}player: gap over lost         floor: gap over lost`);
   for (let round = 0; round < rounds; round++) {
     for (let i = 0; i + 1 < songs.length; i++) {
       const name = `${songs[i].id} → ${songs[i + 1].id}`;
       const find = (list: Join[]) => list.find((join) => join.from === songs[i].id && join.to === songs[i + 1].id);
       const mark = i < coldJoins ? " (cold)" : "";
-      console.log(`  ${String(round + 1).padStart(5)}  ${(name + mark).padEnd(22)}${cell(find(player[round].joins))}    ${cell(find(floor[round].joins))}`);
+      console.log(`  ${String(round + 1).padStart(5)}  ${(name + mark).padEnd(26)}${cell(find(player[round].joins))}    ${cell(find(floor[round].joins))}`);
     }
   }
   console.log(`\nFrom the third join of each round on (the first two follow a cold start):`);
