@@ -105,7 +105,7 @@ function summary(name: string, all: Round[]) {
   const lost = judged.flatMap((join) => (join.lostMs === null ? [] : [Math.abs(join.lostMs)]));
   const stray = all.reduce((sum, round) => sum + round.strayMs, 0);
   const row = (label: string, value: number, aim: number) => `    ${label.padEnd(14)}${ms(value)} ms   aim ≤ ${aim} ms${value <= aim ? "" : "   (over)"}`;
-  console.log(`  ${name}: ${measured.length} joins heard whole of ${judged.length}`);
+  console.log(`  ${name}: ${measured.length} of ${judged.length} joins measured (the recorder missed none of them)`);
   console.log(row("median join", median(measured.map(joinMs)), 5));
   console.log(row("worst join", worst(measured.map(joinMs)), 20));
   console.log(row("worst lost", worst(lost), 20));
@@ -135,7 +135,7 @@ try {
   }
 
   console.log(`Joins at crossfade 0, ms (gap = silence between the songs, over = both sound, lost = outgoing song not heard):`);
-  console.log(`  round  ${"join".padEnd(26)}player: gap over lost         floor: gap over lost`);
+  console.log(`  round  ${"join".padEnd(26)}${" gap over lost (player)".padEnd(26)} gap over lost (floor)`);
   for (let round = 0; round < rounds; round++) {
     for (let i = 0; i + 1 < songs.length; i++) {
       const name = `${songs[i].id} → ${songs[i + 1].id}`;
