@@ -75,8 +75,8 @@ async function floorRound(client: TarvelloClient): Promise<Recording> {
 
 interface Round {
   joins: Join[];
-  /** ms that any song sounded outside its own turn, from the first judged join on. */
-  strayMs: number;
+  /** ms each song sounded outside its own turn, from the first judged join on. */
+  strayMs: Map<string, number>;
 }
 
 function analyse(recording: Recording): Round {
@@ -85,7 +85,7 @@ function analyse(recording: Recording): Round {
   const amplitude = steadyAmplitude(toneEnvelope(recording, songs[1].hz));
   const { joins, spans } = joinsOf(recording, songs, amplitude);
   const judgedFrom = (spans[coldJoins][0]?.startMs ?? 0) + 100;
-  const stray = songs.reduce((sum, song, i) => sum + strayMs(recording, song.hz, amplitude, spans[i], judgedFrom), 0);
+  const stray = new Map(songs.map((song, i) => [song.id, strayMs(recording, song.hz, amplitude, spans[i], judgedFrom)]));
   return { joins, strayMs: stray };
 }
 
@@ -103,14 +103,16 @@ function summary(name: string, all: Round[]) {
   const judged = all.flatMap((round) => round.joins.slice(coldJoins));
   const measured = judged.filter((join) => join.measured);
   const lost = judged.flatMap((join) => (join.lostMs === null ? [] : [Math.abs(join.lostMs)]));
-  const stray = all.reduce((sum, round) => sum + round.strayMs, 0);
+  const strays = new Map<string, number>();
+  for (const round of all) for (const [id, ms] of round.strayMs) if (ms > 0) strays.set(id, (strays.get(id) ?? 0) + ms);
+  const stray = [...strays.values()].reduce((sum, ms) => sum + ms, 0);
   const row = (label: string, value: number, aim: number) => `    ${label.padEnd(14)}${ms(value)} ms   aim ≤ ${aim} ms${value <= aim ? "" : "   (over)"}`;
   console.log(`  ${name}: ${measured.length} of ${judged.length} joins measured (the recorder missed none of them)`);
   console.log(row("median join", median(measured.map(joinMs)), 5));
   console.log(row("worst join", worst(measured.map(joinMs)), 20));
   console.log(row("worst lost", worst(lost), 20));
   console.log(row("worst overlap", worst(measured.map((join) => join.overlapMs)), 20));
-  console.log(`    ${"other songs".padEnd(14)}${ms(stray)} ms heard outside their turns`);
+  console.log(`    ${"other songs".padEnd(14)}${ms(stray)} ms heard outside their turns${strays.size ? ` (${[...strays].map(([id, ms]) => `${id} ${ms}`).join(", ")})` : ""}`);
 }
 
 const environment = await startE2eEnvironment();
