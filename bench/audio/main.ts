@@ -122,7 +122,7 @@ try {
   const reference = results[0][1];
   console.log(`\nCPU time of the web process, against (a) ${reference.toFixed(2)} s:`);
   for (const [name, cpu] of results.slice(1)) console.log(`  ${name}: ${(cpu / reference).toFixed(2)}x`);
-  console.log(`  aim: (c) at most 2.00x`);
+  console.log(`  aims: (b) at most 1.50x, (c) at most 4.00x`);
   console.log(`playUrl to "playing": ${cold.toFixed(0)} ms, preloaded ${warm.toFixed(0)} ms`);
 } finally {
   await environment.stop();

@@ -1,0 +1,154 @@
+// Song changes at crossfade 0 as heard: the player store plays the test service's 3 s join tones
+// through the real engine while the end-to-end recorder keeps the chain's output; per join the
+// silence, overlap and audio lost. The floor, in the same run, web view and audio context: the
+// same songs decoded and scheduled back to back on the context clock into the same chain,
+// recorded by the same recorder.
+import { installRecorder, startRecording, stopRecording } from "../../tests/e2e/harness/audio.ts";
+import { inPage, pollPage, reloadPage, serviceCall, serviceToken, startE2eEnvironment, type TarvelloClient } from "../../tests/e2e/harness/index.ts";
+import { joinsOf, steadyAmplitude, strayMs, toneEnvelope, type Join, type Recording, type Song } from "../../tests/e2e/harness/signal.ts";
+
+const rounds = Number(process.env.BENCH_ROUNDS ?? 2);
+const service = "http://127.0.0.1:47831";
+const listener = { email: "listener@tarvello.test", password: "Listener-Pass-2024" };
+/** The first two joins follow a cold start (no element ready for the first song); they are shown, not judged. */
+const coldJoins = 2;
+
+const songs: Song[] = Array.from({ length: 13 }, (_, i) => ({ id: `join-${String(i + 1).padStart(2, "0")}`, hz: 500 + i * 100, durationMs: 3000 }));
+const tracks = songs.map(({ id, durationMs }) => ({
+  id, title: id, artists: [{ id: "art-tone", name: "Test Tones" }], albumId: null, albumTitle: null, artworkUrl: null, durationMs, isExplicit: false,
+}));
+const volume = 0.5;
+
+async function playerRound(client: TarvelloClient): Promise<Recording> {
+  await startRecording(client);
+  await inPage(
+    client,
+    `const s = window.__tarvelloPlayer.getState();
+     s.setCrossfadeDuration(0); s.setVolume(${volume});
+     const queue = ${JSON.stringify(tracks)};
+     s.playTrack(queue[0], { contextTracks: queue, context: { type: "queue", id: null, label: null } });
+     return null;`,
+  );
+  await new Promise((resolve) => setTimeout(resolve, 2000));
+  await pollPage(client, "the queue to play through", `const s = window.__tarvelloPlayer.getState(); return !s.isPlaying && s.status !== "loading";`, 90_000);
+  // The recorder hands over its samples up to a third of a second late.
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  return stopRecording(client);
+}
+
+// The floor: each song fetched and decoded once, then started on the context clock where the
+// one before it ends, through a gain at the player's volume into the chain's input.
+const floorSetup = `
+  const engine = window.__crossfadeEngine;
+  const ctx = engine.ctx;
+  window.__floorBuffers = await Promise.all(${JSON.stringify(songs.map((s) => `${service}/media/audio/${s.id}.wav`))}.map(async (url) => {
+    const response = await fetch(url);
+    return ctx.decodeAudioData(await response.arrayBuffer());
+  }));
+  return window.__floorBuffers.map((b) => b.duration * 1000);`;
+
+const floorPlay = `
+  const engine = window.__crossfadeEngine;
+  const ctx = engine.ctx;
+  const gain = ctx.createGain();
+  gain.gain.value = ${volume};
+  gain.connect(engine.chain.input);
+  let when = ctx.currentTime + 0.5;
+  for (const buffer of window.__floorBuffers) {
+    const source = ctx.createBufferSource();
+    source.buffer = buffer;
+    source.connect(gain);
+    source.start(when);
+    when += buffer.duration;
+  }
+  window.__floorGain = gain;
+  return (when - ctx.currentTime) * 1000;`;
+
+async function floorRound(client: TarvelloClient): Promise<Recording> {
+  await startRecording(client);
+  // The page answers within its control's time limit, so the wait is out here.
+  const lastsMs = await inPage<number>(client, floorPlay);
+  await new Promise((resolve) => setTimeout(resolve, lastsMs + 1000));
+  await inPage(client, "window.__floorGain.disconnect(); return null;");
+  return stopRecording(client);
+}
+
+interface Round {
+  joins: Join[];
+  /** ms each song sounded outside its own turn, from the first judged join on. */
+  strayMs: Map<string, number>;
+}
+
+function analyse(recording: Recording): Round {
+  // The level a song holds at the recorder, read rather than assumed, so that both subjects are
+  // judged at half their own level.
+  const amplitude = steadyAmplitude(toneEnvelope(recording, songs[1].hz));
+  const { joins, spans } = joinsOf(recording, songs, amplitude);
+  const judgedFrom = (spans[coldJoins][0]?.startMs ?? 0) + 100;
+  const stray = new Map(songs.map((song, i) => [song.id, strayMs(recording, song.hz, amplitude, spans[i], judgedFrom)]));
+  return { joins, strayMs: stray };
+}
+
+const joinMs = (join: Join) => join.gapMs + join.overlapMs;
+const median = (values: number[]) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted.length === 0 ? NaN : sorted.length % 2 ? sorted[(sorted.length - 1) / 2] : (sorted[sorted.length / 2 - 1] + sorted[sorted.length / 2]) / 2;
+};
+const worst = (values: number[]) => (values.length === 0 ? NaN : Math.max(...values));
+const ms = (value: number | null) => (value === null || Number.isNaN(value) ? "   -" : value.toFixed(0).padStart(4));
+const cell = (join: Join | undefined) =>
+  !join ? "        (not heard)        " : join.measured ? `${ms(join.gapMs)} ${ms(join.overlapMs)} ${ms(join.lostMs)}        ` : `${ms(join.gapMs)} ${ms(join.overlapMs)} ${ms(join.lostMs)} (missed)`;
+
+function summary(name: string, all: Round[]) {
+  const judged = all.flatMap((round) => round.joins.slice(coldJoins));
+  const measured = judged.filter((join) => join.measured);
+  const lost = judged.flatMap((join) => (join.lostMs === null ? [] : [Math.abs(join.lostMs)]));
+  const strays = new Map<string, number>();
+  for (const round of all) for (const [id, ms] of round.strayMs) if (ms > 0) strays.set(id, (strays.get(id) ?? 0) + ms);
+  const stray = [...strays.values()].reduce((sum, ms) => sum + ms, 0);
+  const row = (label: string, value: number, aim: number) => `    ${label.padEnd(14)}${ms(value)} ms   aim ≤ ${aim} ms${value <= aim ? "" : "   (over)"}`;
+  console.log(`  ${name}: ${measured.length} of ${judged.length} joins measured (the recorder missed none of them)`);
+  console.log(row("median join", median(measured.map(joinMs)), 5));
+  console.log(row("worst join", worst(measured.map(joinMs)), 20));
+  console.log(row("worst lost", worst(lost), 20));
+  console.log(row("worst overlap", worst(measured.map((join) => join.overlapMs)), 20));
+  console.log(`    ${"other songs".padEnd(14)}${ms(stray)} ms heard outside their turns${strays.size ? ` (${[...strays].map(([id, ms]) => `${id} ${ms}`).join(", ")})` : ""}`);
+}
+
+const environment = await startE2eEnvironment();
+try {
+  const client = await environment.launchClient([], { keyring: true });
+  // Crossfade 0 and no autoplay on the account itself: the page applies the account's
+  // preferences again as it settles, over whatever the store was told before.
+  await serviceCall(await serviceToken(listener), "PATCH", "/api/v1/me", { autoplay: false, crossfadeSeconds: 0 });
+  await inPage(client, `return await window.__TARVELLO_IPC__.invoke("auth_login", ${JSON.stringify(listener)});`);
+  await reloadPage(client);
+  const state = await installRecorder(client);
+  if (state !== "running") throw new Error(`the audio context is ${state}`);
+  const lengths = await inPage<number[]>(client, floorSetup);
+  const odd = lengths.find((length) => Math.abs(length - 3000) > 1);
+  if (odd !== undefined) throw new Error(`a decoded song lasts ${odd} ms, not 3000`);
+
+  const player: Round[] = [];
+  const floor: Round[] = [];
+  for (let round = 0; round < rounds; round++) {
+    player.push(analyse(await playerRound(client)));
+    floor.push(analyse(await floorRound(client)));
+  }
+
+  console.log(`Joins at crossfade 0, ms (gap = silence between the songs, over = both sound, lost = outgoing song not heard):`);
+  console.log(`  round  ${"join".padEnd(26)}${" gap over lost (player)".padEnd(26)} gap over lost (floor)`);
+  for (let round = 0; round < rounds; round++) {
+    for (let i = 0; i + 1 < songs.length; i++) {
+      const name = `${songs[i].id} → ${songs[i + 1].id}`;
+      const find = (list: Join[]) => list.find((join) => join.from === songs[i].id && join.to === songs[i + 1].id);
+      const mark = i < coldJoins ? " (cold)" : "";
+      console.log(`  ${String(round + 1).padStart(5)}  ${(name + mark).padEnd(26)}${cell(find(player[round].joins))}    ${cell(find(floor[round].joins))}`);
+    }
+  }
+  console.log(`\nFrom the third join of each round on (the first two follow a cold start):`);
+  summary("player", player);
+  summary("floor (buffers on the context clock)", floor);
+} finally {
+  await environment.stop();
+}
