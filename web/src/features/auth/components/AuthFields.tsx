@@ -98,6 +98,11 @@ function describedBy(...ids: (string | false | undefined)[]): string | undefined
   return present.length > 0 ? present.join(" ") : undefined;
 }
 
+/** The e-mail field of the sign-in, registration and reset forms. */
+export function EmailField(props: Pick<TextFieldProps, "defaultValue" | "invalid" | "error">) {
+  return <TextField name="email" label="Email" type="email" autoComplete="email" placeholder={exampleEmail} maxLength={254} {...props} />;
+}
+
 export function TextField({ name, label, type = "text", autoComplete, placeholder, defaultValue, required = true, invalid = false, maxLength, error }: TextFieldProps) {
   const { pending } = useFormStatus();
   const id = useId();

@@ -1,7 +1,7 @@
 import { MailCheck } from "lucide-react";
 import { useActionState } from "react";
 import { AppLink, cn } from "@/design";
-import { AuthCard, AuthFormMessage, exampleEmail, primaryButtonClass, SubmitButton, TextField } from "../components/AuthFields";
+import { AuthCard, AuthFormMessage, EmailField, primaryButtonClass, SubmitButton } from "../components/AuthFields";
 import { requestPasswordResetAction, type ForgotPasswordState } from "../passwordReset";
 
 const idle: ForgotPasswordState = { status: "idle" };
@@ -25,16 +25,7 @@ export function ForgotPasswordForm() {
   return (
     <form action={action} className="flex flex-col gap-4">
       <AuthFormMessage message={error?.message ?? ""} />
-      <TextField
-        name="email"
-        label="Email"
-        type="email"
-        autoComplete="email"
-        placeholder={exampleEmail}
-        maxLength={254}
-        defaultValue={error?.email}
-        invalid={error !== null}
-      />
+      <EmailField defaultValue={error?.email} invalid={error !== null} />
       <SubmitButton label="Send reset link" pendingLabel="Sending…" />
     </form>
   );

@@ -2,7 +2,7 @@ import { useActionState } from "react";
 import { useSearchParams } from "react-router";
 import { AppLink } from "@/design";
 import { loginAction, screenNextPath, withNext } from "../actions";
-import { AuthCard, AuthFormMessage, exampleEmail, PasswordField, SubmitButton, TextField } from "../components/AuthFields";
+import { AuthCard, AuthFormMessage, EmailField, PasswordField, SubmitButton } from "../components/AuthFields";
 import { ProviderSignIn } from "../components/OAuthButtons";
 import { idleFormStatus } from "../formStatus";
 
@@ -13,7 +13,7 @@ function LoginForm({ next }: { next: string }) {
     <form action={action} className="flex flex-col gap-4" noValidate>
       <input type="hidden" name="next" value={next} />
       <AuthFormMessage message={error?.message ?? ""} />
-      <TextField name="email" label="Email" type="email" autoComplete="email" placeholder={exampleEmail} maxLength={254} defaultValue={error?.values.email} />
+      <EmailField defaultValue={error?.values.email} />
       <PasswordField name="password" label="Password" autoComplete="current-password" />
       <div className="-mt-1 flex justify-end">
         <AppLink href="/forgot-password" className="focus-ring rounded text-[13px] font-semibold text-white/70 hover:text-white hover:underline">

@@ -1,7 +1,7 @@
 import { useActionState } from "react";
 import { useSearchParams } from "react-router";
 import { registerAction, screenNextPath, withNext } from "../actions";
-import { AuthCard, AuthFormMessage, exampleEmail, PasswordField, SubmitButton, TextField } from "../components/AuthFields";
+import { AuthCard, AuthFormMessage, EmailField, PasswordField, SubmitButton, TextField } from "../components/AuthFields";
 import { ProviderSignIn } from "../components/OAuthButtons";
 import { idleFormStatus } from "../formStatus";
 import { passwordHint } from "../passwordReset";
@@ -22,16 +22,7 @@ function RegisterForm({ next }: { next: string }) {
         defaultValue={error?.values.displayName}
         error={error?.fieldErrors?.displayName}
       />
-      <TextField
-        name="email"
-        label="Email"
-        type="email"
-        autoComplete="email"
-        placeholder={exampleEmail}
-        maxLength={254}
-        defaultValue={error?.values.email}
-        error={error?.fieldErrors?.email}
-      />
+      <EmailField defaultValue={error?.values.email} error={error?.fieldErrors?.email} />
       <PasswordField name="password" label="Password" autoComplete="new-password" hint={passwordHint} error={error?.fieldErrors?.password} />
       <SubmitButton label="Create account" pendingLabel="Creating account…" />
     </form>
