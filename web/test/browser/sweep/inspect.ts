@@ -65,6 +65,38 @@ export const axeRules = [
   "html-has-lang",
 ];
 
+/**
+ * Names an element by the landmark around it, its tag, role and test id, and its name or text.
+ * Run in the page, so it uses nothing from outside its own body.
+ */
+function describeElement(element: Element | null): string {
+  if (!element) return "(gone)";
+  const landmark = element.parentElement?.closest("main, nav, aside, header, footer, [role=region], [role=dialog], section[aria-label]");
+  const landmarkName = landmark
+    ? `${landmark.getAttribute("role") ?? landmark.tagName.toLowerCase()}${landmark.getAttribute("aria-label") ? ` "${landmark.getAttribute("aria-label")}"` : ""} › `
+    : "";
+  const role = element.getAttribute("role");
+  const testId = element.getAttribute("data-testid");
+  const text = (
+    element.getAttribute("aria-label") ??
+    element.getAttribute("title") ??
+    element.getAttribute("alt") ??
+    element.getAttribute("placeholder") ??
+    (element as HTMLElement).innerText ??
+    element.textContent ??
+    ""
+  )
+    .replace(/\s+/g, " ")
+    .trim()
+    .slice(0, 48);
+  return `${landmarkName}${element.tagName.toLowerCase()}${role ? `[role=${role}]` : ""}${testId ? `[data-testid=${testId}]` : ""}${text ? ` "${text}"` : ""}`;
+}
+
+/** Puts the element namer on the page for the checks below (again after a document change). */
+async function installDescriber(page: Page): Promise<void> {
+  await page.evaluate(`window.__sweepDescribe = ${describeElement.toString()}`);
+}
+
 /** Loads axe-core into the page once; it stays across client-side navigation. */
 export async function injectAxe(page: Page, source: string): Promise<void> {
   // Evaluated rather than added as a script tag: the page's content security policy refuses
@@ -76,29 +108,9 @@ export async function injectAxe(page: Page, source: string): Promise<void> {
 export const axeColourRules = ["color-contrast", "link-in-text-block"];
 
 export async function axeFindings(page: Page, rules: readonly string[] = axeRules): Promise<Finding[]> {
+  await installDescriber(page);
   return page.evaluate(async (rules) => {
-    const describe = (element: Element | null): string => {
-      if (!element) return "(gone)";
-      const landmark = element.parentElement?.closest("main, nav, aside, header, footer, [role=region], [role=dialog], section[aria-label]");
-      const landmarkName = landmark
-        ? `${landmark.getAttribute("role") ?? landmark.tagName.toLowerCase()}${landmark.getAttribute("aria-label") ? ` "${landmark.getAttribute("aria-label")}"` : ""} › `
-        : "";
-      const role = element.getAttribute("role");
-      const testId = element.getAttribute("data-testid");
-      const text = (
-        element.getAttribute("aria-label") ??
-        element.getAttribute("title") ??
-        element.getAttribute("alt") ??
-        element.getAttribute("placeholder") ??
-        (element as HTMLElement).innerText ??
-        element.textContent ??
-        ""
-      )
-        .replace(/\s+/g, " ")
-        .trim()
-        .slice(0, 48);
-      return `${landmarkName}${element.tagName.toLowerCase()}${role ? `[role=${role}]` : ""}${testId ? `[data-testid=${testId}]` : ""}${text ? ` "${text}"` : ""}`;
-    };
+    const describe = (window as unknown as { __sweepDescribe: (element: Element | null) => string }).__sweepDescribe;
     const axe = (window as unknown as { axe: { run(context: Document, options: unknown): Promise<AxeResults> } }).axe;
     interface AxeResults {
       violations: { id: string; nodes: { target: string[]; failureSummary?: string }[] }[];
@@ -119,18 +131,10 @@ export async function axeFindings(page: Page, rules: readonly string[] = axeRule
  * without an ellipsis; no two sibling elements draw their text over each other.
  */
 export async function layoutFindings(page: Page): Promise<Finding[]> {
+  await installDescriber(page);
   return page.evaluate(() => {
     const findings: { rule: string; target: string; detail: string }[] = [];
-    const describe = (element: Element): string => {
-      const landmark = element.parentElement?.closest("main, nav, aside, header, footer, [role=region], [role=dialog], section[aria-label]");
-      const landmarkName = landmark
-        ? `${landmark.getAttribute("role") ?? landmark.tagName.toLowerCase()}${landmark.getAttribute("aria-label") ? ` "${landmark.getAttribute("aria-label")}"` : ""} › `
-        : "";
-      const role = element.getAttribute("role");
-      const testId = element.getAttribute("data-testid");
-      const text = (element.getAttribute("aria-label") ?? (element as HTMLElement).innerText ?? "").replace(/\s+/g, " ").trim().slice(0, 48);
-      return `${landmarkName}${element.tagName.toLowerCase()}${role ? `[role=${role}]` : ""}${testId ? `[data-testid=${testId}]` : ""}${text ? ` "${text}"` : ""}`;
-    };
+    const describe = (window as unknown as { __sweepDescribe: (element: Element | null) => string }).__sweepDescribe;
     // Drawn for the eye: not hidden, not transparent, not a screen-reader-only clip.
     const shown = (element: Element): boolean => {
       if (!(element instanceof HTMLElement) && !(element instanceof SVGElement)) return false;
