@@ -230,7 +230,8 @@ describe.concurrent("the route sweep", () => {
       unique.map((f) => `${f.rule} ${f.route} ${f.target}  (${f.detail})`),
       `new findings in ${variantName(variant)}; mend them or add them to route-sweep.baseline.ts with a reason`,
     ).toEqual([]);
-  }, 180_000);
+    // The four variants sweep side by side: on two busy cores one takes about three minutes.
+  }, 600_000);
 });
 
 describe("the sweep's layout check", () => {
