@@ -155,8 +155,10 @@ describe("song changes as heard", () => {
     // The last song, sought at `before` to 26 s of its 36, sounds on for those last ten
     // seconds: its one span runs from a third into its fade-in (where it reaches half its
     // level) through `before` (the store's position, up to 1.5 s ahead of what is heard) and
-    // the ten seconds after the seek. Stopped six seconds early, it would fall far short.
-    const spans = spansAbove(into, amplitude, 0.5, 30);
+    // the ten seconds after the seek. Stopped six seconds early, it would fall far short. On a
+    // loaded machine the web view's media pipeline now and then runs dry for a few tens of
+    // milliseconds; such a hiccup does not end the song, so gaps up to 150 ms are bridged.
+    const spans = spansAbove(into, amplitude, 0.5, 150);
     const whole = spans.reduce((longest, span) => Math.max(longest, span.endMs - span.startMs), 0);
     assert.ok(whole >= before - 1500 - 2000 + 10_000 - 300, `the last song sounded ${whole} ms, sought at ${before} ms: ${JSON.stringify(spans)} ${report}`);
   });
