@@ -50,7 +50,9 @@ async function startXvfb(): Promise<{ number: number; server: Managed }> {
   // whose lock file is free, and move on if another server wins the race for it.
   for (let number = 90; number < 190; number++) {
     if (existsSync(`/tmp/.X${number}-lock`) || existsSync(`/tmp/.X11-unix/X${number}`)) continue;
-    const server = startProcess("Xvfb", "Xvfb", [`:${number}`, "-screen", "0", "1920x1080x24", "-nolisten", "tcp"]);
+    // -noreset: by default the server resets when its last client leaves, and the probes below
+    // are such clients; a window manager connecting during that reset finds no display.
+    const server = startProcess("Xvfb", "Xvfb", [`:${number}`, "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"]);
     const ready = await waitUntil(() => canConnect(`/tmp/.X11-unix/X${number}`), server.exited, 15_000, "Xvfb");
     // The socket answers for whichever server won the number; the lock file names the winner.
     if (ready && lockHolder(number) === server.child.pid) return { number, server };
