@@ -3,6 +3,7 @@
 #include "offline/download.hpp"
 #include "offline/errors.hpp"
 #include "offline/names.hpp"
+#include "lib/utf8.hpp"
 #include "shell/protocols.hpp"
 #include "shell/runtime.hpp"
 #include "shell/shell.hpp"
