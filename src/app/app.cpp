@@ -2,12 +2,14 @@
 
 #include "api/api_scheme.hpp"
 #include "auth/auth_state.hpp"
+#include "config/build_settings.hpp"
 #include "config/context.hpp"
 #include "deep_link/deep_link.hpp"
 #include "app/commands.hpp"
 #include "app/setup.hpp"
 #include "window/window.hpp"
 #include "media/media.hpp"
+#include "platform/linux/secret_service_store.hpp"
 #include "shell/gtk_shell.hpp"
 #include "thumbbar/thumbbar.hpp"
 #include "tray/tray.hpp"
@@ -18,6 +20,13 @@
 namespace tarvello {
 
 namespace {
+
+// The session keeps its refresh token in the desktop's Secret Service.
+std::shared_ptr<auth::AuthState> auth_state()
+{
+    return std::make_shared<auth::AuthState>(std::string(config::build::kServiceOrigin), std::string(config::build::kAppIdentifier),
+        std::make_shared<platform::SecretServiceStore>());
+}
 
 // Media tells the thumbnail buttons, then the tray, what plays.
 std::shared_ptr<media::MediaState> media_state()
@@ -39,7 +48,7 @@ void register_application(shell::AppBuilder& builder)
         .plugin(shell::os_info_plugin())
         .plugin(shell::process_plugin())
         .register_asynchronous_uri_scheme_protocol("api", api::api_scheme_handler)
-        .manage("AuthState", std::make_shared<auth::AuthState>())
+        .manage("AuthState", auth_state())
         .manage("MediaState", media_state())
         .manage("DeepLinkState", std::make_shared<deep_link::DeepLinkState>())
         .invoke_handler(invoke_handler)
