@@ -9,7 +9,9 @@
 #include "app/setup.hpp"
 #include "window/window.hpp"
 #include "media/media.hpp"
+#include "platform/linux/bus_notification_probe.hpp"
 #include "platform/linux/secret_service_store.hpp"
+#include "platform/linux/statvfs_disk_space.hpp"
 #include "shell/gtk_shell.hpp"
 #include "thumbbar/thumbbar.hpp"
 #include "tray/tray.hpp"
@@ -51,6 +53,8 @@ void register_application(shell::AppBuilder& builder)
         .manage("AuthState", auth_state())
         .manage("MediaState", media_state())
         .manage("DeepLinkState", std::make_shared<deep_link::DeepLinkState>())
+        .manage("DiskSpace", std::shared_ptr<platform::DiskSpace>(std::make_shared<platform::StatvfsDiskSpace>()))
+        .manage("NotificationProbe", std::shared_ptr<platform::NotificationProbe>(std::make_shared<platform::BusNotificationProbe>()))
         .invoke_handler(invoke_handler)
         .setup(setup_hook)
         .on_window_event([](shell::AppHandle& app, shell::Window& window, shell::WindowEvent& event) {

@@ -90,7 +90,7 @@ CommandReply offline_directory_wrapper(AppHandle& app, const Invoke&)
 
 CommandReply offline_free_bytes_wrapper(AppHandle& app, const Invoke&)
 {
-    auto free = offline::offline_free_bytes(app);
+    auto free = offline::offline_free_bytes(app, app.state<platform::DiskSpace>());
     return resolved(free ? Json(*free) : Json(nullptr));
 }
 

@@ -3,9 +3,8 @@
 #include "config/capabilities/main.hpp"
 #include "config/context.hpp"
 #include "lib/command_args.hpp"
+#include "platform/notification_probe.hpp"
 #include "shell/capability.hpp"
-
-#include <gio/gio.h>
 
 #include <algorithm>
 #include <functional>
@@ -243,86 +242,15 @@ void open_url(const ShellCall& call, const Resolver& resolver)
     resolver.resolve(nullptr);
 }
 
-// Notifications are allowed exactly when the desktop has a notification service: one that is
-// running on the session bus, or one the bus can start. Nothing else asks the user.
-constexpr const char* kNotificationService = "org.freedesktop.Notifications";
-
-struct ServiceProbe {
-    std::function<void(bool)> done;
-    GDBusConnection* connection { nullptr };
-
-    ~ServiceProbe()
-    {
-        if (connection)
-            g_object_unref(connection);
-    }
-};
-
-void finish_probe(ServiceProbe* probe, bool available)
+// Notifications are allowed exactly when the desktop has a notification service.
+void is_permission_granted(const ShellCall& call, const Resolver& resolver)
 {
-    probe->done(available);
-    delete probe;
+    call.app.state<platform::NotificationProbe>().probe([resolver](bool available) { resolver.resolve(available); });
 }
 
-void on_activatable_names(GObject* source, GAsyncResult* result, gpointer data)
+void request_permission(const ShellCall& call, const Resolver& resolver)
 {
-    auto* probe = static_cast<ServiceProbe*>(data);
-    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
-    bool activatable = false;
-    if (reply) {
-        g_autofree const gchar** names = nullptr;
-        g_variant_get(reply, "(^a&s)", &names);
-        for (auto name = names; name && *name; ++name)
-            activatable = activatable || g_strcmp0(*name, kNotificationService) == 0;
-        g_variant_unref(reply);
-    }
-    finish_probe(probe, activatable);
-}
-
-void on_name_has_owner(GObject* source, GAsyncResult* result, gpointer data)
-{
-    auto* probe = static_cast<ServiceProbe*>(data);
-    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, nullptr);
-    gboolean owned = false;
-    if (reply) {
-        g_variant_get(reply, "(b)", &owned);
-        g_variant_unref(reply);
-    }
-    if (owned || !reply) {
-        finish_probe(probe, owned);
-        return;
-    }
-    g_dbus_connection_call(probe->connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-        "ListActivatableNames", nullptr, G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, on_activatable_names, probe);
-}
-
-void on_session_bus(GObject*, GAsyncResult* result, gpointer data)
-{
-    auto* probe = static_cast<ServiceProbe*>(data);
-    probe->connection = g_bus_get_finish(result, nullptr);
-    if (!probe->connection) {
-        finish_probe(probe, false);
-        return;
-    }
-    g_dbus_connection_call(probe->connection, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
-        g_variant_new("(s)", kNotificationService), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, on_name_has_owner,
-        probe);
-}
-
-// Answers on the main loop; the call never blocks it.
-void probe_notification_service(std::function<void(bool)> done)
-{
-    g_bus_get(G_BUS_TYPE_SESSION, nullptr, on_session_bus, new ServiceProbe { std::move(done), nullptr });
-}
-
-void is_permission_granted(const ShellCall&, const Resolver& resolver)
-{
-    probe_notification_service([resolver](bool available) { resolver.resolve(available); });
-}
-
-void request_permission(const ShellCall&, const Resolver& resolver)
-{
-    probe_notification_service([resolver](bool available) { resolver.resolve(available ? "granted" : "denied"); });
+    call.app.state<platform::NotificationProbe>().probe([resolver](bool available) { resolver.resolve(available ? "granted" : "denied"); });
 }
 
 void app_version(const ShellCall& call, const Resolver& resolver)

@@ -1,6 +1,7 @@
 #include "config/build_settings.hpp"
 #include "config/capabilities/main.hpp"
 #include "fakes.hpp"
+#include "platform/fake/fixed_notification_probe.hpp"
 #include "shell/capability.hpp"
 #include "shell/shell_commands.hpp"
 
@@ -156,7 +157,11 @@ TEST(MainCapability, ChecksTheWindowLabelAndTheExactCommand)
 // Runs a shell command as the page of `window` would call it.
 class ShellCommandsTest : public ::testing::Test {
 protected:
-    ShellCommandsTest() { window = app.add_window("main"); }
+    ShellCommandsTest()
+    {
+        window = app.add_window("main");
+        app.manage(std::shared_ptr<platform::NotificationProbe>(probe));
+    }
 
     CapturedReply run(const std::string& command, Json args = Json::object(), FakeWindow* caller = nullptr)
     {
@@ -168,6 +173,7 @@ protected:
 
     FakeApp app;
     std::shared_ptr<FakeWindow> window;
+    std::shared_ptr<platform::FixedNotificationProbe> probe = std::make_shared<platform::FixedNotificationProbe>();
 };
 
 TEST_F(ShellCommandsTest, RefusesAnotherWindowOrAnUngrantedCommandBeforeItRuns)
@@ -310,6 +316,28 @@ TEST_F(ShellCommandsTest, SubscribesToWellFormedEventNames)
     EXPECT_FALSE(run("plugin:event|listen", Json { { "event", "" } }).ok);
     EXPECT_FALSE(run("plugin:event|listen", Json { { "event", "a b" } }).ok);
     EXPECT_EQ(run("plugin:app|version").value, Json(app.context().version));
+}
+
+TEST_F(ShellCommandsTest, NotificationsAreAllowedExactlyWhenTheDesktopHasAService)
+{
+    struct Case {
+        bool available;
+        const char* command;
+        Json answer;
+    };
+    const Case cases[] = {
+        { true, "plugin:notification|is_permission_granted", Json(true) },
+        { true, "plugin:notification|request_permission", Json("granted") },
+        { false, "plugin:notification|is_permission_granted", Json(false) },
+        { false, "plugin:notification|request_permission", Json("denied") },
+    };
+    for (const auto& c : cases) {
+        probe->available = c.available;
+        auto reply = run(c.command);
+        EXPECT_TRUE(reply.ok) << c.command;
+        EXPECT_EQ(reply.value, c.answer) << c.command << " with a service: " << c.available;
+    }
+    EXPECT_EQ(probe->probes.load(), 4);
 }
 
 }
