@@ -7,7 +7,7 @@
 #include "shell/page_recovery.hpp"
 #include "shell/protocols.hpp"
 #include "shell/runtime.hpp"
-#include "shell/shell_commands.hpp"
+#include "app/shell_commands.hpp"
 #include "shell/test_control.hpp"
 
 #include <gio/gio.h>

@@ -3,7 +3,7 @@
 #include "fakes.hpp"
 #include "platform/fake/fixed_notification_probe.hpp"
 #include "shell/capability.hpp"
-#include "shell/shell_commands.hpp"
+#include "app/shell_commands.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "shell/shell_commands.hpp"
+#include "app/shell_commands.hpp"
 
 #include "config/capabilities/main.hpp"
 #include "config/context.hpp"
