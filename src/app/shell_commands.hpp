@@ -1,17 +1,80 @@
 #pragma once
 
-// The shell's own commands that the page may call ("plugin:<plugin>|<command>"). Each call is
-// checked against the main window's capability before anything runs.
+// The commands the page calls as "plugin:<plugin>|<command>": the window, the opener, event
+// subscriptions, notification permission and the version. Their rows are in the one command
+// table (app/commands.cpp), whose dispatcher checks each call against the main window's
+// capability before a body runs. Main thread, like every synchronous command.
 
-#include "shell/bridge.hpp"
+#include "app/command_args.hpp"
+#include "app/command_reply.hpp"
 #include "shell/shell.hpp"
 
-namespace tarvello::shell {
+#include <memory>
+#include <optional>
 
-bool is_shell_command(std::string_view command);
+namespace tarvello {
 
-// Runs a shell command for `window`'s page and settles `resolver`. A command the window is not
-// granted is refused; a granted one that this shell does not provide is rejected as unavailable.
-void run_shell_command(AppHandle& app, Window& window, const BridgeCall& call, const Resolver& resolver);
+// The window a window command acts on: the one named by the optional "label" argument, else the
+// calling window; the rejection text when there is none.
+Result<std::shared_ptr<shell::Window>> target_window(shell::AppHandle& app, const shell::Invoke& invoke);
+
+// Null when the window carried the operation out, else the text saying it could not.
+CommandReply carried_out(bool done, const shell::Invoke& invoke);
+// The text saying the window could not tell what was asked.
+CommandReply cannot_answer(const shell::Invoke& invoke);
+
+Json bool_json(const bool& value);
+Json position_json(const shell::Position& position);
+Json size_json(const shell::Size& size);
+Json monitor_json(const shell::Monitor& monitor);
+
+// An operation without arguments.
+template<bool (shell::Window::*operation)()>
+CommandReply window_operation(shell::AppHandle& app, const shell::Invoke& invoke)
+{
+    auto window = target_window(app, invoke);
+    if (!window)
+        return { false, window.error().message };
+    return carried_out(((**window).*operation)(), invoke);
+}
+
+// A boolean setting, from the argument "value".
+template<bool (shell::Window::*operation)(bool)>
+CommandReply window_setting(shell::AppHandle& app, const shell::Invoke& invoke)
+{
+    auto window = target_window(app, invoke);
+    if (!window)
+        return { false, window.error().message };
+    auto args = decode_args<SettingArgs>(invoke.command, invoke.args);
+    if (!args)
+        return { false, args.error().message };
+    return carried_out(((**window).*operation)(args->value), invoke);
+}
+
+// A question about the window, answered as `write` puts it.
+template<typename T, std::optional<T> (shell::Window::*read)() const, Json (*write)(const T&)>
+CommandReply window_query(shell::AppHandle& app, const shell::Invoke& invoke)
+{
+    auto window = target_window(app, invoke);
+    if (!window)
+        return { false, window.error().message };
+    auto value = ((**window).*read)();
+    if (!value)
+        return cannot_answer(invoke);
+    return { true, write(*value) };
+}
+
+CommandReply window_toggle_maximize(shell::AppHandle& app, const shell::Invoke& invoke);
+CommandReply window_set_size(shell::AppHandle& app, const shell::Invoke& invoke);
+CommandReply window_set_min_size(shell::AppHandle& app, const shell::Invoke& invoke);
+CommandReply window_set_position(shell::AppHandle& app, const shell::Invoke& invoke);
+
+CommandReply event_subscription(shell::AppHandle& app, const shell::Invoke& invoke);
+CommandReply opener_open_url(shell::AppHandle& app, const shell::Invoke& invoke);
+CommandReply app_version(shell::AppHandle& app, const shell::Invoke& invoke);
+
+// Answered later, on the main loop, once the notification probe has answered.
+void notification_is_permission_granted(shell::AppHandle& app, const shell::Invoke& invoke);
+void notification_request_permission(shell::AppHandle& app, const shell::Invoke& invoke);
 
 }

@@ -3,7 +3,7 @@
 #include "fakes.hpp"
 #include "platform/fake/fixed_notification_probe.hpp"
 #include "shell/capability.hpp"
-#include "app/shell_commands.hpp"
+#include "app/commands.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -154,7 +154,7 @@ TEST(MainCapability, ChecksTheWindowLabelAndTheExactCommand)
         EXPECT_EQ(shell::check_command(config::main_capability(), window, command).has_value(), allowed) << window << " " << command;
 }
 
-// Runs a shell command as the page of `window` would call it.
+// Runs a plugin command as the page of `caller` (the main window when none) would call it.
 class ShellCommandsTest : public ::testing::Test {
 protected:
     ShellCommandsTest()
@@ -166,7 +166,7 @@ protected:
     CapturedReply run(const std::string& command, Json args = Json::object(), FakeWindow* caller = nullptr)
     {
         auto reply = std::make_shared<CapturedReply>();
-        shell::run_shell_command(app, caller ? *caller : *window, shell::BridgeCall { command, std::move(args) }, testing::capture(reply));
+        invoke_handler(app, shell::Invoke { command, std::move(args), (caller ? *caller : *window).label(), testing::capture(reply) });
         EXPECT_TRUE(reply->settled) << command;
         return *reply;
     }
