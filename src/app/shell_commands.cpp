@@ -2,6 +2,7 @@
 
 #include "config/capabilities/main.hpp"
 #include "config/context.hpp"
+#include "lib/ascii.hpp"
 #include "platform/notification_probe.hpp"
 #include "shell/capability.hpp"
 
@@ -24,8 +25,7 @@ CommandReply rejected(std::string text)
 bool valid_event_name(std::string_view name)
 {
     return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '/' || c == ':'
-            || c == '_';
+        return is_ascii_alnum(c) || c == '-' || c == '/' || c == ':' || c == '_';
     });
 }
 
