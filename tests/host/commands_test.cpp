@@ -2,6 +2,7 @@
 #include "deep_link/deep_link.hpp"
 #include "fakes.hpp"
 #include "app/commands.hpp"
+#include "app/own_commands.hpp"
 #include "media/media.hpp"
 #include "platform/fake/fixed_disk_space.hpp"
 #include "platform/fake/memory_credential_store.hpp"
