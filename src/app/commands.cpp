@@ -1,7 +1,7 @@
 #include "app/commands.hpp"
 
 #include "app/own_commands.hpp"
-#include "app/shell_commands.hpp"
+#include "app/plugin_commands.hpp"
 #include "config/capabilities/main.hpp"
 #include "shell/capability.hpp"
 #include "shell/runtime.hpp"

@@ -1,4 +1,4 @@
-#include "app/shell_commands.hpp"
+#include "app/plugin_commands.hpp"
 
 #include "config/capabilities/main.hpp"
 #include "config/context.hpp"
