@@ -20,11 +20,6 @@ using shell::Invoke;
 // The sentence a command answers with when its body fails in a way nobody planned for.
 constexpr std::string_view kUnexpectedFailure = "Something went wrong. Try again.";
 
-CommandReply rejected(Json value)
-{
-    return { false, std::move(value) };
-}
-
 using SyncBody = CommandReply (*)(AppHandle&, const Invoke&);
 using AsyncBody = awaitable<CommandReply> (*)(AppHandle&, const Invoke&);
 // Settles the call itself, later, from the main loop.

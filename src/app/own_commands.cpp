@@ -17,16 +17,6 @@ using boost::asio::awaitable;
 using shell::AppHandle;
 using shell::Invoke;
 
-CommandReply resolved(Json value)
-{
-    return { true, std::move(value) };
-}
-
-CommandReply rejected(Json value)
-{
-    return { false, std::move(value) };
-}
-
 // The shell's argument error: a text naming the key and the command.
 CommandReply argument_error(const Error& error)
 {

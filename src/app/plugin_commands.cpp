@@ -16,11 +16,6 @@ using shell::AppHandle;
 using shell::Invoke;
 using shell::Window;
 
-CommandReply rejected(std::string text)
-{
-    return { false, std::move(text) };
-}
-
 // Event names are plain: letters, digits and "-", "/", ":", "_".
 bool valid_event_name(std::string_view name)
 {
@@ -52,7 +47,7 @@ CommandReply carried_out(bool done, const Invoke& invoke)
 {
     if (!done)
         return rejected("the window could not carry out " + invoke.command);
-    return { true, nullptr };
+    return resolved(nullptr);
 }
 
 CommandReply cannot_answer(const Invoke& invoke)
@@ -140,7 +135,7 @@ CommandReply event_subscription(AppHandle&, const Invoke& invoke)
         return rejected(args.error().message);
     if (!valid_event_name(args->event))
         return rejected(CommandArgs(invoke.command, invoke.args).invalid("event", "expected letters, digits, '-', '/', ':' or '_'").message);
-    return { true, nullptr };
+    return resolved(nullptr);
 }
 
 CommandReply opener_open_url(AppHandle& app, const Invoke& invoke)
@@ -160,12 +155,12 @@ CommandReply opener_open_url(AppHandle& app, const Invoke& invoke)
     auto opened = app.opener().open_url(args->url);
     if (!opened)
         return rejected(opened.error().message);
-    return { true, nullptr };
+    return resolved(nullptr);
 }
 
 CommandReply app_version(AppHandle& app, const Invoke&)
 {
-    return { true, app.context().version };
+    return resolved(app.context().version);
 }
 
 // Notifications are allowed exactly when the desktop has a notification service.

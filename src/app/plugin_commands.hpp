@@ -34,7 +34,7 @@ CommandReply window_operation(shell::AppHandle& app, const shell::Invoke& invoke
 {
     auto window = target_window(app, invoke);
     if (!window)
-        return { false, window.error().message };
+        return rejected(window.error().message);
     return carried_out(((**window).*operation)(), invoke);
 }
 
@@ -44,10 +44,10 @@ CommandReply window_setting(shell::AppHandle& app, const shell::Invoke& invoke)
 {
     auto window = target_window(app, invoke);
     if (!window)
-        return { false, window.error().message };
+        return rejected(window.error().message);
     auto args = decode_args<SettingArgs>(invoke.command, invoke.args);
     if (!args)
-        return { false, args.error().message };
+        return rejected(args.error().message);
     return carried_out(((**window).*operation)(args->value), invoke);
 }
 
@@ -57,11 +57,11 @@ CommandReply window_query(shell::AppHandle& app, const shell::Invoke& invoke)
 {
     auto window = target_window(app, invoke);
     if (!window)
-        return { false, window.error().message };
+        return rejected(window.error().message);
     auto value = ((**window).*read)();
     if (!value)
         return cannot_answer(invoke);
-    return { true, write(*value) };
+    return resolved(write(*value));
 }
 
 CommandReply window_toggle_maximize(shell::AppHandle& app, const shell::Invoke& invoke);
