@@ -2,12 +2,16 @@
 
 #include "api/api_scheme.hpp"
 #include "auth/auth_state.hpp"
+#include "config/build_settings.hpp"
 #include "config/context.hpp"
 #include "deep_link/deep_link.hpp"
 #include "app/commands.hpp"
 #include "app/setup.hpp"
 #include "window/window.hpp"
 #include "media/media.hpp"
+#include "platform/linux/bus_notification_probe.hpp"
+#include "platform/linux/secret_service_store.hpp"
+#include "platform/linux/statvfs_disk_space.hpp"
 #include "shell/gtk_shell.hpp"
 #include "thumbbar/thumbbar.hpp"
 #include "tray/tray.hpp"
@@ -18,6 +22,13 @@
 namespace tarvello {
 
 namespace {
+
+// The session keeps its refresh token in the desktop's Secret Service.
+std::shared_ptr<auth::AuthState> auth_state()
+{
+    return std::make_shared<auth::AuthState>(std::string(config::build::kServiceOrigin), std::string(config::build::kAppIdentifier),
+        std::make_shared<platform::SecretServiceStore>());
+}
 
 // Media tells the thumbnail buttons, then the tray, what plays.
 std::shared_ptr<media::MediaState> media_state()
@@ -39,9 +50,11 @@ void register_application(shell::AppBuilder& builder)
         .plugin(shell::os_info_plugin())
         .plugin(shell::process_plugin())
         .register_asynchronous_uri_scheme_protocol("api", api::api_scheme_handler)
-        .manage("AuthState", std::make_shared<auth::AuthState>())
+        .manage("AuthState", auth_state())
         .manage("MediaState", media_state())
         .manage("DeepLinkState", std::make_shared<deep_link::DeepLinkState>())
+        .manage("DiskSpace", std::shared_ptr<platform::DiskSpace>(std::make_shared<platform::StatvfsDiskSpace>()))
+        .manage("NotificationProbe", std::shared_ptr<platform::NotificationProbe>(std::make_shared<platform::BusNotificationProbe>()))
         .invoke_handler(invoke_handler)
         .setup(setup_hook)
         .on_window_event([](shell::AppHandle& app, shell::Window& window, shell::WindowEvent& event) {

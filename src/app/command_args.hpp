@@ -5,8 +5,10 @@
 
 #include "lib/command_args.hpp"
 #include "media/media.hpp"
+#include "shell/shell.hpp"
 
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <tuple>
@@ -17,6 +19,18 @@ namespace tarvello {
 template<>
 struct ArgReader<media::NowPlaying> {
     static Result<media::NowPlaying> read(const CommandArgs& args, std::string_view key);
+};
+
+// A window's size, {width, height}, each from 1 to the largest window dimension.
+template<>
+struct ArgReader<shell::Size> {
+    static Result<shell::Size> read(const CommandArgs& args, std::string_view key);
+};
+
+// A window's position, {x, y}, each within the window system's coordinates.
+template<>
+struct ArgReader<shell::Position> {
+    static Result<shell::Position> read(const CommandArgs& args, std::string_view key);
 };
 
 struct FullscreenArgs {
@@ -76,6 +90,44 @@ struct TrackSourceArgs {
     std::string track_id;
     std::string url;
     static constexpr std::tuple fields { arg_field("trackId", &TrackSourceArgs::track_id), arg_field("url", &TrackSourceArgs::url) };
+};
+
+// The window commands: the optional window they act on (the caller's when none is named), then
+// each operation's own arguments.
+struct TargetArgs {
+    std::optional<std::string> label;
+    static constexpr std::tuple fields { arg_field("label", &TargetArgs::label) };
+};
+
+struct SettingArgs {
+    bool value { false };
+    static constexpr std::tuple fields { arg_field("value", &SettingArgs::value) };
+};
+
+struct SizeArgs {
+    shell::Size size;
+    static constexpr std::tuple fields { arg_field("size", &SizeArgs::size) };
+};
+
+// No size removes the smallest size.
+struct MinSizeArgs {
+    std::optional<shell::Size> size;
+    static constexpr std::tuple fields { arg_field("size", &MinSizeArgs::size) };
+};
+
+struct PositionArgs {
+    shell::Position position;
+    static constexpr std::tuple fields { arg_field("position", &PositionArgs::position) };
+};
+
+struct EventArgs {
+    std::string event;
+    static constexpr std::tuple fields { arg_field("event", &EventArgs::event) };
+};
+
+struct UrlArgs {
+    std::string url;
+    static constexpr std::tuple fields { arg_field("url", &UrlArgs::url) };
 };
 
 }

@@ -14,6 +14,16 @@ struct CommandReply {
     Json value;
 };
 
+inline CommandReply resolved(Json value)
+{
+    return { true, std::move(value) };
+}
+
+inline CommandReply rejected(Json value)
+{
+    return { false, std::move(value) };
+}
+
 // Settles the call with `reply`. A value that cannot be written as JSON (a text that is not
 // UTF-8, say a file name) rejects the call with the writing error's text instead.
 void settle_reply(const shell::Resolver& resolver, CommandReply reply);

@@ -1,12 +1,9 @@
 #include "app/commands.hpp"
 
-#include "auth/auth_state.hpp"
-#include "auth/commands.hpp"
-#include "deep_link/deep_link.hpp"
-#include "app/command_args.hpp"
-#include "window/window.hpp"
-#include "media/media.hpp"
-#include "offline/offline.hpp"
+#include "app/own_commands.hpp"
+#include "app/plugin_commands.hpp"
+#include "config/capabilities/main.hpp"
+#include "shell/capability.hpp"
 #include "shell/runtime.hpp"
 
 #include <array>
@@ -23,210 +20,10 @@ using shell::Invoke;
 // The sentence a command answers with when its body fails in a way nobody planned for.
 constexpr std::string_view kUnexpectedFailure = "Something went wrong. Try again.";
 
-CommandReply resolved(Json value)
-{
-    return { true, std::move(value) };
-}
-
-CommandReply rejected(Json value)
-{
-    return { false, std::move(value) };
-}
-
-// The shell's argument error: a text naming the key and the command.
-CommandReply argument_error(const Error& error)
-{
-    return rejected(error.message);
-}
-
-// Window and media commands: null, or their short text.
-CommandReply null_or_text(const Result<void>& result)
-{
-    return result ? resolved(nullptr) : rejected(result.error().message);
-}
-
-CommandReply null_or_record(const Result<void>& result)
-{
-    return result ? resolved(nullptr) : rejected(into_command_reply(result.error()));
-}
-
-template<typename Args>
-Result<Args> args_of(const Invoke& invoke)
-{
-    return decode_args<Args>(invoke.command, invoke.args);
-}
-
-// Synchronous commands.
-
-CommandReply app_quit_wrapper(AppHandle& app, const Invoke&)
-{
-    app_quit(app);
-    return resolved(nullptr);
-}
-
-CommandReply window_set_fullscreen_wrapper(AppHandle& app, const Invoke& invoke)
-{
-    auto window = app.get_window(invoke.window_label);
-    if (!window)
-        return rejected("the window that called " + invoke.command + " is gone");
-    auto args = args_of<FullscreenArgs>(invoke);
-    if (!args)
-        return argument_error(args.error());
-    return null_or_text(window_set_fullscreen(*window, args->enter));
-}
-
-CommandReply auth_has_session_wrapper(AppHandle& app, const Invoke&)
-{
-    return resolved(auth_has_session(app));
-}
-
-CommandReply offline_directory_wrapper(AppHandle& app, const Invoke&)
-{
-    auto directory = offline::offline_directory(app);
-    if (!directory)
-        return rejected(into_command_reply(directory.error()));
-    return resolved(*directory);
-}
-
-CommandReply offline_free_bytes_wrapper(AppHandle& app, const Invoke&)
-{
-    auto free = offline::offline_free_bytes(app);
-    return resolved(free ? Json(*free) : Json(nullptr));
-}
-
-CommandReply offline_cancel_wrapper(AppHandle&, const Invoke& invoke)
-{
-    auto args = args_of<TrackIdArgs>(invoke);
-    if (!args)
-        return argument_error(args.error());
-    offline::offline_cancel(args->track_id);
-    return resolved(nullptr);
-}
-
-// Asynchronous commands. Each decodes its arguments inside its task.
-
-awaitable<CommandReply> auth_reply(awaitable<Result<Json>> body)
-{
-    auto result = co_await std::move(body);
-    if (!result)
-        co_return rejected(into_auth_reply(result.error()));
-    co_return resolved(std::move(*result));
-}
-
-auth::AuthState& auth_state(AppHandle& app)
-{
-    return app.state<auth::AuthState>();
-}
-
-awaitable<CommandReply> auth_status_task(AppHandle& app, const Invoke&)
-{
-    co_return co_await auth_reply(auth::auth_status(auth_state(app)));
-}
-
-awaitable<CommandReply> auth_login_task(AppHandle& app, const Invoke& invoke)
-{
-    auto& state = auth_state(app);
-    auto args = args_of<LoginArgs>(invoke);
-    if (!args)
-        co_return argument_error(args.error());
-    co_return co_await auth_reply(auth::auth_login(state, std::move(args->email), std::move(args->password)));
-}
-
-awaitable<CommandReply> auth_register_task(AppHandle& app, const Invoke& invoke)
-{
-    auto& state = auth_state(app);
-    auto args = args_of<RegisterArgs>(invoke);
-    if (!args)
-        co_return argument_error(args.error());
-    co_return co_await auth_reply(
-        auth::auth_register(state, std::move(args->email), std::move(args->password), std::move(args->display_name)));
-}
-
-awaitable<CommandReply> auth_oauth_start_task(AppHandle& app, const Invoke& invoke)
-{
-    auto& state = auth_state(app);
-    auto args = args_of<OAuthStartArgs>(invoke);
-    if (!args)
-        co_return argument_error(args.error());
-    co_return co_await auth_reply(auth::auth_oauth_start(app, state, std::move(args->provider)));
-}
-
-awaitable<CommandReply> auth_access_token_task(AppHandle& app, const Invoke&)
-{
-    co_return co_await auth_reply(auth::auth_access_token(auth_state(app)));
-}
-
-awaitable<CommandReply> auth_refresh_task(AppHandle& app, const Invoke&)
-{
-    co_return co_await auth_reply(auth::auth_refresh(auth_state(app)));
-}
-
-awaitable<CommandReply> auth_logout_task(AppHandle& app, const Invoke&)
-{
-    co_await auth::auth_logout(auth_state(app));
-    co_return resolved(nullptr);
-}
-
-awaitable<CommandReply> auth_logout_all_task(AppHandle& app, const Invoke&)
-{
-    co_await auth::auth_logout_all(auth_state(app));
-    co_return resolved(nullptr);
-}
-
-awaitable<CommandReply> auth_forget_task(AppHandle& app, const Invoke&)
-{
-    co_await auth::auth_forget(auth_state(app));
-    co_return resolved(nullptr);
-}
-
-awaitable<CommandReply> offline_files_task(AppHandle& app, const Invoke&)
-{
-    auto files = co_await offline::offline_files(app);
-    if (!files)
-        co_return rejected(files.error().message);
-    co_return resolved(std::move(*files));
-}
-
-awaitable<CommandReply> offline_verify_task(AppHandle& app, const Invoke& invoke)
-{
-    auto args = args_of<VerifyArgs>(invoke);
-    if (!args)
-        co_return argument_error(args.error());
-    co_return resolved(co_await offline::offline_verify(app, std::move(args->file_name), args->bytes));
-}
-
-awaitable<CommandReply> offline_remove_task(AppHandle& app, const Invoke& invoke)
-{
-    auto args = args_of<FileNameArgs>(invoke);
-    if (!args)
-        co_return argument_error(args.error());
-    co_return null_or_record(co_await offline::offline_remove(app, std::move(args->file_name)));
-}
-
-awaitable<CommandReply> offline_download_task(AppHandle& app, const Invoke& invoke)
-{
-    auto source = args_of<TrackSourceArgs>(invoke);
-    if (!source)
-        co_return argument_error(source.error());
-    auto file = co_await offline::offline_download(app, std::move(source->track_id), std::move(source->url));
-    if (!file)
-        co_return rejected(into_command_reply(file.error()));
-    co_return resolved(Json { { "fileName", std::move(file->file_name) }, { "bytes", file->bytes } });
-}
-
-awaitable<CommandReply> offline_save_artwork_task(AppHandle& app, const Invoke& invoke)
-{
-    auto source = args_of<TrackSourceArgs>(invoke);
-    if (!source)
-        co_return argument_error(source.error());
-    auto file_name = co_await offline::offline_save_artwork(app, std::move(source->track_id), std::move(source->url));
-    if (!file_name)
-        co_return rejected(into_command_reply(file_name.error()));
-    co_return resolved(std::move(*file_name));
-}
-
 using SyncBody = CommandReply (*)(AppHandle&, const Invoke&);
 using AsyncBody = awaitable<CommandReply> (*)(AppHandle&, const Invoke&);
+// Settles the call itself, later, from the main loop.
+using DeferredBody = void (*)(AppHandle&, const Invoke&);
 
 // How a command rejects: a message string, or a {code, message} record.
 enum class Rejects {
@@ -234,46 +31,105 @@ enum class Rejects {
     WithRecord,
 };
 
-struct OwnCommand {
+// One row: a command's name and the one body it runs.
+struct Command {
     std::string_view name;
     SyncBody sync;
     AsyncBody async;
+    DeferredBody deferred;
     Rejects rejects;
 };
 
 constexpr auto text = Rejects::WithText;
 constexpr auto record = Rejects::WithRecord;
 
-constexpr std::array<OwnCommand, 24> kOwnCommands { {
-    { "app_quit", app_quit_wrapper, nullptr, text },
-    { "window_chrome", window_chrome_wrapper, nullptr, text },
-    { "window_set_fullscreen", window_set_fullscreen_wrapper, nullptr, text },
-    { "deep_link_ready", deep_link_ready_wrapper, nullptr, text },
-    { "media_update", media_update_wrapper, nullptr, text },
-    { "media_clear", media_clear_wrapper, nullptr, text },
-    { "auth_has_session", auth_has_session_wrapper, nullptr, text },
-    { "offline_directory", offline_directory_wrapper, nullptr, record },
-    { "offline_free_bytes", offline_free_bytes_wrapper, nullptr, text },
-    { "offline_cancel", offline_cancel_wrapper, nullptr, text },
-    { "auth_status", nullptr, auth_status_task, text },
-    { "auth_login", nullptr, auth_login_task, text },
-    { "auth_register", nullptr, auth_register_task, text },
-    { "auth_oauth_start", nullptr, auth_oauth_start_task, text },
-    { "auth_access_token", nullptr, auth_access_token_task, text },
-    { "auth_refresh", nullptr, auth_refresh_task, text },
-    { "auth_logout", nullptr, auth_logout_task, text },
-    { "auth_logout_all", nullptr, auth_logout_all_task, text },
-    { "auth_forget", nullptr, auth_forget_task, text },
-    { "offline_files", nullptr, offline_files_task, text },
-    { "offline_verify", nullptr, offline_verify_task, text },
-    { "offline_remove", nullptr, offline_remove_task, record },
-    { "offline_download", nullptr, offline_download_task, record },
-    { "offline_save_artwork", nullptr, offline_save_artwork_task, record },
-} };
-
-const OwnCommand* find_own_command(std::string_view name)
+constexpr Command now(std::string_view name, SyncBody body, Rejects rejects = text)
 {
-    for (const auto& command : kOwnCommands) {
+    return { name, body, nullptr, nullptr, rejects };
+}
+
+constexpr Command task(std::string_view name, AsyncBody body, Rejects rejects = text)
+{
+    return { name, nullptr, body, nullptr, rejects };
+}
+
+constexpr Command later(std::string_view name, DeferredBody body)
+{
+    return { name, nullptr, nullptr, body, text };
+}
+
+// The prefix of the commands a window's capability grants; every other name is the host's own.
+constexpr std::string_view kPluginPrefix = "plugin:";
+
+bool is_plugin_command(std::string_view name)
+{
+    return name.starts_with(kPluginPrefix);
+}
+
+using shell::Window;
+
+// Every command the page may call. The ten short own commands and the plugin commands answer
+// before the dispatcher returns, the notification questions from the main loop, the others from
+// a task on the shared runtime.
+constexpr std::array kCommands {
+    now("app_quit", app_quit_wrapper),
+    now("window_chrome", window_chrome_wrapper),
+    now("window_set_fullscreen", window_set_fullscreen_wrapper),
+    now("deep_link_ready", deep_link_ready_wrapper),
+    now("media_update", media_update_wrapper),
+    now("media_clear", media_clear_wrapper),
+    now("auth_has_session", auth_has_session_wrapper),
+    now("offline_directory", offline_directory_wrapper, record),
+    now("offline_free_bytes", offline_free_bytes_wrapper),
+    now("offline_cancel", offline_cancel_wrapper),
+    task("auth_status", auth_status_task),
+    task("auth_login", auth_login_task),
+    task("auth_register", auth_register_task),
+    task("auth_oauth_start", auth_oauth_start_task),
+    task("auth_access_token", auth_access_token_task),
+    task("auth_refresh", auth_refresh_task),
+    task("auth_logout", auth_logout_task),
+    task("auth_logout_all", auth_logout_all_task),
+    task("auth_forget", auth_forget_task),
+    task("offline_files", offline_files_task),
+    task("offline_verify", offline_verify_task),
+    task("offline_remove", offline_remove_task, record),
+    task("offline_download", offline_download_task, record),
+    task("offline_save_artwork", offline_save_artwork_task, record),
+
+    now("plugin:app|version", app_version),
+    now("plugin:event|listen", event_subscription),
+    now("plugin:event|unlisten", event_subscription),
+    now("plugin:opener|open_url", opener_open_url),
+    later("plugin:notification|is_permission_granted", notification_is_permission_granted),
+    later("plugin:notification|request_permission", notification_request_permission),
+    now("plugin:window|minimize", window_operation<&Window::minimize>),
+    now("plugin:window|maximize", window_operation<&Window::maximize>),
+    now("plugin:window|unmaximize", window_operation<&Window::unmaximize>),
+    now("plugin:window|toggle_maximize", window_toggle_maximize),
+    now("plugin:window|internal_toggle_maximize", window_toggle_maximize),
+    now("plugin:window|close", window_operation<&Window::close>),
+    now("plugin:window|hide", window_operation<&Window::hide>),
+    now("plugin:window|show", window_operation<&Window::show>),
+    now("plugin:window|set_focus", window_operation<&Window::set_focus>),
+    now("plugin:window|center", window_operation<&Window::center>),
+    now("plugin:window|start_dragging", window_operation<&Window::start_dragging>),
+    now("plugin:window|set_fullscreen", window_setting<&Window::set_fullscreen>),
+    now("plugin:window|set_resizable", window_setting<&Window::set_resizable>),
+    now("plugin:window|set_always_on_top", window_setting<&Window::set_always_on_top>),
+    now("plugin:window|set_size", window_set_size),
+    now("plugin:window|set_min_size", window_set_min_size),
+    now("plugin:window|set_position", window_set_position),
+    now("plugin:window|is_maximized", window_query<bool, &Window::is_maximized, bool_json>),
+    now("plugin:window|is_fullscreen", window_query<bool, &Window::is_fullscreen, bool_json>),
+    now("plugin:window|outer_position", window_query<shell::Position, &Window::outer_position, position_json>),
+    now("plugin:window|outer_size", window_query<shell::Size, &Window::outer_size, size_json>),
+    now("plugin:window|current_monitor", window_query<shell::Monitor, &Window::current_monitor, monitor_json>),
+};
+
+const Command* find_command(std::string_view name)
+{
+    for (const auto& command : kCommands) {
         if (command.name == name)
             return &command;
     }
@@ -293,7 +149,7 @@ awaitable<void> run_task(AppHandle& app, Invoke invoke, AsyncBody body, Rejects 
     co_await answer_from(body(app, invoke), invoke.resolver, unexpected_failure(rejects));
 }
 
-CommandReply run_sync(AppHandle& app, const Invoke& invoke, const OwnCommand& command)
+CommandReply run_sync(AppHandle& app, const Invoke& invoke, const Command& command)
 {
     try {
         return command.sync(app, invoke);
@@ -306,63 +162,35 @@ CommandReply run_sync(AppHandle& app, const Invoke& invoke, const OwnCommand& co
 
 bool is_own_command(std::string_view command)
 {
-    return find_own_command(command) != nullptr;
-}
-
-Json into_auth_reply(const Error& error)
-{
-    return error.message;
-}
-
-Json into_command_reply(CommandError error)
-{
-    return serialize_command_error(std::move(error));
-}
-
-CommandReply deep_link_ready_wrapper(AppHandle& app, const Invoke&)
-{
-    auto path = deep_link::deep_link_ready(app.state<deep_link::DeepLinkState>());
-    return resolved(path ? Json(std::move(*path)) : Json(nullptr));
-}
-
-CommandReply window_chrome_wrapper(AppHandle& app, const Invoke& invoke)
-{
-    auto args = args_of<WindowChromeArgs>(invoke);
-    if (!args)
-        return argument_error(args.error());
-    return null_or_text(window_chrome(app, args->background, args->dark));
-}
-
-CommandReply media_clear_wrapper(AppHandle& app, const Invoke&)
-{
-    return null_or_text(media::media_clear(app, app.state<media::MediaState>()));
-}
-
-CommandReply media_update_wrapper(AppHandle& app, const Invoke& invoke)
-{
-    auto& state = app.state<media::MediaState>();
-    auto args = args_of<MediaUpdateArgs>(invoke);
-    if (!args)
-        return argument_error(args.error());
-    return null_or_text(media::media_update(app, state, args->playing));
-}
-
-bool auth_has_session(AppHandle& app)
-{
-    auto& state = app.state<auth::AuthState>();
-    auto stored = state.credentials().read(state.credential_service(), state.credential_account());
-    return stored.has_value() && stored->has_value();
+    return !is_plugin_command(command) && find_command(command) != nullptr;
 }
 
 void invoke_handler(AppHandle& app, Invoke invoke)
 {
-    const OwnCommand* command = find_own_command(invoke.command);
+    bool plugin = is_plugin_command(invoke.command);
+    if (plugin) {
+        auto permission = shell::check_command(config::main_capability(), invoke.window_label, invoke.command);
+        if (!permission) {
+            settle_reply(invoke.resolver, rejected(permission.error().message));
+            return;
+        }
+    }
+    const Command* command = find_command(invoke.command);
     if (!command) {
-        settle_reply(invoke.resolver, rejected(unknown_command_text(invoke.command)));
+        auto unknown = plugin ? "command " + invoke.command + " is not available in this application" : unknown_command_text(invoke.command);
+        settle_reply(invoke.resolver, rejected(std::move(unknown)));
         return;
     }
     if (command->sync) {
         settle_reply(invoke.resolver, run_sync(app, invoke, *command));
+        return;
+    }
+    if (command->deferred) {
+        try {
+            command->deferred(app, invoke);
+        } catch (...) {
+            settle_reply(invoke.resolver, unexpected_failure(command->rejects));
+        }
         return;
     }
     app.runtime().spawn(run_task(app, std::move(invoke), command->async, command->rejects));

@@ -1,8 +1,6 @@
 #include "auth/auth_state.hpp"
 
 #include "auth/requests.hpp"
-#include "config/build_settings.hpp"
-#include "platform/linux/secret_service_store.hpp"
 
 #include <chrono>
 
@@ -44,12 +42,6 @@ std::int64_t wall_clock_ms()
     return ms < 0 ? 0 : static_cast<std::int64_t>(ms);
 }
 
-}
-
-AuthState::AuthState()
-    : AuthState(std::string(config::build::kServiceOrigin), std::string(config::build::kAppIdentifier),
-          std::make_shared<platform::SecretServiceStore>())
-{
 }
 
 AuthState::AuthState(std::string service_origin, std::string credential_service, std::shared_ptr<platform::CredentialStore> store)

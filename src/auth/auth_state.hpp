@@ -57,8 +57,6 @@ using MaybeToken = std::optional<std::string>;
 
 class AuthState {
 public:
-    // The build's origin, the application identifier, the Secret Service and the shared client.
-    AuthState();
     explicit AuthState(AuthStateSetup setup);
     // The shared client and the wall clock with the given origin and store.
     AuthState(std::string service_origin, std::string credential_service, std::shared_ptr<platform::CredentialStore> store);

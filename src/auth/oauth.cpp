@@ -59,9 +59,9 @@ bool plain_url_text(std::string_view text)
     });
 }
 
-bool same_origin(const deep_link::LinkUrl& url, std::string_view origin)
+bool same_origin(const LinkUrl& url, std::string_view origin)
 {
-    auto allowed = deep_link::parse_url(origin);
+    auto allowed = parse_url(origin);
     return allowed && allowed->scheme == url.scheme && allowed->host == url.host && allowed->port == url.port;
 }
 
@@ -109,10 +109,10 @@ struct CallbackQuery {
 };
 
 // The last value of each name counts; other names are ignored.
-CallbackQuery read_callback_query(const deep_link::LinkUrl& link)
+CallbackQuery read_callback_query(const LinkUrl& link)
 {
     CallbackQuery query;
-    for (auto& [name, value] : deep_link::form_urlencoded_pairs(link.query.value_or(""))) {
+    for (auto& [name, value] : form_urlencoded_pairs(link.query.value_or(""))) {
         if (name == "code")
             query.code = std::move(value);
         else if (name == "state")
@@ -146,7 +146,7 @@ bool may_open_authorize_url(std::string_view text, std::string_view plain_origin
 {
     if (!plain_url_text(text))
         return false;
-    auto url = deep_link::parse_url(text);
+    auto url = parse_url(text);
     if (!url || url->has_credentials || !url->host || url->host->empty())
         return false;
     if (url->scheme == "https")
@@ -193,7 +193,7 @@ AuthReply browser_sign_in(shell::AppHandle& app, AuthState& state, std::string p
     co_return serialize_auth_status(co_await state.fetch_me());
 }
 
-boost::asio::awaitable<bool> answer_sign_in(PendingSignInSlot& slot, const deep_link::LinkUrl& link)
+boost::asio::awaitable<bool> answer_sign_in(PendingSignInSlot& slot, const LinkUrl& link)
 {
     auto guard = co_await slot.lock.lock();
     if (!slot.pending)

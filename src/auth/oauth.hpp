@@ -10,7 +10,7 @@
 #include "auth/commands.hpp"
 #include "auth/pending_sign_in.hpp"
 #include "auth/pkce.hpp"
-#include "deep_link/link_url.hpp"
+#include "lib/link_url.hpp"
 
 #include <boost/asio/awaitable.hpp>
 
@@ -49,6 +49,6 @@ bool may_open_authorize_url(std::string_view url, std::string_view plain_origin)
 // Answers the waiting sign-in from a callback link; true when the link was meant for it (the
 // window should then come forward). A link while nothing waits, or without the waiting state,
 // changes nothing.
-boost::asio::awaitable<bool> answer_sign_in(PendingSignInSlot& slot, const deep_link::LinkUrl& link);
+boost::asio::awaitable<bool> answer_sign_in(PendingSignInSlot& slot, const LinkUrl& link);
 
 }

@@ -7,7 +7,7 @@
 // `start_deep_links`, `deep_link_ready` and `page_load_started` run on the main thread;
 // `navigate_or_queue` may be called from any thread.
 
-#include "deep_link/link_url.hpp"
+#include "lib/link_url.hpp"
 #include "lib/json.hpp"
 
 #include <boost/asio/awaitable.hpp>

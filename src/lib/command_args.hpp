@@ -37,6 +37,8 @@ public:
     // The argument error for `key`, with `problem` saying what was wrong.
     Error invalid(std::string_view key, std::string_view problem) const;
 
+    std::string_view command() const { return m_command; }
+
 private:
     // The value under `key`, or the error for a missing (or null) one.
     Result<const Json*> find(std::string_view key) const;
@@ -66,6 +68,21 @@ struct ArgReader<uint64_t> {
 template<>
 struct ArgReader<std::array<uint8_t, 3>> {
     static Result<std::array<uint8_t, 3>> read(const CommandArgs& args, std::string_view key) { return args.rgb(key); }
+};
+
+// An optional argument: none when the key is missing or null (or the arguments are no object),
+// else read as T.
+template<typename T>
+struct ArgReader<std::optional<T>> {
+    static Result<std::optional<T>> read(const CommandArgs& args, std::string_view key)
+    {
+        if (!args.value(key))
+            return std::optional<T>();
+        auto value = ArgReader<T>::read(args, key);
+        if (!value)
+            return value.error();
+        return std::optional<T>(std::move(*value));
+    }
 };
 
 // One field of an arguments struct: the JSON key and the member it fills.

@@ -2,21 +2,6 @@
 
 namespace tarvello {
 
-namespace {
-
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-}
-
 std::optional<std::string> percent_decode(std::string_view text)
 {
     std::string out;
@@ -38,6 +23,43 @@ std::optional<std::string> percent_decode(std::string_view text)
     return out;
 }
 
+std::string percent_decode_lenient(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            int high = hex_value(text[i + 1]);
+            int low = hex_value(text[i + 2]);
+            if (high >= 0 && low >= 0) {
+                out.push_back(static_cast<char>(high * 16 + low));
+                i += 2;
+                continue;
+            }
+        }
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
+std::string percent_encode(std::string_view text, std::string_view also)
+{
+    static constexpr std::string_view kHex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte <= 0x7E && also.find(c) == std::string_view::npos) {
+            out.push_back(c);
+            continue;
+        }
+        out.push_back('%');
+        out.push_back(kHex[byte >> 4]);
+        out.push_back(kHex[byte & 0xF]);
+    }
+    return out;
+}
+
 std::optional<std::string_view> path_for_origin(std::string_view uri, std::string_view scheme, std::string_view host)
 {
     auto colon = uri.find("://");
@@ -53,21 +75,6 @@ std::optional<std::string_view> path_for_origin(std::string_view uri, std::strin
     auto path = rest.substr(path_start);
     path = path.substr(0, path.find_first_of("?#"));
     return path.empty() ? std::string_view("/") : path;
-}
-
-std::string ascii_lowercase(std::string_view text)
-{
-    std::string out(text);
-    for (auto& c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
-bool ascii_iequals(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && ascii_lowercase(a) == ascii_lowercase(b);
 }
 
 }

@@ -1,55 +1,9 @@
 #include "offline/names.hpp"
 
-#include <optional>
+#include "lib/ascii.hpp"
+#include "lib/utf8.hpp"
 
 namespace tarvello::offline {
-
-namespace {
-
-bool is_ascii_alnum(unsigned char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
-
-// The length of the well-formed UTF-8 sequence at the start of `text`, or nullopt.
-std::optional<std::size_t> utf8_sequence_length(std::string_view text)
-{
-    auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    unsigned char lead = byte(0);
-    if (lead < 0x80)
-        return 1;
-    std::size_t length = 0;
-    unsigned char low = 0x80;
-    unsigned char high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        if (lead == 0xE0)
-            low = 0xA0;
-        if (lead == 0xED)
-            high = 0x9F; // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        if (lead == 0xF0)
-            low = 0x90;
-        if (lead == 0xF4)
-            high = 0x8F;
-    } else {
-        return std::nullopt;
-    }
-    if (text.size() < length)
-        return std::nullopt;
-    if (byte(1) < low || byte(1) > high)
-        return std::nullopt;
-    for (std::size_t i = 2; i < length; ++i) {
-        if (byte(i) < 0x80 || byte(i) > 0xBF)
-            return std::nullopt;
-    }
-    return length;
-}
-
-}
 
 std::string sanitize_name(std::string_view text, std::size_t limit)
 {
@@ -81,32 +35,6 @@ bool is_stored_file_name(std::string_view name)
             return false;
     }
     return true;
-}
-
-bool is_valid_utf8(std::string_view text)
-{
-    while (!text.empty()) {
-        auto length = utf8_sequence_length(text);
-        if (!length)
-            return false;
-        text.remove_prefix(*length);
-    }
-    return true;
-}
-
-std::string lossy_utf8(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    while (!text.empty()) {
-        auto length = utf8_sequence_length(text);
-        if (length)
-            out.append(text.substr(0, *length));
-        else
-            out.append("\xEF\xBF\xBD");
-        text.remove_prefix(length.value_or(1));
-    }
-    return out;
 }
 
 }

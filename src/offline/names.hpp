@@ -22,8 +22,4 @@ std::string artwork_file_name(std::string_view track_id);
 // name that can only denote an entry directly inside the offline folder.
 bool is_stored_file_name(std::string_view name);
 
-bool is_valid_utf8(std::string_view text);
-// `text` with every malformed UTF-8 sequence replaced by U+FFFD.
-std::string lossy_utf8(std::string_view text);
-
 }

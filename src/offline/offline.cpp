@@ -3,13 +3,13 @@
 #include "offline/download.hpp"
 #include "offline/errors.hpp"
 #include "offline/names.hpp"
+#include "lib/utf8.hpp"
 #include "shell/protocols.hpp"
 #include "shell/runtime.hpp"
 #include "shell/shell.hpp"
 
 #include <cerrno>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 
 namespace tarvello::offline {
 
@@ -40,17 +40,16 @@ Result<std::string> offline_directory(shell::AppHandle& app)
     return lossy_utf8(dir->native());
 }
 
-std::optional<uint64_t> offline_free_bytes(shell::AppHandle& app)
+std::optional<uint64_t> offline_free_bytes(shell::AppHandle& app, platform::DiskSpace& disk)
 {
     auto dir = offline_dir(app);
     if (!dir)
         return std::nullopt;
     posix_file_system().create_directories(*dir);
-    // f_bavail leaves out the blocks reserved for the administrator: what this user may fill.
-    struct statvfs info {};
-    if (::statvfs(dir->c_str(), &info) != 0)
+    std::error_code error;
+    if (!std::filesystem::is_directory(*dir, error))
         return std::nullopt;
-    return static_cast<uint64_t>(info.f_bavail) * info.f_frsize;
+    return disk.available_bytes(*dir);
 }
 
 void offline_cancel(const std::string& track_id)

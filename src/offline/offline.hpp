@@ -4,6 +4,7 @@
 
 #include "lib/command_error.hpp"
 #include "lib/result.hpp"
+#include "platform/disk_space.hpp"
 
 #include <boost/asio/awaitable.hpp>
 
@@ -31,7 +32,9 @@ void allow_offline_dir_in_asset_scope(shell::AppHandle& app);
 
 // Synchronous commands.
 Result<std::string> offline_directory(shell::AppHandle& app);
-std::optional<uint64_t> offline_free_bytes(shell::AppHandle& app);
+// The bytes free in the offline folder's file system; the folder is made first. Null when there
+// is no folder or it cannot be made.
+std::optional<uint64_t> offline_free_bytes(shell::AppHandle& app, platform::DiskSpace& disk);
 void offline_cancel(const std::string& track_id);
 
 // Asynchronous commands. `offline_files` fails with a message; the others with a CommandError.

@@ -8,8 +8,15 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tarvello::platform {
+
+// Error codes a store answers with that callers tell apart from a refused write.
+// No Secret Service answers on the session bus (or there is no session bus).
+inline constexpr std::string_view kNoSecretService = "no_secret_service";
+// The service runs but its default collection is missing or locked.
+inline constexpr std::string_view kCredentialStoreLocked = "locked";
 
 class CredentialStore {
 public:

@@ -7,7 +7,6 @@
 #include "shell/page_recovery.hpp"
 #include "shell/protocols.hpp"
 #include "shell/runtime.hpp"
-#include "shell/shell_commands.hpp"
 #include "shell/test_control.hpp"
 
 #include <gio/gio.h>
@@ -597,10 +596,6 @@ void GtkShell::Impl::handle_message(GtkWindowImpl& window, Json message, Resolve
     auto call = parse_bridge_message(message, m_nonce, uri ? uri : "");
     if (!call) {
         resolver.reject(call.error().message);
-        return;
-    }
-    if (is_shell_command(call->command)) {
-        run_shell_command(*this, window, *call, resolver);
         return;
     }
     if (!invoke_handler) {

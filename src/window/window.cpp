@@ -1,7 +1,7 @@
 #include "window/window.hpp"
 
 #include "window/errors.hpp"
-#include "deep_link/link_url.hpp"
+#include "lib/link_url.hpp"
 #include "shell/runtime.hpp"
 
 #include <boost/asio/steady_timer.hpp>
@@ -21,7 +21,7 @@ constexpr uint32_t kLightCaptionText = 0x1A1A1A;
 
 bool is_own_page(std::string_view url)
 {
-    auto parsed = deep_link::parse_url(url);
+    auto parsed = parse_url(url);
     return parsed && parsed->scheme == kPageScheme && parsed->host == kPageHost && !parsed->has_credentials && !parsed->port;
 }
 
@@ -76,7 +76,7 @@ bool navigation_guard(shell::AppHandle& app, shell::Window&, const std::string& 
 {
     if (url == "about:blank" || is_own_page(url))
         return true;
-    if (deep_link::url_scheme(url) == "https")
+    if (url_scheme(url) == "https")
         (void)app.opener().open_url(url);
     return false;
 }

@@ -1,8 +1,9 @@
 #include "config/build_settings.hpp"
 #include "config/capabilities/main.hpp"
 #include "fakes.hpp"
+#include "platform/fake/fixed_notification_probe.hpp"
 #include "shell/capability.hpp"
-#include "shell/shell_commands.hpp"
+#include "app/commands.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -153,21 +154,26 @@ TEST(MainCapability, ChecksTheWindowLabelAndTheExactCommand)
         EXPECT_EQ(shell::check_command(config::main_capability(), window, command).has_value(), allowed) << window << " " << command;
 }
 
-// Runs a shell command as the page of `window` would call it.
+// Runs a plugin command as the page of `caller` (the main window when none) would call it.
 class ShellCommandsTest : public ::testing::Test {
 protected:
-    ShellCommandsTest() { window = app.add_window("main"); }
+    ShellCommandsTest()
+    {
+        window = app.add_window("main");
+        app.manage(std::shared_ptr<platform::NotificationProbe>(probe));
+    }
 
     CapturedReply run(const std::string& command, Json args = Json::object(), FakeWindow* caller = nullptr)
     {
         auto reply = std::make_shared<CapturedReply>();
-        shell::run_shell_command(app, caller ? *caller : *window, shell::BridgeCall { command, std::move(args) }, testing::capture(reply));
+        invoke_handler(app, shell::Invoke { command, std::move(args), (caller ? *caller : *window).label(), testing::capture(reply) });
         EXPECT_TRUE(reply->settled) << command;
         return *reply;
     }
 
     FakeApp app;
     std::shared_ptr<FakeWindow> window;
+    std::shared_ptr<platform::FixedNotificationProbe> probe = std::make_shared<platform::FixedNotificationProbe>();
 };
 
 TEST_F(ShellCommandsTest, RefusesAnotherWindowOrAnUngrantedCommandBeforeItRuns)
@@ -310,6 +316,70 @@ TEST_F(ShellCommandsTest, SubscribesToWellFormedEventNames)
     EXPECT_FALSE(run("plugin:event|listen", Json { { "event", "" } }).ok);
     EXPECT_FALSE(run("plugin:event|listen", Json { { "event", "a b" } }).ok);
     EXPECT_EQ(run("plugin:app|version").value, Json(app.context().version));
+}
+
+TEST_F(ShellCommandsTest, NotificationsAreAllowedExactlyWhenTheDesktopHasAService)
+{
+    struct Case {
+        bool available;
+        const char* command;
+        Json answer;
+    };
+    const Case cases[] = {
+        { true, "plugin:notification|is_permission_granted", Json(true) },
+        { true, "plugin:notification|request_permission", Json("granted") },
+        { false, "plugin:notification|is_permission_granted", Json(false) },
+        { false, "plugin:notification|request_permission", Json("denied") },
+    };
+    for (const auto& c : cases) {
+        probe->available = c.available;
+        auto reply = run(c.command);
+        EXPECT_TRUE(reply.ok) << c.command;
+        EXPECT_EQ(reply.value, c.answer) << c.command << " with a service: " << c.available;
+    }
+    EXPECT_EQ(probe->probes.load(), 4);
+}
+
+// The texts the page's promise is rejected with: the key and the command for an argument, the
+// command for a window that could not do it, the window for a refusal.
+TEST_F(ShellCommandsTest, RejectionTextsSayWhatWasWrong)
+{
+    struct Case {
+        const char* command;
+        Json args;
+        const char* text;
+    };
+    const Case cases[] = {
+        { "plugin:window|set_fullscreen", Json::object(), "invalid argument `value` for command `plugin:window|set_fullscreen`: missing required key" },
+        { "plugin:window|set_fullscreen", Json { { "value", "yes" } }, "invalid argument `value` for command `plugin:window|set_fullscreen`: expected a boolean" },
+        { "plugin:window|set_fullscreen", Json::array(), "invalid argument `value` for command `plugin:window|set_fullscreen`: the arguments are not an object" },
+        { "plugin:window|set_size", Json { { "size", { { "height", 120 }, { "width", 0 } } } }, "invalid argument `size` for command `plugin:window|set_size`: invalid argument `width` for command `plugin:window|set_size`: expected an integer from 1 to 32767" },
+        { "plugin:window|set_size", Json { { "size", { { "width", 100 } } } }, "invalid argument `size` for command `plugin:window|set_size`: invalid argument `height` for command `plugin:window|set_size`: missing required key" },
+        { "plugin:window|set_size", Json { { "size", 3 } }, "invalid argument `size` for command `plugin:window|set_size`: invalid argument `width` for command `plugin:window|set_size`: the arguments are not an object" },
+        { "plugin:window|set_size", Json::object(), "invalid argument `size` for command `plugin:window|set_size`: missing required key" },
+        { "plugin:window|set_min_size", Json { { "size", { { "height", 1 } } } }, "invalid argument `size` for command `plugin:window|set_min_size`: invalid argument `width` for command `plugin:window|set_min_size`: missing required key" },
+        // Arguments that are no object read as no size, and a null label as none.
+        { "plugin:window|set_min_size", Json::array(), "the window could not carry out plugin:window|set_min_size" },
+        { "plugin:window|set_position", Json { { "position", { { "x", 1 }, { "y", 1e12 } } } }, "invalid argument `position` for command `plugin:window|set_position`: invalid argument `y` for command `plugin:window|set_position`: expected an integer from -32768 to 32767" },
+        { "plugin:window|minimize", Json { { "label", 3 } }, "invalid argument `label` for command `plugin:window|minimize`: expected a string" },
+        { "plugin:window|minimize", Json { { "label", "nowhere" } }, "window nowhere not found" },
+        { "plugin:window|minimize", Json { { "label", nullptr } }, "the window could not carry out plugin:window|minimize" },
+        { "plugin:event|listen", Json::object(), "invalid argument `event` for command `plugin:event|listen`: missing required key" },
+        { "plugin:event|listen", Json { { "event", "a b" } }, "invalid argument `event` for command `plugin:event|listen`: expected letters, digits, '-', '/', ':' or '_'" },
+        { "plugin:opener|open_url", Json::object(), "invalid argument `url` for command `plugin:opener|open_url`: missing required key" },
+        { "plugin:opener|open_url", Json { { "url", "http://discord.com/" } }, "The URL is not allowed: only https addresses can be opened." },
+        { "plugin:opener|open_url", Json { { "url", "nope" } }, "The URL is not allowed: only https addresses can be opened." },
+        { "plugin:process|exit", Json::object(), "command plugin:process|exit not allowed for window main" },
+        { "plugin:menu|new", Json::object(), "command plugin:menu|new is not available in this application" },
+        { "plugin:window|is_maximized", Json::object(), "the window cannot answer plugin:window|is_maximized" },
+    };
+    window->readable = false;
+    window->operations_succeed = false;
+    for (const auto& [command, args, text] : cases) {
+        auto reply = run(command, args);
+        EXPECT_FALSE(reply.ok) << command << " " << args.dump();
+        EXPECT_EQ(reply.value, Json(text)) << command << " " << args.dump();
+    }
 }
 
 }

@@ -2,7 +2,9 @@
 #include "deep_link/deep_link.hpp"
 #include "fakes.hpp"
 #include "app/commands.hpp"
+#include "app/own_commands.hpp"
 #include "media/media.hpp"
+#include "platform/fake/fixed_disk_space.hpp"
 #include "platform/fake/memory_credential_store.hpp"
 
 #include <gmock/gmock.h>
@@ -63,6 +65,7 @@ protected:
         app.manage(std::make_shared<auth::AuthState>("http://127.0.0.1:9", "example.tarvello.desktop", store));
         app.manage(std::make_shared<media::MediaState>());
         app.manage(deep_links);
+        app.manage(std::shared_ptr<platform::DiskSpace>(disk));
         app.data_dir = data.path;
         // A browser sign-in whose browser cannot be opened ends at once instead of waiting for it.
         app.opener_double.succeeds = false;
@@ -106,6 +109,7 @@ protected:
 
     std::shared_ptr<platform::MemoryCredentialStore> store = std::make_shared<platform::MemoryCredentialStore>();
     std::shared_ptr<deep_link::DeepLinkState> deep_links = std::make_shared<deep_link::DeepLinkState>();
+    std::shared_ptr<platform::FixedDiskSpace> disk = std::make_shared<platform::FixedDiskSpace>(7'340'032);
     TempDir data;
     FakeApp app;
     std::shared_ptr<FakeWindow> window;
@@ -393,6 +397,7 @@ TEST_F(CommandsTest, HasSessionReadsOnlyTheCredentialStore)
 TEST_F(CommandsTest, OfflineDirectoryRejectsWithTheRecordWhenThereIsNoDataFolder)
 {
     EXPECT_EQ(call("offline_directory").value, Json((data.path / "offline").string()));
+    EXPECT_EQ(call("offline_free_bytes").value, Json(7'340'032));
     app.data_dir.clear();
     auto outcome = call("offline_directory");
     EXPECT_FALSE(outcome.ok);

@@ -10,6 +10,7 @@
 #include "notifications/poller.hpp"
 #include "notifications/toasts.hpp"
 #include "offline_support.hpp"
+#include "platform/linux/bus_notification_probe.hpp"
 #include "platform/linux/freedesktop_notifier.hpp"
 
 #include <gio/gio.h>
@@ -314,6 +315,24 @@ TEST_F(NotificationsIntegration, a_dismissal_opens_nothing_and_a_plain_text_serv
     settle();
     EXPECT_TRUE(window->events().empty());
     EXPECT_TRUE(window->calls.empty());
+}
+
+// The answer the page's permission question gets: whether a notification server is there.
+TEST_F(NotificationsIntegration, the_probe_sees_a_server_only_while_one_is_there)
+{
+    platform::BusNotificationProbe probe;
+    auto ask = [&] {
+        std::optional<bool> answer;
+        probe.probe([&](bool available) { answer = available; });
+        EXPECT_TRUE(iterate_until([&] { return answer.has_value(); })) << "the probe never answered";
+        return answer;
+    };
+    EXPECT_EQ(ask(), false);
+    {
+        MockServer server("body");
+        EXPECT_EQ(ask(), true);
+    }
+    EXPECT_EQ(ask(), false);
 }
 
 }

@@ -95,7 +95,7 @@ protected:
 
     void callback(const std::string& query)
     {
-        auto link = deep_link::parse_url("tarvello://auth/callback?" + query);
+        auto link = parse_url("tarvello://auth/callback?" + query);
         ASSERT_TRUE(link);
         run(runtime, deep_link::handle_sign_in_callback(app, *link));
     }

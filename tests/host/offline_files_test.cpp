@@ -1,5 +1,7 @@
 #include "offline/offline.hpp"
 #include "offline_support.hpp"
+#include "platform/fake/fixed_disk_space.hpp"
+#include "platform/linux/statvfs_disk_space.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@ const CommandError kNotStoredFile { "unavailable", "Not a downloaded song." };
 class OfflineFiles : public ::testing::Test {
 protected:
     OfflineApp fixture;
+    platform::FixedDiskSpace disk { 52'428'800 };
     shell::AppHandle& app() { return fixture.app; }
 };
 
@@ -33,7 +36,7 @@ TEST_F(OfflineFiles, WithoutADataFolder)
 {
     fixture.app.data_dir.clear();
     EXPECT_EQ(offline_directory(app()).error(), kNoDataFolder);
-    EXPECT_EQ(offline_free_bytes(app()), std::nullopt);
+    EXPECT_EQ(offline_free_bytes(app(), disk), std::nullopt);
     EXPECT_TRUE(fixture.run(offline_files(app())).value().empty());
     EXPECT_FALSE(fixture.run(offline_verify(app(), "a.audio", 0)));
     EXPECT_EQ(fixture.run(offline_remove(app(), "a.audio")).error(), kNoDataFolder);
@@ -43,15 +46,25 @@ TEST_F(OfflineFiles, WithoutADataFolder)
 
 TEST_F(OfflineFiles, FreeBytesCreatesTheFolder)
 {
-    auto free = offline_free_bytes(app());
-    ASSERT_TRUE(free);
-    EXPECT_GT(*free, 0u);
+    EXPECT_EQ(offline_free_bytes(app(), disk), 52'428'800u);
     EXPECT_TRUE(std::filesystem::is_directory(fixture.folder()));
+    EXPECT_EQ(disk.asked(), std::vector<std::filesystem::path> { fixture.folder() });
 
-    // A folder that cannot be made (its parent is a file) gives null, not a failure.
+    // A folder that cannot be made (its parent is a file) gives null, not a failure, and the
+    // disk is not asked about a folder that is not there.
     write_file(fixture.root / "blocked", "x");
     fixture.app.data_dir = fixture.root / "blocked";
-    EXPECT_EQ(offline_free_bytes(app()), std::nullopt);
+    EXPECT_EQ(offline_free_bytes(app(), disk), std::nullopt);
+    EXPECT_EQ(disk.asked().size(), 1u);
+}
+
+TEST(StatvfsDiskSpace, AnswersForAFolderAndNothingForAMissingOne)
+{
+    platform::StatvfsDiskSpace disk;
+    auto free = disk.available_bytes(std::filesystem::temp_directory_path());
+    ASSERT_TRUE(free);
+    EXPECT_GT(*free, 0u);
+    EXPECT_EQ(disk.available_bytes(std::filesystem::temp_directory_path() / "tarvello-no-such-folder" / "x"), std::nullopt);
 }
 
 TEST_F(OfflineFiles, AssetScopeServesTheFolderOnly)

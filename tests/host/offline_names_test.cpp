@@ -74,15 +74,6 @@ TEST(OfflineNames, StorageErrors)
         EXPECT_EQ(storage_error(other), not_saved) << other;
 }
 
-TEST(OfflineNames, LossyText)
-{
-    EXPECT_EQ(lossy_utf8("/home/a/é"), "/home/a/é");
-    EXPECT_EQ(lossy_utf8("/a\xff/b"), "/a\xEF\xBF\xBD/b");
-    EXPECT_TRUE(is_valid_utf8("🎵"));
-    EXPECT_FALSE(is_valid_utf8("\xed\xa0\x80")); // a surrogate
-    EXPECT_FALSE(is_valid_utf8("\xc3"));
-}
-
 // Which `received` values a stream of pieces reports.
 std::vector<uint64_t> progress_events(uint64_t total, uint64_t piece)
 {

@@ -2,6 +2,8 @@
 #include "deep_link/deep_link.hpp"
 #include "app/app.hpp"
 #include "media/media.hpp"
+#include "platform/disk_space.hpp"
+#include "platform/notification_probe.hpp"
 #include "shell/shell.hpp"
 
 #include <gtest/gtest.h>
@@ -61,6 +63,8 @@ TEST(Registration, happens_in_the_order_the_shell_must_see_it)
         "state AuthState",
         "state MediaState",
         "state DeepLinkState",
+        "state DiskSpace",
+        "state NotificationProbe",
         "invoke handler",
         "setup hook",
         "window events",
@@ -80,6 +84,8 @@ TEST(Registration, wires_the_hooks_and_states_it_names)
         { typeid(auth::AuthState), true },
         { typeid(media::MediaState), true },
         { typeid(deep_link::DeepLinkState), true },
+        { typeid(platform::DiskSpace), true },
+        { typeid(platform::NotificationProbe), true },
     };
     EXPECT_EQ(builder.states, expected);
 }

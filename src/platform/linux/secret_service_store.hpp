@@ -7,15 +7,7 @@
 
 #include "platform/credential_store.hpp"
 
-#include <string_view>
-
 namespace tarvello::platform {
-
-// Error codes of this store that callers tell apart from a refused write.
-// No Secret Service answers on the session bus (or there is no session bus).
-inline constexpr std::string_view kNoSecretService = "no_secret_service";
-// The service runs but its default collection is missing or locked.
-inline constexpr std::string_view kCredentialStoreLocked = "locked";
 
 class SecretServiceStore final : public CredentialStore {
 public:

@@ -7,6 +7,8 @@
 #include "deep_link/deep_link.hpp"
 #include "app/commands.hpp"
 #include "media/media.hpp"
+#include "platform/fake/fixed_disk_space.hpp"
+#include "platform/fake/fixed_notification_probe.hpp"
 #include "platform/fake/memory_credential_store.hpp"
 #include "tests/host/fakes.hpp"
 
@@ -39,6 +41,8 @@ testing::FakeApp& fake_app()
             "http://127.0.0.1:9", "example.tarvello.desktop", std::make_shared<platform::MemoryCredentialStore>()));
         created->manage(std::make_shared<media::MediaState>());
         created->manage(std::make_shared<deep_link::DeepLinkState>());
+        created->manage(std::shared_ptr<platform::DiskSpace>(std::make_shared<platform::FixedDiskSpace>(1 << 30)));
+        created->manage(std::shared_ptr<platform::NotificationProbe>(std::make_shared<platform::FixedNotificationProbe>()));
         created->opener_double.succeeds = false;
         return created;
     }();

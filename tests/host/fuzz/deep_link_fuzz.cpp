@@ -10,6 +10,7 @@
 
 namespace {
 
+using namespace tarvello;
 using namespace tarvello::deep_link;
 
 bool is_routable_path(std::string_view path)

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace tarvello::deep_link {
+namespace tarvello {
 
 struct LinkUrl {
     std::string scheme;

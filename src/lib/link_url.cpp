@@ -1,167 +1,21 @@
-#include "deep_link/link_url.hpp"
+#include "lib/link_url.hpp"
 
-#include <array>
+#include "lib/ascii.hpp"
+#include "lib/uri.hpp"
+#include "lib/utf8.hpp"
 
-namespace tarvello::deep_link {
+namespace tarvello {
 
 namespace {
 
 using Byte = unsigned char;
 
-bool is_ascii_alpha(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool is_ascii_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-char ascii_lower(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-int hex_value(char c)
-{
-    if (is_ascii_digit(c))
-        return c - '0';
-    c = ascii_lower(c);
-    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
-
-// Decodes one UTF-8 sequence at `i`; answers its length, or 0 when the bytes there are no valid
-// sequence (overlong forms, surrogates and values past U+10FFFF included).
-size_t utf8_sequence_length(std::string_view text, size_t i)
-{
-    auto lead = static_cast<Byte>(text[i]);
-    if (lead < 0x80)
-        return 1;
-    size_t length = 0;
-    Byte low = 0x80;
-    Byte high = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        low = lead == 0xE0 ? 0xA0 : 0x80;
-        high = lead == 0xED ? 0x9F : 0xBF;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        low = lead == 0xF0 ? 0x90 : 0x80;
-        high = lead == 0xF4 ? 0x8F : 0xBF;
-    } else {
-        return 0;
-    }
-    if (i + length > text.size())
-        return 0;
-    auto second = static_cast<Byte>(text[i + 1]);
-    if (second < low || second > high)
-        return 0;
-    for (size_t k = 2; k < length; ++k) {
-        auto next = static_cast<Byte>(text[i + k]);
-        if (next < 0x80 || next > 0xBF)
-            return 0;
-    }
-    return length;
-}
-
-bool is_valid_utf8(std::string_view text)
-{
-    for (size_t i = 0; i < text.size();) {
-        auto length = utf8_sequence_length(text, i);
-        if (length == 0)
-            return false;
-        i += length;
-    }
-    return true;
-}
-
-// Replaces every byte that starts no valid sequence with U+FFFD, as browsers decode form data.
-// (One replacement per bad byte: coarser than the standard's maximal subparts, never wrong UTF-8.)
-std::string utf8_lossy(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size();) {
-        auto length = utf8_sequence_length(text, i);
-        if (length == 0) {
-            out += "\xEF\xBF\xBD";
-            ++i;
-            continue;
-        }
-        out.append(text.substr(i, length));
-        i += length;
-    }
-    return out;
-}
-
-// Leniently percent-decodes: an escape that is not "%" and two hex digits stays as written.
-std::string percent_decode_lenient(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            int high = hex_value(text[i + 1]);
-            int low = hex_value(text[i + 2]);
-            if (high >= 0 && low >= 0) {
-                out.push_back(static_cast<char>(high * 16 + low));
-                i += 2;
-                continue;
-            }
-        }
-        out.push_back(text[i]);
-    }
-    return out;
-}
-
-enum class EncodeSet {
-    C0Control,
-    Fragment,
-    Query,
-    SpecialQuery,
-    Path,
-};
-
-bool needs_encoding(Byte c, EncodeSet set)
-{
-    if (c < 0x20 || c > 0x7E)
-        return true;
-    auto any_of = [c](std::string_view chars) { return chars.find(static_cast<char>(c)) != std::string_view::npos; };
-    switch (set) {
-    case EncodeSet::C0Control:
-        return false;
-    case EncodeSet::Fragment:
-        return any_of(" \"<>`");
-    case EncodeSet::Query:
-        return any_of(" \"#<>");
-    case EncodeSet::SpecialQuery:
-        return any_of(" \"#<>'");
-    case EncodeSet::Path:
-        break;
-    }
-    return any_of(" \"#<>?^`{}");
-}
-
-std::string percent_encode(std::string_view text, EncodeSet set)
-{
-    static constexpr std::array<char, 16> kHex { '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'A', 'B', 'C', 'D', 'E', 'F' };
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        auto byte = static_cast<Byte>(c);
-        if (!needs_encoding(byte, set)) {
-            out.push_back(c);
-            continue;
-        }
-        out.push_back('%');
-        out.push_back(kHex[byte >> 4]);
-        out.push_back(kHex[byte & 0xF]);
-    }
-    return out;
-}
+// What each part of a URL percent-encodes besides C0 controls and non-ASCII bytes.
+constexpr std::string_view kC0ControlSet = "";
+constexpr std::string_view kFragmentSet = " \"<>`";
+constexpr std::string_view kQuerySet = " \"#<>";
+constexpr std::string_view kSpecialQuerySet = " \"#<>'";
+constexpr std::string_view kPathSet = " \"#<>?^`{}";
 
 // Strips leading and trailing C0 controls and spaces and removes tabs and line breaks.
 std::string clean_input(std::string_view text)
@@ -247,7 +101,7 @@ std::vector<std::string> parse_segments(std::string_view path, bool special)
             if (last)
                 segments.emplace_back();
         } else {
-            segments.push_back(percent_encode(segment, EncodeSet::Path));
+            segments.push_back(percent_encode(segment, kPathSet));
         }
         if (last)
             return segments;
@@ -280,7 +134,7 @@ std::optional<std::string> parse_host(std::string_view host, bool special)
             if (is_forbidden_host_code_point(c))
                 return std::nullopt;
         }
-        return percent_encode(host, EncodeSet::C0Control);
+        return percent_encode(host, kC0ControlSet);
     }
     // A domain: decoded and lower-cased. Internationalised names are kept as they are.
     auto domain = percent_decode_lenient(host);
@@ -373,11 +227,11 @@ std::optional<LinkUrl> parse_url(std::string_view text)
     std::string_view rest = split->second;
 
     if (auto hash = rest.find('#'); hash != std::string_view::npos) {
-        url.fragment = percent_encode(rest.substr(hash + 1), EncodeSet::Fragment);
+        url.fragment = percent_encode(rest.substr(hash + 1), kFragmentSet);
         rest = rest.substr(0, hash);
     }
     if (auto question = rest.find('?'); question != std::string_view::npos) {
-        url.query = percent_encode(rest.substr(question + 1), special ? EncodeSet::SpecialQuery : EncodeSet::Query);
+        url.query = percent_encode(rest.substr(question + 1), special ? kSpecialQuerySet : kQuerySet);
         rest = rest.substr(0, question);
     }
 
@@ -422,7 +276,7 @@ QueryPairs form_urlencoded_pairs(std::string_view query)
                 if (c == '+')
                     c = ' ';
             }
-            *part = utf8_lossy(percent_decode_lenient(*part));
+            *part = lossy_utf8(percent_decode_lenient(*part));
         }
         pairs.emplace_back(std::move(name), std::move(value));
     }
