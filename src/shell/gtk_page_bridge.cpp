@@ -1,0 +1,63 @@
+// The page bridge's GTK side: commands the page sends with a reply, and events sent to the page.
+
+#include "shell/gtk_internal.hpp"
+
+#include "shell/bridge.hpp"
+
+namespace tarvello::shell {
+
+namespace {
+
+// Script-message replies are boxed, not GObjects, and must be released on the main thread.
+struct PendingReply {
+    WebKitScriptMessageReply* reply;
+    JSCContext* context;
+};
+
+void settle_reply(PendingReply pending, bool ok, const Json& value)
+{
+    auto text = bridge_reply(ok, value).dump(-1, ' ', false, Json::error_handler_t::replace);
+    JSCValue* answer = jsc_value_new_from_json(pending.context, text.c_str());
+    webkit_script_message_reply_return_value(pending.reply, answer);
+    g_object_unref(answer);
+    webkit_script_message_reply_unref(pending.reply);
+    g_object_unref(pending.context);
+}
+
+}
+
+gboolean GtkWindowImpl::on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self)
+{
+    auto* window = static_cast<GtkWindowImpl*>(self);
+    g_autofree char* text = jsc_value_to_json(value, 0);
+
+    PendingReply pending { webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))) };
+    Resolver resolver([pending](bool ok, Json answer) {
+        invoke_on_main([pending, ok, answer = std::move(answer)] { settle_reply(pending, ok, answer); });
+    });
+    // The depth is bounded while the text is read, before anything walks the value.
+    auto message = read_bridge_message(text ? text : "null");
+    if (!message)
+        resolver.reject(message.error().message);
+    else if (window->m_hooks.on_message)
+        window->m_hooks.on_message(*window, std::move(*message), resolver);
+    else
+        resolver.reject("The host does not accept commands.");
+    return TRUE;
+}
+
+bool GtkWindowImpl::emit(std::string_view event, const Json& payload)
+{
+    if (!alive())
+        return false;
+    std::weak_ptr<GtkWindowImpl> weak = weak_from_this();
+    invoke_on_main([weak, script = event_dispatch_script(event, payload)] {
+        auto window = weak.lock();
+        if (!window || !window->m_view)
+            return;
+        webkit_web_view_evaluate_javascript(window->m_view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+    });
+    return true;
+}
+
+}
