@@ -23,6 +23,9 @@ using tarvello::GObjectPtr;
 // travels with its own destroy notify, so nothing leaks when the loop ends first.
 void invoke_on_main(std::function<void()> task);
 
+// Lets the page's own origin show desktop notifications without asking (gtk_web_policy.cpp).
+void allow_page_notifications(WebKitWebContext* context);
+
 class GtkWindowImpl;
 
 struct WindowHooks {

@@ -3,6 +3,8 @@
 #include "shell/gtk_internal.hpp"
 
 #include "shell/bridge.hpp"
+#include "shell/gtk_shell_impl.hpp"
+#include "shell/shell_commands.hpp"
 
 namespace tarvello::shell {
 
@@ -58,6 +60,25 @@ bool GtkWindowImpl::emit(std::string_view event, const Json& payload)
         webkit_web_view_evaluate_javascript(window->m_view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
     });
     return true;
+}
+
+void GtkShell::Impl::handle_message(GtkWindowImpl& window, Json message, Resolver resolver)
+{
+    const char* uri = window.web_view() ? webkit_web_view_get_uri(window.web_view()) : nullptr;
+    auto call = parse_bridge_message(message, m_nonce, uri ? uri : "");
+    if (!call) {
+        resolver.reject(call.error().message);
+        return;
+    }
+    if (is_shell_command(call->command)) {
+        run_shell_command(*this, window, *call, resolver);
+        return;
+    }
+    if (!invoke_handler) {
+        resolver.reject("command " + call->command + " not found");
+        return;
+    }
+    invoke_handler(*this, Invoke { std::move(call->command), std::move(call->args), window.label(), std::move(resolver) });
 }
 
 }

@@ -2,6 +2,7 @@
 // permissions it is given.
 
 #include "shell/gtk_internal.hpp"
+#include "shell/gtk_shell_impl.hpp"
 
 namespace tarvello::shell {
 
@@ -51,6 +52,26 @@ gboolean GtkWindowImpl::on_permission_request(WebKitWebView* view, WebKitPermiss
     else
         webkit_permission_request_deny(request);
     return TRUE;
+}
+
+// Desktop notifications: our own page may show them from the start; no other origin is
+// listed, so any other asks and is refused by the window's permission handler.
+void allow_page_notifications(WebKitWebContext* context)
+{
+    WebKitSecurityOrigin* page = webkit_security_origin_new("app", "localhost", 0);
+    GList* allowed = g_list_append(nullptr, page);
+    webkit_web_context_initialize_notification_permissions(context, allowed, nullptr);
+    g_list_free(allowed);
+    webkit_security_origin_unref(page);
+}
+
+bool GtkShell::Impl::allow_navigation(GtkWindowImpl& window, const std::string& url)
+{
+    for (const auto& plugin : plugins) {
+        if (plugin.on_navigation && !plugin.on_navigation(*this, window, url))
+            return false;
+    }
+    return true;
 }
 
 }
