@@ -2,7 +2,7 @@
 
 // Shared by the GTK backend's source files only.
 
-#include "lib/gobject_ptr.hpp"
+#include "platform/linux/glib_ptr.hpp"
 #include "shell/shell.hpp"
 
 #include <gtk/gtk.h>

@@ -3,8 +3,8 @@
 // What the host's own D-Bus services (the MPRIS player, the tray item) share: the session bus,
 // their interface descriptions and a well-known name each. Main thread only.
 
-#include "lib/gobject_ptr.hpp"
 #include "lib/result.hpp"
+#include "platform/linux/glib_ptr.hpp"
 
 #include <gio/gio.h>
 
