@@ -8,12 +8,14 @@ namespace tarvello::shell {
 
 std::optional<std::string> hide_session_bus_from_web_processes()
 {
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    GObjectPtr<GDBusConnection> bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
     const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
     std::optional<std::string> original = address ? std::optional<std::string>(address) : std::nullopt;
     if (bus) {
         g_setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", TRUE);
-        // The connection stays referenced for the whole run, so later look-ups get this one.
+        // The connection stays referenced for the whole run, so later look-ups get this one: its
+        // reference is left to the process on purpose.
+        static_cast<void>(bus.release());
     }
     return original;
 }

@@ -10,20 +10,18 @@ namespace tarvello::shell {
 
 namespace {
 
-// Script-message replies are boxed, not GObjects, and must be released on the main thread.
+// The reply and its script context are released on the main thread, wherever the resolver that
+// holds them is dropped.
 struct PendingReply {
-    WebKitScriptMessageReply* reply;
-    JSCContext* context;
+    ScriptMessageReplyPtr reply;
+    MainThreadObjectPtr<JSCContext> context;
 };
 
-void settle_reply(PendingReply pending, bool ok, const Json& value)
+void settle_reply(const PendingReply& pending, bool ok, const Json& value)
 {
     auto text = bridge_reply(ok, value).dump(-1, ' ', false, Json::error_handler_t::replace);
-    JSCValue* answer = jsc_value_new_from_json(pending.context, text.c_str());
-    webkit_script_message_reply_return_value(pending.reply, answer);
-    g_object_unref(answer);
-    webkit_script_message_reply_unref(pending.reply);
-    g_object_unref(pending.context);
+    GObjectPtr<JSCValue> answer(jsc_value_new_from_json(pending.context.get(), text.c_str()));
+    webkit_script_message_reply_return_value(pending.reply.get(), answer.get());
 }
 
 }
@@ -33,9 +31,12 @@ gboolean GtkWindowImpl::on_script_message(WebKitUserContentManager*, JSCValue* v
     auto* window = static_cast<GtkWindowImpl*>(self);
     g_autofree char* text = jsc_value_to_json(value, 0);
 
-    PendingReply pending { webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))) };
+    auto pending = std::make_shared<PendingReply>(PendingReply {
+        ScriptMessageReplyPtr(webkit_script_message_reply_ref(reply)),
+        MainThreadObjectPtr<JSCContext>(JSC_CONTEXT(g_object_ref(jsc_value_get_context(value)))),
+    });
     Resolver resolver([pending](bool ok, Json answer) {
-        invoke_on_main([pending, ok, answer = std::move(answer)] { settle_reply(pending, ok, answer); });
+        invoke_on_main([pending, ok, answer = std::move(answer)] { settle_reply(*pending, ok, answer); });
     });
     // The depth is bounded while the text is read, before anything walks the value.
     auto message = read_bridge_message(text ? text : "null");

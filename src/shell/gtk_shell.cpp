@@ -44,7 +44,7 @@ GtkShell::Impl::~Impl()
     close_web_engine();
     if (m_runtime)
         m_runtime->stop();
-    g_clear_object(&m_application);
+    m_application.reset();
 }
 
 Result<int> GtkShell::Impl::run(int argc, char** argv)
@@ -54,16 +54,16 @@ Result<int> GtkShell::Impl::run(int argc, char** argv)
     gint64 deadline = g_get_monotonic_time() + kStartAfreshWaitUs;
     int status = 0;
     for (;;) {
-        m_application = gtk_application_new(id, G_APPLICATION_HANDLES_COMMAND_LINE);
-        g_signal_connect(m_application, "startup", G_CALLBACK(on_startup), this);
-        g_signal_connect(m_application, "command-line", G_CALLBACK(on_command_line), this);
-        status = g_application_run(G_APPLICATION(m_application), argc, argv);
+        m_application.reset(gtk_application_new(id, G_APPLICATION_HANDLES_COMMAND_LINE));
+        g_signal_connect(m_application.get(), "startup", G_CALLBACK(on_startup), this);
+        g_signal_connect(m_application.get(), "command-line", G_CALLBACK(on_command_line), this);
+        status = g_application_run(G_APPLICATION(m_application.get()), argc, argv);
         // A start handed to an instance that is quitting was not taken: once that instance has
         // let go of the name, this start becomes the instance.
         bool not_taken = !m_started && (status == kStartAfreshStatus || status == kHandOverFailedStatus);
         if (!not_taken || g_get_monotonic_time() >= deadline)
             break;
-        g_clear_object(&m_application);
+        m_application.reset();
         g_usleep(kStartAfreshRetryUs);
     }
     close_web_engine();
@@ -109,7 +109,7 @@ void GtkShell::Impl::startup()
     if (setup_hook) {
         if (auto result = setup_hook(*this); !result) {
             m_startup_error = result.error();
-            g_application_quit(G_APPLICATION(m_application));
+            g_application_quit(G_APPLICATION(m_application.get()));
             return;
         }
     }
@@ -126,10 +126,10 @@ void GtkShell::Impl::create_web_context()
     GObjectPtr<WebKitWebsiteDataManager> manager(data.empty()
             ? webkit_website_data_manager_new_ephemeral()
             : webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
-    m_web_context = webkit_web_context_new_with_website_data_manager(manager.get());
+    m_web_context.reset(webkit_web_context_new_with_website_data_manager(manager.get()));
 
     register_schemes();
-    allow_page_notifications(m_web_context);
+    allow_page_notifications(m_web_context.get());
 }
 
 void GtkShell::Impl::create_main_window()
@@ -165,7 +165,7 @@ void GtkShell::Impl::create_main_window()
     hooks.on_message = [this](GtkWindowImpl& window, Json message, Resolver resolver) {
         handle_message(window, std::move(message), std::move(resolver));
     };
-    auto window = GtkWindowImpl::create(m_application, m_web_context, std::move(options), std::move(hooks));
+    auto window = GtkWindowImpl::create(m_application.get(), m_web_context.get(), std::move(options), std::move(hooks));
     if (auto icon = embedded_app_icon_png(); !icon.empty()) {
         GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
         if (gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(icon.data()), icon.size(), nullptr)

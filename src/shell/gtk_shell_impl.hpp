@@ -112,8 +112,8 @@ private:
     AssetScope m_asset_scope;
     LinkPlugin m_links;
     GioOpener m_opener;
-    GtkApplication* m_application { nullptr };
-    WebKitWebContext* m_web_context { nullptr };
+    GObjectPtr<GtkApplication> m_application;
+    GObjectPtr<WebKitWebContext> m_web_context;
     std::vector<std::unique_ptr<SchemeEntry>> m_scheme_entries;
     std::map<std::string, std::shared_ptr<GtkWindowImpl>> m_windows;
     std::string m_nonce { make_bridge_nonce() };

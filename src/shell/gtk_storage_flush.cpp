@@ -59,7 +59,7 @@ void GtkShell::Impl::leave()
     m_storage_writers = web_storage_writers();
     for (auto& [label, window] : m_windows)
         window->destroy();
-    g_clear_object(&m_web_context);
+    m_web_context.reset();
     m_leave_deadline = g_get_monotonic_time() + kStorageWriterWaitUs;
     g_timeout_add(kStorageWriterPollMs, on_leave_poll, this);
 }
@@ -71,8 +71,8 @@ gboolean GtkShell::Impl::on_leave_poll(gpointer data)
     if (writing && g_get_monotonic_time() < self->m_leave_deadline)
         return G_SOURCE_CONTINUE;
     if (self->m_application) {
-        g_application_release(G_APPLICATION(self->m_application));
-        g_application_quit(G_APPLICATION(self->m_application));
+        g_application_release(G_APPLICATION(self->m_application.get()));
+        g_application_quit(G_APPLICATION(self->m_application.get()));
     }
     return G_SOURCE_REMOVE;
 }
@@ -86,7 +86,7 @@ void GtkShell::Impl::close_web_engine()
     m_windows.clear();
     if (!m_web_context)
         return;
-    g_clear_object(&m_web_context);
+    m_web_context.reset();
     gint64 deadline = g_get_monotonic_time() + kStorageWriterWaitUs;
     auto running = [&writers] { return std::any_of(writers.begin(), writers.end(), process_running); };
     while (running() && g_get_monotonic_time() < deadline) {

@@ -58,11 +58,9 @@ gboolean GtkWindowImpl::on_permission_request(WebKitWebView* view, WebKitPermiss
 // listed, so any other asks and is refused by the window's permission handler.
 void allow_page_notifications(WebKitWebContext* context)
 {
-    WebKitSecurityOrigin* page = webkit_security_origin_new("app", "localhost", 0);
-    GList* allowed = g_list_append(nullptr, page);
-    webkit_web_context_initialize_notification_permissions(context, allowed, nullptr);
-    g_list_free(allowed);
-    webkit_security_origin_unref(page);
+    SecurityOriginPtr page(webkit_security_origin_new("app", "localhost", 0));
+    GListPtr allowed(g_list_append(nullptr, page.get()));
+    webkit_web_context_initialize_notification_permissions(context, allowed.get(), nullptr);
 }
 
 bool GtkShell::Impl::allow_navigation(GtkWindowImpl& window, const std::string& url)

@@ -37,10 +37,9 @@ std::shared_ptr<GtkWindowImpl> GtkWindowImpl::create(GtkApplication* application
     webkit_user_content_manager_register_script_message_handler_with_reply(content.get(), kBridgeHandlerName.data(), nullptr);
     g_signal_connect(content.get(), "script-message-with-reply-received::tarvello", G_CALLBACK(on_script_message), self.get());
     static const char* const kPageOnly[] = { "app://localhost/*", nullptr };
-    WebKitUserScript* script = webkit_user_script_new(options.bridge_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kPageOnly, nullptr);
-    webkit_user_content_manager_add_script(content.get(), script);
-    webkit_user_script_unref(script);
+    UserScriptPtr script(webkit_user_script_new(options.bridge_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kPageOnly, nullptr));
+    webkit_user_content_manager_add_script(content.get(), script.get());
 
     GObjectPtr<WebKitSettings> settings(webkit_settings_new());
     webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);

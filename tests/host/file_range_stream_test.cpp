@@ -13,10 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct StreamUnref {
-    void operator()(GInputStream* stream) const { g_object_unref(stream); }
-};
-using Stream = std::unique_ptr<GInputStream, StreamUnref>;
+using Stream = GObjectPtr<GInputStream>;
 
 // A sparse file of `size` bytes with a marker byte at each end, so that a range's first and last
 // bytes show it starts and stops where it should.
