@@ -4,8 +4,8 @@
 // group with us. So the quit closes the web views and the web context, which closes that
 // connection, and leaves the main loop once that process has ended, or after a bounded time.
 // The loop runs meanwhile and the instance keeps its name until then: a start that comes is told
-// to start afresh (above), and the instance it becomes never reads the stored state before this
-// one has written it.
+// to start afresh (on_command_line), and the instance it becomes never reads the stored state
+// before this one has written it.
 
 #include "shell/gtk_shell_impl.hpp"
 
