@@ -72,20 +72,19 @@ static void tarvello_file_range_stream_init(TarvelloFileRangeStream* self)
 
 namespace tarvello::shell {
 
-GInputStream* open_file_range(const std::filesystem::path& path, uint64_t offset, uint64_t length)
+using tarvello::GObjectPtr;
+
+GObjectPtr<GInputStream> open_file_range(const std::filesystem::path& path, uint64_t offset, uint64_t length)
 {
-    GFile* file = g_file_new_for_path(path.c_str());
-    GFileInputStream* input = g_file_read(file, nullptr, nullptr);
-    g_object_unref(file);
+    GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
+    GObjectPtr<GFileInputStream> input(g_file_read(file.get(), nullptr, nullptr));
     if (!input)
         return nullptr;
-    if (offset > 0 && !g_seekable_seek(G_SEEKABLE(input), static_cast<goffset>(offset), G_SEEK_SET, nullptr, nullptr)) {
-        g_object_unref(input);
+    if (offset > 0 && !g_seekable_seek(G_SEEKABLE(input.get()), static_cast<goffset>(offset), G_SEEK_SET, nullptr, nullptr))
         return nullptr;
-    }
-    auto* stream = static_cast<GInputStream*>(g_object_new(tarvello_file_range_stream_get_type(), "base-stream", input, nullptr));
-    g_object_unref(input);
-    range_of(stream)->remaining = length;
+    // The filter stream takes its own reference to the file's stream.
+    GObjectPtr<GInputStream> stream(static_cast<GInputStream*>(g_object_new(tarvello_file_range_stream_get_type(), "base-stream", input.get(), nullptr)));
+    range_of(stream.get())->remaining = length;
     return stream;
 }
 

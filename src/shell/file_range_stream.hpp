@@ -4,6 +4,8 @@
 // its reader asks, and WebKit asks asynchronously, so the pieces are read on GIO's worker
 // threads: a large range neither sits in memory nor holds up the main thread.
 
+#include "platform/linux/glib_ptr.hpp"
+
 #include <gio/gio.h>
 
 #include <cstdint>
@@ -15,7 +17,7 @@ namespace tarvello::shell {
 inline constexpr std::size_t kFileRangePiece = 256 * 1024;
 
 // `length` bytes of the file from `offset` (fewer when the file is shorter); null when the
-// file cannot be opened or positioned. The caller owns the reference.
-GInputStream* open_file_range(const std::filesystem::path& path, uint64_t offset, uint64_t length);
+// file cannot be opened or positioned.
+tarvello::GObjectPtr<GInputStream> open_file_range(const std::filesystem::path& path, uint64_t offset, uint64_t length);
 
 }

@@ -2,7 +2,7 @@
 
 // Shared by the GTK backend's source files only.
 
-#include "lib/gobject_ptr.hpp"
+#include "platform/linux/glib_ptr.hpp"
 #include "shell/shell.hpp"
 
 #include <gtk/gtk.h>
@@ -17,11 +17,37 @@
 
 namespace tarvello::shell {
 
+using tarvello::GBytesPtr;
+using tarvello::GErrorOwner;
+using tarvello::GLibPtr;
+using tarvello::GListPtr;
 using tarvello::GObjectPtr;
 
 // Runs `task` on the main thread: now when called there, else from the main loop. The task
 // travels with its own destroy notify, so nothing leaks when the loop ends first.
 void invoke_on_main(std::function<void()> task);
+
+// A deleter for handles WebKit must see released on the main thread, whichever thread drops the
+// owner: it releases them at once there, else from the main loop. Like every owner here it adopts
+// the reference it is given.
+template<auto Release>
+struct ReleaseOnMain {
+    template<typename T>
+    void operator()(T* handle) const
+    {
+        if (handle)
+            invoke_on_main([handle] { Release(handle); });
+    }
+};
+template<typename T>
+using MainThreadObjectPtr = std::unique_ptr<T, ReleaseOnMain<g_object_unref>>;
+// Script-message replies are boxed, not GObjects.
+using ScriptMessageReplyPtr = std::unique_ptr<WebKitScriptMessageReply, ReleaseOnMain<webkit_script_message_reply_unref>>;
+using UserScriptPtr = GLibPtr<WebKitUserScript, webkit_user_script_unref>;
+using SecurityOriginPtr = GLibPtr<WebKitSecurityOrigin, webkit_security_origin_unref>;
+
+// Lets the page's own origin show desktop notifications without asking (gtk_web_policy.cpp).
+void allow_page_notifications(WebKitWebContext* context);
 
 class GtkWindowImpl;
 
@@ -129,6 +155,8 @@ private:
 
     std::string m_label;
     WindowHooks m_hooks;
+    // Borrowed: GTK owns a toplevel window until it is destroyed, and the window its children
+    // (the view, the strips). `destroy` and the window's "destroy" signal clear them.
     GtkWindow* m_window { nullptr };
     WebKitWebView* m_view { nullptr };
     std::vector<GtkWidget*> m_resize_strips;

@@ -6,140 +6,11 @@ namespace tarvello::shell {
 
 namespace {
 
-struct MainTask {
-    std::function<void()> task;
-};
-
-gboolean run_main_task(gpointer data)
-{
-    static_cast<MainTask*>(data)->task();
-    return G_SOURCE_REMOVE;
-}
-
-void free_main_task(gpointer data)
-{
-    delete static_cast<MainTask*>(data);
-}
-
 GdkRGBA to_gdk(Rgba color)
 {
     return GdkRGBA { color.red / 255.0, color.green / 255.0, color.blue / 255.0, color.alpha / 255.0 };
 }
 
-// Script-message replies are boxed, not GObjects, and must be released on the main thread.
-struct PendingReply {
-    WebKitScriptMessageReply* reply;
-    JSCContext* context;
-};
-
-void settle_reply(PendingReply pending, bool ok, const Json& value)
-{
-    auto text = bridge_reply(ok, value).dump(-1, ' ', false, Json::error_handler_t::replace);
-    JSCValue* answer = jsc_value_new_from_json(pending.context, text.c_str());
-    webkit_script_message_reply_return_value(pending.reply, answer);
-    g_object_unref(answer);
-    webkit_script_message_reply_unref(pending.reply);
-    g_object_unref(pending.context);
-}
-
-GdkWindowEdge to_gdk_edge(ResizeEdge edge)
-{
-    switch (edge) {
-    case ResizeEdge::North:
-        return GDK_WINDOW_EDGE_NORTH;
-    case ResizeEdge::South:
-        return GDK_WINDOW_EDGE_SOUTH;
-    case ResizeEdge::East:
-        return GDK_WINDOW_EDGE_EAST;
-    case ResizeEdge::West:
-        return GDK_WINDOW_EDGE_WEST;
-    case ResizeEdge::NorthEast:
-        return GDK_WINDOW_EDGE_NORTH_EAST;
-    case ResizeEdge::NorthWest:
-        return GDK_WINDOW_EDGE_NORTH_WEST;
-    case ResizeEdge::SouthEast:
-        return GDK_WINDOW_EDGE_SOUTH_EAST;
-    case ResizeEdge::SouthWest:
-        break;
-    }
-    return GDK_WINDOW_EDGE_SOUTH_WEST;
-}
-
-// The resize strips of a frameless window: how thick they are, and how far from a corner a
-// press still resizes both edges of that corner.
-constexpr int kResizeBorder = 5;
-constexpr int kResizeCorner = 16;
-constexpr const char* kStripSideKey = "tarvello-strip-side";
-
-enum class StripSide {
-    Top,
-    Bottom,
-    Left,
-    Right,
-};
-
-GdkWindowEdge strip_edge(GtkWidget* strip, double x, double y)
-{
-    auto side = static_cast<StripSide>(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(strip), kStripSideKey)));
-    int width = gtk_widget_get_allocated_width(strip);
-    int height = gtk_widget_get_allocated_height(strip);
-    bool first = (side == StripSide::Top || side == StripSide::Bottom) ? x < kResizeCorner : y < kResizeCorner;
-    bool last = (side == StripSide::Top || side == StripSide::Bottom) ? x >= width - kResizeCorner : y >= height - kResizeCorner;
-    switch (side) {
-    case StripSide::Top:
-        return first ? GDK_WINDOW_EDGE_NORTH_WEST : last ? GDK_WINDOW_EDGE_NORTH_EAST : GDK_WINDOW_EDGE_NORTH;
-    case StripSide::Bottom:
-        return first ? GDK_WINDOW_EDGE_SOUTH_WEST : last ? GDK_WINDOW_EDGE_SOUTH_EAST : GDK_WINDOW_EDGE_SOUTH;
-    case StripSide::Left:
-        return first ? GDK_WINDOW_EDGE_NORTH_WEST : last ? GDK_WINDOW_EDGE_SOUTH_WEST : GDK_WINDOW_EDGE_WEST;
-    case StripSide::Right:
-        break;
-    }
-    return first ? GDK_WINDOW_EDGE_NORTH_EAST : last ? GDK_WINDOW_EDGE_SOUTH_EAST : GDK_WINDOW_EDGE_EAST;
-}
-
-const char* edge_cursor_name(GdkWindowEdge edge)
-{
-    switch (edge) {
-    case GDK_WINDOW_EDGE_NORTH_WEST:
-        return "nw-resize";
-    case GDK_WINDOW_EDGE_NORTH:
-        return "n-resize";
-    case GDK_WINDOW_EDGE_NORTH_EAST:
-        return "ne-resize";
-    case GDK_WINDOW_EDGE_WEST:
-        return "w-resize";
-    case GDK_WINDOW_EDGE_EAST:
-        return "e-resize";
-    case GDK_WINDOW_EDGE_SOUTH_WEST:
-        return "sw-resize";
-    case GDK_WINDOW_EDGE_SOUTH:
-        return "s-resize";
-    case GDK_WINDOW_EDGE_SOUTH_EAST:
-        break;
-    }
-    return "se-resize";
-}
-
-// The pointer's position on the screen, for drags the page starts on a button press.
-std::optional<std::pair<int, int>> pointer_root_position(GtkWindow* window)
-{
-    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
-    GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
-    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
-    if (!pointer)
-        return std::nullopt;
-    int x = 0;
-    int y = 0;
-    gdk_device_get_position(pointer, nullptr, &x, &y);
-    return std::pair { x, y };
-}
-
-}
-
-void invoke_on_main(std::function<void()> task)
-{
-    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_main_task, new MainTask { std::move(task) }, free_main_task);
 }
 
 GtkWindowImpl::GtkWindowImpl(std::string label, WindowHooks hooks)
@@ -166,10 +37,9 @@ std::shared_ptr<GtkWindowImpl> GtkWindowImpl::create(GtkApplication* application
     webkit_user_content_manager_register_script_message_handler_with_reply(content.get(), kBridgeHandlerName.data(), nullptr);
     g_signal_connect(content.get(), "script-message-with-reply-received::tarvello", G_CALLBACK(on_script_message), self.get());
     static const char* const kPageOnly[] = { "app://localhost/*", nullptr };
-    WebKitUserScript* script = webkit_user_script_new(options.bridge_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kPageOnly, nullptr);
-    webkit_user_content_manager_add_script(content.get(), script);
-    webkit_user_script_unref(script);
+    UserScriptPtr script(webkit_user_script_new(options.bridge_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kPageOnly, nullptr));
+    webkit_user_content_manager_add_script(content.get(), script.get());
 
     GObjectPtr<WebKitSettings> settings(webkit_settings_new());
     webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
@@ -285,52 +155,6 @@ void GtkWindowImpl::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTe
         window->m_hooks.on_web_process_ended(*window);
 }
 
-void GtkWindowImpl::add_resize_strips(GtkOverlay* overlay)
-{
-    for (auto side : { StripSide::Top, StripSide::Bottom, StripSide::Left, StripSide::Right }) {
-        GtkWidget* strip = gtk_event_box_new();
-        // An input-only window: nothing is drawn over the page, only the pointer is caught.
-        gtk_event_box_set_visible_window(GTK_EVENT_BOX(strip), FALSE);
-        gtk_widget_add_events(strip, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK);
-        g_object_set_data(G_OBJECT(strip), kStripSideKey, GINT_TO_POINTER(static_cast<int>(side)));
-        bool horizontal = side == StripSide::Top || side == StripSide::Bottom;
-        gtk_widget_set_size_request(strip, horizontal ? -1 : kResizeBorder, horizontal ? kResizeBorder : -1);
-        gtk_widget_set_halign(strip, horizontal ? GTK_ALIGN_FILL : side == StripSide::Left ? GTK_ALIGN_START : GTK_ALIGN_END);
-        gtk_widget_set_valign(strip, !horizontal ? GTK_ALIGN_FILL : side == StripSide::Top ? GTK_ALIGN_START : GTK_ALIGN_END);
-        g_signal_connect(strip, "motion-notify-event", G_CALLBACK(on_resize_motion), this);
-        g_signal_connect(strip, "button-press-event", G_CALLBACK(on_resize_press), this);
-        gtk_overlay_add_overlay(overlay, strip);
-        m_resize_strips.push_back(strip);
-    }
-}
-
-void GtkWindowImpl::update_resize_strips()
-{
-    constexpr auto kFixedStates = GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_TILED;
-    bool free = m_resizable && (m_state & kFixedStates) == 0;
-    for (GtkWidget* strip : m_resize_strips)
-        gtk_widget_set_visible(strip, free);
-}
-
-gboolean GtkWindowImpl::on_resize_motion(GtkWidget* strip, GdkEventMotion* event, gpointer)
-{
-    GdkDisplay* display = gtk_widget_get_display(strip);
-    GObjectPtr<GdkCursor> cursor(gdk_cursor_new_from_name(display, edge_cursor_name(strip_edge(strip, event->x, event->y))));
-    gdk_window_set_cursor(event->window, cursor.get());
-    return TRUE;
-}
-
-gboolean GtkWindowImpl::on_resize_press(GtkWidget* strip, GdkEventButton* event, gpointer self)
-{
-    auto* window = static_cast<GtkWindowImpl*>(self);
-    if (event->type != GDK_BUTTON_PRESS || event->button != GDK_BUTTON_PRIMARY || !window->m_window)
-        return FALSE;
-    // The window manager holds the drag to the window's minimum size from its geometry hints.
-    gtk_window_begin_resize_drag(window->m_window, strip_edge(strip, event->x, event->y), static_cast<gint>(event->button),
-        static_cast<gint>(event->x_root), static_cast<gint>(event->y_root), event->time);
-    return TRUE;
-}
-
 gboolean GtkWindowImpl::on_configure(GtkWidget*, GdkEventConfigure* event, gpointer self)
 {
     auto* window = static_cast<GtkWindowImpl*>(self);
@@ -349,74 +173,6 @@ gboolean GtkWindowImpl::on_focus_out(GtkWidget*, GdkEvent*, gpointer self)
 {
     static_cast<GtkWindowImpl*>(self)->dispatch_event(WindowEventKind::Unfocused);
     return FALSE;
-}
-
-gboolean GtkWindowImpl::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer self)
-{
-    if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
-        return FALSE;
-    auto* window = static_cast<GtkWindowImpl*>(self);
-    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    bool allowed = window->m_hooks.on_navigation && window->m_hooks.on_navigation(*window, uri ? uri : "");
-    // The page never gets a second window, whatever the guard says of the address.
-    if (allowed && type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
-        webkit_policy_decision_use(decision);
-    else
-        webkit_policy_decision_ignore(decision);
-    return TRUE;
-}
-
-GtkWidget* GtkWindowImpl::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer)
-{
-    return nullptr;
-}
-
-namespace {
-
-// True for an address of the page itself: scheme "app", host "localhost".
-bool is_page_address(const char* uri)
-{
-    if (!uri)
-        return false;
-    g_autoptr(GUri) parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
-    return parsed && g_strcmp0(g_uri_get_scheme(parsed), "app") == 0 && g_strcmp0(g_uri_get_host(parsed), "localhost") == 0;
-}
-
-} // namespace
-
-// The web view asks before a page may show desktop notifications, and refuses by default. Our
-// own page is allowed (the shell's notification service then shows them); any other origin the
-// view might reach is refused. Other kinds of request keep the view's default answer.
-gboolean GtkWindowImpl::on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer)
-{
-    if (!WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request))
-        return FALSE;
-    if (is_page_address(webkit_web_view_get_uri(view)))
-        webkit_permission_request_allow(request);
-    else
-        webkit_permission_request_deny(request);
-    return TRUE;
-}
-
-gboolean GtkWindowImpl::on_script_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer self)
-{
-    auto* window = static_cast<GtkWindowImpl*>(self);
-    g_autofree char* text = jsc_value_to_json(value, 0);
-
-    PendingReply pending { webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))) };
-    Resolver resolver([pending](bool ok, Json answer) {
-        invoke_on_main([pending, ok, answer = std::move(answer)] { settle_reply(pending, ok, answer); });
-    });
-    // The depth is bounded while the text is read, before anything walks the value.
-    auto message = read_bridge_message(text ? text : "null");
-    if (!message)
-        resolver.reject(message.error().message);
-    else if (window->m_hooks.on_message)
-        window->m_hooks.on_message(*window, std::move(*message), resolver);
-    else
-        resolver.reject("The host does not accept commands.");
-    return TRUE;
 }
 
 bool GtkWindowImpl::show()
@@ -575,24 +331,6 @@ bool GtkWindowImpl::set_always_on_top(bool on_top)
     return true;
 }
 
-bool GtkWindowImpl::start_dragging()
-{
-    auto pointer = m_window ? pointer_root_position(m_window) : std::nullopt;
-    if (!pointer)
-        return false;
-    gtk_window_begin_move_drag(m_window, 1, pointer->first, pointer->second, GDK_CURRENT_TIME);
-    return true;
-}
-
-bool GtkWindowImpl::start_resize_dragging(ResizeEdge edge)
-{
-    auto pointer = m_window ? pointer_root_position(m_window) : std::nullopt;
-    if (!pointer)
-        return false;
-    gtk_window_begin_resize_drag(m_window, to_gdk_edge(edge), 1, pointer->first, pointer->second, GDK_CURRENT_TIME);
-    return true;
-}
-
 bool GtkWindowImpl::set_theme(Theme theme)
 {
     if (!m_window)
@@ -687,20 +425,6 @@ std::optional<Monitor> GtkWindowImpl::current_monitor() const
     const char* model = gdk_monitor_get_model(monitor);
     return Monitor { model ? model : "", { geometry.x, geometry.y }, { geometry.width, geometry.height }, { work_area.x, work_area.y },
         { work_area.width, work_area.height }, static_cast<double>(gdk_monitor_get_scale_factor(monitor)) };
-}
-
-bool GtkWindowImpl::emit(std::string_view event, const Json& payload)
-{
-    if (!alive())
-        return false;
-    std::weak_ptr<GtkWindowImpl> weak = weak_from_this();
-    invoke_on_main([weak, script = event_dispatch_script(event, payload)] {
-        auto window = weak.lock();
-        if (!window || !window->m_view)
-            return;
-        webkit_web_view_evaluate_javascript(window->m_view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
-    });
-    return true;
 }
 
 }

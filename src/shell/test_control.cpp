@@ -11,11 +11,13 @@ namespace tarvello::shell {
 
 namespace {
 
+using CairoSurfacePtr = std::unique_ptr<cairo_surface_t, tarvello::ReleaseWith<cairo_surface_destroy>>;
+
 // One connected test client: reads request lines, answers each with one line.
 struct Connection {
     TestControl::Impl* control;
-    GSocketConnection* socket;
-    GDataInputStream* input;
+    GObjectPtr<GSocketConnection> socket;
+    GObjectPtr<GDataInputStream> input;
 };
 
 Json answer(const Json& id, bool ok, Json value)
@@ -38,10 +40,8 @@ public:
 
     ~Impl()
     {
-        if (m_service) {
-            g_socket_service_stop(m_service);
-            g_object_unref(m_service);
-        }
+        if (m_service)
+            g_socket_service_stop(m_service.get());
         if (!m_path.empty())
             ::unlink(m_path.c_str());
     }
@@ -50,13 +50,13 @@ public:
     {
         ::unlink(path.c_str());
         m_path = path;
-        m_service = g_socket_service_new();
+        m_service.reset(g_socket_service_new());
         GObjectPtr<GSocketAddress> address(g_unix_socket_address_new(path.c_str()));
-        if (!g_socket_listener_add_address(G_SOCKET_LISTENER(m_service), address.get(), G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_DEFAULT,
+        if (!g_socket_listener_add_address(G_SOCKET_LISTENER(m_service.get()), address.get(), G_SOCKET_TYPE_STREAM, G_SOCKET_PROTOCOL_DEFAULT,
                 nullptr, nullptr, nullptr))
             return false;
-        g_signal_connect(m_service, "incoming", G_CALLBACK(on_incoming), this);
-        g_socket_service_start(m_service);
+        g_signal_connect(m_service.get(), "incoming", G_CALLBACK(on_incoming), this);
+        g_socket_service_start(m_service.get());
         return true;
     }
 
@@ -66,7 +66,7 @@ public:
         Json id = request.is_object() && request.contains("id") ? request["id"] : Json(nullptr);
         auto reply = [connection, id](bool ok, Json value) {
             auto text = answer(id, ok, std::move(value)).dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
-            GOutputStream* output = g_io_stream_get_output_stream(G_IO_STREAM(connection->socket));
+            GOutputStream* output = g_io_stream_get_output_stream(G_IO_STREAM(connection->socket.get()));
             g_output_stream_write_all(output, text.data(), text.size(), nullptr, nullptr, nullptr);
         };
         if (!request.is_object() || !request.contains("op") || !request["op"].is_string())
@@ -99,25 +99,23 @@ private:
 
     static gboolean on_incoming(GSocketService*, GSocketConnection* socket, GObject*, gpointer self)
     {
-        auto* connection = new Connection { static_cast<Impl*>(self), G_SOCKET_CONNECTION(g_object_ref(socket)), nullptr };
-        connection->input = g_data_input_stream_new(g_io_stream_get_input_stream(G_IO_STREAM(socket)));
+        auto* connection = new Connection { static_cast<Impl*>(self), GObjectPtr<GSocketConnection>(G_SOCKET_CONNECTION(g_object_ref(socket))),
+            GObjectPtr<GDataInputStream>(g_data_input_stream_new(g_io_stream_get_input_stream(G_IO_STREAM(socket)))) };
         read_next(connection);
         return TRUE;
     }
 
     static void read_next(Connection* connection)
     {
-        g_data_input_stream_read_line_async(connection->input, G_PRIORITY_DEFAULT, nullptr, on_line, connection);
+        g_data_input_stream_read_line_async(connection->input.get(), G_PRIORITY_DEFAULT, nullptr, on_line, connection);
     }
 
     static void on_line(GObject*, GAsyncResult* result, gpointer data)
     {
         auto* connection = static_cast<Connection*>(data);
         gsize length = 0;
-        g_autofree char* line = g_data_input_stream_read_line_finish(connection->input, result, &length, nullptr);
+        g_autofree char* line = g_data_input_stream_read_line_finish(connection->input.get(), result, &length, nullptr);
         if (!line) {
-            g_object_unref(connection->input);
-            g_object_unref(connection->socket);
             delete connection;
             return;
         }
@@ -151,14 +149,13 @@ private:
             [](GObject* view, GAsyncResult* result, gpointer data) {
                 std::unique_ptr<Reply> reply(static_cast<Reply*>(data));
                 g_autoptr(GError) error = nullptr;
-                JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error);
+                GObjectPtr<JSCValue> value(webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error));
                 if (!value)
                     return (*reply)(false, error ? error->message : "evaluation failed");
                 // The page answers JSON text; a value JSON cannot hold (a function, a symbol)
                 // stringifies to undefined, and a page that went away mid-script answers
                 // nothing. Neither may reach the wire as a line that is not JSON.
-                g_autofree char* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : nullptr;
-                g_object_unref(value);
+                g_autofree char* text = jsc_value_is_string(value.get()) ? jsc_value_to_string(value.get()) : nullptr;
                 Json parsed = text ? Json::parse(text, nullptr, false) : Json(Json::value_t::discarded);
                 if (parsed.is_discarded())
                     return (*reply)(false, "the script's value cannot be sent as JSON (a function or a symbol?), or the page went away before it finished");
@@ -178,12 +175,11 @@ private:
             [](GObject* view, GAsyncResult* result, gpointer data) {
                 std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
                 g_autoptr(GError) error = nullptr;
-                cairo_surface_t* surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, &error);
+                CairoSurfacePtr surface(webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, &error));
                 if (!surface)
                     return pending->reply(false, error ? error->message : "snapshot failed");
-                auto status = cairo_surface_write_to_png(surface, pending->path.c_str());
-                Json size { { "width", cairo_image_surface_get_width(surface) }, { "height", cairo_image_surface_get_height(surface) } };
-                cairo_surface_destroy(surface);
+                auto status = cairo_surface_write_to_png(surface.get(), pending->path.c_str());
+                Json size { { "width", cairo_image_surface_get_width(surface.get()) }, { "height", cairo_image_surface_get_height(surface.get()) } };
                 if (status != CAIRO_STATUS_SUCCESS)
                     return pending->reply(false, cairo_status_to_string(status));
                 pending->reply(true, size);
@@ -194,7 +190,7 @@ private:
     AppHandle& m_app;
     MainWindow m_main_window;
     SecondInstances m_second_instances;
-    GSocketService* m_service { nullptr };
+    GObjectPtr<GSocketService> m_service;
     std::string m_path;
 };
 

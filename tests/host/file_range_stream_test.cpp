@@ -13,10 +13,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct StreamUnref {
-    void operator()(GInputStream* stream) const { g_object_unref(stream); }
-};
-using Stream = std::unique_ptr<GInputStream, StreamUnref>;
+using Stream = GObjectPtr<GInputStream>;
 
 // A sparse file of `size` bytes with a marker byte at each end, so that a range's first and last
 // bytes show it starts and stops where it should.
@@ -64,11 +61,10 @@ Drained drain_async(GInputStream* stream)
             g_input_stream_read_async(stream, buffer.data(), buffer.size(), G_PRIORITY_DEFAULT, nullptr,
                 [](GObject* source, GAsyncResult* result, gpointer self) {
                     auto* reader = static_cast<Reader*>(self);
-                    GError* error = nullptr;
-                    gssize read = g_input_stream_read_finish(G_INPUT_STREAM(source), result, &error);
+                    GErrorOwner error;
+                    gssize read = g_input_stream_read_finish(G_INPUT_STREAM(source), result, error.out());
                     if (read <= 0) {
                         reader->failed = read < 0;
-                        g_clear_error(&error);
                         g_main_loop_quit(reader->loop);
                         return;
                     }
@@ -82,14 +78,13 @@ Drained drain_async(GInputStream* stream)
                 this);
         }
     };
-    GMainContext* context = g_main_context_new();
-    g_main_context_push_thread_default(context);
-    Reader reader { stream, g_main_loop_new(context, FALSE) };
+    GLibPtr<GMainContext, g_main_context_unref> context(g_main_context_new());
+    g_main_context_push_thread_default(context.get());
+    GLibPtr<GMainLoop, g_main_loop_unref> loop(g_main_loop_new(context.get(), FALSE));
+    Reader reader { stream, loop.get() };
     reader.next();
-    g_main_loop_run(reader.loop);
-    g_main_loop_unref(reader.loop);
-    g_main_context_pop_thread_default(context);
-    g_main_context_unref(context);
+    g_main_loop_run(loop.get());
+    g_main_context_pop_thread_default(context.get());
     EXPECT_FALSE(reader.failed);
     return reader.drained;
 }

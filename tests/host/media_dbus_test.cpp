@@ -3,6 +3,7 @@
 
 #include "fakes.hpp"
 #include "media/media.hpp"
+#include "platform/linux/glib_ptr.hpp"
 #include "platform/linux/mpris.hpp"
 #include "platform/linux/status_notifier.hpp"
 #include "shell/embedded.hpp"
@@ -81,29 +82,26 @@ bool iterate_until(Done done)
 std::string run(std::vector<const char*> argv)
 {
     argv.push_back(nullptr);
-    GError* error = nullptr;
-    GSubprocess* process = g_subprocess_newv(argv.data(), G_SUBPROCESS_FLAGS_STDOUT_PIPE, &error);
+    GErrorOwner error;
+    GObjectPtr<GSubprocess> process(g_subprocess_newv(argv.data(), G_SUBPROCESS_FLAGS_STDOUT_PIPE, error.out()));
     if (!process) {
-        ADD_FAILURE() << error->message;
-        g_error_free(error);
+        ADD_FAILURE() << error.message_or("cannot start");
         return {};
     }
     struct Outcome {
         bool done { false };
         std::string out;
     } outcome;
-    g_subprocess_communicate_utf8_async(process, nullptr, nullptr,
+    g_subprocess_communicate_utf8_async(process.get(), nullptr, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
             auto* outcome = static_cast<Outcome*>(data);
-            char* out = nullptr;
+            g_autofree char* out = nullptr;
             g_subprocess_communicate_utf8_finish(G_SUBPROCESS(source), result, &out, nullptr, nullptr);
             outcome->out = out ? out : "";
-            g_free(out);
             outcome->done = true;
         },
         &outcome);
     EXPECT_TRUE(iterate_until([&] { return outcome.done; })) << argv[0] << " " << argv[1];
-    g_object_unref(process);
     while (!outcome.out.empty() && outcome.out.back() == '\n')
         outcome.out.pop_back();
     return outcome.out;
@@ -173,7 +171,7 @@ TEST_F(MprisIntegration, playerctl_reads_the_track_and_its_commands_reach_the_pa
 std::string run_failing(std::vector<const char*> argv)
 {
     argv.push_back(nullptr);
-    GSubprocess* process = g_subprocess_newv(argv.data(), G_SUBPROCESS_FLAGS_STDERR_PIPE, nullptr);
+    GObjectPtr<GSubprocess> process(g_subprocess_newv(argv.data(), G_SUBPROCESS_FLAGS_STDERR_PIPE, nullptr));
     if (!process) {
         ADD_FAILURE() << "cannot run " << argv[0];
         return {};
@@ -182,19 +180,17 @@ std::string run_failing(std::vector<const char*> argv)
         bool done { false };
         std::string err;
     } outcome;
-    g_subprocess_communicate_utf8_async(process, nullptr, nullptr,
+    g_subprocess_communicate_utf8_async(process.get(), nullptr, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
             auto* outcome = static_cast<Outcome*>(data);
-            char* err = nullptr;
+            g_autofree char* err = nullptr;
             g_subprocess_communicate_utf8_finish(G_SUBPROCESS(source), result, nullptr, &err, nullptr);
             outcome->err = err ? err : "";
-            g_free(err);
             outcome->done = true;
         },
         &outcome);
     EXPECT_TRUE(iterate_until([&] { return outcome.done; }));
-    EXPECT_FALSE(g_subprocess_get_successful(process)) << argv[0] << " succeeded";
-    g_object_unref(process);
+    EXPECT_FALSE(g_subprocess_get_successful(process.get())) << argv[0] << " succeeded";
     return outcome.err;
 }
 
@@ -289,27 +285,24 @@ class SignalRecorder {
 public:
     SignalRecorder()
     {
-        m_connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-        m_subscription = g_dbus_connection_signal_subscribe(m_connection, nullptr, nullptr, nullptr, kPlayerPath, nullptr,
+        m_connection.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+        m_subscription = g_dbus_connection_signal_subscribe(m_connection.get(), nullptr, nullptr, nullptr, kPlayerPath, nullptr,
             G_DBUS_SIGNAL_FLAGS_NONE,
             [](GDBusConnection*, const char*, const char*, const char*, const char* signal, GVariant* parameters, gpointer self) {
                 auto* recorder = static_cast<SignalRecorder*>(self);
                 std::string entry = signal;
                 if (entry == "PropertiesChanged") {
-                    GVariant* changed = g_variant_get_child_value(parameters, 1);
+                    GVariantPtr changed(g_variant_get_child_value(parameters, 1));
                     GVariantIter iter;
-                    g_variant_iter_init(&iter, changed);
+                    g_variant_iter_init(&iter, changed.get());
                     const char* key = nullptr;
-                    GVariant* value = nullptr;
                     std::vector<std::string> keys;
-                    while (g_variant_iter_next(&iter, "{&sv}", &key, &value)) {
+                    // The values themselves are not read, only the names beside them.
+                    while (g_variant_iter_next(&iter, "{&sv}", &key, nullptr))
                         keys.emplace_back(key);
-                        g_variant_unref(value);
-                    }
                     std::sort(keys.begin(), keys.end());
                     for (const auto& name : keys)
                         entry += " " + name;
-                    g_variant_unref(changed);
                 } else if (entry == "Seeked") {
                     gint64 position = 0;
                     g_variant_get(parameters, "(x)", &position);
@@ -321,14 +314,13 @@ public:
     }
     ~SignalRecorder()
     {
-        g_dbus_connection_signal_unsubscribe(m_connection, m_subscription);
-        g_object_unref(m_connection);
+        g_dbus_connection_signal_unsubscribe(m_connection.get(), m_subscription);
     }
 
     std::vector<std::string> signals;
 
 private:
-    GDBusConnection* m_connection { nullptr };
+    GObjectPtr<GDBusConnection> m_connection;
     guint m_subscription { 0 };
 };
 
@@ -361,16 +353,14 @@ class TestWatcher {
 public:
     TestWatcher()
     {
-        GError* error = nullptr;
-        char* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-        m_connection = g_dbus_connection_new_for_address_sync(address,
+        g_autofree char* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        m_connection.reset(g_dbus_connection_new_for_address_sync(address,
             GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-            nullptr, nullptr, &error);
-        g_free(address);
-        m_info = g_dbus_node_info_new_for_xml(R"(<node><interface name="org.kde.StatusNotifierWatcher">
+            nullptr, nullptr, nullptr));
+        m_info.reset(g_dbus_node_info_new_for_xml(R"(<node><interface name="org.kde.StatusNotifierWatcher">
             <method name="RegisterStatusNotifierItem"><arg name="service" type="s" direction="in"/></method>
             </interface></node>)",
-            nullptr);
+            nullptr));
         static const GDBusInterfaceVTable kVTable { [](GDBusConnection*, const char*, const char*, const char*, const char*,
                                                         GVariant* parameters, GDBusMethodInvocation* invocation, gpointer self) {
             const char* service = nullptr;
@@ -379,30 +369,28 @@ public:
             g_dbus_method_invocation_return_value(invocation, nullptr);
         },
             nullptr, nullptr, {} };
-        m_object = g_dbus_connection_register_object(m_connection, "/StatusNotifierWatcher", m_info->interfaces[0], &kVTable, this, nullptr, nullptr);
-        m_name = g_bus_own_name_on_connection(m_connection, "org.kde.StatusNotifierWatcher", G_BUS_NAME_OWNER_FLAGS_NONE, nullptr, nullptr, nullptr, nullptr);
+        m_object = g_dbus_connection_register_object(m_connection.get(), "/StatusNotifierWatcher", m_info->interfaces[0], &kVTable, this, nullptr, nullptr);
+        m_name = g_bus_own_name_on_connection(m_connection.get(), "org.kde.StatusNotifierWatcher", G_BUS_NAME_OWNER_FLAGS_NONE, nullptr, nullptr, nullptr, nullptr);
     }
 
     ~TestWatcher()
     {
         g_bus_unown_name(m_name);
-        g_dbus_connection_unregister_object(m_connection, m_object);
-        g_dbus_node_info_unref(m_info);
-        g_object_unref(m_connection);
+        g_dbus_connection_unregister_object(m_connection.get(), m_object);
     }
 
-    GVariant* call(const char* path, const char* interface, const char* method, GVariant* parameters)
+    GVariantPtr call(const char* path, const char* interface, const char* method, GVariant* parameters)
     {
-        GError* error = nullptr;
+        GErrorOwner error;
         GVariant* reply = nullptr;
         bool done = false;
         struct Call {
             GVariant** reply;
             GError** error;
             bool* done;
-        } pending { &reply, &error, &done };
+        } pending { &reply, error.out(), &done };
         // Asynchronous, so that the item (served by this thread's main loop) can answer.
-        g_dbus_connection_call(m_connection, registered.c_str(), path, interface, method, parameters, nullptr,
+        g_dbus_connection_call(m_connection.get(), registered.c_str(), path, interface, method, parameters, nullptr,
             G_DBUS_CALL_FLAGS_NONE, -1, nullptr,
             [](GObject* source, GAsyncResult* result, gpointer data) {
                 auto* call = static_cast<Call*>(data);
@@ -411,42 +399,36 @@ public:
             },
             &pending);
         EXPECT_TRUE(iterate_until([&] { return done; }));
-        EXPECT_EQ(error, nullptr) << (error ? error->message : "");
-        if (error)
-            g_error_free(error);
-        return reply;
+        EXPECT_FALSE(error) << error.message_or("");
+        return GVariantPtr(reply);
     }
 
     std::vector<std::pair<std::string, bool>> menu()
     {
-        GVariant* reply = call("/MenuBar", "com.canonical.dbusmenu", "GetLayout", g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)));
+        GVariantPtr reply = call("/MenuBar", "com.canonical.dbusmenu", "GetLayout", g_variant_new("(ii@as)", 0, -1, g_variant_new_strv(nullptr, 0)));
         std::vector<std::pair<std::string, bool>> entries;
         if (!reply)
             return entries;
-        GVariant* layout = g_variant_get_child_value(reply, 1);
-        GVariant* children = g_variant_get_child_value(layout, 2);
-        for (gsize i = 0; i < g_variant_n_children(children); ++i) {
-            GVariant* child = g_variant_get_variant(g_variant_get_child_value(children, i));
-            GVariant* properties = g_variant_get_child_value(child, 1);
+        GVariantPtr layout(g_variant_get_child_value(reply.get(), 1));
+        GVariantPtr children(g_variant_get_child_value(layout.get(), 2));
+        for (gsize i = 0; i < g_variant_n_children(children.get()); ++i) {
+            GVariantPtr boxed(g_variant_get_child_value(children.get(), i));
+            GVariantPtr child(g_variant_get_variant(boxed.get()));
+            GVariantPtr properties(g_variant_get_child_value(child.get(), 1));
             const char* label = "-";
             gboolean enabled = TRUE;
-            g_variant_lookup(properties, "label", "&s", &label);
-            g_variant_lookup(properties, "enabled", "b", &enabled);
+            g_variant_lookup(properties.get(), "label", "&s", &label);
+            g_variant_lookup(properties.get(), "enabled", "b", &enabled);
             entries.emplace_back(label, enabled);
-            g_variant_unref(properties);
-            g_variant_unref(child);
         }
-        g_variant_unref(children);
-        g_variant_unref(layout);
-        g_variant_unref(reply);
         return entries;
     }
 
     std::string registered;
 
 private:
-    GDBusConnection* m_connection { nullptr };
-    GDBusNodeInfo* m_info { nullptr };
+    GObjectPtr<GDBusConnection> m_connection;
+    GLibPtr<GDBusNodeInfo, g_dbus_node_info_unref> m_info;
     guint m_object { 0 };
     guint m_name { 0 };
 };
@@ -497,28 +479,26 @@ TEST_F(TrayIntegration, a_watcher_that_appears_later_sees_the_item_reads_its_men
     ASSERT_EQ(entries.size(), 8u);
     EXPECT_EQ(entries[0].first, "Song__1 \u2014 A");
     EXPECT_EQ(entries[2], (std::pair<std::string, bool> { "Pause", true }));
-    GVariant* tooltip = watcher.call("/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get",
+    GVariantPtr tooltip = watcher.call("/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get",
         g_variant_new("(ss)", "org.kde.StatusNotifierItem", "ToolTip"));
     ASSERT_NE(tooltip, nullptr);
-    GVariant* value = nullptr;
-    g_variant_get(tooltip, "(v)", &value);
+    GVariant* value_out = nullptr;
+    g_variant_get(tooltip.get(), "(v)", &value_out);
+    GVariantPtr value(value_out);
     const char* title = nullptr;
     const char* body = nullptr;
-    g_variant_get(value, "(&s@a(iiay)&s&s)", nullptr, nullptr, &title, &body);
+    g_variant_get(value.get(), "(&s@a(iiay)&s&s)", nullptr, nullptr, &title, &body);
     EXPECT_STREQ(title, "Tarvello");
     EXPECT_STREQ(body, "Song_1 \u2014 A");
-    g_variant_unref(value);
-    g_variant_unref(tooltip);
 
-    g_variant_unref(watcher.call("/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate", g_variant_new("(ii)", 0, 0)));
+    watcher.call("/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate", g_variant_new("(ii)", 0, 0));
     ASSERT_TRUE(iterate_until([&] { return !window->visible; }));
-    g_variant_unref(watcher.call("/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate", g_variant_new("(ii)", 0, 0)));
+    watcher.call("/StatusNotifierItem", "org.kde.StatusNotifierItem", "Activate", g_variant_new("(ii)", 0, 0));
     ASSERT_TRUE(iterate_until([&] { return window->visible; }));
 
     // "Next" is entry 4 on the bus; the disabled label (entry 1) does nothing.
     for (int id : { 1, 4 })
-        g_variant_unref(watcher.call("/MenuBar", "com.canonical.dbusmenu", "Event",
-            g_variant_new("(isvu)", id, "clicked", g_variant_new_int32(0), 0u)));
+        watcher.call("/MenuBar", "com.canonical.dbusmenu", "Event", g_variant_new("(isvu)", id, "clicked", g_variant_new_int32(0), 0u));
     ASSERT_TRUE(iterate_until([&] { return !window->events().empty(); }));
     ASSERT_EQ(window->events().size(), 1u);
     EXPECT_EQ(window->events()[0].payload, (Json { { "action", "next" } }));

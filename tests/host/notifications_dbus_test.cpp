@@ -12,6 +12,7 @@
 #include "offline_support.hpp"
 #include "platform/linux/bus_notification_probe.hpp"
 #include "platform/linux/freedesktop_notifier.hpp"
+#include "platform/linux/glib_ptr.hpp"
 
 #include <gio/gio.h>
 #include <gtest/gtest.h>
@@ -120,29 +121,25 @@ public:
     explicit MockServer(const char* capabilities)
     {
         std::string parameters = std::string(R"({"capabilities": ")") + capabilities + "\"}";
-        GError* error = nullptr;
-        m_process = g_subprocess_new(G_SUBPROCESS_FLAGS_STDOUT_SILENCE, &error, "/usr/bin/python3", "-m", "dbusmock", "--template",
-            "notification_daemon", "-p", parameters.c_str(), nullptr);
+        GErrorOwner error;
+        m_process.reset(g_subprocess_new(G_SUBPROCESS_FLAGS_STDOUT_SILENCE, error.out(), "/usr/bin/python3", "-m", "dbusmock", "--template",
+            "notification_daemon", "-p", parameters.c_str(), nullptr));
         if (!m_process) {
-            ADD_FAILURE() << error->message;
-            g_error_free(error);
+            ADD_FAILURE() << error.message_or("cannot start the stand-in server");
             return;
         }
-        m_bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+        m_bus.reset(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
         EXPECT_TRUE(iterate_until([&] { return owned(); })) << "the stand-in notification server did not start";
     }
 
     ~MockServer()
     {
         if (m_process) {
-            g_subprocess_force_exit(m_process);
-            g_subprocess_wait(m_process, nullptr, nullptr);
-            g_object_unref(m_process);
+            g_subprocess_force_exit(m_process.get());
+            g_subprocess_wait(m_process.get(), nullptr, nullptr);
         }
-        if (m_bus) {
+        if (m_bus)
             iterate_until([&] { return !owned(); });
-            g_object_unref(m_bus);
-        }
     }
 
     std::vector<NotifyCall> notify_calls()
@@ -182,21 +179,20 @@ public:
     // Makes the server send one of its signals, as a user's click or dismissal would.
     void emit(const char* name, const char* signature, GVariant* arguments)
     {
-        g_variant_ref_sink(arguments);
+        GVariantPtr held(g_variant_ref_sink(arguments));
         GVariantBuilder values;
         g_variant_builder_init(&values, G_VARIANT_TYPE("av"));
-        for (gsize i = 0; i < g_variant_n_children(arguments); ++i) {
-            g_autoptr(GVariant) child = g_variant_get_child_value(arguments, i);
+        for (gsize i = 0; i < g_variant_n_children(held.get()); ++i) {
+            g_autoptr(GVariant) child = g_variant_get_child_value(held.get(), i);
             g_variant_builder_add(&values, "v", child);
         }
-        g_variant_unref(arguments);
         g_autoptr(GVariant) reply = mock_call("EmitSignal", g_variant_new("(sssav)", kServer, name, signature, &values));
     }
 
 private:
     bool owned()
     {
-        g_autoptr(GVariant) reply = g_dbus_connection_call_sync(m_bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+        g_autoptr(GVariant) reply = g_dbus_connection_call_sync(m_bus.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus",
             "org.freedesktop.DBus", "NameHasOwner", g_variant_new("(s)", kServer), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE,
             -1, nullptr, nullptr);
         gboolean has_owner = false;
@@ -207,18 +203,16 @@ private:
 
     GVariant* mock_call(const char* method, GVariant* parameters)
     {
-        GError* error = nullptr;
-        GVariant* reply = g_dbus_connection_call_sync(m_bus, kServer, kServerPath, "org.freedesktop.DBus.Mock", method, parameters,
-            nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
-        if (!reply) {
-            ADD_FAILURE() << method << ": " << error->message;
-            g_error_free(error);
-        }
+        GErrorOwner error;
+        GVariant* reply = g_dbus_connection_call_sync(m_bus.get(), kServer, kServerPath, "org.freedesktop.DBus.Mock", method, parameters,
+            nullptr, G_DBUS_CALL_FLAGS_NONE, -1, nullptr, error.out());
+        if (!reply)
+            ADD_FAILURE() << method << ": " << error.message_or("no reply");
         return reply;
     }
 
-    GSubprocess* m_process { nullptr };
-    GDBusConnection* m_bus { nullptr };
+    GObjectPtr<GSubprocess> m_process;
+    GObjectPtr<GDBusConnection> m_bus;
 };
 
 class NotificationsIntegration : public ::testing::Test {

@@ -1,6 +1,6 @@
 #include "platform/linux/bus_notification_probe.hpp"
 
-#include "lib/gobject_ptr.hpp"
+#include "platform/linux/glib_ptr.hpp"
 
 #include <gio/gio.h>
 

@@ -11,42 +11,39 @@ constexpr guint32 kDoNotQueue = 4;
 
 }
 
-std::string take_error_text(GError* error)
+std::string error_text(const GErrorOwner& error)
 {
-    std::string text = error && error->message ? error->message : "unknown D-Bus failure";
-    g_clear_error(&error);
-    return text;
+    return error.message_or("unknown D-Bus failure");
 }
 
 Result<NodeInfo> parse_interfaces(const char* xml)
 {
-    GError* error = nullptr;
-    GDBusNodeInfo* info = g_dbus_node_info_new_for_xml(xml, &error);
+    GErrorOwner error;
+    NodeInfo info(g_dbus_node_info_new_for_xml(xml, error.out()));
     if (!info)
-        return make_error("dbus", "bad interface description: " + take_error_text(error));
-    return NodeInfo(info);
+        return make_error("dbus", "bad interface description: " + error_text(error));
+    return info;
 }
 
 Result<Connection> session_bus()
 {
-    GError* error = nullptr;
-    GDBusConnection* connection = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    GErrorOwner error;
+    Connection connection(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, error.out()));
     if (!connection)
-        return make_error("dbus", "no session bus: " + take_error_text(error));
-    return Connection(connection);
+        return make_error("dbus", "no session bus: " + error_text(error));
+    return connection;
 }
 
 Result<void> request_name(GDBusConnection* connection, const std::string& name)
 {
-    GError* error = nullptr;
-    GVariant* reply = g_dbus_connection_call_sync(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+    GErrorOwner error;
+    GVariantPtr reply(g_dbus_connection_call_sync(connection, "org.freedesktop.DBus", "/org/freedesktop/DBus",
         "org.freedesktop.DBus", "RequestName", g_variant_new("(su)", name.c_str(), kDoNotQueue), G_VARIANT_TYPE("(u)"),
-        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, &error);
+        G_DBUS_CALL_FLAGS_NONE, -1, nullptr, error.out()));
     if (!reply)
-        return make_error("dbus", "could not take the bus name " + name + ": " + take_error_text(error));
+        return make_error("dbus", "could not take the bus name " + name + ": " + error_text(error));
     guint32 answer = 0;
-    g_variant_get(reply, "(u)", &answer);
-    g_variant_unref(reply);
+    g_variant_get(reply.get(), "(u)", &answer);
     if (answer != kPrimaryOwner && answer != kAlreadyOwner)
         return make_error("dbus", "the bus name " + name + " is held by another program");
     return {};

@@ -3,8 +3,8 @@
 // What the host's own D-Bus services (the MPRIS player, the tray item) share: the session bus,
 // their interface descriptions and a well-known name each. Main thread only.
 
-#include "lib/gobject_ptr.hpp"
 #include "lib/result.hpp"
+#include "platform/linux/glib_ptr.hpp"
 
 #include <gio/gio.h>
 
@@ -23,13 +23,11 @@
 
 namespace tarvello::platform::dbus {
 
-struct UnrefNodeInfo {
-    void operator()(GDBusNodeInfo* info) const { g_dbus_node_info_unref(info); }
-};
-using NodeInfo = std::unique_ptr<GDBusNodeInfo, UnrefNodeInfo>;
+using NodeInfo = GLibPtr<GDBusNodeInfo, g_dbus_node_info_unref>;
 using Connection = GObjectPtr<GDBusConnection>;
 
-std::string take_error_text(GError* error);
+// The text of a failed call's error, for our own error.
+std::string error_text(const GErrorOwner& error);
 
 Result<NodeInfo> parse_interfaces(const char* xml);
 Result<Connection> session_bus();
@@ -44,12 +42,12 @@ template<typename Owner>
 Result<guint> register_object(GDBusConnection* connection, const char* path, GDBusInterfaceInfo* interface,
     const GDBusInterfaceVTable& vtable, const std::shared_ptr<Owner>& owner)
 {
-    GError* error = nullptr;
+    GErrorOwner error;
     auto* keep = new std::shared_ptr<Owner>(owner);
     guint id = g_dbus_connection_register_object(connection, path, interface, &vtable, keep,
-        [](gpointer data) { delete static_cast<std::shared_ptr<Owner>*>(data); }, &error);
+        [](gpointer data) { delete static_cast<std::shared_ptr<Owner>*>(data); }, error.out());
     if (id == 0)
-        return make_error("dbus", take_error_text(error));
+        return make_error("dbus", error_text(error));
     return id;
 }
 

@@ -69,7 +69,7 @@ NotificationTexts notification_texts(std::string_view title, std::string_view bo
 struct FreedesktopNotifier::Dispatcher {
     NotifierOptions options;
     std::optional<dbus::NodeInfo> interfaces;
-    GDBusProxy* proxy { nullptr };
+    GObjectPtr<GDBusProxy> proxy;
     gulong signal_handler { 0 };
     gulong owner_handler { 0 };
     std::map<std::uint32_t, OutcomeHandler> pending;
@@ -78,9 +78,8 @@ struct FreedesktopNotifier::Dispatcher {
     {
         if (!proxy)
             return;
-        g_signal_handler_disconnect(proxy, signal_handler);
-        g_signal_handler_disconnect(proxy, owner_handler);
-        g_object_unref(proxy);
+        g_signal_handler_disconnect(proxy.get(), signal_handler);
+        g_signal_handler_disconnect(proxy.get(), owner_handler);
     }
 
     // The proxy, made on first use. Made only once it works: a failure is tried again with the
@@ -88,26 +87,26 @@ struct FreedesktopNotifier::Dispatcher {
     Result<GDBusProxy*> connection()
     {
         if (proxy)
-            return proxy;
+            return proxy.get();
         if (!interfaces) {
             auto parsed = dbus::parse_interfaces(tarvello_notifications_interface);
             if (!parsed)
                 return parsed.error();
             interfaces = std::move(*parsed);
         }
-        GError* error = nullptr;
+        GErrorOwner error;
         // Not started at construction, so making the proxy never waits for the service to
         // start; the first Notify starts it when the bus can.
-        proxy = g_dbus_proxy_new_for_bus_sync(G_BUS_TYPE_SESSION,
+        proxy.reset(g_dbus_proxy_new_for_bus_sync(G_BUS_TYPE_SESSION,
             GDBusProxyFlags(G_DBUS_PROXY_FLAGS_DO_NOT_LOAD_PROPERTIES | G_DBUS_PROXY_FLAGS_DO_NOT_AUTO_START_AT_CONSTRUCTION),
-            (*interfaces)->interfaces[0], kServiceName, kObjectPath, kInterface, nullptr, &error);
+            (*interfaces)->interfaces[0], kServiceName, kObjectPath, kInterface, nullptr, error.out()));
         if (!proxy)
-            return make_error("notifier", dbus::take_error_text(error));
+            return make_error("notifier", dbus::error_text(error));
         // The proxy delivers only the signals of the name's current owner, so another program on
         // the bus cannot click our toasts.
-        signal_handler = g_signal_connect(proxy, "g-signal", G_CALLBACK(on_signal), this);
-        owner_handler = g_signal_connect(proxy, "notify::g-name-owner", G_CALLBACK(on_owner_changed), this);
-        return proxy;
+        signal_handler = g_signal_connect(proxy.get(), "g-signal", G_CALLBACK(on_signal), this);
+        owner_handler = g_signal_connect(proxy.get(), "notify::g-name-owner", G_CALLBACK(on_owner_changed), this);
+        return proxy.get();
     }
 
     void settle(std::uint32_t id, const ToastOutcome& outcome)
@@ -134,14 +133,13 @@ struct FreedesktopNotifier::Dispatcher {
     {
         g_dbus_proxy_call(proxy, "GetCapabilities", nullptr, G_DBUS_CALL_FLAGS_NONE, kCallTimeout, nullptr,
             [](GObject* source, GAsyncResult* result, gpointer data) {
-                GVariant* reply = g_dbus_proxy_call_finish(G_DBUS_PROXY(source), result, nullptr);
+                GVariantPtr reply(g_dbus_proxy_call_finish(G_DBUS_PROXY(source), result, nullptr));
                 // Without an answer, assume the worst: a service that reads markup.
                 bool reads_markup = true;
                 if (reply) {
                     g_autofree const char** capabilities = nullptr;
-                    g_variant_get(reply, "(^a&s)", &capabilities);
+                    g_variant_get(reply.get(), "(^a&s)", &capabilities);
                     reads_markup = capabilities && g_strv_contains(capabilities, kMarkupCapability);
-                    g_variant_unref(reply);
                 }
                 notify(G_DBUS_PROXY(source), static_cast<Toast*>(data), reads_markup);
             },
@@ -167,15 +165,14 @@ struct FreedesktopNotifier::Dispatcher {
             G_DBUS_CALL_FLAGS_NONE, kCallTimeout, nullptr,
             [](GObject* source, GAsyncResult* result, gpointer data) {
                 std::unique_ptr<Toast> toast(static_cast<Toast*>(data));
-                GError* error = nullptr;
-                GVariant* reply = g_dbus_proxy_call_finish(G_DBUS_PROXY(source), result, &error);
+                GErrorOwner error;
+                GVariantPtr reply(g_dbus_proxy_call_finish(G_DBUS_PROXY(source), result, error.out()));
                 if (!reply) {
-                    toast->on_shown(make_error("notifier", dbus::take_error_text(error)));
+                    toast->on_shown(make_error("notifier", dbus::error_text(error)));
                     return;
                 }
                 guint32 id = 0;
-                g_variant_get(reply, "(u)", &id);
-                g_variant_unref(reply);
+                g_variant_get(reply.get(), "(u)", &id);
                 toast->dispatcher->pending[id] = std::move(toast->on_outcome);
                 toast->on_shown({});
             },
@@ -202,7 +199,7 @@ struct FreedesktopNotifier::Dispatcher {
     static void on_owner_changed(GObject*, GParamSpec*, gpointer data)
     {
         auto* self = static_cast<Dispatcher*>(data);
-        g_autofree char* owner = g_dbus_proxy_get_name_owner(self->proxy);
+        g_autofree char* owner = g_dbus_proxy_get_name_owner(self->proxy.get());
         if (!owner)
             self->pending.clear();
     }

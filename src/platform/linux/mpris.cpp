@@ -73,6 +73,7 @@ const char* status_text(PlaybackStatus status)
 struct Player {
     MediaControlsOptions options;
     MediaControlsEvents events;
+    // Borrowed from the controls that own this object and its connection.
     GDBusConnection* connection { nullptr };
 
     PlaybackStatus status { PlaybackStatus::Stopped };
@@ -338,7 +339,7 @@ public:
 private:
     // What one update changed: properties for a single PropertiesChanged, and a jump for Seeked.
     struct Changes {
-        std::vector<std::pair<const char*, GVariant*>> properties;
+        std::vector<std::pair<const char*, GVariantPtr>> properties;
         bool new_track { false };
         std::optional<int64_t> jumped_to;
     };
@@ -346,19 +347,15 @@ private:
     void write_metadata(const MediaMetadata& metadata, Changes& changes)
     {
         Player& player = *m_player;
-        GVariant* before = player.metadata_variant();
+        GVariantPtr before(g_variant_ref_sink(player.metadata_variant()));
         if (!player.metadata || !same_track(*player.metadata, metadata)) {
             player.track_id = kTrackPathPrefix + std::to_string(++player.tracks);
             changes.new_track = true;
         }
         player.metadata = metadata;
-        GVariant* after = player.metadata_variant();
-        g_variant_ref_sink(before);
-        g_variant_ref_sink(after);
-        if (!g_variant_equal(before, after))
-            changes.properties.emplace_back("Metadata", g_variant_ref(after));
-        g_variant_unref(before);
-        g_variant_unref(after);
+        GVariantPtr after(g_variant_ref_sink(player.metadata_variant()));
+        if (!g_variant_equal(before.get(), after.get()))
+            changes.properties.emplace_back("Metadata", std::move(after));
     }
 
     void write_playback(PlaybackStatus status, uint64_t position_ms, Changes& changes)
@@ -368,7 +365,7 @@ private:
         int64_t reported = mpris::to_microseconds(position_ms);
         bool was_stopped = player.status == PlaybackStatus::Stopped;
         if (player.status != status)
-            changes.properties.emplace_back("PlaybackStatus", g_variant_ref_sink(g_variant_new_string(status_text(status))));
+            changes.properties.emplace_back("PlaybackStatus", GVariantPtr(g_variant_ref_sink(g_variant_new_string(status_text(status)))));
         player.status = status;
         player.position_us = reported;
         player.reported_at = g_get_monotonic_time();
@@ -383,10 +380,8 @@ private:
         if (!changes.properties.empty()) {
             GVariantBuilder builder;
             g_variant_builder_init(&builder, G_VARIANT_TYPE_VARDICT);
-            for (auto [name, value] : changes.properties) {
-                g_variant_builder_add(&builder, "{sv}", name, value);
-                g_variant_unref(value);
-            }
+            for (const auto& [name, value] : changes.properties)
+                g_variant_builder_add(&builder, "{sv}", name, value.get());
             player.emit_changed(kPlayerInterface, &builder);
         }
         if (changes.jumped_to)

@@ -1,6 +1,6 @@
 #include "platform/linux/secret_service_store.hpp"
 
-#include "lib/gobject_ptr.hpp"
+#include "platform/linux/glib_ptr.hpp"
 
 #include <libsecret/secret.h>
 

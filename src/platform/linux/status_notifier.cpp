@@ -29,6 +29,7 @@ struct Item {
     TrayIconLook look;
     TrayIconEvents events;
     status_notifier::IconPixmap pixmap;
+    // Borrowed from the controls that own this object and its connection.
     GDBusConnection* connection { nullptr };
     std::string bus_name;
     std::string tooltip;
@@ -75,10 +76,9 @@ bool wanted(GVariant* names, const char* name)
 {
     if (!names || g_variant_n_children(names) == 0)
         return true;
-    const char** list = g_variant_get_strv(names, nullptr);
-    bool found = g_strv_contains(list, name);
-    g_free(list);
-    return found;
+    // The cells only: the texts stay inside `names`.
+    GFreePtr<const char*> list(g_variant_get_strv(names, nullptr));
+    return g_strv_contains(list.get(), name);
 }
 
 // An entry's dbusmenu properties, limited to `names`.
@@ -90,7 +90,7 @@ GVariant* entry_properties(const TrayMenuEntry& entry, GVariant* names)
         if (wanted(names, name))
             g_variant_builder_add(&builder, "{sv}", name, value);
         else
-            g_variant_unref(g_variant_ref_sink(value));
+            GVariantPtr unwanted(g_variant_ref_sink(value));
     };
     if (entry.id.empty()) {
         add("type", g_variant_new_string("separator"));
@@ -139,47 +139,43 @@ void call_menu_method(Item& item, std::string_view method, GVariant* parameters,
     if (method == "GetLayout") {
         gint32 parent = 0;
         gint32 depth = 0;
-        GVariant* names = nullptr;
-        g_variant_get(parameters, "(ii@as)", &parent, &depth, &names);
+        GVariant* names_out = nullptr;
+        g_variant_get(parameters, "(ii@as)", &parent, &depth, &names_out);
+        GVariantPtr names(names_out);
         if (parent != 0 && !item.entry(parent)) {
-            g_variant_unref(names);
             g_dbus_method_invocation_return_dbus_error(invocation, kInvalidArgs, "No such menu entry");
             return;
         }
-        GVariant* layout = menu_layout(item, parent, names);
-        g_variant_unref(names);
+        GVariant* layout = menu_layout(item, parent, names.get());
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(u@(ia{sv}av))", item.revision, layout));
     } else if (method == "GetGroupProperties") {
-        GVariant* ids = nullptr;
-        GVariant* names = nullptr;
-        g_variant_get(parameters, "(@ai@as)", &ids, &names);
+        GVariant* ids_out = nullptr;
+        GVariant* names_out = nullptr;
+        g_variant_get(parameters, "(@ai@as)", &ids_out, &names_out);
+        GVariantPtr ids(ids_out);
+        GVariantPtr names(names_out);
         GVariantBuilder result;
         g_variant_builder_init(&result, G_VARIANT_TYPE("a(ia{sv})"));
         gsize count = 0;
-        const gint32* wanted_ids = static_cast<const gint32*>(g_variant_get_fixed_array(ids, &count, sizeof(gint32)));
+        const gint32* wanted_ids = static_cast<const gint32*>(g_variant_get_fixed_array(ids.get(), &count, sizeof(gint32)));
         for (size_t i = 0; i < item.look.menu.size(); ++i) {
             auto id = static_cast<int32_t>(i + 1);
             if (count == 0 || std::find(wanted_ids, wanted_ids + count, id) != wanted_ids + count)
-                g_variant_builder_add(&result, "(i@a{sv})", id, entry_properties(item.look.menu[i], names));
+                g_variant_builder_add(&result, "(i@a{sv})", id, entry_properties(item.look.menu[i], names.get()));
         }
-        g_variant_unref(ids);
-        g_variant_unref(names);
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(a(ia{sv}))", &result));
     } else if (method == "GetProperty") {
         gint32 id = 0;
         const char* name = nullptr;
         g_variant_get(parameters, "(i&s)", &id, &name);
         const TrayMenuEntry* entry = item.entry(id);
-        GVariant* properties = entry ? entry_properties(*entry, nullptr) : nullptr;
-        GVariant* value = properties ? g_variant_lookup_value(properties, name, nullptr) : nullptr;
-        if (properties)
-            g_variant_unref(g_variant_ref_sink(properties));
+        GVariantPtr properties(entry ? g_variant_ref_sink(entry_properties(*entry, nullptr)) : nullptr);
+        GVariantPtr value(properties ? g_variant_lookup_value(properties.get(), name, nullptr) : nullptr);
         if (!value) {
             g_dbus_method_invocation_return_dbus_error(invocation, kInvalidArgs, "No such menu entry or property");
             return;
         }
-        g_dbus_method_invocation_return_value(invocation, g_variant_new("(v)", value));
-        g_variant_unref(value);
+        g_dbus_method_invocation_return_value(invocation, g_variant_new("(v)", value.get()));
     } else if (method == "Event") {
         gint32 id = 0;
         const char* event = nullptr;
@@ -191,20 +187,20 @@ void call_menu_method(Item& item, std::string_view method, GVariant* parameters,
         g_dbus_method_invocation_return_value(invocation, nullptr);
         menu_event(item, id, event);
     } else if (method == "EventGroup") {
-        GVariantIter* events = nullptr;
-        g_variant_get(parameters, "(a(isvu))", &events);
+        GVariantIter* events_out = nullptr;
+        g_variant_get(parameters, "(a(isvu))", &events_out);
+        GVariantIterPtr events(events_out);
         GVariantBuilder errors;
         g_variant_builder_init(&errors, G_VARIANT_TYPE("ai"));
         std::vector<std::pair<int32_t, std::string>> chosen;
         gint32 id = 0;
         const char* event = nullptr;
-        while (g_variant_iter_next(events, "(i&svu)", &id, &event, nullptr, nullptr)) {
+        while (g_variant_iter_next(events.get(), "(i&svu)", &id, &event, nullptr, nullptr)) {
             if (item.entry(id))
                 chosen.emplace_back(id, event);
             else
                 g_variant_builder_add(&errors, "i", id);
         }
-        g_variant_iter_free(events);
         g_dbus_method_invocation_return_value(invocation, g_variant_new("(ai)", &errors));
         for (auto& [chosen_id, chosen_event] : chosen)
             menu_event(item, chosen_id, chosen_event);

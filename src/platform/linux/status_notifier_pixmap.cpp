@@ -8,25 +8,24 @@ namespace tarvello::platform::status_notifier {
 
 Result<IconPixmap> icon_pixmap_from_png(std::string_view png)
 {
-    GError* error = nullptr;
-    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", &error);
+    GErrorOwner error;
+    GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("png", error.out()));
     if (!loader)
-        return make_error("tray", "cannot read PNG: " + dbus::take_error_text(error));
-    bool read = gdk_pixbuf_loader_write(loader, reinterpret_cast<const guchar*>(png.data()), png.size(), &error)
-        && gdk_pixbuf_loader_close(loader, &error);
-    GdkPixbuf* loaded = read ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+        return make_error("tray", "cannot read PNG: " + dbus::error_text(error));
+    bool read = gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(png.data()), png.size(), error.out())
+        && gdk_pixbuf_loader_close(loader.get(), error.out());
+    // Borrowed from the loader, which outlives it here.
+    GdkPixbuf* loaded = read ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
     if (!loaded) {
         if (!read)
-            gdk_pixbuf_loader_close(loader, nullptr);
-        g_object_unref(loader);
-        return make_error("tray", "bad application icon: " + dbus::take_error_text(error));
+            gdk_pixbuf_loader_close(loader.get(), nullptr);
+        return make_error("tray", "bad application icon: " + dbus::error_text(error));
     }
     // Always four channels of eight bits, whatever the file held.
-    GdkPixbuf* pixbuf = gdk_pixbuf_add_alpha(loaded, FALSE, 0, 0, 0);
-    g_object_unref(loader);
-    IconPixmap pixmap { gdk_pixbuf_get_width(pixbuf), gdk_pixbuf_get_height(pixbuf), {} };
-    int stride = gdk_pixbuf_get_rowstride(pixbuf);
-    const guchar* pixels = gdk_pixbuf_read_pixels(pixbuf);
+    GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_add_alpha(loaded, FALSE, 0, 0, 0));
+    IconPixmap pixmap { gdk_pixbuf_get_width(pixbuf.get()), gdk_pixbuf_get_height(pixbuf.get()), {} };
+    int stride = gdk_pixbuf_get_rowstride(pixbuf.get());
+    const guchar* pixels = gdk_pixbuf_read_pixels(pixbuf.get());
     pixmap.argb.reserve(static_cast<size_t>(pixmap.width) * pixmap.height * 4);
     for (int y = 0; y < pixmap.height; ++y) {
         const guchar* row = pixels + static_cast<ptrdiff_t>(y) * stride;
@@ -35,7 +34,6 @@ Result<IconPixmap> icon_pixmap_from_png(std::string_view png)
             pixmap.argb.insert(pixmap.argb.end(), { rgba[3], rgba[0], rgba[1], rgba[2] });
         }
     }
-    g_object_unref(pixbuf);
     return pixmap;
 }
 
