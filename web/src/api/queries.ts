@@ -2,7 +2,6 @@
 // and invalidation alike.
 import { queryOptions, useQuery } from "@tanstack/react-query";
 import type { StatsPeriod } from "./contracts";
-import { fetchImportOverview, fetchMe, fetchOnboardingOptions, fetchAccountSecurity, fetchDiscordSettings } from "./endpoints/account";
 import { fetchAlbumDetail, fetchArtistDetail, fetchDiscover, fetchGenreFeed, fetchHome, fetchTrackDetail } from "./endpoints/catalog";
 import { fetchCapsule, fetchCapsuleMonths } from "./endpoints/insights";
 import { fetchLibrary, fetchLikedTracks } from "./endpoints/library";
@@ -10,17 +9,6 @@ import { fetchPlaylistView, fetchStats } from "./endpoints/outside";
 import { fetchActiveJam, fetchBlends, fetchFriendsActivity, fetchJamRoom, fetchProfile } from "./endpoints/social";
 import { queryClient, unwrapResult } from "./queryClient";
 import { toTrackViews } from "./trackView";
-
-export const meStaleTimeMs = 300_000;
-
-export const meQuery = queryOptions({
-  queryKey: ["me"],
-  queryFn: async () => unwrapResult(await fetchMe()),
-  staleTime: meStaleTimeMs,
-});
-
-export const useMe = () => useQuery(meQuery);
-export const usePreferences = () => useQuery({ ...meQuery, select: (me) => me.preferences });
 
 export const homeQuery = queryOptions({
   queryKey: ["home"],
@@ -80,9 +68,6 @@ export const useCapsuleQuery = (periodKey: string) =>
 export const useCapsuleMonthsQuery = () =>
   useQuery({ queryKey: ["capsule-months"], queryFn: async () => unwrapResult(await fetchCapsuleMonths()) });
 
-export const useImportOverviewQuery = () =>
-  useQuery({ queryKey: ["import"], queryFn: async () => unwrapResult(await fetchImportOverview()) });
-
 export const activeJamQuery = queryOptions({
   queryKey: ["jam", "active"],
   queryFn: async () => unwrapResult(await fetchActiveJam()),
@@ -134,12 +119,3 @@ export const useProfileQuery = (handle: string) =>
     queryFn: async () => unwrapResult(await fetchProfile(handle)),
     enabled: handle !== "",
   });
-
-export const useAccountSecurityQuery = () =>
-  useQuery({ queryKey: ["account", "security"], queryFn: async () => unwrapResult(await fetchAccountSecurity()) });
-
-export const useDiscordSettingsQuery = () =>
-  useQuery({ queryKey: ["account", "discord"], queryFn: async () => unwrapResult(await fetchDiscordSettings()) });
-
-export const useOnboardingOptionsQuery = () =>
-  useQuery({ queryKey: ["onboarding", "options"], queryFn: async () => unwrapResult(await fetchOnboardingOptions()) });

@@ -1,6 +1,7 @@
 import { Suspense, useEffect, useRef } from "react";
 import { Routes, useLocation, useNavigate } from "react-router";
-import { useActiveJamSummary, usePreferences } from "@/api";
+import { useActiveJamSummary } from "@/api";
+import { usePreferences } from "@/features/account";
 import { isOnboardingPath, LocalAccountGuard, useAuth, type SessionUser } from "@/features/auth";
 import { ToastViewport } from "@/features/notify";
 import { startRadio } from "@/features/browse";
