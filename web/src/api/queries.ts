@@ -6,8 +6,8 @@ import { fetchAlbumDetail, fetchArtistDetail, fetchDiscover, fetchGenreFeed, fet
 import { fetchCapsule, fetchCapsuleMonths } from "./endpoints/insights";
 import { fetchLibrary, fetchLikedTracks } from "./endpoints/library";
 import { fetchPlaylistView, fetchStats } from "./endpoints/outside";
-import { fetchActiveJam, fetchBlends, fetchFriendsActivity, fetchJamRoom, fetchProfile } from "./endpoints/social";
-import { queryClient, unwrapResult } from "./queryClient";
+import { fetchActiveJam } from "./endpoints/social";
+import { unwrapResult } from "./queryClient";
 import { toTrackViews } from "./trackView";
 
 export const homeQuery = queryOptions({
@@ -73,49 +73,3 @@ export const activeJamQuery = queryOptions({
   queryFn: async () => unwrapResult(await fetchActiveJam()),
 });
 
-async function activeJamSummary(userId: string) {
-  // Always asked afresh: the summary is refetched right after a jam starts, is joined or ends,
-  // and a cached "no jam" from before would hide the change.
-  const active = await queryClient.fetchQuery({ ...activeJamQuery, staleTime: 0 });
-  if (active.jam === null) return null;
-  const room = unwrapResult(await fetchJamRoom());
-  return {
-    sessionId: room.sessionId,
-    publicId: room.publicId,
-    name: room.name,
-    joinCode: room.joinCode,
-    status: room.status,
-    role: room.viewerRole,
-    participantCount: room.members.length,
-    isPlaying: active.snapshot?.isPlaying ?? false,
-    guestsCanControlPlayback: room.guestsCanControlPlayback,
-    guestsCanAddToQueue: room.guestsCanAddToQueue,
-    hostUserId: room.hostUserId,
-    viewerId: userId,
-    members: room.members.map(({ userId: memberId, handle, displayName, avatarUrl, role, isConnected }) => ({
-      userId: memberId,
-      handle,
-      displayName,
-      avatarUrl,
-      role,
-      isConnected,
-    })),
-  };
-}
-
-export type ActiveJamSummary = NonNullable<Awaited<ReturnType<typeof activeJamSummary>>>;
-
-export const useActiveJamSummary = (userId: string) =>
-  useQuery({ queryKey: ["jam", "active", "summary", userId], queryFn: () => activeJamSummary(userId) });
-
-export const useBlendsQuery = () => useQuery({ queryKey: ["blends"], queryFn: async () => unwrapResult(await fetchBlends()) });
-
-export const useFriendsActivityQuery = () =>
-  useQuery({ queryKey: ["friends", "activity"], queryFn: async () => unwrapResult(await fetchFriendsActivity(30)) });
-
-export const useProfileQuery = (handle: string) =>
-  useQuery({
-    queryKey: ["profile", handle],
-    queryFn: async () => unwrapResult(await fetchProfile(handle)),
-    enabled: handle !== "",
-  });

@@ -1,6 +1,7 @@
 import { Camera, Loader2 } from "lucide-react";
 import { useEffect, useId, useState, type FormEvent } from "react";
-import { serviceOrigin, useProfileQuery } from "@/api";
+import { serviceOrigin } from "@/api";
+import { useProfileQuery } from "@/features/social";
 import { useAppNavigate } from "@/design";
 import { FormMessage, inputClassName } from "@/design/FormMessage";
 import { SpotlightCard } from "@/design/SpotlightCard";

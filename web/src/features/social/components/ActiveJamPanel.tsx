@@ -1,6 +1,6 @@
 import { Pause, Play, User, UserMinus } from "lucide-react";
 import { useState, useTransition } from "react";
-import type { ActiveJamSummary } from "@/api";
+import type { ActiveJamSummary } from "../api/activeJamSummary";
 import { cn, Switch, useAppNavigate } from "@/design";
 import { useUIStore } from "@/features/notify";
 import { usePlayerStore } from "@/features/player";
