@@ -1,11 +1,9 @@
 // The shared reads of the query cache: one definition per key, used by hooks, prefetching
 // and invalidation alike.
 import { queryOptions, useQuery } from "@tanstack/react-query";
-import type { StatsPeriod } from "./contracts";
 import { fetchAlbumDetail, fetchArtistDetail, fetchDiscover, fetchGenreFeed, fetchHome, fetchTrackDetail } from "./endpoints/catalog";
-import { fetchCapsule, fetchCapsuleMonths } from "./endpoints/insights";
 import { fetchLibrary, fetchLikedTracks } from "./endpoints/library";
-import { fetchPlaylistView, fetchStats } from "./endpoints/outside";
+import { fetchPlaylistView } from "./endpoints/outside";
 import { fetchActiveJam } from "./endpoints/social";
 import { unwrapResult } from "./queryClient";
 import { toTrackViews } from "./trackView";
@@ -58,15 +56,6 @@ export const useArtistQuery = (id: string) =>
 
 export const useTrackQuery = (id: string) =>
   useQuery({ queryKey: ["track", id], queryFn: async () => unwrapResult(await fetchTrackDetail(id)), enabled: id !== "" });
-
-export const useStatsQuery = (period: StatsPeriod) =>
-  useQuery({ queryKey: ["stats", period], queryFn: async () => unwrapResult(await fetchStats(period)) });
-
-export const useCapsuleQuery = (periodKey: string) =>
-  useQuery({ queryKey: ["capsule", periodKey], queryFn: async () => unwrapResult(await fetchCapsule(periodKey)) });
-
-export const useCapsuleMonthsQuery = () =>
-  useQuery({ queryKey: ["capsule-months"], queryFn: async () => unwrapResult(await fetchCapsuleMonths()) });
 
 export const activeJamQuery = queryOptions({
   queryKey: ["jam", "active"],
