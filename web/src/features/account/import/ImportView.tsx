@@ -2,18 +2,18 @@ import { useQueryClient } from "@tanstack/react-query";
 import { ListMusic, Loader2, Search } from "lucide-react";
 import { useCallback, useEffect, useState } from "react";
 import type { ImportJob, ImportOverview, SpotifyPlaylistsPage } from "@/api/contracts";
-import { cn, EmptyState, Skeleton, useAppNavigate } from "@/design";
+import { cn, EmptyState, Skeleton } from "@/design";
 import { inputClassName } from "@/design/FormMessage";
 import { reloadLibrary } from "@/features/library";
 import { useUIStore } from "@/features/notify";
+import { accountKeys } from "../api/keys";
+import { useDisconnectSpotify, useLinkSpotifyProfile } from "../api/spotifyConnection";
 import { startSpotifyConnection } from "../connect/connections";
 import {
-  disconnectSpotifyAction,
   importFailureMessages,
   importLinkMessages,
   importProfileMessages,
   isFinalImport,
-  linkSpotifyProfileAction,
   listSpotifyPlaylistsAction,
   loadImportOverviewAction,
   lookUp,
@@ -193,7 +193,8 @@ const runningJob = (history: readonly ImportJob[]) => history.find((job) => !isF
 
 export function ImportView({ overview }: { overview: ImportOverview }) {
   const queryClient = useQueryClient();
-  const navigate = useAppNavigate();
+  const linkSpotifyProfile = useLinkSpotifyProfile();
+  const disconnectSpotify = useDisconnectSpotify();
   const [history, setHistory] = useState(overview.history);
   const [target, setTarget] = useState<ImportJob | null>(() => runningJob(overview.history));
   const [disconnecting, setDisconnecting] = useState(false);
@@ -210,7 +211,8 @@ export function ImportView({ overview }: { overview: ImportOverview }) {
       if (job.status === "failed") showError(finishedMessage(job));
       else showToast(finishedMessage(job));
       void reloadHistory();
-      void queryClient.invalidateQueries({ type: "active" });
+      // A finished import made a playlist: the overview's history and the library both changed.
+      void queryClient.invalidateQueries({ queryKey: accountKeys.importOverview() });
       void reloadLibrary();
     },
     [queryClient, reloadHistory],
@@ -234,23 +236,21 @@ export function ImportView({ overview }: { overview: ImportOverview }) {
   }
 
   async function showProfile(profile: string): Promise<boolean> {
-    const answer = await linkSpotifyProfileAction({ profile });
+    const answer = await linkSpotifyProfile.mutateAsync({ profile });
     if (!answer.ok) {
       useUIStore.getState().showError(lookUp(importProfileMessages, answer.reason) ?? generalMessage(answer.reason) ?? "Could not open that Spotify profile.");
       return false;
     }
     useUIStore.getState().showToast(`Showing public playlists of ${answer.connectedAccountLabel}.`);
-    navigate.refresh();
     return true;
   }
 
   async function disconnect() {
     setDisconnecting(true);
-    const answer = await disconnectSpotifyAction();
+    const answer = await disconnectSpotify.mutateAsync();
     setDisconnecting(false);
     if (answer.ok) {
       useUIStore.getState().showToast("Spotify disconnected.");
-      navigate.refresh();
     } else useUIStore.getState().showError("Could not disconnect Spotify.");
   }
 

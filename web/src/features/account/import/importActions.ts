@@ -1,7 +1,6 @@
 // The import screen's requests, the states of an import job and the screen's message tables.
 import { apiEndpoints, type ApiFailure } from "@/api";
 import type { ImportJob, ImportOverview, SpotifyPlaylistsPage } from "@/api/contracts";
-import { invalidateOnSuccess } from "@/features/library";
 
 export const playlistPageSize = 20;
 export const importPollMs = 2000;
@@ -153,11 +152,11 @@ export async function fetchImportJobAction(jobId: string): Promise<Outcome<{ job
 
 export async function linkSpotifyProfileAction(input: { profile: unknown }): Promise<Outcome<{ connectedAccountLabel: string }>> {
   if (typeof input.profile !== "string") return { ok: false, reason: "invalid_profile" };
-  const result = invalidateOnSuccess(await apiEndpoints.linkSpotifyProfile(input.profile));
+  const result = await apiEndpoints.linkSpotifyProfile(input.profile);
   return result.ok ? { ok: true, connectedAccountLabel: result.value.connectedAccountLabel } : refusal(result.failure);
 }
 
 export async function disconnectSpotifyAction(): Promise<Outcome<object>> {
-  const result = invalidateOnSuccess(await apiEndpoints.disconnectSpotify());
+  const result = await apiEndpoints.disconnectSpotify();
   return result.ok ? { ok: true } : refusal(result.failure);
 }
