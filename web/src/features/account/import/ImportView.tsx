@@ -6,7 +6,7 @@ import { cn, EmptyState, Skeleton } from "@/design";
 import { inputClassName } from "@/design/FormMessage";
 import { reloadLibrary } from "@/features/library";
 import { useUIStore } from "@/features/notify";
-import { accountKeys } from "../api/keys";
+import { importOverviewQuery } from "../api/importOverview";
 import { useDisconnectSpotify, useLinkSpotifyProfile } from "../api/spotifyConnection";
 import { startSpotifyConnection } from "../connect/connections";
 import {
@@ -15,7 +15,6 @@ import {
   importProfileMessages,
   isFinalImport,
   listSpotifyPlaylistsAction,
-  loadImportOverviewAction,
   lookUp,
   playlistPageSize,
   spotifySearchDelayMs,
@@ -200,22 +199,23 @@ export function ImportView({ overview }: { overview: ImportOverview }) {
   const [disconnecting, setDisconnecting] = useState(false);
   useEffect(() => setHistory(overview.history), [overview.history]);
 
+  // Asked afresh, once, through the overview's own read, so the cached overview follows too; a
+  // failed answer keeps the history shown.
   const reloadHistory = useCallback(async () => {
-    const answer = await loadImportOverviewAction();
-    if (answer.ok) setHistory(answer.history);
-  }, []);
+    const answer = await queryClient.fetchQuery({ ...importOverviewQuery, staleTime: 0, retry: false }).catch(() => null);
+    if (answer) setHistory(answer.history);
+  }, [queryClient]);
 
   const onFinish = useCallback(
     (job: ImportJob) => {
       const { showToast, showError } = useUIStore.getState();
       if (job.status === "failed") showError(finishedMessage(job));
       else showToast(finishedMessage(job));
-      void reloadHistory();
       // A finished import made a playlist: the overview's history and the library both changed.
-      void queryClient.invalidateQueries({ queryKey: accountKeys.importOverview() });
+      void reloadHistory();
       void reloadLibrary();
     },
-    [queryClient, reloadHistory],
+    [reloadHistory],
   );
   const poller = useImportJobPoller(target, onFinish);
 

@@ -1,6 +1,6 @@
 // The import screen's requests, the states of an import job and the screen's message tables.
 import { apiEndpoints, type ApiFailure } from "@/api";
-import type { ImportJob, ImportOverview, SpotifyPlaylistsPage } from "@/api/contracts";
+import type { ImportJob, SpotifyPlaylistsPage } from "@/api/contracts";
 
 export const playlistPageSize = 20;
 export const importPollMs = 2000;
@@ -121,11 +121,6 @@ type Outcome<T> = ({ ok: true } & T) | { ok: false; reason: ImportReason };
 
 const refusal = (failure: ApiFailure, withDetails = true) =>
   ({ ok: false, reason: toImportReason(failure.code, withDetails ? failure.details : undefined) }) as const;
-
-export async function loadImportOverviewAction(): Promise<Outcome<ImportOverview>> {
-  const result = await apiEndpoints.fetchImportOverview();
-  return result.ok ? { ok: true, ...result.value } : refusal(result.failure, false);
-}
 
 export async function listSpotifyPlaylistsAction(input: { offset?: unknown; query?: unknown }): Promise<Outcome<SpotifyPlaylistsPage>> {
   const offset = typeof input.offset === "number" && Number.isFinite(input.offset) && input.offset >= 0 ? input.offset : 0;
