@@ -6,6 +6,7 @@ import {
   cachedMeResponse,
   clearStartupCache,
   libraryCacheKey,
+  meQueryKey,
   persistStartupCache,
   readStartupCache,
   restoreStartupCache,
@@ -48,7 +49,7 @@ describe("the start-up cache", () => {
   it("writes once, a second after the first of three successes within that second", async () => {
     const writes = vi.spyOn(Storage.prototype, "setItem");
     const stop = persistStartupCache(client, () => "u1");
-    client.setQueryData(["me"], { user: 1 });
+    client.setQueryData(meQueryKey, { user: 1 });
     await vi.advanceTimersByTimeAsync(400);
     client.setQueryData(["home"], { shelves: [] });
     await vi.advanceTimersByTimeAsync(400);
@@ -61,7 +62,7 @@ describe("the start-up cache", () => {
     expect(readStartupCache()).toEqual({
       userId: "u1",
       entries: [
-        { key: ["me"], data: { user: 1 }, updatedAt: expect.any(Number) },
+        { key: meQueryKey, data: { user: 1 }, updatedAt: expect.any(Number) },
         { key: ["home"], data: { shelves: [] }, updatedAt: expect.any(Number) },
         { key: ["discover"], data: { x: 1 }, updatedAt: expect.any(Number) },
       ],
@@ -72,7 +73,7 @@ describe("the start-up cache", () => {
   it("writes nothing without a signed-in user, and nothing after it was stopped", async () => {
     const writes = vi.spyOn(Storage.prototype, "setItem");
     const stop = persistStartupCache(client, () => null);
-    client.setQueryData(["me"], { user: 1 });
+    client.setQueryData(meQueryKey, { user: 1 });
     await vi.advanceTimersByTimeAsync(2000);
     stop();
     const stopped = persistStartupCache(client, () => "u1");
@@ -90,7 +91,7 @@ describe("the start-up cache", () => {
     await vi.advanceTimersByTimeAsync(1000);
     expect(localStorage.getItem(startupCacheKey)).toBeNull();
     // A success after the clear is written again as usual.
-    client.setQueryData(["me"], { user: 2 });
+    client.setQueryData(meQueryKey, { user: 2 });
     await vi.advanceTimersByTimeAsync(1000);
     expect(readStartupCache()?.userId).toBe("u1");
     stop();
@@ -102,7 +103,7 @@ describe("the start-up cache", () => {
     store({
       userId: "u1",
       entries: [
-        { key: ["me"], data: { user: 1 }, updatedAt: now - 6 * day },
+        { key: meQueryKey, data: { user: 1 }, updatedAt: now - 6 * day },
         { key: ["home"], data: { shelves: [] }, updatedAt: now - 8 * day },
         { key: ["discover"], data: { stored: true }, updatedAt: now },
         { key: ["library"], data: {}, updatedAt: now },
@@ -110,8 +111,8 @@ describe("the start-up cache", () => {
     });
     localStorage.setItem("tarvello:startup-cache:v1", "{}");
     restoreStartupCache(client, "u1");
-    expect(client.getQueryData(["me"])).toEqual({ user: 1 });
-    expect(client.getQueryState(["me"])?.dataUpdatedAt).toBe(now);
+    expect(client.getQueryData(meQueryKey)).toEqual({ user: 1 });
+    expect(client.getQueryState(meQueryKey)?.dataUpdatedAt).toBe(now);
     expect(client.getQueryData(["home"])).toBeUndefined();
     expect(client.getQueryData(["discover"])).toEqual({ mine: true });
     expect(client.getQueryData(["library"])).toBeUndefined();
@@ -166,9 +167,9 @@ describe("the start-up cache", () => {
   });
 
   it("removes another user's record and seeds nothing", () => {
-    store({ userId: "u2", entries: [{ key: ["me"], data: {}, updatedAt: Date.now() }] });
+    store({ userId: "u2", entries: [{ key: meQueryKey, data: {}, updatedAt: Date.now() }] });
     restoreStartupCache(client, "u1");
-    expect(client.getQueryData(["me"])).toBeUndefined();
+    expect(client.getQueryData(meQueryKey)).toBeUndefined();
     expect(localStorage.getItem(startupCacheKey)).toBeNull();
   });
 

@@ -11,7 +11,10 @@ export const legacyStartupCacheKey = "tarvello:startup-cache:v1";
 export const startupCacheMaxAgeMs = 604_800_000;
 export const startupCacheWriteDelayMs = 1000;
 
-const persistedKeys: readonly QueryKey[] = [["me"], ["home"], ["discover"]];
+/** The signed-in user's key (the account feature's), which this cache keeps and sign-in seeds. */
+export const meQueryKey = ["account", "me"] as const;
+
+const persistedKeys: readonly QueryKey[] = [meQueryKey, ["home"], ["discover"]];
 
 export const libraryCacheKey = "tarvello:library-cache:v1";
 const libraryKey: QueryKey = ["library"];
@@ -75,7 +78,7 @@ function entriesOf(record: StartupCacheRecord): StartupCacheEntry[] {
 
 export function cachedMeResponse(): unknown {
   const record = readStartupCache();
-  const me = record && entriesOf(record).find((entry) => JSON.stringify(entry.key) === JSON.stringify(["me"]));
+  const me = record && entriesOf(record).find((entry) => JSON.stringify(entry.key) === JSON.stringify(meQueryKey));
   return me ? (me.data ?? null) : null;
 }
 
@@ -136,7 +139,7 @@ export function restoreStartupCache(queryClient: QueryClient, userId: string): v
     if (now - entry.updatedAt > startupCacheMaxAgeMs) continue;
     if (queryClient.getQueryData(entry.key) !== undefined) continue;
     // The user counts as fresh; home and discover refetch as soon as a screen uses them.
-    const updatedAt = keyText === JSON.stringify(["me"]) ? now : entry.updatedAt;
+    const updatedAt = keyText === JSON.stringify(meQueryKey) ? now : entry.updatedAt;
     queryClient.setQueryData(entry.key, entry.data, { updatedAt });
   }
 }

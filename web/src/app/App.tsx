@@ -1,7 +1,7 @@
 import { QueryClientProvider, type QueryClient } from "@tanstack/react-query";
 import { MotionConfig } from "framer-motion";
 import { lazy, Suspense, useEffect, useRef, type ReactNode } from "react";
-import { BrowserRouter, useLocation, useNavigate } from "react-router";
+import { BrowserRouter, useNavigate } from "react-router";
 import { queryClient } from "@/api";
 import { RouteTableProvider } from "@/design";
 import { AuthProvider, cachedSessionUser, useAuth } from "@/features/auth";
@@ -9,13 +9,8 @@ import { startMediaSessionBridge } from "@/features/player";
 import { installBeforeQuitHandler, installDeepLinkBridge, installSessionWarning, installWindowChromeSync } from "./desktopBridge";
 import { WindowDragRegion } from "./layout/WindowDragRegion";
 import { LoadingScreen } from "./layout/LoadingScreen";
-import { galleryPath } from "@/config/routes";
 import { appRouteTable } from "./routes";
 import { SignedOutApp } from "./SignedOutApp";
-
-// The design gallery exists only in test builds: in a release build the condition is a
-// constant false and the bundler drops the gallery's chunk altogether.
-const GalleryScreen = import.meta.env.VITE_TARVELLO_TEST_HOOKS === "1" ? lazy(() => import("./gallery/GalleryScreen")) : null;
 
 // The signed-in application (its shell, the player and its audio engine, the library) is a
 // chunk of its own: the sign-in screen never waits for it. A start with a remembered user
@@ -42,28 +37,14 @@ export function App({ client = queryClient, Router = PageRouter }: AppProps) {
       <RouteTableProvider value={appRouteTable}>
         <MotionConfig reducedMotion="user">
           <Router>
-            <GalleryOr>
-              <AuthProvider>
-                <AppGate />
-              </AuthProvider>
-            </GalleryOr>
+            <AuthProvider>
+              <AppGate />
+            </AuthProvider>
           </Router>
         </MotionConfig>
       </RouteTableProvider>
     </QueryClientProvider>
   );
-}
-
-/** The gallery, signed in or not, at its path in test builds; the application everywhere else. */
-function GalleryOr({ children }: { children: ReactNode }) {
-  const { pathname } = useLocation();
-  if (GalleryScreen && pathname === galleryPath)
-    return (
-      <Suspense fallback={<LoadingScreen />}>
-        <GalleryScreen />
-      </Suspense>
-    );
-  return children;
 }
 
 /**

@@ -2,7 +2,7 @@ import { QueryClientProvider } from "@tanstack/react-query";
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { MemoryRouter, useLocation } from "react-router";
-import { createQueryClient, startupCacheKey } from "@/api";
+import { createQueryClient, meQueryKey, startupCacheKey } from "@/api";
 import { AuthProvider, notifyAuthChanged, rememberNextPath } from "@/features/auth";
 import type { AuthStatus, SessionUser } from "@/features/auth";
 import { createFakeBridge, type FakeCommandHandler } from "@/testing/bridge";
@@ -117,7 +117,7 @@ describe("authentication gate", () => {
   it("shows the cached user at once and moves to sign-in with the path when the host says signed out", async () => {
     localStorage.setItem(
       startupCacheKey,
-      JSON.stringify({ userId: listener.id, entries: [{ key: ["me"], data: meOf(listener), updatedAt: Date.now() }] }),
+      JSON.stringify({ userId: listener.id, entries: [{ key: meQueryKey, data: meOf(listener), updatedAt: Date.now() }] }),
     );
     const status = deferred<AuthStatus>();
     serveAlbum("x");
@@ -134,7 +134,7 @@ describe("authentication gate", () => {
   it("stays loading without a stored refresh token, even with a cached user", async () => {
     localStorage.setItem(
       startupCacheKey,
-      JSON.stringify({ userId: listener.id, entries: [{ key: ["me"], data: meOf(listener), updatedAt: Date.now() }] }),
+      JSON.stringify({ userId: listener.id, entries: [{ key: meQueryKey, data: meOf(listener), updatedAt: Date.now() }] }),
     );
     const status = deferred<AuthStatus>();
     const { bridge } = renderGate("/home", { auth_has_session: () => false, auth_status: () => status.promise });

@@ -1,13 +1,13 @@
 import { Suspense, useEffect, useRef } from "react";
 import { Routes, useLocation, useNavigate } from "react-router";
-import { useActiveJamSummary, usePreferences } from "@/api";
+import { usePreferences } from "@/features/account";
 import { isOnboardingPath, LocalAccountGuard, useAuth, type SessionUser } from "@/features/auth";
 import { ToastViewport } from "@/features/notify";
 import { startRadio } from "@/features/browse";
 import { setTrackRowServices, TrackLikeState } from "@/features/library";
 import { offlinePlaybackSource, startOfflineStore, trackDownloadsSource } from "@/features/offline";
 import { AudioProvider, MiniPlayerView, setOfflinePlayback, setTrackLikeState, useMiniPlayer } from "@/features/player";
-import { jamBannerFor, useRealtimeConnections } from "@/features/social";
+import { jamBannerFor, useActiveJamSummary, useRealtimeConnections } from "@/features/social";
 import { RouteSkeleton } from "@/design";
 import { AppLayout } from "./layout/AppLayout";
 import { TitleBar, type TitleBarAccount } from "./layout/TitleBar";

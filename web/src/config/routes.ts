@@ -4,8 +4,6 @@
 export const homePath = "/home";
 export const loginPath = "/login";
 export const onboardingPath = "/onboarding";
-/** The design gallery of test builds. */
-export const galleryPath = "/__gallery";
 
 export const publicAuthPaths = ["/login", "/register", "/forgot-password", "/reset-password"] as const;
 export type PublicAuthPath = (typeof publicAuthPaths)[number];

@@ -24,6 +24,7 @@ export { MediaCard, type MediaCardProps } from "./MediaCard";
 export { ContextMenu, placeMenu, useContextMenu, type ContextMenuItem, type ContextMenuState } from "./contextMenu";
 export { Modal } from "./Modal";
 export { Switch, type SwitchProps } from "./Switch";
+export { useSidePanelStore, type SidePanelState } from "./sidePanels";
 export { ArtworkCanvas } from "./ArtworkCanvas";
 export { LiquidBackdropView, type BackdropKind, type LiquidBackdropViewProps } from "./LiquidBackdrop";
 export {

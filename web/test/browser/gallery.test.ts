@@ -6,6 +6,7 @@ import type { Page } from "playwright-core";
 import { build } from "vite";
 import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
 import { luminanceVariance, startPageSession, type PageSession } from "./chromium";
+import { galleryPagePath } from "./static-server";
 
 // The design gallery of the test build, on fixture data: the style sheet's tokens as the
 // browser computes them, its fall-backs under the system settings, and how it looks.
@@ -30,7 +31,7 @@ async function gallery(query = "", setup?: (page: Page) => Promise<void>) {
     if (message.type() === "error") problems.push(message.text());
   });
   await setup?.(page);
-  await page.goto(`${session.url}/__gallery${query}`);
+  await page.goto(`${session.url}${galleryPagePath}${query}`);
   await page.getByTestId("gallery").waitFor();
   await page.evaluate(() => document.fonts.ready);
   return { page, problems };

@@ -32,6 +32,9 @@ export function pageContentSecurityPolicy(serviceUrl?: string): string {
 /** The path the browser tests' build of the page sends its API calls to (VITE_TEST_API_BASE). */
 export const apiStandInPath = "/__api";
 
+/** Where the browser tests' build serves the design gallery, a test-only page built beside the page. */
+export const galleryPagePath = "/test/gallery/index.html";
+
 // The header the host's "api" scheme sets on its answer when the service cannot be reached.
 const transportErrorHeader = "x-tarvello-transport-error";
 

@@ -2,6 +2,7 @@ import os from "node:os";
 import path from "node:path";
 import { afterAll, beforeAll, describe, expect, inject, it } from "vitest";
 import { startPageSession, type PageSession } from "./chromium";
+import { galleryPagePath } from "./static-server";
 
 // A playlist of 10,000 songs draws only about a screenful of rows; scrolling to its end
 // brings up the last song with its number. jsdom has no layout, so this runs in Chromium.
@@ -20,7 +21,7 @@ describe("a long track list", { timeout: 90_000 }, () => {
   it("mounts about a screenful of rows and shows the last song at the end", async () => {
     const page = await session.context.newPage();
     await page.setViewportSize({ width: 1280, height: 800 });
-    await page.goto(`${session.url}/__gallery?tracks=10000`);
+    await page.goto(`${session.url}${galleryPagePath}?tracks=10000`);
     const grid = page.getByRole("grid", { name: "Long playlist" });
     await grid.getByRole("row", { name: "Track 1", exact: true }).waitFor();
 

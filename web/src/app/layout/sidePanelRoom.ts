@@ -1,6 +1,6 @@
 import { useEffect, useSyncExternalStore } from "react";
 import { useLibraryStore } from "@/features/library";
-import { useUIStore } from "@/features/notify";
+import { useSidePanelStore } from "@/design";
 
 /**
  * Below this window width an open library sidebar (at least 280 px), a side panel (up to 340 px)
@@ -26,7 +26,7 @@ function useMediaQuery(query: string): boolean {
  * closes), and opening the sidebar from the rail closes the panel.
  */
 export function useSidePanelRoom(): void {
-  const panelOpen = useUIStore((s) => s.queuePanelOpen || s.nowPlayingPanelOpen);
+  const panelOpen = useSidePanelStore((s) => s.queuePanelOpen || s.nowPlayingPanelOpen);
   const narrow = useMediaQuery(sidePanelRoomQuery);
   const crowded = panelOpen && narrow;
 
@@ -37,7 +37,7 @@ export function useSidePanelRoom(): void {
     if (folded) before.setCollapsed(true);
     const unsubscribe = useLibraryStore.subscribe((state) => {
       if (state.isCollapsed) return;
-      const ui = useUIStore.getState();
+      const ui = useSidePanelStore.getState();
       ui.closeQueuePanel();
       ui.closeNowPlayingPanel();
     });

@@ -3,6 +3,7 @@ import { invokeCommand, isWindowFullscreen, isWindowMaximized, maximizeWindow, m
 import { loadLikeState, toggleLikedTrack, useLibraryStore, useLikesStore, type LibraryFilter } from "@/features/library";
 import { useUIStore } from "@/features/notify";
 import { loadMiniPlayer, playbackCommands, usePlayerStore } from "@/features/player";
+import { useSidePanelStore } from "@/design";
 
 // The keyboard shortcuts of the signed-in application: which key does what, when a key is
 // left to the focused element, and what each action does.
@@ -333,9 +334,9 @@ export function runShortcut(action: ShortcutAction, navigate: (path: string) => 
       if (player.nowPlaying) void player.toggleFullScreen();
       return;
     case "queue":
-      return useUIStore.getState().toggleQueuePanel();
+      return useSidePanelStore.getState().toggleQueuePanel();
     case "nowPlayingSidebar":
-      return useUIStore.getState().toggleNowPlayingPanel();
+      return useSidePanelStore.getState().toggleNowPlayingPanel();
     case "miniPlayer":
       void loadMiniPlayer().then((module) => module.toggleMiniPlayer(), ignore);
       return;

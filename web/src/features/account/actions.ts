@@ -1,6 +1,6 @@
-// The account screen's form actions, loaded with the screen. Each answers a plain object and
-// never throws for a failed request.
-import { apiEndpoints, queryClient, type ApiResult } from "@/api";
+// The account screen's form actions, loaded with the first save. Each answers a plain object and
+// never throws for a failed request; the mutations in api/ wrap them and mark what they change.
+import { apiEndpoints, type ApiResult } from "@/api";
 import type { NotificationKind } from "@/api/contracts";
 import { normaliseHandle } from "./handles";
 import { knownNotificationPreferences, notificationKinds, type NotificationChoice } from "./settings/notificationTypes";
@@ -9,20 +9,13 @@ export type { NotificationChoice };
 
 export type FormActionResult = { success: true } | { error: string };
 
-/** Marks every active query stale, so that the screens reload what changed. */
-function staleAfterChange(): void {
-  void queryClient.invalidateQueries({ refetchType: "active", type: "active" });
-}
-
 function textEntry(form: FormData, name: string): string {
   const value = form.get(name);
   return typeof value === "string" ? value.trim() : "";
 }
 
 function settle<T>(result: ApiResult<T>): FormActionResult {
-  if (!result.ok) return { error: result.failure.message };
-  staleAfterChange();
-  return { success: true };
+  return result.ok ? { success: true } : { error: result.failure.message };
 }
 
 export type HandleCheck =

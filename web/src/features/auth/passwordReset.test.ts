@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createFakeBridge } from "@/testing/bridge";
 import { jsonResponse, recordingFetch, type FetchAnswer } from "@/testing/fetch";
-import { loadOAuthProviders } from "./hooks/useOAuthProviders";
+import { loadOAuthProviders } from "./api/oauthProviders";
 import { requestPasswordResetAction, resetPasswordAction, type ResetPasswordState } from "./passwordReset";
 
 const offline: FetchAnswer = () => {

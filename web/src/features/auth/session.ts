@@ -7,7 +7,7 @@ import {
   discoverQuery,
   homeQuery,
   loadLibrarySnapshot,
-  meQuery,
+  meQueryKey,
   restoreStartupCache,
 } from "@/api";
 import { MeResponse } from "@/api/contracts";
@@ -36,7 +36,7 @@ export function prefetchAfterSignIn(queryClient: QueryClient, pathname: string):
 export function primeSession(queryClient: QueryClient, status: AuthStatus): void {
   cacheAccessToken(status.accessToken);
   const me = MeResponse.safeParse(status.me);
-  if (me.success) queryClient.setQueryData(meQuery.queryKey, me.data);
+  if (me.success) queryClient.setQueryData(meQueryKey, me.data);
   if (status.signedIn && status.user !== null) {
     restoreStartupCache(queryClient, status.user.id);
     prefetchAfterSignIn(queryClient, window.location.pathname);

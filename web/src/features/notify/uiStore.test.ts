@@ -58,21 +58,3 @@ describe("toasts", () => {
     expect(message()).toBe("Two");
   });
 });
-
-describe("panels", () => {
-  it("never shows the queue and the now-playing panel together", () => {
-    const store = useUIStore.getState();
-    const panels = () => {
-      const { queuePanelOpen, nowPlayingPanelOpen } = useUIStore.getState();
-      return { queuePanelOpen, nowPlayingPanelOpen };
-    };
-    store.toggleNowPlayingPanel();
-    store.toggleQueuePanel();
-    expect(panels()).toEqual({ queuePanelOpen: true, nowPlayingPanelOpen: false });
-    store.toggleQueuePanel();
-    expect(panels()).toEqual({ queuePanelOpen: false, nowPlayingPanelOpen: false });
-    store.openQueuePanel();
-    store.toggleNowPlayingPanel();
-    expect(panels()).toEqual({ queuePanelOpen: false, nowPlayingPanelOpen: true });
-  });
-});

@@ -1,7 +1,6 @@
 import { create } from "zustand";
 
-// The side panels of the layout and the one toast on screen. Nothing here is stored:
-// panels start closed and a toast never outlives the page.
+// The one toast on screen. Nothing here is stored: a toast never outlives the page.
 
 export type ToastVariant = "success" | "error";
 
@@ -15,14 +14,7 @@ export const toastDurationMs = 3000;
 export const errorToastDurationMs = 5000;
 
 interface UIState {
-  queuePanelOpen: boolean;
-  nowPlayingPanelOpen: boolean;
   toast: Toast | null;
-  toggleQueuePanel(): void;
-  openQueuePanel(): void;
-  closeQueuePanel(): void;
-  toggleNowPlayingPanel(): void;
-  closeNowPlayingPanel(): void;
   showToast(message: string, variant?: ToastVariant): void;
   showError(message: string): void;
   dismissToast(): void;
@@ -39,14 +31,7 @@ function clearHideTimer(): void {
 }
 
 const useUIStore = create<UIState>()((set, get) => ({
-  queuePanelOpen: false,
-  nowPlayingPanelOpen: false,
   toast: null,
-  toggleQueuePanel: () => set((s) => ({ queuePanelOpen: !s.queuePanelOpen, nowPlayingPanelOpen: false })),
-  openQueuePanel: () => set({ queuePanelOpen: true, nowPlayingPanelOpen: false }),
-  closeQueuePanel: () => set({ queuePanelOpen: false }),
-  toggleNowPlayingPanel: () => set((s) => ({ nowPlayingPanelOpen: !s.nowPlayingPanelOpen, queuePanelOpen: false })),
-  closeNowPlayingPanel: () => set({ nowPlayingPanelOpen: false }),
   showToast: (message, variant = "success") => {
     toastCount += 1;
     set({ toast: { id: toastCount, message, variant } });

@@ -1,7 +1,7 @@
 // Follow and block: shared by the profile screen and the account settings. They answer plain
-// records and never throw for a failed request.
+// records and never throw for a failed request; the mutations in api/follow.ts wrap them and
+// mark the reads they change.
 import { apiEndpoints } from "@/api";
-import { invalidateOnSuccess } from "@/features/library";
 
 export type FollowFailureReason = "unauthenticated" | "invalid_input" | "not_found" | "self_follow" | "blocked" | "rate_limited" | "internal_error";
 
@@ -31,7 +31,7 @@ export async function toggleFollowAction(input: unknown): Promise<FollowOutcome>
     const reason = (keptFollowReasons.includes(code) ? code : "internal_error") as FollowFailureReason;
     return retryAfterSeconds === null ? { ok: false, reason } : { ok: false, reason, retryAfterSeconds };
   }
-  return invalidateOnSuccess({ ok: true, isFollowing: result.value.isFollowing, followerCount: result.value.followerCount });
+  return { ok: true, isFollowing: result.value.isFollowing, followerCount: result.value.followerCount };
 }
 
 /** Blocks or unblocks a user; a failure carries the service's own message. */
@@ -42,7 +42,7 @@ export async function setBlockedAction(input: unknown): Promise<{ ok: true; isBl
   }
   const result = await apiEndpoints.setUserBlocked(targetUserId, blocked);
   if (!result.ok) return { ok: false, message: result.failure.message };
-  return invalidateOnSuccess({ ok: true, isBlocked: result.value.isBlocked });
+  return { ok: true, isBlocked: result.value.isBlocked };
 }
 
 /** The account settings' name for blocking. */

@@ -5,6 +5,7 @@ import { useUIStore } from "@/features/notify";
 import { jsonResponse, type RecordedRequest } from "@/testing/fetch";
 import { bodyOf, requestsTo, serveAccount, type Handler } from "@/testing/account";
 import type { FakeBridge } from "@/testing/bridge";
+import { accountKeys } from "../api/keys";
 import {
   callbackParams,
   connectCallbackEvent,
@@ -212,22 +213,25 @@ describe("runConnectAction", () => {
   });
 
   it("turns a throw into the fallback toast", async () => {
-    await runConnectAction(() => Promise.reject(new Error("no browser")), "We couldn't connect Discord. Try again shortly.");
+    await runConnectAction(() => Promise.reject(new Error("no browser")), "We couldn't connect Discord. Try again shortly.", accountKeys.discord());
     expect(useUIStore.getState().toast).toMatchObject({ message: "We couldn't connect Discord. Try again shortly.", variant: "error" });
   });
 
   it("shows a failure's own message", async () => {
-    await runConnectAction(() => Promise.resolve({ kind: "failed", message: "The connection was cancelled." }), "fallback");
+    await runConnectAction(() => Promise.resolve({ kind: "failed", message: "The connection was cancelled." }), "fallback", accountKeys.discord());
     expect(useUIStore.getState().toast).toMatchObject({ message: "The connection was cancelled.", variant: "error" });
   });
 
-  it("reloads the active queries once connected and shows nothing when cancelled", async () => {
-    const invalidate = vi.spyOn(queryClient, "invalidateQueries");
-    await runConnectAction(() => Promise.resolve({ kind: "cancelled" }), "fallback");
-    expect(invalidate).not.toHaveBeenCalled();
-    await runConnectAction(() => Promise.resolve({ kind: "connected" }), "fallback");
-    expect(invalidate).toHaveBeenCalledWith({ type: "active" });
+  it("marks the connection's read once connected, nothing else, and shows nothing when cancelled", async () => {
+    queryClient.clear();
+    const seeded = [accountKeys.discord(), accountKeys.importOverview(), accountKeys.me()];
+    for (const key of seeded) queryClient.setQueryData(key, { seeded: true });
+    const marked = () => seeded.filter((key) => queryClient.getQueryState(key)?.isInvalidated);
+    await runConnectAction(() => Promise.resolve({ kind: "cancelled" }), "fallback", accountKeys.discord());
+    expect(marked()).toEqual([]);
+    await runConnectAction(() => Promise.resolve({ kind: "connected" }), "fallback", accountKeys.discord());
+    expect(marked()).toEqual([accountKeys.discord()]);
     expect(useUIStore.getState().toast).toBeNull();
-    invalidate.mockRestore();
+    queryClient.clear();
   });
 });

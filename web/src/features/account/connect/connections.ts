@@ -2,10 +2,12 @@
 // happens in the system browser under PKCE: the page keeps the verifier in memory, the
 // service binds the authorisation to its challenge, and the browser comes back through a
 // "tarvello://" link that the host hands over as a connect-callback event.
+import type { QueryKey } from "@tanstack/react-query";
 import { z } from "zod";
 import { apiEndpoints, completeSpotifyConnect, queryClient, requestSpotifyAuthorize, type ApiFailure, type ApiResult } from "@/api";
 import { listen, openUrl } from "@/host";
 import { notifyDesktop, useUIStore } from "@/features/notify";
+import { accountKeys } from "../api/keys";
 
 export const connectCallbackEvent = "tarvello://connect-callback";
 export const connectCallbackWaitMs = 300_000;
@@ -165,8 +167,11 @@ export const connectSpotify = () =>
     notice: { title: "Spotify connected", body: "Pick the playlists you want to import." },
   });
 
-/** Runs a connection flow and reports it: failures as toasts, success by reloading what is shown. */
-export async function runConnectAction(action: () => Promise<ConnectResult>, fallbackMessage: string): Promise<void> {
+/**
+ * Runs a connection flow and reports it: failures as toasts, success by marking the read that
+ * shows the connection (`changed`). Started from a button, it runs on outside the screen's life.
+ */
+export async function runConnectAction(action: () => Promise<ConnectResult>, fallbackMessage: string, changed: QueryKey): Promise<void> {
   let result: ConnectResult;
   try {
     result = await action();
@@ -174,8 +179,9 @@ export async function runConnectAction(action: () => Promise<ConnectResult>, fal
     result = { kind: "failed", message: fallbackMessage };
   }
   if (result.kind === "failed") useUIStore.getState().showToast(result.message, "error");
-  else if (result.kind === "connected") await queryClient.invalidateQueries({ type: "active" });
+  else if (result.kind === "connected") await queryClient.invalidateQueries({ queryKey: changed });
 }
 
-export const startDiscordConnection = () => runConnectAction(connectDiscord, "We couldn't connect Discord. Try again shortly.");
-export const startSpotifyConnection = () => runConnectAction(connectSpotify, "We couldn't connect Spotify. Try again shortly.");
+export const startDiscordConnection = () => runConnectAction(connectDiscord, "We couldn't connect Discord. Try again shortly.", accountKeys.discord());
+export const startSpotifyConnection = () =>
+  runConnectAction(connectSpotify, "We couldn't connect Spotify. Try again shortly.", accountKeys.importOverview());

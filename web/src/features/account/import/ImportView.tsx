@@ -2,20 +2,19 @@ import { useQueryClient } from "@tanstack/react-query";
 import { ListMusic, Loader2, Search } from "lucide-react";
 import { useCallback, useEffect, useState } from "react";
 import type { ImportJob, ImportOverview, SpotifyPlaylistsPage } from "@/api/contracts";
-import { cn, EmptyState, Skeleton, useAppNavigate } from "@/design";
+import { cn, EmptyState, Skeleton } from "@/design";
 import { inputClassName } from "@/design/FormMessage";
 import { reloadLibrary } from "@/features/library";
 import { useUIStore } from "@/features/notify";
+import { importOverviewQuery } from "../api/importOverview";
+import { useDisconnectSpotify, useLinkSpotifyProfile } from "../api/spotifyConnection";
 import { startSpotifyConnection } from "../connect/connections";
 import {
-  disconnectSpotifyAction,
   importFailureMessages,
   importLinkMessages,
   importProfileMessages,
   isFinalImport,
-  linkSpotifyProfileAction,
   listSpotifyPlaylistsAction,
-  loadImportOverviewAction,
   lookUp,
   playlistPageSize,
   spotifySearchDelayMs,
@@ -193,27 +192,30 @@ const runningJob = (history: readonly ImportJob[]) => history.find((job) => !isF
 
 export function ImportView({ overview }: { overview: ImportOverview }) {
   const queryClient = useQueryClient();
-  const navigate = useAppNavigate();
+  const linkSpotifyProfile = useLinkSpotifyProfile();
+  const disconnectSpotify = useDisconnectSpotify();
   const [history, setHistory] = useState(overview.history);
   const [target, setTarget] = useState<ImportJob | null>(() => runningJob(overview.history));
   const [disconnecting, setDisconnecting] = useState(false);
   useEffect(() => setHistory(overview.history), [overview.history]);
 
+  // Asked afresh, once, through the overview's own read, so the cached overview follows too; a
+  // failed answer keeps the history shown.
   const reloadHistory = useCallback(async () => {
-    const answer = await loadImportOverviewAction();
-    if (answer.ok) setHistory(answer.history);
-  }, []);
+    const answer = await queryClient.fetchQuery({ ...importOverviewQuery, staleTime: 0, retry: false }).catch(() => null);
+    if (answer) setHistory(answer.history);
+  }, [queryClient]);
 
   const onFinish = useCallback(
     (job: ImportJob) => {
       const { showToast, showError } = useUIStore.getState();
       if (job.status === "failed") showError(finishedMessage(job));
       else showToast(finishedMessage(job));
+      // A finished import made a playlist: the overview's history and the library both changed.
       void reloadHistory();
-      void queryClient.invalidateQueries({ type: "active" });
       void reloadLibrary();
     },
-    [queryClient, reloadHistory],
+    [reloadHistory],
   );
   const poller = useImportJobPoller(target, onFinish);
 
@@ -234,23 +236,21 @@ export function ImportView({ overview }: { overview: ImportOverview }) {
   }
 
   async function showProfile(profile: string): Promise<boolean> {
-    const answer = await linkSpotifyProfileAction({ profile });
+    const answer = await linkSpotifyProfile.mutateAsync({ profile });
     if (!answer.ok) {
       useUIStore.getState().showError(lookUp(importProfileMessages, answer.reason) ?? generalMessage(answer.reason) ?? "Could not open that Spotify profile.");
       return false;
     }
     useUIStore.getState().showToast(`Showing public playlists of ${answer.connectedAccountLabel}.`);
-    navigate.refresh();
     return true;
   }
 
   async function disconnect() {
     setDisconnecting(true);
-    const answer = await disconnectSpotifyAction();
+    const answer = await disconnectSpotify.mutateAsync();
     setDisconnecting(false);
     if (answer.ok) {
       useUIStore.getState().showToast("Spotify disconnected.");
-      navigate.refresh();
     } else useUIStore.getState().showError("Could not disconnect Spotify.");
   }
 

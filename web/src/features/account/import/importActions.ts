@@ -1,7 +1,6 @@
 // The import screen's requests, the states of an import job and the screen's message tables.
 import { apiEndpoints, type ApiFailure } from "@/api";
-import type { ImportJob, ImportOverview, SpotifyPlaylistsPage } from "@/api/contracts";
-import { invalidateOnSuccess } from "@/features/library";
+import type { ImportJob, SpotifyPlaylistsPage } from "@/api/contracts";
 
 export const playlistPageSize = 20;
 export const importPollMs = 2000;
@@ -123,11 +122,6 @@ type Outcome<T> = ({ ok: true } & T) | { ok: false; reason: ImportReason };
 const refusal = (failure: ApiFailure, withDetails = true) =>
   ({ ok: false, reason: toImportReason(failure.code, withDetails ? failure.details : undefined) }) as const;
 
-export async function loadImportOverviewAction(): Promise<Outcome<ImportOverview>> {
-  const result = await apiEndpoints.fetchImportOverview();
-  return result.ok ? { ok: true, ...result.value } : refusal(result.failure, false);
-}
-
 export async function listSpotifyPlaylistsAction(input: { offset?: unknown; query?: unknown }): Promise<Outcome<SpotifyPlaylistsPage>> {
   const offset = typeof input.offset === "number" && Number.isFinite(input.offset) && input.offset >= 0 ? input.offset : 0;
   const query = typeof input.query === "string" ? input.query : "";
@@ -153,11 +147,11 @@ export async function fetchImportJobAction(jobId: string): Promise<Outcome<{ job
 
 export async function linkSpotifyProfileAction(input: { profile: unknown }): Promise<Outcome<{ connectedAccountLabel: string }>> {
   if (typeof input.profile !== "string") return { ok: false, reason: "invalid_profile" };
-  const result = invalidateOnSuccess(await apiEndpoints.linkSpotifyProfile(input.profile));
+  const result = await apiEndpoints.linkSpotifyProfile(input.profile);
   return result.ok ? { ok: true, connectedAccountLabel: result.value.connectedAccountLabel } : refusal(result.failure);
 }
 
 export async function disconnectSpotifyAction(): Promise<Outcome<object>> {
-  const result = invalidateOnSuccess(await apiEndpoints.disconnectSpotify());
+  const result = await apiEndpoints.disconnectSpotify();
   return result.ok ? { ok: true } : refusal(result.failure);
 }

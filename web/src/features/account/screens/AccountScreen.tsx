@@ -1,10 +1,16 @@
-import { useQuery, useQueryClient } from "@tanstack/react-query";
+import { useQueryClient } from "@tanstack/react-query";
 import { useState, useSyncExternalStore, type ReactNode } from "react";
-import { getConnectivityMonitor, useMe, useOnboardingOptionsQuery } from "@/api";
+import { getConnectivityMonitor } from "@/api";
 import type { MeResponse } from "@/api/contracts";
 import { QueryView, Skeleton, useQueryParams } from "@/design";
 import { SoundSettings } from "@/features/player";
-import { accountSecurityQuery, accountTasteQuery, blockedAccountsQuery, discordSettingsQuery, notificationPreferencesQuery } from "../api/accountQueries";
+import { useBlockedAccounts } from "../api/blockedAccounts";
+import { discordSettingsQuery, useDiscordSettings } from "../api/discordSettings";
+import { useMe } from "../api/me";
+import { useNotificationPreferences } from "../api/notificationPreferences";
+import { useOnboardingOptionsQuery } from "../api/onboardingOptions";
+import { useAccountSecurity } from "../api/security";
+import { useAccountTaste } from "../api/taste";
 import { useConnectCallbacks } from "../connect/useConnectCallbacks";
 import { accountTabFrom, type AccountTabId } from "../settings/accountTabs";
 import { AccountTabs } from "../settings/AccountTabs";
@@ -52,13 +58,13 @@ function useDiscordCallbacks(): ConnectFlash {
 }
 
 function TabBody({ tab, me, flash }: { tab: AccountTabId; me: MeResponse; flash: ConnectFlash }) {
-  const taste = useQuery(accountTasteQuery);
+  const taste = useAccountTaste();
   const options = useOnboardingOptionsQuery();
-  const notifications = useQuery(notificationPreferencesQuery);
-  const blocked = useQuery(blockedAccountsQuery);
+  const notifications = useNotificationPreferences();
+  const blocked = useBlockedAccounts();
   // Read now so that the later tabs find their data when they are opened.
-  const security = useQuery(accountSecurityQuery);
-  const discord = useQuery(discordSettingsQuery);
+  const security = useAccountSecurity();
+  const discord = useDiscordSettings();
   const genres = options.isError ? [] : options.data?.genres;
 
   switch (tab) {

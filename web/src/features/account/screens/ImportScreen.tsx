@@ -1,14 +1,13 @@
 import { useQueryClient } from "@tanstack/react-query";
 import { useEffect } from "react";
-import { useImportOverviewQuery } from "@/api";
-import type { ImportOverview } from "@/api/contracts";
 import { QueryView } from "@/design";
 import { useUIStore } from "@/features/notify";
+import { importOverviewQuery, useImportOverviewQuery } from "../api/importOverview";
 import { useConnectCallbacks } from "../connect/useConnectCallbacks";
 import { importConnectMessage } from "../import/importActions";
 import { ImportView } from "../import/ImportView";
 
-const importKey = ["import"];
+const importKey = importOverviewQuery.queryKey;
 const addressParams = ["spotify_error", "spotify_connected"];
 
 /** Takes the connection result's parameters out of the window's address, without navigating. */
@@ -34,7 +33,7 @@ function useSpotifyCallbacks() {
       clearConnectParams();
       const { showToast, showError } = useUIStore.getState();
       if (error !== null) showError(importConnectMessage(error));
-      else if (queryClient.getQueryData<ImportOverview>(importKey)?.connected) showToast("Spotify connected.");
+      else if (queryClient.getQueryData(importKey)?.connected) showToast("Spotify connected.");
     });
   });
 }

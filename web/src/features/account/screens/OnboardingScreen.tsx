@@ -1,6 +1,6 @@
-import { useOnboardingOptionsQuery } from "@/api";
 import { QueryView } from "@/design";
 import { useAuth } from "@/features/auth";
+import { useOnboardingOptionsQuery } from "../api/onboardingOptions";
 import { OnboardingFlow } from "../onboarding/OnboardingFlow";
 
 export function OnboardingScreen() {

@@ -7,6 +7,7 @@ import { cn, Switch, useAppNavigate } from "@/design";
 import { SpotlightCard } from "@/design/SpotlightCard";
 import { useUIStore } from "@/features/notify";
 import { usePlayerStore } from "@/features/player";
+import { useRemoveDiscordConnection, useSetDiscordSharing } from "../api/discordConnection";
 import { startDiscordConnection } from "../connect/connections";
 import {
   discordColour,
@@ -16,8 +17,6 @@ import {
   disconnectConfirmMs,
   formatClock,
   previewArtworkUrl,
-  removeDiscordConnection,
-  setDiscordSharing,
 } from "./connectionsTab";
 import { SectionHeading, SettingRow } from "./SettingsSection";
 
@@ -128,6 +127,8 @@ export function DiscordConnectionSettings({ initialSettings, flash }: { initialS
   const [disconnectPending, startDisconnect] = useTransition();
   const pending = sharingPending || disconnectPending;
   const navigate = useAppNavigate();
+  const setDiscordSharing = useSetDiscordSharing();
+  const removeDiscordConnection = useRemoveDiscordConnection();
   const reduceMotion = useReducedMotion();
   const flashShown = useRef(false);
 
@@ -154,9 +155,8 @@ export function DiscordConnectionSettings({ initialSettings, flash }: { initialS
     setSharing(next);
     startSharing(async () => {
       try {
-        const result = await setDiscordSharing(next);
-        if (result.ok) navigate.refresh();
-        else {
+        const result = await setDiscordSharing.mutateAsync(next);
+        if (!result.ok) {
           setSharing(previous);
           useUIStore.getState().showError(discordSharingMessages[result.reason]);
         }
@@ -175,11 +175,10 @@ export function DiscordConnectionSettings({ initialSettings, flash }: { initialS
     setConfirming(false);
     startDisconnect(async () => {
       try {
-        const result = await removeDiscordConnection();
+        const result = await removeDiscordConnection.mutateAsync();
         if (result.ok) {
           setSharing(false);
           useUIStore.getState().showToast("Discord disconnected. Your listening activity is no longer shared.");
-          navigate.refresh();
         } else useUIStore.getState().showError(discordDisconnectMessages[result.reason]);
       } catch {
         useUIStore.getState().showError(discordDisconnectMessages.failed);

@@ -2,6 +2,7 @@ import { Monitor } from "lucide-react";
 import { useState, useTransition } from "react";
 import { Switch } from "@/design";
 import { FormMessage } from "@/design/FormMessage";
+import { useSaveNotificationPreference } from "../api/saveNotificationPreference";
 import type { NotificationChoice } from "./notificationTypes";
 import { notificationTypeTexts } from "./notificationTypes";
 import { SectionHeading } from "./SettingsSection";
@@ -24,14 +25,14 @@ export function NotificationSettings({ initialPreferences }: { initialPreference
   const [list, setList] = useState(initialPreferences);
   const [message, setMessage] = useState<string | null>(null);
   const [pending, startTransition] = useTransition();
+  const savePreference = useSaveNotificationPreference();
 
   function change(type: NotificationChoice["type"], enabled: boolean) {
     const kept = list;
     setList(kept.map((entry) => (entry.type === type ? { ...entry, enabled } : entry)));
     setMessage(null);
     startTransition(async () => {
-      const { saveNotificationPreference } = await import("../actions");
-      const result = await saveNotificationPreference({ type, enabled });
+      const result = await savePreference.mutateAsync({ type, enabled });
       startTransition(() => {
         if (result.ok) setList(result.preferences);
         else {

@@ -1,9 +1,10 @@
 import { Camera, Loader2 } from "lucide-react";
 import { useEffect, useId, useState, type FormEvent } from "react";
-import { serviceOrigin, useProfileQuery } from "@/api";
-import { useAppNavigate } from "@/design";
+import { serviceOrigin } from "@/api";
+import { useProfileQuery } from "@/features/social";
 import { FormMessage, inputClassName } from "@/design/FormMessage";
 import { SpotlightCard } from "@/design/SpotlightCard";
+import { useMarkProfileChanged, useUpdateProfile } from "../api/updateProfile";
 import { useImageSlotUpload } from "../components/useImageSlotUpload";
 import { normaliseHandle } from "../handles";
 import { useHandleAvailability } from "../hooks/useHandleAvailability";
@@ -34,7 +35,8 @@ export function useSavedNotice(): [boolean, () => void] {
 }
 
 export function ProfileSettings({ profile }: { profile: ProfileData }) {
-  const { refresh } = useAppNavigate();
+  const markProfileChanged = useMarkProfileChanged();
+  const updateProfile = useUpdateProfile();
   const [avatarUrl, setAvatarUrl] = useState(profile.avatarUrl);
   const [bannerUrl, setBannerUrl] = useState(profile.bannerUrl);
   const [currentHandle, setCurrentHandle] = useState(profile.handle ?? "");
@@ -51,8 +53,8 @@ export function ProfileSettings({ profile }: { profile: ProfileData }) {
   const availability = useHandleAvailability(handleInput, currentHandle);
   const statusId = useId();
 
-  const avatar = useImageSlotUpload({ slot: "avatar", onChange: (url) => (setAvatarUrl(url), refresh()) });
-  const banner = useImageSlotUpload({ slot: "banner", onChange: (url) => (setBannerUrl(url), refresh()) });
+  const avatar = useImageSlotUpload({ slot: "avatar", onChange: (url) => (setAvatarUrl(url), markProfileChanged()) });
+  const banner = useImageSlotUpload({ slot: "banner", onChange: (url) => (setBannerUrl(url), markProfileChanged()) });
 
   const normalised = normaliseHandle(handleInput);
   const statusText =
@@ -68,17 +70,15 @@ export function ProfileSettings({ profile }: { profile: ProfileData }) {
 
   async function save(event: FormEvent<HTMLFormElement>) {
     event.preventDefault();
-    // Read the form now: the event is not ours any more once the action module has loaded.
+    // Read the form now: the event is not ours any more once the save has started.
     const form = new FormData(event.currentTarget);
     setSaving(true);
     setError(null);
     try {
-      const { updateProfileAction } = await import("../actions");
-      const result = await updateProfileAction(form);
+      const result = await updateProfile.mutateAsync(form);
       if ("success" in result) {
         setCurrentHandle(normalised);
         showSaved();
-        refresh();
       } else {
         setError(result.error || "Failed to update profile.");
       }

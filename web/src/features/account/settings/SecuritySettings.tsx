@@ -5,7 +5,8 @@ import { cn, Modal } from "@/design";
 import { FormMessage, inputClassName } from "@/design/FormMessage";
 import { SpotlightCard } from "@/design/SpotlightCard";
 import { notifyAuthChanged } from "@/features/auth";
-import { changePasswordAction, deleteAccountAction, deletionSummary, describeUserAgent, lastSeenText, signOutEverywhereAction } from "./securityActions";
+import { useChangePassword } from "../api/changePassword";
+import { deleteAccountAction, deletionSummary, describeUserAgent, lastSeenText, signOutEverywhereAction } from "./securityActions";
 import { SectionHeading } from "./SettingsSection";
 
 type Dialog = "password" | "sessions" | "delete" | null;
@@ -32,11 +33,12 @@ function Field({ label, name, minLength, type = "password" }: { label: string; n
 function ChangePasswordForm({ onDone }: { onDone: () => void }) {
   const [error, setError] = useState<string | null>(null);
   const [working, setWorking] = useState(false);
+  const changePassword = useChangePassword();
   async function submit(event: FormEvent<HTMLFormElement>) {
     event.preventDefault();
     if (working) return;
     setWorking(true);
-    const outcome = await changePasswordAction(new FormData(event.currentTarget));
+    const outcome = await changePassword.mutateAsync(new FormData(event.currentTarget));
     setWorking(false);
     if ("error" in outcome) {
       setError(outcome.error);

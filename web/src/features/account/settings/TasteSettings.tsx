@@ -4,6 +4,7 @@ import { resolveArtworkUrl } from "@/api";
 import type { AccountTaste } from "@/api/contracts";
 import { FormMessage, inputClassName } from "@/design/FormMessage";
 import { SpotlightCard } from "@/design/SpotlightCard";
+import { useUpdateTaste } from "../api/updateTaste";
 import { useArtistSearch } from "../hooks/useArtistSearch";
 import { ChoiceChip } from "../onboarding/ChoiceChip";
 import { artistSearchMinLength, fallbackTasteGenres } from "../taste";
@@ -20,6 +21,7 @@ export function TasteSettings({ taste, genreOptions }: { taste: AccountTaste; ge
   const [saved, showSaved] = useSavedNotice();
   const [error, setError] = useState<string | null>(null);
   const search = useArtistSearch();
+  const updateTaste = useUpdateTaste();
   const offered = genreOptions.length > 0 ? genreOptions : fallbackTasteGenres;
   const showList = listOpen && search.query.trim().length >= artistSearchMinLength;
 
@@ -30,8 +32,7 @@ export function TasteSettings({ taste, genreOptions }: { taste: AccountTaste; ge
     for (const genre of genres) form.append("genres", genre);
     for (const artist of artists) form.append("artists", artist.name);
     try {
-      const { updateTasteAction } = await import("../actions");
-      const result = await updateTasteAction(form);
+      const result = await updateTaste.mutateAsync(form);
       if ("success" in result) showSaved();
       else setError("Failed to update tastes.");
     } catch {

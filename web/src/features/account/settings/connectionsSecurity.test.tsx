@@ -6,7 +6,7 @@ import { useUIStore } from "@/features/notify";
 import { bodyOf, meAnswer, onboardingOptions, probe, renderAccount, requestsTo, serveAccount, type Handler } from "@/testing/account";
 import type { FakeBridge } from "@/testing/bridge";
 import { jsonResponse, type RecordedRequest } from "@/testing/fetch";
-import { noDiscordSettings } from "../api/accountQueries";
+import { noDiscordSettings } from "../api/discordSettings";
 import { connectCallbackEvent } from "../connect/connections";
 import { AccountScreen } from "../screens/AccountScreen";
 import { disconnectConfirmMs, formatClock, previewArtworkUrl } from "./connectionsTab";

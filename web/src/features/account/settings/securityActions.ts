@@ -1,5 +1,5 @@
 // The Security tab's form actions and the words of its device list.
-import { apiEndpoints, queryClient } from "@/api";
+import { apiEndpoints } from "@/api";
 import { authForget, authLogoutAll } from "@/features/auth";
 
 export type FormOutcome<T extends object = object> = ({ success: true } & T) | { error: string };
@@ -16,7 +16,6 @@ export async function changePasswordAction(form: FormData): Promise<FormOutcome<
   if (newPassword !== confirmPassword) return { error: "Those passwords do not match." };
   const result = await apiEndpoints.changePassword({ currentPassword, newPassword, confirmPassword });
   if (!result.ok) return { error: result.failure.message };
-  void queryClient.invalidateQueries({ type: "active" });
   return { success: true, sessionsRevoked: true };
 }
 

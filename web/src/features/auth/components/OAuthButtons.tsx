@@ -2,7 +2,7 @@ import { useEffect, useState, type ReactNode } from "react";
 import { useFormStatus } from "react-dom";
 import { cn } from "@/design";
 import { oauthLoginAction, type OAuthProvider } from "../actions";
-import { useOAuthProviderList } from "../hooks/useOAuthProviders";
+import { useOAuthProviderList } from "../api/oauthProviders";
 import { PendingLabel } from "./AuthFields";
 
 const oauthProviderLabelPrefix = "Continue with ";

@@ -1,9 +1,8 @@
-import { useQuery } from "@tanstack/react-query";
 import { CircleCheck, Link2Off, TimerOff } from "lucide-react";
 import { useActionState, useMemo, type ReactNode } from "react";
 import { useSearchParams } from "react-router";
-import { apiEndpoints } from "@/api";
 import { AppLink } from "@/design";
+import { useResetTokenStatus } from "../api/resetTokenStatus";
 import { AuthCard, AuthFormMessage, PasswordField, primaryButtonClass, SubmitButton } from "../components/AuthFields";
 import {
   passwordHint,
@@ -12,14 +11,6 @@ import {
   type ResetLinkReason,
   type ResetPasswordState,
 } from "../passwordReset";
-
-type TokenStatus = "valid" | ResetLinkReason;
-
-/** The token's status as the service tells it; a failed request counts as an invalid link. */
-export async function loadResetTokenStatus(token: string): Promise<TokenStatus> {
-  const result = await apiEndpoints.fetchResetTokenStatus(token);
-  return result.ok ? result.value.status : "invalid";
-}
 
 /** The card of the reset screen; its heading names the state the link is in. */
 function ResetCard({ title, subtitle, children }: { title: string; subtitle: string; children: ReactNode }) {
@@ -77,7 +68,7 @@ export function ResetPasswordForm({ token, initial }: { token: string; initial: 
 }
 
 function CheckedResetForm({ token }: { token: string }) {
-  const status = useQuery({ queryKey: ["auth", "reset-token", token], queryFn: () => loadResetTokenStatus(token), retry: false });
+  const status = useResetTokenStatus(token);
   if (!status.data)
     return (
       <ResetCard title={chooseTitle} subtitle={chooseSubtitle}>

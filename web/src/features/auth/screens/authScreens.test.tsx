@@ -13,7 +13,7 @@ import { providersWaitMs } from "../components/OAuthButtons";
 import { authChangedEvent } from "../events";
 import { takeNextPath } from "../nextPath";
 import { authRoutes } from "../routes";
-import { oauthProvidersQueryKey } from "../hooks/useOAuthProviders";
+import { oauthProvidersQuery } from "../api/oauthProviders";
 import { AuthLayout } from "./AuthLayout";
 import { LoginScreen } from "./LoginScreen";
 import { RegisterScreen } from "./RegisterScreen";
@@ -99,7 +99,7 @@ describe("provider sign-in", () => {
     providers = answer;
     renderScreen("/register", RegisterScreen);
     await screen.findByRole("button", { name: "Create account" });
-    await vi.waitFor(() => expect(client.getQueryState(oauthProvidersQueryKey)?.status).toBe("success"));
+    await vi.waitFor(() => expect(client.getQueryState(oauthProvidersQuery.queryKey)?.status).toBe("success"));
     await vi.waitFor(() => {
       expect(screen.queryAllByRole("button", { name: /^Continue with/ }).map((b) => b.textContent)).toEqual(buttons);
       expect(screen.queryByText("or") !== null).toBe(divider);

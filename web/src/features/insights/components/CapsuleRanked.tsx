@@ -4,7 +4,7 @@ import { Navigate, useParams } from "react-router";
 import { ChevronLeft, MoreHorizontal, Play } from "lucide-react";
 import { resolveArtworkUrl } from "@/api";
 import type { CapsuleArtist, CapsulePayload, CapsuleTrack } from "@/api/contracts";
-import { useCapsuleQuery } from "@/api/queries";
+import { useCapsuleQuery } from "../api/capsule";
 import { AppLink, ContextMenu, QueryView, cn, countNoun, useAppNavigate, useContextMenu } from "@/design";
 import { ArtistContextMenu, getPlayer, namedEntityPath, trackMenuItems } from "@/features/browse";
 import { capsulePath, monthTitle } from "../lib/monthKeys";

@@ -1,6 +1,6 @@
 import { useEffect, useState } from "react";
 import type { DnaEvolutionResponse } from "@/api/contracts";
-import { dnaEvolutionAction } from "../api/insights";
+import { loadDnaEvolution } from "../api/dnaEvolution";
 
 export const dnaPendingRefetchMs = 1500;
 export const timelineStepMs = 900;
@@ -14,7 +14,7 @@ export function useDnaEvolution(): DnaState {
     let live = true;
     let timer: ReturnType<typeof setTimeout> | undefined;
     const load = () =>
-      dnaEvolutionAction().then(
+      loadDnaEvolution().then(
         (data) => {
           if (!live) return;
           setState({ status: "ready", data });

@@ -4,7 +4,8 @@ import { resolveArtworkUrl } from "@/api";
 import type { ArchiveDay, ArchiveMonth } from "@/api/contracts";
 import { AppLink, Modal, Skeleton, cn, useAppNavigate, useQueryParams } from "@/design";
 import { entityPath } from "@/features/browse";
-import { archiveDayAction, archiveMonthAction } from "../api/archive";
+import { loadArchiveDay } from "../api/archiveDay";
+import { loadArchiveMonth } from "../api/archiveMonth";
 import { InAppLink, Tile, focusRing, localTime } from "../components/ui";
 import { atNoonUtc, groupByDate, mondayOffset } from "../lib/dates";
 import { clampMonthKey, daysInMonth, monthTitle, shiftMonthKey, toMonthKey } from "../lib/monthKeys";
@@ -34,7 +35,7 @@ function DayDialog({ date, onClose }: { date: string | null; onClose: () => void
     if (date === null) return;
     let live = true;
     setDay("loading");
-    void archiveDayAction(date).then((answer) => live && setDay(answer));
+    void loadArchiveDay(date).then((answer) => live && setDay(answer));
     return () => {
       live = false;
     };
@@ -80,7 +81,7 @@ export function ArchiveScreen() {
   useEffect(() => {
     let live = true;
     setState({ status: "loading" });
-    archiveMonthAction(month).then(
+    loadArchiveMonth(month).then(
       (data) => live && setState({ status: "ready", data }),
       () => live && setState({ status: "failed" }),
     );

@@ -1,7 +1,7 @@
 import { useCallback, useRef, useState } from "react";
 import { Check, ChevronDown, Clock, Disc3, Music2, Users } from "lucide-react";
 import type { StatsPeriod, StatsTrack } from "@/api/contracts";
-import { useStatsQuery } from "@/api/queries";
+import { useStatsQuery } from "../api/stats";
 import { EmptyState, QueryView, Section, cn, useAppNavigate, usePathname, useQueryParams } from "@/design";
 import { EntityCard, entityPath } from "@/features/browse";
 import { EntityTrackList } from "@/features/library";

@@ -4,7 +4,7 @@ import { resolveArtworkUrl, type TrackView } from "@/api";
 import type { TimeMachineGranularity, TimeMachineResponse } from "@/api/contracts";
 import { AppLink, Skeleton, cn, useAppNavigate, useQueryParams } from "@/design";
 import { getPlayer } from "@/features/browse";
-import { timeMachineAction } from "../api/insights";
+import { loadTimeMachine } from "../api/timeMachine";
 import { ArtistAvatar, Tile, focusRing, localTime, namedTrackView } from "../components/ui";
 import { TravelDatePicker } from "../components/TravelDatePicker";
 import { datesBetween, localToday, mondayOffset, onThisDay, readTravelParams, shuffled, travelTitle } from "../lib/dates";
@@ -47,7 +47,7 @@ export function TimeMachineScreen() {
   useEffect(() => {
     let current = true;
     setState({ status: "loading" });
-    timeMachineAction(granularity, date, today).then(
+    loadTimeMachine(granularity, date, today).then(
       (data) => current && setState({ status: "ready", data }),
       () => current && setState({ status: "failed" }),
     );

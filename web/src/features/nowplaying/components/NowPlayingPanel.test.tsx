@@ -1,16 +1,16 @@
 import { fireEvent, screen, within } from "@testing-library/react";
 import { act } from "react";
 import { beforeEach, describe, expect, it } from "vitest";
-import { useUIStore } from "@/features/notify";
 import { usePlayerStore } from "@/features/player";
 import { playingQueue, track } from "@/testing/player";
 import { NowPlayingPanel } from "./NowPlayingPanel";
 import { artistDetail, renderInShell, serveMusic } from "@/testing/nowPlaying";
+import { useSidePanelStore } from "@/design";
 
 const panel = () => screen.getByRole("complementary", { name: "Now Playing View" });
 
 beforeEach(() => {
-  act(() => useUIStore.getState().toggleNowPlayingPanel());
+  act(() => useSidePanelStore.getState().toggleNowPlayingPanel());
 });
 
 describe("NowPlayingPanel", () => {
@@ -66,7 +66,7 @@ describe("NowPlayingPanel", () => {
     const next = screen.getByRole("region", { name: "Next in queue" });
     expect(next).toHaveTextContent("Song b");
     fireEvent.click(within(next).getByRole("button", { name: "Open Queue" }));
-    expect(useUIStore.getState()).toMatchObject({ nowPlayingPanelOpen: false, queuePanelOpen: true });
+    expect(useSidePanelStore.getState()).toMatchObject({ nowPlayingPanelOpen: false, queuePanelOpen: true });
   });
 
   it("has no next card at the end of the queue", () => {

@@ -3,10 +3,9 @@
 import { MoreHorizontal, Music } from "lucide-react";
 import { Fragment, type ReactNode } from "react";
 import { bareTrackId, resolveArtworkUrl } from "@/api";
-import { AppLink, cn, ContextMenu, PreloadedImage, Tooltip, useAppNavigate, useContextMenu } from "@/design";
+import { AppLink, cn, ContextMenu, PreloadedImage, Tooltip, useAppNavigate, useContextMenu, useSidePanelStore } from "@/design";
 import { entityPath, FollowArtistButton, isSameArtist } from "@/features/browse";
 import { useLibraryStore } from "@/features/library";
-import { useUIStore } from "@/features/notify";
 import { DevicePickerButton, playbackContextLabel, usePlayerStore, type Track } from "@/features/player";
 import { monthlyListenersText, realArtistImage, useArtistDetail } from "./artistImages";
 import { artistNames, useNextQueueItem } from "./queueTracks";
@@ -63,7 +62,7 @@ function NextInQueueCard() {
   const next = useNextQueueItem();
   if (!next) return null;
   const openQueue = () => {
-    const ui = useUIStore.getState();
+    const ui = useSidePanelStore.getState();
     ui.closeNowPlayingPanel();
     ui.openQueuePanel();
   };
@@ -132,7 +131,7 @@ function PanelBody({ track }: { track: Track }) {
 }
 
 export function NowPlayingPanel() {
-  const open = useUIStore((s) => s.nowPlayingPanelOpen);
+  const open = useSidePanelStore((s) => s.nowPlayingPanelOpen);
   const track = usePlayerStore((s) => s.nowPlaying);
   const context = usePlayerStore((s) => s.context);
   const navigate = useAppNavigate();
@@ -170,7 +169,7 @@ export function NowPlayingPanel() {
         </Tooltip>
       }
       closeLabel="Close Now Playing View"
-      onClose={() => useUIStore.getState().closeNowPlayingPanel()}
+      onClose={() => useSidePanelStore.getState().closeNowPlayingPanel()}
     >
       <div className="min-h-0 flex-1 overflow-y-auto">
         {track ? (

@@ -7,6 +7,7 @@ import { setConnectClient, usePlayerStore, type ConnectDevice, type ConnectState
 import { playingQueue } from "@/testing/player";
 import { NowPlayingView } from "./NowPlayingView";
 import { artistDetail, renderInShell, serveMusic, type MusicService } from "@/testing/nowPlaying";
+import { useSidePanelStore } from "@/design";
 
 const view = () => screen.getByRole("dialog", { name: "Now playing" });
 const key = (name: string, init: KeyboardEventInit = {}) => fireEvent.keyDown(document.activeElement ?? document.body, { key: name, ...init });
@@ -55,9 +56,9 @@ describe("opening and closing", () => {
   it("Escape closes the queue panel first, then the view", async () => {
     openView();
     fireEvent.click(within(view()).getByRole("button", { name: "Queue" }));
-    expect(useUIStore.getState().queuePanelOpen).toBe(true);
+    expect(useSidePanelStore.getState().queuePanelOpen).toBe(true);
     key("Escape");
-    expect(useUIStore.getState().queuePanelOpen).toBe(false);
+    expect(useSidePanelStore.getState().queuePanelOpen).toBe(false);
     expect(usePlayerStore.getState().isFullScreen).toBe(true);
     key("Escape");
     await waitFor(() => expect(usePlayerStore.getState().isFullScreen).toBe(false));
@@ -65,10 +66,10 @@ describe("opening and closing", () => {
 
   it("closing the view closes the queue panel", async () => {
     openView();
-    act(() => useUIStore.getState().openQueuePanel());
+    act(() => useSidePanelStore.getState().openQueuePanel());
     fireEvent.click(within(view()).getByRole("button", { name: "Exit full screen" }));
     await waitFor(() => expect(usePlayerStore.getState().isFullScreen).toBe(false));
-    expect(useUIStore.getState().queuePanelOpen).toBe(false);
+    expect(useSidePanelStore.getState().queuePanelOpen).toBe(false);
   });
 
   it("while More options is open, Escape belongs to the menu", async () => {
@@ -160,7 +161,7 @@ describe("content", () => {
   it("Up next opens the queue", () => {
     openView();
     fireEvent.click(within(view()).getByRole("button", { name: "Up next: Song b. Open queue" }));
-    expect(useUIStore.getState().queuePanelOpen).toBe(true);
+    expect(useSidePanelStore.getState().queuePanelOpen).toBe(true);
   });
 
   it("without a share sheet, Share copies the link and says Link copied", async () => {

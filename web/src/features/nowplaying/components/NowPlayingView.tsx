@@ -5,7 +5,7 @@ import { AnimatePresence, motion } from "framer-motion";
 import { ChevronDown, Heart, Image as ImageIcon, ListMusic, Maximize2, Minimize2, MoreHorizontal, Music, Share2, SlidersHorizontal, User } from "lucide-react";
 import { useEffect, useRef, useState, type CSSProperties, type ReactNode } from "react";
 import { bareTrackId, originUrl, resolveArtworkUrl } from "@/api";
-import { ArtworkCanvas, cn, ContextMenu, LyricsIcon, Modal, PreloadedImage, Tooltip, useAppNavigate, useArtworkColor, useContextMenu, type ContextMenuItem } from "@/design";
+import { ArtworkCanvas, cn, ContextMenu, LyricsIcon, Modal, PreloadedImage, Tooltip, useAppNavigate, useArtworkColor, useContextMenu, useSidePanelStore, type ContextMenuItem } from "@/design";
 import { copyToClipboard } from "@/design/artwork/clipboard";
 import { entityPath } from "@/features/browse";
 import { useTrackLike } from "@/features/library";
@@ -130,7 +130,7 @@ export function NowPlayingView() {
   const { nowPlaying: track, isPlaying, remote } = usePlaybackState();
   const open = usePlayerStore((s) => s.isFullScreen);
   const context = usePlayerStore((s) => s.context);
-  const queuePanelOpen = useUIStore((s) => s.queuePanelOpen);
+  const queuePanelOpen = useSidePanelStore((s) => s.queuePanelOpen);
   const navigate = useAppNavigate();
   const menu = useContextMenu();
 
@@ -150,13 +150,13 @@ export function NowPlayingView() {
   keyState.current = { menuOpen: menu.state !== null, soundOpen };
 
   const close = () => void usePlayerStore.getState().toggleFullScreen();
-  const toggleQueue = () => useUIStore.getState().toggleQueuePanel();
+  const toggleQueue = () => useSidePanelStore.getState().toggleQueuePanel();
 
   // Body scroll, focus and the queue panel follow the view's open state.
   useEffect(() => {
     if (!open) {
       document.body.style.overflow = "";
-      useUIStore.getState().closeQueuePanel();
+      useSidePanelStore.getState().closeQueuePanel();
       return;
     }
     const returnTo = document.activeElement instanceof HTMLElement ? document.activeElement : null;
@@ -178,7 +178,7 @@ export function NowPlayingView() {
       if (event.key === "Escape") {
         event.preventDefault();
         event.stopPropagation();
-        const ui = useUIStore.getState();
+        const ui = useSidePanelStore.getState();
         if (ui.queuePanelOpen) ui.closeQueuePanel();
         else void usePlayerStore.getState().toggleFullScreen();
       } else if (event.key === "Tab" && trapTab(event, view)) {

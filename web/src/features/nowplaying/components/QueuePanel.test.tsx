@@ -9,6 +9,7 @@ import { playingQueue, queueIds, track } from "@/testing/player";
 import { QueuePanel } from "./QueuePanel";
 import { reorderUpcoming } from "./SortableQueue";
 import { renderInShell, serveMusic } from "@/testing/nowPlaying";
+import { useSidePanelStore } from "@/design";
 
 const upcomingTitles = () =>
   within(screen.getByRole("list", { name: "Next in queue" }))
@@ -16,7 +17,7 @@ const upcomingTitles = () =>
     .map((row) => row.querySelector(".truncate")?.textContent);
 
 beforeEach(() => {
-  act(() => useUIStore.getState().openQueuePanel());
+  act(() => useSidePanelStore.getState().openQueuePanel());
 });
 
 describe("QueuePanel", () => {
@@ -78,7 +79,7 @@ describe("QueuePanel", () => {
   it("the close button closes the panel", () => {
     renderInShell(<QueuePanel />);
     fireEvent.click(screen.getByRole("button", { name: "Close queue" }));
-    expect(useUIStore.getState().queuePanelOpen).toBe(false);
+    expect(useSidePanelStore.getState().queuePanelOpen).toBe(false);
   });
 });
 

@@ -3,8 +3,7 @@
 import { Music, Play, Trash2, X } from "lucide-react";
 import type { MouseEvent } from "react";
 import { resolveArtworkUrl } from "@/api";
-import { cn, ContextMenu, useAppNavigate, useContextMenu } from "@/design";
-import { useUIStore } from "@/features/notify";
+import { cn, ContextMenu, useAppNavigate, useContextMenu, useSidePanelStore } from "@/design";
 import { formatDuration, usePlayerStore, type QueueItem, type Track } from "@/features/player";
 import { artistNames, useUpcomingItems } from "./queueTracks";
 import { SidePanel } from "./SidePanel";
@@ -107,7 +106,7 @@ export function QueueEmptyState() {
 }
 
 export function QueuePanel() {
-  const open = useUIStore((s) => s.queuePanelOpen);
+  const open = useSidePanelStore((s) => s.queuePanelOpen);
   const nowPlaying = usePlayerStore((s) => s.nowPlaying);
   const queueIndex = usePlayerStore((s) => s.queueIndex);
   const hasItems = usePlayerStore((s) => s.queue.length > 0);
@@ -135,7 +134,7 @@ export function QueuePanel() {
         )
       }
       closeLabel="Close queue"
-      onClose={() => useUIStore.getState().closeQueuePanel()}
+      onClose={() => useSidePanelStore.getState().closeQueuePanel()}
     >
       <div className="min-h-0 flex-1 overflow-y-auto px-2 pb-4">
         {nowPlaying && <NowPlayingEntry track={nowPlaying} />}

@@ -12,8 +12,8 @@ import {
   QueueIcon,
   SavedInLibraryIcon,
   Tooltip,
+  useSidePanelStore,
 } from "@/design";
-import { useUIStore } from "@/features/notify";
 import { DevicePickerButton, RemotePlaybackBanner } from "../connect/DevicePicker";
 import { miniPlayerLoader } from "../miniPlayerStore";
 import type { PlaybackErrorCode } from "../playbackErrors";
@@ -129,7 +129,7 @@ export function NowPlayingInfo() {
 }
 
 export function PlayerVolumeControls({ hideQueue = false }: { hideQueue?: boolean }) {
-  const queueOpen = useUIStore((state) => state.queuePanelOpen);
+  const queueOpen = useSidePanelStore((state) => state.queuePanelOpen);
   const queued = usePlayerStore((state) => state.queue.length);
   return (
     <div className="flex items-center gap-2">
@@ -140,7 +140,7 @@ export function PlayerVolumeControls({ hideQueue = false }: { hideQueue?: boolea
               type="button"
               aria-label="Queue"
               aria-pressed={queueOpen}
-              onClick={() => useUIStore.getState().toggleQueuePanel()}
+              onClick={() => useSidePanelStore.getState().toggleQueuePanel()}
               className={cn(controlButton, queueOpen && "text-brand hover:text-brand")}
             >
               <QueueIcon className="size-4" />
@@ -155,14 +155,14 @@ export function PlayerVolumeControls({ hideQueue = false }: { hideQueue?: boolea
 }
 
 export function NowPlayingViewButton() {
-  const open = useUIStore((state) => state.nowPlayingPanelOpen);
+  const open = useSidePanelStore((state) => state.nowPlayingPanelOpen);
   return (
     <Tooltip content="Now Playing View">
       <button
         type="button"
         aria-label="Now Playing View"
         aria-pressed={open}
-        onClick={() => useUIStore.getState().toggleNowPlayingPanel()}
+        onClick={() => useSidePanelStore.getState().toggleNowPlayingPanel()}
         className={cn(controlButton, open && "text-brand hover:text-brand")}
       >
         <PanelRight aria-hidden className="size-4" />

@@ -2,8 +2,7 @@ import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import type { ReactNode } from "react";
 import { MemoryRouter } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { routeTableOf, RouteTableProvider } from "@/design";
-import { useUIStore } from "@/features/notify";
+import { routeTableOf, RouteTableProvider, useSidePanelStore } from "@/design";
 import { track } from "@/testing/player";
 import { AudioEngineContext, type AudioEngineHandle } from "../AudioProvider";
 import { playbackError } from "../playbackErrors";
@@ -102,7 +101,7 @@ describe("player bar", () => {
     fireEvent.change(screen.getByRole("slider", { name: "Volume" }), { target: { value: "0.2" } });
     expect(usePlayerStore.getState().volume).toBe(0.2);
     fireEvent.click(screen.getByRole("button", { name: "Queue" }));
-    expect(useUIStore.getState().queuePanelOpen).toBe(true);
+    expect(useSidePanelStore.getState().queuePanelOpen).toBe(true);
   });
 
   it("resumes the audio context before playing from a pause", async () => {

@@ -1,7 +1,6 @@
 // The Blend screens' doors to the service. Each answers a record and never throws for a
 // service failure; the screens turn reasons into the sentences below.
 import { apiEndpoints, originUrl, type ApiFailure } from "@/api";
-import type { BlendInvite } from "@/api/contracts";
 
 const keptReasons = ["unauthenticated", "invalid_input", "not_found", "forbidden", "conflict", "rate_limited"];
 const keptJoinReasons = [...keptReasons, "archived", "full", "busy"];
@@ -39,14 +38,6 @@ export async function createBlendAction(): Promise<{ ok: true; inviteCode: strin
   const result = await apiEndpoints.createBlend();
   if (!result.ok) return { ok: false, reason: blendFailureReason(result.failure) };
   return { ok: true, ...result.value };
-}
-
-/** The invitation, or null for an empty code and for any failure. */
-export async function loadBlendInvite(code: string): Promise<BlendInvite | null> {
-  const trimmed = code.trim();
-  if (trimmed === "") return null;
-  const result = await apiEndpoints.fetchBlendInvite(trimmed);
-  return result.ok ? result.value : null;
 }
 
 export async function joinBlendAction(input: { inviteCode?: unknown }): Promise<{ ok: true; playlistId: string | null } | Failed> {

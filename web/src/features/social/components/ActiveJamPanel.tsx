@@ -1,10 +1,11 @@
 import { Pause, Play, User, UserMinus } from "lucide-react";
 import { useState, useTransition } from "react";
-import type { ActiveJamSummary } from "@/api";
-import { cn, Switch, useAppNavigate } from "@/design";
+import { cn, Switch } from "@/design";
 import { useUIStore } from "@/features/notify";
 import { usePlayerStore } from "@/features/player";
-import { endJamAction, jamStatusLabel, leaveJamAction, removeJamMemberAction, updateJamPermissionsAction } from "../jam/jamActions";
+import type { ActiveJamSummary } from "../api/activeJamSummary";
+import { useEndOrLeaveJam, useRemoveJamMember, useUpdateJamPermissions } from "../api/jamMembership";
+import { jamStatusLabel } from "../jam/jamActions";
 import { JamInvitePanel } from "./JamInvitePanel";
 
 type PermissionKey = "guestsCanControlPlayback" | "guestsCanAddToQueue";
@@ -23,11 +24,13 @@ export function ActiveJamPanel({ jam }: { jam: ActiveJamSummary }) {
   const [inviteOpen, setInviteOpen] = useState(true);
   const [pendingPermission, setPendingPermission] = useState<PermissionKey | null>(null);
   const [removing, setRemoving] = useState<ReadonlySet<string>>(new Set());
-  const { refresh } = useAppNavigate();
+  const endOrLeaveJam = useEndOrLeaveJam();
+  const updatePermissions = useUpdateJamPermissions();
+  const removeJamMember = useRemoveJamMember();
 
   const endOrLeave = () => {
     startTransition(async () => {
-      const result = isHost ? await endJamAction() : await leaveJamAction();
+      const result = await endOrLeaveJam.mutateAsync(isHost);
       const { showToast, showError } = useUIStore.getState();
       if (!result.ok) {
         showError(isHost ? "Could not end this Jam." : "Could not leave this Jam.");
@@ -36,21 +39,19 @@ export function ActiveJamPanel({ jam }: { jam: ActiveJamSummary }) {
       // The binding goes first, so nothing of the jam plays on once the toast says it ended.
       usePlayerStore.getState().leaveJam();
       showToast(isHost ? "Jam ended" : "You left the Jam");
-      refresh();
     });
   };
 
   const togglePermission = async (key: PermissionKey) => {
     setPendingPermission(key);
-    const result = await updateJamPermissionsAction({ [key]: !jam[key] });
+    const result = await updatePermissions.mutateAsync({ [key]: !jam[key] });
     setPendingPermission(null);
     if (!result.ok) useUIStore.getState().showError("Could not update Jam permissions.");
-    else refresh();
   };
 
   const removeMember = async (userId: string, displayName: string) => {
     setRemoving((current) => new Set(current).add(userId));
-    const result = await removeJamMemberAction(userId);
+    const result = await removeJamMember.mutateAsync(userId);
     setRemoving((current) => {
       const next = new Set(current);
       next.delete(userId);
@@ -62,7 +63,6 @@ export function ActiveJamPanel({ jam }: { jam: ActiveJamSummary }) {
       return;
     }
     showToast(`${displayName} was removed from the Jam`);
-    refresh();
   };
 
   return (

@@ -4,7 +4,8 @@ import type { BlendSummary } from "@/api/contracts";
 import { AppLink, useAppNavigate } from "@/design";
 import { copyToClipboard } from "@/design/artwork/clipboard";
 import { useUIStore } from "@/features/notify";
-import { blendInviteLink, blendMemberLine, blendStatusLabel, openBlendPlaylistAction, removeBlendAction } from "../blend/blendActions";
+import { useRemoveBlend } from "../api/blendMembership";
+import { blendInviteLink, blendMemberLine, blendStatusLabel, openBlendPlaylistAction } from "../blend/blendActions";
 
 function BlendCardBody({ blend }: { blend: BlendSummary }) {
   return (
@@ -36,7 +37,8 @@ export function BlendCard({ blend }: { blend: BlendSummary }) {
   const [removing, setRemoving] = useState(false);
   const opening = useRef(false);
   const menuRef = useRef<HTMLDivElement>(null);
-  const { push, refresh } = useAppNavigate();
+  const { push } = useAppNavigate();
+  const removeBlend = useRemoveBlend();
 
   useEffect(() => {
     if (!menuOpen) return;
@@ -65,11 +67,10 @@ export function BlendCard({ blend }: { blend: BlendSummary }) {
   const remove = async () => {
     setMenuOpen(false);
     setRemoving(true);
-    const result = await removeBlendAction(blend.publicId);
+    const result = await removeBlend.mutateAsync(blend.publicId);
     const { showToast, showError } = useUIStore.getState();
     if (result.ok) {
       showToast("Blend removed successfully");
-      refresh();
     } else {
       showError("Failed to remove blend");
       setRemoving(false);

@@ -3,12 +3,14 @@ import type { BlendInvite } from "@/api/contracts";
 import { resolveArtworkUrl } from "@/api";
 import { useAppNavigate } from "@/design";
 import { useUIStore } from "@/features/notify";
-import { blendInviteDescription, blendJoinMessage, blendMembersDescription, joinBlendAction } from "../blend/blendActions";
+import { useJoinBlend } from "../api/blendMembership";
+import { blendInviteDescription, blendJoinMessage, blendMembersDescription } from "../blend/blendActions";
 
 /** The invitation an invite link opens: a modal over the dimmed page. */
 export function BlendInviteDialog({ invite }: { invite: BlendInvite }) {
   const [joining, setJoining] = useState(false);
-  const { replace, refresh } = useAppNavigate();
+  const { replace } = useAppNavigate();
+  const joinBlend = useJoinBlend();
   const titleId = useId();
   const joinButton = useRef<HTMLButtonElement>(null);
   useEffect(() => joinButton.current?.focus(), []);
@@ -22,7 +24,7 @@ export function BlendInviteDialog({ invite }: { invite: BlendInvite }) {
   const join = async () => {
     if (joining) return;
     setJoining(true);
-    const result = await joinBlendAction({ inviteCode: invite.inviteCode });
+    const result = await joinBlend.mutateAsync({ inviteCode: invite.inviteCode });
     const { showToast, showError } = useUIStore.getState();
     if (!result.ok) {
       showError(blendJoinMessage(result.reason));
@@ -31,7 +33,6 @@ export function BlendInviteDialog({ invite }: { invite: BlendInvite }) {
     }
     showToast("You joined the Blend");
     replace(result.playlistId ? `/playlist/${encodeURIComponent(result.playlistId)}` : "/blend");
-    refresh();
   };
 
   return (

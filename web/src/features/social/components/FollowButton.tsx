@@ -1,6 +1,7 @@
 import { useRef, useState } from "react";
-import { useAppNavigate, cn } from "@/design";
-import { followFailureMessage, toggleFollowAction } from "../actions";
+import { cn } from "@/design";
+import { followFailureMessage } from "../actions";
+import { useToggleFollow } from "../api/follow";
 
 /** Follow or unfollow a profile: the change shows at once and is undone when the service refuses. */
 export function FollowButton({ userId, displayName, initiallyFollowing }: { userId: string; displayName: string; initiallyFollowing: boolean }) {
@@ -8,7 +9,7 @@ export function FollowButton({ userId, displayName, initiallyFollowing }: { user
   const [hovered, setHovered] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const pending = useRef(false);
-  const { refresh } = useAppNavigate();
+  const toggleFollow = useToggleFollow();
 
   const press = async () => {
     if (pending.current) return;
@@ -16,7 +17,7 @@ export function FollowButton({ userId, displayName, initiallyFollowing }: { user
     const was = following;
     setFollowing(!was);
     setError(null);
-    const result = await toggleFollowAction({ targetUserId: userId });
+    const result = await toggleFollow.mutateAsync({ targetUserId: userId });
     pending.current = false;
     if (!result.ok) {
       setFollowing(was);
@@ -24,7 +25,6 @@ export function FollowButton({ userId, displayName, initiallyFollowing }: { user
       return;
     }
     setFollowing(result.isFollowing);
-    refresh();
   };
 
   const label = !following ? "Follow" : hovered ? "Unfollow" : "Following";

@@ -4,13 +4,15 @@ import type { JamInvite, JamPlaybackMode } from "@/api/contracts";
 import { cn, useAppNavigate } from "@/design";
 import { useUIStore } from "@/features/notify";
 import { jamBindingFromSeed, usePlayerStore } from "@/features/player";
-import { jamInviteMessage, joinJamAction } from "../jam/jamActions";
+import { useJoinJam } from "../api/jamMembership";
+import { jamInviteMessage } from "../jam/jamActions";
 
 /** Joining from an invitation: where the jam should play, then join. */
 export function JamInviteDialog({ invite }: { invite: Pick<JamInvite, "joinCode" | "hostDisplayName" | "hostAvatarUrl"> }) {
   const [mode, setMode] = useState<JamPlaybackMode>("local");
   const [pending, startTransition] = useTransition();
-  const { replace, refresh } = useAppNavigate();
+  const { replace } = useAppNavigate();
+  const joinJam = useJoinJam();
   const ids = useId();
   const firstChoice = useRef<HTMLInputElement>(null);
   useEffect(() => firstChoice.current?.focus(), []);
@@ -22,14 +24,13 @@ export function JamInviteDialog({ invite }: { invite: Pick<JamInvite, "joinCode"
 
   const join = () => {
     startTransition(async () => {
-      const result = await joinJamAction({ joinCode: invite.joinCode, playbackMode: mode });
+      const result = await joinJam.mutateAsync({ joinCode: invite.joinCode, playbackMode: mode });
       if (!result.ok) {
         useUIStore.getState().showError(jamInviteMessage(result.reason));
         return;
       }
       usePlayerStore.getState().bindJam(jamBindingFromSeed(result.seed));
       replace("/jam");
-      refresh();
     });
   };
 

@@ -1,9 +1,10 @@
 import { Lock } from "lucide-react";
 import { useEffect, useId, useRef, useState } from "react";
-import { apiEndpoints } from "@/api";
+import { useQueryClient } from "@tanstack/react-query";
 import type { ListeningPrivacy, PrivacyLevel } from "@/api/contracts";
 import { cn } from "@/design";
 import { useUIStore } from "@/features/notify";
+import { listeningPrivacyQuery, useUpdateListeningPrivacy } from "../api/listeningPrivacy";
 
 const levels: readonly { value: PrivacyLevel; label: string }[] = [
   { value: "public", label: "Everyone" },
@@ -24,6 +25,8 @@ export function PrivacyMenu() {
   const loading = useRef(false);
   const root = useRef<HTMLDivElement>(null);
   const panelId = useId();
+  const queryClient = useQueryClient();
+  const updatePrivacy = useUpdateListeningPrivacy();
 
   useEffect(() => {
     if (!open) return;
@@ -46,18 +49,23 @@ export function PrivacyMenu() {
     setOpen(opening);
     if (!opening || privacy !== null || loading.current) return;
     loading.current = true;
-    void apiEndpoints.fetchListeningPrivacy().then((result) => {
-      loading.current = false;
-      if (result.ok) setPrivacy(result.value);
-      else useUIStore.getState().showError("Couldn't load your privacy settings.");
-    });
+    void queryClient.fetchQuery(listeningPrivacyQuery).then(
+      (answer) => {
+        loading.current = false;
+        setPrivacy(answer);
+      },
+      () => {
+        loading.current = false;
+        useUIStore.getState().showError("Couldn't load your privacy settings.");
+      },
+    );
   };
 
   const choose = async (key: keyof ListeningPrivacy, value: PrivacyLevel) => {
     if (!privacy || privacy[key] === value) return;
     const previous = privacy;
     setPrivacy({ ...privacy, [key]: value });
-    const result = await apiEndpoints.updateListeningPrivacy({ [key]: value });
+    const result = await updatePrivacy.mutateAsync({ [key]: value });
     if (result.ok) {
       setPrivacy(result.value);
     } else {

@@ -1,9 +1,9 @@
 import { Radio } from "lucide-react";
 import { useId, useState, useTransition, type FormEvent } from "react";
-import { useAppNavigate } from "@/design";
 import { useUIStore } from "@/features/notify";
 import { jamBindingFromSeed, usePlayerStore } from "@/features/player";
-import { isJoinCode, jamJoinMessage, joinJamAction, normalizeJoinCode, startJamAction } from "../jam/jamActions";
+import { useJoinJam, useStartJam } from "../api/jamMembership";
+import { isJoinCode, jamJoinMessage, normalizeJoinCode } from "../jam/jamActions";
 
 export const joinCodeHint = "Enter the 6–12 character code from the Jam host.";
 
@@ -16,20 +16,20 @@ export function StartOrJoinJam() {
   const [pending, startTransition] = useTransition();
   const [code, setCode] = useState("");
   const [codeError, setCodeError] = useState<string | null>(null);
-  const { refresh } = useAppNavigate();
+  const startJam = useStartJam();
+  const joinJam = useJoinJam();
   const ids = useId();
 
   const start = () => {
     setCodeError(null);
     startTransition(async () => {
-      const result = await startJamAction();
+      const result = await startJam.mutateAsync({});
       if (!result.ok) {
         useUIStore.getState().showError(jamJoinMessage(result.reason, true));
         return;
       }
       usePlayerStore.getState().bindJam(jamBindingFromSeed(result.seed));
       useUIStore.getState().showToast("Jam started");
-      refresh();
     });
   };
 
@@ -41,13 +41,12 @@ export function StartOrJoinJam() {
     }
     setCodeError(null);
     startTransition(async () => {
-      const result = await joinJamAction({ joinCode: code, playbackMode: "local" });
+      const result = await joinJam.mutateAsync({ joinCode: code, playbackMode: "local" });
       if (!result.ok) {
         useUIStore.getState().showError(jamJoinMessage(result.reason, false));
         return;
       }
       usePlayerStore.getState().bindJam(jamBindingFromSeed(result.seed));
-      refresh();
     });
   };
 

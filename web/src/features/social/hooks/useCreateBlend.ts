@@ -1,8 +1,8 @@
 import { useCallback, useRef, useState } from "react";
 import { copyToClipboard } from "@/design/artwork/clipboard";
-import { useAppNavigate } from "@/design";
 import { useUIStore } from "@/features/notify";
-import { blendCreateMessage, createBlendAction } from "../blend/blendActions";
+import { useCreateBlendMutation } from "../api/blendMembership";
+import { blendCreateMessage } from "../blend/blendActions";
 
 export interface CreateBlendControls {
   /** The new Blend's invite URL; empty until one was created. */
@@ -17,14 +17,14 @@ export function useCreateBlend(): CreateBlendControls {
   const [inviteUrl, setInviteUrl] = useState("");
   const [pending, setPending] = useState(false);
   const running = useRef(false);
-  const { refresh } = useAppNavigate();
+  const { mutateAsync: create } = useCreateBlendMutation();
 
   const createBlend = useCallback(async () => {
     if (running.current) return null;
     running.current = true;
     setPending(true);
     try {
-      const result = await createBlendAction();
+      const result = await create();
       const { showToast, showError } = useUIStore.getState();
       if (!result.ok) {
         showError(blendCreateMessage(result.reason));
@@ -33,13 +33,12 @@ export function useCreateBlend(): CreateBlendControls {
       setInviteUrl(result.inviteUrl);
       const copied = await copyToClipboard(result.inviteUrl);
       showToast(copied ? "Blend created — invite link copied to clipboard" : "Blend created — copy the invite link to share it");
-      refresh();
       return result.inviteUrl;
     } finally {
       running.current = false;
       setPending(false);
     }
-  }, [refresh]);
+  }, [create]);
 
   return { inviteUrl, pending, createBlend };
 }

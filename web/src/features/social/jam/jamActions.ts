@@ -1,7 +1,7 @@
 // The jam screens' doors to the service. Each answers a small record and never throws for a
 // service failure; the screens turn reasons into the tables' sentences.
-import { ApiFailureError, apiEndpoints, originUrl, type ApiFailure } from "@/api";
-import type { JamInvite, JamPermissions, JamSeed } from "@/api/contracts";
+import { apiEndpoints, originUrl } from "@/api";
+import type { JamPermissions, JamSeed } from "@/api/contracts";
 
 const joinCodePattern = /^[A-Z0-9]{6,12}$/;
 const keptReasons = ["unauthenticated", "invalid_input", "not_found", "forbidden", "conflict", "rate_limited"];
@@ -69,23 +69,6 @@ export async function joinJamAction(input: { joinCode?: unknown; playbackMode?: 
   const result = await apiEndpoints.joinJam(input.joinCode.trim().toUpperCase(), mode);
   if (!result.ok) return { ok: false, reason: narrowJamFailure(result.failure.code, true) };
   return { ok: true, ...result.value };
-}
-
-// A lost connection or a failing service is not an answer about the code: the query fails, so
-// the screen offers to try again instead of calling the invitation invalid.
-const isOutage = (failure: ApiFailure) => failure.httpStatus === null || failure.httpStatus >= 500;
-
-/**
- * The invitation behind a code, or null for a malformed or unknown code (no request is made for
- * a malformed one). Throws when the service could not be asked.
- */
-export async function lookupJamInvite(code: string): Promise<JamInvite | null> {
-  const normalized = code.trim().toUpperCase();
-  if (!isJoinCode(normalized)) return null;
-  const result = await apiEndpoints.fetchJamInvite(normalized);
-  if (result.ok) return result.value;
-  if (isOutage(result.failure)) throw new ApiFailureError(result.failure);
-  return null;
 }
 
 export async function endJamAction(): Promise<{ ok: boolean }> {

@@ -1,12 +1,11 @@
-import { useQuery } from "@tanstack/react-query";
 import { useParams } from "react-router";
 import { QueryView } from "@/design";
-import { loadBlendInvite } from "../blend/blendActions";
+import { useBlendInvite } from "../api/blendInvite";
 import { BlendInviteDialog } from "../components/BlendInviteDialog";
 
 export function BlendInviteScreen() {
   const code = useParams().inviteCode ?? "";
-  const invite = useQuery({ queryKey: ["blend", "invite", code], queryFn: () => loadBlendInvite(code), enabled: code !== "" });
+  const invite = useBlendInvite(code);
   return (
     <QueryView isLoading={invite.isPending} error={invite.error} onRetry={() => void invite.refetch()}>
       {invite.data === null ? (

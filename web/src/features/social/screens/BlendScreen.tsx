@@ -1,5 +1,5 @@
 import { Users } from "lucide-react";
-import { useBlendsQuery } from "@/api";
+import { useBlendsQuery } from "../api/blends";
 import { EmptyState, QueryView, Section } from "@/design";
 import { BlendCard } from "../components/BlendCard";
 import { CreateBlendCard } from "../components/CreateBlendCard";

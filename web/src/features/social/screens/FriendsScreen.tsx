@@ -1,10 +1,10 @@
 import { AnimatePresence, motion } from "framer-motion";
-import { useFriendsActivityQuery } from "@/api";
+import { useFriendsActivityQuery } from "../api/friendsActivity";
 import { QueryView } from "@/design";
 import { FriendCard } from "../components/FriendCard";
 import { PrivacyMenu } from "../components/PrivacyMenu";
 import { RecentActivity } from "../components/RecentActivity";
-import { useFriendsListening, type FriendsListeningState } from "../hooks/useFriendsListening";
+import { useFriendsListening, type FriendsListeningState } from "../api/friendsListening";
 
 function ListeningBody({ state, serviceNowMs }: { state: FriendsListeningState; serviceNowMs: number }) {
   if (state.kind === "loading") {

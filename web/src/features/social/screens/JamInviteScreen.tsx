@@ -1,12 +1,11 @@
-import { useQuery } from "@tanstack/react-query";
 import { useParams } from "react-router";
 import { QueryView } from "@/design";
-import { lookupJamInvite } from "../jam/jamActions";
+import { useJamInvite } from "../api/jamInvite";
 import { JamInviteDialog } from "../components/JamInviteDialog";
 
 export function JamInviteScreen() {
   const code = useParams().joinCode ?? "";
-  const invite = useQuery({ queryKey: ["jam", "invite", code], queryFn: () => lookupJamInvite(code), enabled: code !== "" });
+  const invite = useJamInvite(code);
   return (
     <QueryView isLoading={invite.isPending} error={invite.error} onRetry={() => void invite.refetch()}>
       {invite.data === null ? (

@@ -1,4 +1,4 @@
-import { useActiveJamSummary } from "@/api";
+import { useActiveJamSummary } from "../api/activeJamSummary";
 import { QueryView } from "@/design";
 import { useAuth } from "@/features/auth";
 import { ActiveJamPanel } from "../components/ActiveJamPanel";

@@ -1,6 +1,7 @@
 import { BadgeCheck, Music, User } from "lucide-react";
 import { useParams } from "react-router";
-import { resolveArtworkUrl, toTrackViews, useProfileQuery, type TrackView } from "@/api";
+import { resolveArtworkUrl, toTrackViews, type TrackView } from "@/api";
+import { useProfileQuery } from "../api/profile";
 import type { UserProfile } from "@/api/contracts";
 import { EmptyState, QueryView, Section, countNoun } from "@/design";
 import { EntityCard } from "@/features/browse";

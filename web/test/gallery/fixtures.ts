@@ -1,4 +1,5 @@
 import type { TrackView } from "@/api";
+import type { LibraryResponse } from "@/api/contracts";
 
 // Fixture artwork drawn inline, so the gallery needs no network.
 function cover(from: string, to: string, mark: string): string {
@@ -47,3 +48,23 @@ export const fixturePlaylists = [
   { id: "p1", name: "Morning Run" },
   { id: "p2", name: "Deep Focus" },
 ];
+
+/** The library the gallery's cards and menus see: two playlists and one saved album. */
+export const fixtureLibrary: LibraryResponse = {
+  playlists: fixturePlaylists.map((p) => ({
+    ...p,
+    description: null,
+    artworkUrl: null,
+    trackCount: 3,
+    isCollaborative: false,
+    isOwned: true,
+    isPinned: false,
+    excludeFromTaste: false,
+    visibility: "private" as const,
+  })),
+  folders: [],
+  albums: [{ id: "tarvello:album:saved", title: "Saved Album", artworkUrl: covers[3] ?? null, savedAt: "2026-01-01T00:00:00Z" }],
+  artists: [],
+  likedTracksCount: 0,
+  sidebarOrder: null,
+};

@@ -32,13 +32,13 @@ import { FormMessage, inputClassName } from "@/design/FormMessage";
 import { SpotlightCard } from "@/design/SpotlightCard";
 import { useArtworkColor } from "@/design/artwork/useArtworkColor";
 import { EntityCard, TrackCard, connectPlayer } from "@/features/browse";
-import { EntityTrackList, useLibraryStore } from "@/features/library";
+import { EntityTrackList } from "@/features/library";
 import { covers, fixturePlaylists, fixtureTracks, greyCover } from "./fixtures";
 import { DevicesDemo } from "./devices";
 import { galleryPlayer } from "./galleryPlayer";
 
-// The design system on fixture data, for the page tests and for looking at. Compiled only
-// into test builds. Query parameters: theme (dark | light | none), cards (glass | solid | outline),
+// The design system on fixture data, for the page tests and for looking at. A test-only page
+// (entry.tsx), never part of the application's build. Query parameters: theme (dark | light | none), cards (glass | solid | outline),
 // player (floating | docked), background (artwork | gradient | solid | image), blur (px).
 
 connectPlayer(galleryPlayer);
@@ -197,13 +197,6 @@ function DesignGallery({ params }: { params: URLSearchParams }) {
   const [modalOpen, setModalOpen] = useState(false);
   const [on, setOn] = useState(true);
   const [invalid, setInvalid] = useState(true);
-
-  useEffect(() => {
-    useLibraryStore.setState({
-      playlists: fixturePlaylists.map((p) => ({ ...p, description: null, artworkUrl: null, trackCount: 3, isCollaborative: false, isOwned: true, isPinned: false, excludeFromTaste: false, visibility: "private" as const })),
-      albums: [{ id: "tarvello:album:saved", title: "Saved Album", artworkUrl: covers[3] ?? null, savedAt: "2026-01-01T00:00:00Z" }],
-    });
-  }, []);
 
   return (
     <div className="liquid-shell h-full overflow-y-auto" data-testid="gallery">
@@ -430,5 +423,3 @@ function DesignGallery({ params }: { params: URLSearchParams }) {
     </div>
   );
 }
-
-export default GalleryScreen;
