@@ -9,9 +9,11 @@
 #include <boost/asio/execution_context.hpp>
 #include <boost/asio/query.hpp>
 #include <boost/asio/post.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <curl/curl.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -27,6 +29,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int kCheckIntervalMs = 100;
 // With nothing running, only a new exchange or the end of the transport wakes the thread.
 constexpr int kIdleWaitMs = 60 * 60 * 1000;
+// How much of a body may wait for the writer thread before the exchange pauses; it resumes once
+// half of that is written.
+constexpr size_t kWriterBacklog = 2 * 1024 * 1024;
 
 // Each owner adopts the handle it is given and frees it when it goes.
 struct CurlEasyCleanup {
@@ -136,12 +141,25 @@ ExchangeEnd ended(Ending ending, const ErrorText& text)
     return ended(ending, text.message);
 }
 
-// What the caller hands over and waits for; shared with the awaiting task.
+// What the caller hands over and waits for; shared with the awaiting task and, for a sink on the
+// writer thread, with the tasks that feed it.
 struct Job {
     Exchange exchange;
     std::shared_ptr<AnswerSink> sink;
     std::optional<ExchangeEnd> end;
     std::function<void()> complete;
+    // Set by the I/O thread when the exchange starts; read by it only.
+    CURL* easy { nullptr };
+
+    // For a sink on the writer thread: whether it refused the answer or asked to stop, whether a
+    // stop check waits for the writer, and the backlog of body bytes not yet written.
+    std::atomic<bool> refused { false };
+    std::atomic<bool> check_pending { false };
+    std::mutex backlog_lock;
+    size_t backlog { 0 };
+    bool paused { false };
+
+    bool on_writer_thread() const { return exchange.sink_thread == SinkThread::Writer; }
 
     void settle(ExchangeEnd outcome)
     {
@@ -151,10 +169,48 @@ struct Job {
     }
 };
 
+// Runs the sinks that may wait on a thread of their own, one call at a time and in the order the
+// calls were handed over, so that the I/O thread never waits for a disk.
+class SinkWriter {
+public:
+    explicit SinkWriter(std::function<void(std::shared_ptr<Job>)> resume)
+        : m_resume(std::move(resume))
+    {
+    }
+
+    template<typename Task>
+    void post(Task task)
+    {
+        boost::asio::post(m_pool, std::move(task));
+    }
+
+    // Asks the I/O thread to read a paused exchange's body again.
+    void resume(std::shared_ptr<Job> job) { m_resume(std::move(job)); }
+
+    // Runs what was handed over, then ends the thread.
+    void join() { m_pool.join(); }
+
+private:
+    std::function<void(std::shared_ptr<Job>)> m_resume;
+    boost::asio::thread_pool m_pool { 1 };
+};
+
+// Settles a job whose sink runs on the writer thread, once everything handed to the sink before
+// has run: a sink that refused or stopped makes the exchange stopped, whatever else ended it.
+void settle_after_sink(Job& job, ExchangeEnd end)
+{
+    if (end.ending == Ending::Complete && !job.refused && !job.sink->on_complete())
+        job.refused = true;
+    if (job.refused)
+        end = ended(Ending::Stopped, errors::kSinkStopped);
+    job.settle(std::move(end));
+}
+
 // A job's curl side, touched by the I/O thread only. The members go in reverse order: the easy
 // handle leaves the multi handle, then it is cleaned up, then the lists it pointed at are freed.
 struct Running {
     std::shared_ptr<Job> job;
+    SinkWriter* writer { nullptr };
     CurlSlist header_lines;
     CurlSlist resolve;
     CurlEasy easy;
@@ -192,8 +248,70 @@ struct Running {
         head.announced_length = length;
         if (job->exchange.on_head)
             job->exchange.on_head(head.status, head.remote_address);
+        if (job->on_writer_thread()) {
+            writer->post([job = job, head = head] {
+                if (!job->refused && !job->sink->on_head(head))
+                    job->refused = true;
+            });
+            return true;
+        }
         stopped = !job->sink->on_head(head);
         return !stopped;
+    }
+
+    // Hands a piece of the body to a sink on the writer thread. Answers the piece's size when it
+    // is taken, CURL_WRITEFUNC_PAUSE when the backlog has no room for it (curl keeps it and hands
+    // it over again once resumed) and CURL_WRITEFUNC_ERROR when the sink has stopped.
+    size_t hand_to_writer(std::string_view piece)
+    {
+        if (job->refused) {
+            stopped = true;
+            return CURL_WRITEFUNC_ERROR;
+        }
+        {
+            std::lock_guard guard(job->backlog_lock);
+            if (job->backlog > 0 && job->backlog + piece.size() > kWriterBacklog) {
+                job->paused = true;
+                return CURL_WRITEFUNC_PAUSE;
+            }
+            job->backlog += piece.size();
+        }
+        writer->post([job = job, writer = writer, piece = std::string(piece)] {
+            if (!job->refused && !job->sink->on_body(piece))
+                job->refused = true;
+            bool resume = false;
+            {
+                std::lock_guard guard(job->backlog_lock);
+                job->backlog -= piece.size();
+                resume = job->paused && job->backlog <= kWriterBacklog / 2;
+                job->paused = job->paused && !resume;
+            }
+            if (resume)
+                writer->resume(job);
+        });
+        return piece.size();
+    }
+
+    bool paused()
+    {
+        std::lock_guard guard(job->backlog_lock);
+        return job->paused;
+    }
+
+    // Whether the sink wants the exchange to end. A sink on the writer thread is asked there, and
+    // its answer is seen at the next check.
+    bool sink_stops()
+    {
+        if (!job->on_writer_thread())
+            return job->sink->should_stop();
+        if (!job->check_pending.exchange(true)) {
+            writer->post([job = job] {
+                if (!job->refused && job->sink->should_stop())
+                    job->refused = true;
+                job->check_pending = false;
+            });
+        }
+        return job->refused;
     }
 };
 
@@ -231,6 +349,8 @@ size_t on_body(char* data, size_t size, size_t count, void* user)
     running.last_activity = Clock::now();
     if (!running.deliver_head())
         return CURL_WRITEFUNC_ERROR;
+    if (running.job->on_writer_thread())
+        return running.hand_to_writer({ data, size * count });
     if (!running.job->sink->on_body({ data, size * count })) {
         running.stopped = true;
         return CURL_WRITEFUNC_ERROR;
@@ -256,7 +376,8 @@ ExchangeEnd end_of(Running& running, CURLcode code)
         return ended(Ending::Stopped, errors::kSinkStopped);
     if (code != CURLE_OK)
         return transport_end(code);
-    if (!running.deliver_head() || !running.job->sink->on_complete())
+    // A sink on the writer thread is asked whether it takes the answer once it has the rest.
+    if (!running.deliver_head() || (!running.job->on_writer_thread() && !running.job->sink->on_complete()))
         return ended(Ending::Stopped, errors::kSinkStopped);
     CURL* easy = running.easy.get();
     long status = 0;
@@ -406,6 +527,8 @@ struct CurlMulti::Impl {
             curl_multi_wakeup(multi.get());
             thread.join();
         }
+        // The jobs the I/O thread failed on its way out settle there once their sinks are done.
+        writer.join();
     }
 
     void submit(std::shared_ptr<Job> job)
@@ -421,18 +544,32 @@ struct CurlMulti::Impl {
         job->settle(ended(Ending::Failed, errors::kClientUnavailable));
     }
 
+    // From the writer thread: the backlog of a paused exchange has room again.
+    void resume(std::shared_ptr<Job> job)
+    {
+        std::lock_guard guard(lock);
+        if (stopping)
+            return;
+        resuming.push_back(std::move(job));
+        curl_multi_wakeup(multi.get());
+    }
+
     void run()
     {
         for (;;) {
             std::vector<std::shared_ptr<Job>> starting;
+            std::vector<std::shared_ptr<Job>> resumed;
             {
                 std::lock_guard guard(lock);
                 if (stopping)
                     break;
                 starting.swap(incoming);
+                resumed.swap(resuming);
             }
             for (auto& job : starting)
                 start(std::move(job));
+            for (auto& job : resumed)
+                unpause(*job);
             int running = 0;
             curl_multi_perform(multi.get(), &running);
             collect_finished();
@@ -446,19 +583,31 @@ struct CurlMulti::Impl {
     {
         auto running = std::make_unique<Running>();
         running->job = job;
+        running->writer = &writer;
         if (!configure(*running)) {
             running.reset();
-            job->settle(ended(Ending::Failed, errors::kNotPrepared));
+            settle(std::move(job), ended(Ending::Failed, errors::kNotPrepared));
             return;
         }
         CURL* easy = running->easy.get();
         if (!running->membership.join(multi.get(), easy)) {
             running.reset();
-            job->settle(ended(Ending::Failed, errors::kNotStarted));
+            settle(std::move(job), ended(Ending::Failed, errors::kNotStarted));
             return;
         }
         running->started = running->last_activity = Clock::now();
+        job->easy = easy;
         active.emplace(easy, std::move(running));
+    }
+
+    void unpause(Job& job)
+    {
+        auto found = active.find(job.easy);
+        if (found == active.end() || found->second->job.get() != &job)
+            return;
+        // Waiting for the writer was not waiting for the network.
+        found->second->last_activity = Clock::now();
+        curl_easy_pause(job.easy, CURLPAUSE_CONT);
     }
 
     void collect_finished()
@@ -480,11 +629,11 @@ struct CurlMulti::Impl {
             auto current = it++;
             Running& running = *current->second;
             const auto& exchange = running.job->exchange;
-            if (running.job->sink->should_stop())
+            if (running.sink_stops())
                 finish(current, ended(Ending::Stopped, errors::kSinkStopped));
             else if (!running.head_done && exchange.answer_wait.count() > 0 && now - running.started > exchange.answer_wait)
                 finish(current, ended(Ending::TimedOut, errors::kNoAnswerInTime));
-            else if (running.head_done && exchange.stall.count() > 0 && now - running.last_activity > exchange.stall)
+            else if (running.head_done && exchange.stall.count() > 0 && now - running.last_activity > exchange.stall && !running.paused())
                 finish(current, ended(Ending::Stalled, errors::kAnswerStalled));
         }
     }
@@ -494,7 +643,14 @@ struct CurlMulti::Impl {
     {
         auto job = std::move(found->second->job);
         active.erase(found);
-        job->settle(std::move(end));
+        settle(std::move(job), std::move(end));
+    }
+
+    void settle(std::shared_ptr<Job> job, ExchangeEnd end)
+    {
+        if (!job->on_writer_thread())
+            return job->settle(std::move(end));
+        writer.post([job, end = std::move(end)]() mutable { settle_after_sink(*job, std::move(end)); });
     }
 
     void fail_all()
@@ -508,15 +664,17 @@ struct CurlMulti::Impl {
             left.push_back(std::move(running->job));
         active.clear();
         for (auto& job : left)
-            job->settle(ended(Ending::Failed, errors::kClientStopped));
+            settle(std::move(job), ended(Ending::Failed, errors::kClientStopped));
     }
 
     CurlMultiHandle multi;
     std::mutex lock;
     std::vector<std::shared_ptr<Job>> incoming;
+    std::vector<std::shared_ptr<Job>> resuming;
     bool stopping { false };
     // Touched by the I/O thread only; goes before the multi handle it belongs to.
     std::map<CURL*, std::unique_ptr<Running>> active;
+    SinkWriter writer { [this](std::shared_ptr<Job> job) { resume(std::move(job)); } };
     std::thread thread;
 };
 

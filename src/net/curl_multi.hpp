@@ -6,8 +6,8 @@
 // sink piece by piece; only `perform` collects a body in memory.
 //
 // Threads: `perform` and `stream` may be awaited from any task; they resume the caller on its own
-// executor. A sink's methods run on the I/O thread, one at a time, so they must not wait long:
-// whatever they hold up, every other exchange waits for too.
+// executor. A sink's methods run one at a time, on the I/O thread or, for a sink that may wait
+// (one writing a file), on the transport's writer thread; see `SinkThread`.
 
 #include "lib/result.hpp"
 #include "lib/headers.hpp"
@@ -46,6 +46,18 @@ struct TransportSettings {
     bool wait_for_multiplexing { true };
 };
 
+// Where an exchange's sink runs.
+enum class SinkThread {
+    // On the I/O thread itself: for a sink that never waits (one collecting in memory), since
+    // every other exchange waits while it runs.
+    Io,
+    // On the writer thread, which the sinks of every such exchange share: for a sink that may
+    // wait (one writing to a disk). The body is handed over through a small backlog; while the
+    // backlog is full the exchange stops reading from the network, so a slow disk slows the
+    // socket down and nothing piles up in memory.
+    Writer,
+};
+
 // One request to one URL.
 struct Exchange {
     std::string method { "GET" };
@@ -62,8 +74,10 @@ struct Exchange {
     std::chrono::milliseconds timeout { 30000 };
     // From the start to the final answer's head; zero for none.
     std::chrono::milliseconds answer_wait { 0 };
-    // The longest wait for the next piece of the body once the head is in; zero for none.
+    // The longest wait for the next piece of the body once the head is in; zero for none. The
+    // time the exchange waits for a full backlog to make room does not count.
     std::chrono::milliseconds stall { 0 };
+    SinkThread sink_thread { SinkThread::Io };
     // Called on the I/O thread once the final header block of the answer has arrived, before
     // the body, with the status and the IP address of the server that answered.
     std::function<void(int status, const std::string& address)> on_head;

@@ -135,6 +135,8 @@ boost::asio::awaitable<TransferEnd> fetch(std::string url, TransferLimits limits
     exchange.timeout = limits.overall;
     exchange.answer_wait = limits.answer_wait;
     exchange.stall = limits.stall;
+    // The sink writes to the disk, which must not hold up the service's exchanges.
+    exchange.sink_thread = net::SinkThread::Writer;
     auto delivery = std::make_shared<Delivery>(std::move(sink));
     auto end = co_await net::shared_curl_multi().stream(std::move(exchange), delivery);
     co_return transfer_end(end.ending);

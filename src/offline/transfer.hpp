@@ -34,8 +34,8 @@ struct TransferLimits {
     std::chrono::milliseconds overall { 0 };
 };
 
-// One transfer's receiver. Its methods run on the transport's I/O thread, one at a time; every
-// other exchange waits while one of them runs.
+// One transfer's receiver. Its methods run on the transport's writer thread, one at a time, so
+// they may wait for the disk: meanwhile the transfer stops reading once a small backlog is full.
 class TransferSink {
 public:
     virtual ~TransferSink() = default;
