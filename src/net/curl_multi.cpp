@@ -220,6 +220,8 @@ struct Running {
     bool head_done { false };
     // The sink refused the answer or asked to stop.
     bool stopped { false };
+    // Paused until the writer has room for the body again: waiting for the disk, not the network.
+    bool waiting_for_writer { false };
     Clock::time_point started;
     Clock::time_point last_activity;
 
@@ -272,6 +274,7 @@ struct Running {
             std::lock_guard guard(job->backlog_lock);
             if (job->backlog > 0 && job->backlog + piece.size() > kWriterBacklog) {
                 job->paused = true;
+                waiting_for_writer = true;
                 return CURL_WRITEFUNC_PAUSE;
             }
             job->backlog += piece.size();
@@ -290,12 +293,6 @@ struct Running {
                 writer->resume(job);
         });
         return piece.size();
-    }
-
-    bool paused()
-    {
-        std::lock_guard guard(job->backlog_lock);
-        return job->paused;
     }
 
     // Whether the sink wants the exchange to end. A sink on the writer thread is asked there, and
@@ -606,6 +603,7 @@ struct CurlMulti::Impl {
         if (found == active.end() || found->second->job.get() != &job)
             return;
         // Waiting for the writer was not waiting for the network.
+        found->second->waiting_for_writer = false;
         found->second->last_activity = Clock::now();
         curl_easy_pause(job.easy, CURLPAUSE_CONT);
     }
@@ -633,7 +631,7 @@ struct CurlMulti::Impl {
                 finish(current, ended(Ending::Stopped, errors::kSinkStopped));
             else if (!running.head_done && exchange.answer_wait.count() > 0 && now - running.started > exchange.answer_wait)
                 finish(current, ended(Ending::TimedOut, errors::kNoAnswerInTime));
-            else if (running.head_done && exchange.stall.count() > 0 && now - running.last_activity > exchange.stall && !running.paused())
+            else if (running.head_done && exchange.stall.count() > 0 && now - running.last_activity > exchange.stall && !running.waiting_for_writer)
                 finish(current, ended(Ending::Stalled, errors::kAnswerStalled));
         }
     }

@@ -376,6 +376,17 @@ TEST_F(OfflineDownload, AHeldDiskHoldsUpNoOtherExchangeAndLosesNothing)
     }
 }
 
+TEST_F(OfflineDownload, CancelWhileTheDiskIsHeld)
+{
+    HeldDisk disk;
+    auto running = fixture.start(download_song(fixture.app, "x", song("bytes=8000000&piece=262144"), quick(&disk)));
+    ASSERT_TRUE(disk.wait_until_held());
+    offline_cancel("x");
+    disk.release();
+    EXPECT_EQ(running.get().error(), kCancelled);
+    expect_folder({});
+}
+
 TEST_F(OfflineDownload, EmptyTrackIdIsRefusedBeforeTheDisk)
 {
     EXPECT_EQ(download("", song("bytes=10")).error(), kNotSaved);
