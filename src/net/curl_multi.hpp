@@ -69,6 +69,8 @@ struct Exchange {
     // for an IP literal or to let the transport resolve it.
     std::string resolve_entry;
     TransportSettings settings;
+    // What is left of the settings' connection set-up time once the caller has spent some of it
+    // (looking the name up).
     std::chrono::milliseconds connect_timeout { 3000 };
     // The whole exchange; zero for none.
     std::chrono::milliseconds timeout { 30000 };
