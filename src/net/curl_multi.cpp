@@ -44,6 +44,11 @@ struct CurlMultiCleanup {
 };
 using CurlMultiHandle = std::unique_ptr<CURLM, CurlMultiCleanup>;
 
+struct CurlShareCleanup {
+    void operator()(CURLSH* handle) const { curl_share_cleanup(handle); }
+};
+using CurlShare = std::unique_ptr<CURLSH, CurlShareCleanup>;
+
 struct CurlSlistFree {
     void operator()(curl_slist* list) const { curl_slist_free_all(list); }
 };
@@ -211,6 +216,7 @@ void settle_after_sink(Job& job, ExchangeEnd end)
 struct Running {
     std::shared_ptr<Job> job;
     SinkWriter* writer { nullptr };
+    CURLSH* handed_addresses { nullptr };
     CurlSlist header_lines;
     CurlSlist resolve;
     CurlEasy easy;
@@ -475,6 +481,10 @@ bool configure(Running& running)
     if (!exchange.resolve_entry.empty()) {
         ok = ok && append(running.resolve, exchange.resolve_entry);
         set(CURLOPT_RESOLVE, running.resolve.get());
+        // curl keeps handed-in addresses for good in the name cache it resolves from; in a cache
+        // of their own they never stand in for a look-up of the transport's other clients.
+        if (running.handed_addresses)
+            set(CURLOPT_SHARE, running.handed_addresses);
     }
     set_method_and_body(exchange, set);
     ok = ok && set_headers(running);
@@ -510,6 +520,10 @@ struct CurlMulti::Impl {
         // Keep enough idle connections for a burst of page requests to come back to.
         if (multi)
             curl_multi_setopt(multi.get(), CURLMOPT_MAXCONNECTS, 64L);
+        // Used by the I/O thread alone, so it needs no lock functions.
+        handed_addresses.reset(curl_share_init());
+        if (handed_addresses)
+            curl_share_setopt(handed_addresses.get(), CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
         if (multi)
             thread = std::thread([this] { run(); });
     }
@@ -581,6 +595,7 @@ struct CurlMulti::Impl {
         auto running = std::make_unique<Running>();
         running->job = job;
         running->writer = &writer;
+        running->handed_addresses = handed_addresses.get();
         if (!configure(*running)) {
             running.reset();
             settle(std::move(job), ended(Ending::Failed, errors::kNotPrepared));
@@ -666,6 +681,8 @@ struct CurlMulti::Impl {
     }
 
     CurlMultiHandle multi;
+    // The name cache of the exchanges that hand in their addresses; goes after their handles.
+    CurlShare handed_addresses;
     std::mutex lock;
     std::vector<std::shared_ptr<Job>> incoming;
     std::vector<std::shared_ptr<Job>> resuming;

@@ -15,6 +15,7 @@ using namespace std::chrono_literals;
 using testing::CannedAnswer;
 using testing::LoopbackServer;
 using testing::ReceivedRequest;
+using testing::run_on;
 
 class CountingSink final : public AnswerSink {
 public:
@@ -78,6 +79,34 @@ TEST(CurlTransport, EndingTheTransportSettlesEveryExchangeStillRunning)
         EXPECT_EQ(end.ending, Ending::Failed);
         EXPECT_EQ(end.reason, "the HTTP client stopped");
     }
+}
+
+TEST(CurlTransport, HandedInAddressesServeOnlyTheExchangesThatHandThemIn)
+{
+    shell::Runtime runtime { 2, 1 };
+    // Each answer closes its connection, so the second exchange has to connect anew.
+    auto answering = [](std::string body) {
+        return [body](const ReceivedRequest&) { return CannedAnswer { 200, { { "connection", "close" } }, body }; };
+    };
+    LoopbackServer by_name(answering("by name"), "127.0.0.1");
+    LoopbackServer handed_in(answering("handed in"), "127.0.0.2", by_name.port());
+    CurlMulti transport;
+    auto port = std::to_string(by_name.port());
+
+    // The shared client hands in the addresses it looked up; a download to the same name looks
+    // it up itself ("localhost" is 127.0.0.1 to curl).
+    Exchange with_addresses;
+    with_addresses.url = "http://localhost:" + port + "/";
+    with_addresses.resolve_entry = "localhost:" + port + ":127.0.0.2";
+    auto first = run_on(runtime, transport.perform(with_addresses));
+    ASSERT_TRUE(first.has_value()) << first.error().message;
+    EXPECT_EQ(first->body, "handed in");
+
+    Exchange by_itself;
+    by_itself.url = with_addresses.url;
+    auto second = run_on(runtime, transport.perform(by_itself));
+    ASSERT_TRUE(second.has_value()) << second.error().message;
+    EXPECT_EQ(second->body, "by name");
 }
 
 }
