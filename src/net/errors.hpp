@@ -22,5 +22,8 @@ inline constexpr ErrorText kClientUnavailable { kNetwork, "the HTTP client is no
 inline constexpr ErrorText kNotPrepared { kNetwork, "the request could not be prepared" };
 inline constexpr ErrorText kNotStarted { kNetwork, "the request could not be started" };
 inline constexpr ErrorText kClientStopped { kNetwork, "the HTTP client stopped" };
+inline constexpr ErrorText kSinkStopped { kNetwork, "the receiver of the answer stopped it" };
+inline constexpr ErrorText kNoAnswerInTime { kTimeout, "no answer came in time" };
+inline constexpr ErrorText kAnswerStalled { kNetwork, "the answer stalled" };
 
 }

@@ -108,11 +108,11 @@ void rewrite_for_redirect(HttpRequest& request, int status, const Url& first, co
     }
 }
 
-HttpClient::HttpClient(HttpClientSettings settings, HostLookup lookup, PreferredAddress& preferred)
+HttpClient::HttpClient(HttpClientSettings settings, HostLookup lookup, PreferredAddress& preferred, CurlMulti& transport)
     : m_settings(std::move(settings))
     , m_resolver(std::move(lookup), preferred)
     , m_preferred(&preferred)
-    , m_multi(m_settings.transport)
+    , m_transport(&transport)
 {
 }
 
@@ -151,6 +151,7 @@ boost::asio::awaitable<Result<Exchange>> HttpClient::prepare(const HttpRequest& 
         co_return Error(errors::kTimedOut);
     exchange.method = request.method;
     exchange.url = url.text;
+    exchange.settings = m_settings.transport;
     exchange.headers = request.headers;
     if (request.method != "GET" && request.method != "HEAD")
         exchange.body = request.body;
@@ -179,7 +180,7 @@ boost::asio::awaitable<Result<HttpResponse>> HttpClient::send(HttpRequest reques
         auto exchange = co_await prepare(request, url, deadline);
         if (!exchange)
             co_return exchange.error();
-        auto answer = co_await m_multi.perform(std::move(*exchange));
+        auto answer = co_await m_transport->perform(std::move(*exchange));
         if (!answer)
             co_return answer.error();
         if (!is_redirect_status(answer->status) || answer->redirect_url.empty())
@@ -209,7 +210,10 @@ HttpClientSettings shared_settings()
 
 HttpTransport& shared_http_client()
 {
-    static HttpClient client(shared_settings(), system_host_lookup(), preferred_address());
+    // The address store is built before the transport, so it is gone only after the transport's
+    // thread, which may still report an answering address to it while the run ends.
+    auto& preferred = preferred_address();
+    static HttpClient client(shared_settings(), system_host_lookup(), preferred, shared_curl_multi());
     return client;
 }
 

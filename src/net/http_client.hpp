@@ -1,7 +1,7 @@
 #pragma once
 
 // The HTTP client behind `shared_http_client()`: redirects, name resolution through the
-// address-preferring resolver, and per-request deadlines over the curl I/O thread.
+// address-preferring resolver, and per-request deadlines over the host's one transport.
 
 #include "net/curl_multi.hpp"
 #include "net/http.hpp"
@@ -22,8 +22,10 @@ struct HttpClientSettings {
 
 class HttpClient final : public HttpTransport {
 public:
-    // `preferred` orders the look-ups and takes the answering addresses; it must outlive the client.
-    HttpClient(HttpClientSettings settings, HostLookup lookup, PreferredAddress& preferred);
+    // `preferred` orders the look-ups and takes the answering addresses; it and `transport` must
+    // outlive the client.
+    HttpClient(HttpClientSettings settings, HostLookup lookup, PreferredAddress& preferred,
+        CurlMulti& transport = shared_curl_multi());
 
     boost::asio::awaitable<Result<HttpResponse>> send(HttpRequest request) override;
 
@@ -35,7 +37,7 @@ private:
     HttpClientSettings m_settings;
     PreferredAddressResolver m_resolver;
     PreferredAddress* m_preferred;
-    CurlMulti m_multi;
+    CurlMulti* m_transport;
 };
 
 // How a request changes when it follows a redirect answer of `status` from `from` to `to`:

@@ -1,9 +1,10 @@
 #pragma once
 
-// The offline downloads' own HTTP client. One libcurl multi handle is driven by one dedicated
-// thread, built on first use and kept for the run, so that a long download never holds a task
-// thread: a command hands its transfer over and waits for the outcome without blocking. It is a
-// different client from the service's: no preferred server address, no client header.
+// The offline downloads' HTTP road: a GET whose answer streams into a sink, run on the host's one
+// transport (net/curl_multi.hpp), so that a long download never holds a task thread: a command
+// hands its transfer over and waits for the outcome without blocking. It talks as a different
+// client from the service's: no preferred server address, no client header, and redirects are
+// followed for it.
 
 #include <boost/asio/awaitable.hpp>
 
@@ -33,7 +34,8 @@ struct TransferLimits {
     std::chrono::milliseconds overall { 0 };
 };
 
-// One transfer's receiver. Its methods run on the client's thread, one at a time.
+// One transfer's receiver. Its methods run on the transport's writer thread, one at a time, so
+// they may wait for the disk: meanwhile the transfer stops reading once a small backlog is full.
 class TransferSink {
 public:
     virtual ~TransferSink() = default;

@@ -330,6 +330,11 @@ TEST(HttpProxyRules, curl_s_proxy_variables_and_their_exceptions_decide)
     }
 }
 
+// Adopts the handle it is given.
+struct EasyCleanup {
+    void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
+};
+
 size_t collect(char* data, size_t size, size_t count, void* out)
 {
     static_cast<std::string*>(out)->append(data, size * count);
@@ -363,7 +368,8 @@ private:
         if (!request.target.starts_with(prefix))
             return { 502, {}, "unknown host" };
         std::string body;
-        CURL* easy = curl_easy_init();
+        std::unique_ptr<CURL, EasyCleanup> owned(curl_easy_init());
+        CURL* easy = owned.get();
         std::string direct = "http://127.0.0.1:" + std::to_string(service_port) + request.target.substr(prefix.size());
         curl_easy_setopt(easy, CURLOPT_URL, direct.c_str());
         curl_easy_setopt(easy, CURLOPT_PROXY, "");
@@ -372,7 +378,6 @@ private:
         long status = 502;
         if (curl_easy_perform(easy) == CURLE_OK)
             curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-        curl_easy_cleanup(easy);
         return { static_cast<int>(status), { { "content-type", "application/json" } }, body };
     }
 

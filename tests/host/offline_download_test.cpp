@@ -1,9 +1,12 @@
+#include "net/http_client.hpp"
 #include "offline/download.hpp"
 #include "offline_support.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include "patience.hpp"
 
@@ -212,6 +215,14 @@ TEST_F(OfflineDownload, FailedDownloadKeepsTheStoredSong)
     EXPECT_EQ(read_file(stored("t.audio")), "the old song");
     expect_folder({ "t.audio" });
 
+    // The disk fills up half-way through the body, with more of it already received.
+    FailingFileSystem full;
+    full.write_error = ENOSPC;
+    full.fail_after = 3'000'000;
+    EXPECT_EQ(download("t", song("bytes=8000000&piece=262144"), quick(&full)).error(), kStorageFull);
+    EXPECT_EQ(read_file(stored("t.audio")), "the old song");
+    expect_folder({ "t.audio" });
+
     ASSERT_TRUE(download("t", song("bytes=300000")));
     EXPECT_EQ(read_file(stored("t.audio")), service_pattern(300'000));
 }
@@ -297,6 +308,83 @@ TEST_F(OfflineDownload, WritesBackWhileDownloadingAndLeavesTheSyncTheRest)
             previous = s.length;
         }
     }
+}
+
+// Holds the first write of the partial file until the test lets it go, as a disk that stops
+// answering for a while does.
+class HeldDisk final : public FileSystem {
+public:
+    int write(int fd, std::string_view data) override
+    {
+        std::unique_lock lock(m_mutex);
+        if (!m_held) {
+            m_held = true;
+            m_changed.notify_all();
+            m_changed.wait(lock, [this] { return m_released; });
+        }
+        lock.unlock();
+        return FileSystem::write(fd, data);
+    }
+
+    bool wait_until_held()
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, kPatience, [this] { return m_held; });
+    }
+
+    void release()
+    {
+        std::lock_guard lock(m_mutex);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    bool m_held { false };
+    bool m_released { false };
+};
+
+TEST_F(OfflineDownload, AHeldDiskHoldsUpNoOtherExchangeAndLosesNothing)
+{
+    // The service's client shares the transport with the downloads.
+    net::PreferredAddress preferred;
+    net::HttpClient client({}, net::system_host_lookup(), preferred);
+    for (const std::string query : { "bytes=8000000&piece=262144", "bytes=8000000&framing=chunked", "bytes=8000000&encoding=gzip" }) {
+        SCOPED_TRACE(query);
+        HeldDisk disk;
+        auto settings = quick(&disk);
+        settings.limits.stall = 400ms;
+        auto running = fixture.start(download_song(fixture.app, "h", song(query), settings));
+        ASSERT_TRUE(disk.wait_until_held());
+
+        auto answer = fixture.start(client.send({ "GET", song("bytes=10"), {}, {} }));
+        bool answered = answer.wait_for(kPatience) == std::future_status::ready;
+        // Waiting for the disk is not a stall of the network, however long it takes.
+        std::this_thread::sleep_for(1000ms);
+        disk.release();
+        auto file = running.get();
+        ASSERT_TRUE(answered) << "the service's exchange waited for the disk";
+        auto response = answer.get();
+        ASSERT_TRUE(response) << response.error().message;
+        EXPECT_EQ(response->body, service_pattern(10));
+
+        ASSERT_TRUE(file) << file.error().message;
+        EXPECT_EQ(file->bytes, 8'000'000u);
+        EXPECT_EQ(read_file(stored("h.audio")), service_pattern(8'000'000));
+    }
+}
+
+TEST_F(OfflineDownload, CancelWhileTheDiskIsHeld)
+{
+    HeldDisk disk;
+    auto running = fixture.start(download_song(fixture.app, "x", song("bytes=8000000&piece=262144"), quick(&disk)));
+    ASSERT_TRUE(disk.wait_until_held());
+    offline_cancel("x");
+    disk.release();
+    EXPECT_EQ(running.get().error(), kCancelled);
+    expect_folder({});
 }
 
 TEST_F(OfflineDownload, EmptyTrackIdIsRefusedBeforeTheDisk)
