@@ -112,21 +112,14 @@ export {
 } from "./prefetchCache";
 export {
   activeJamQuery,
-  discoverQuery,
-  homeQuery,
   meQuery,
   useAccountSecurityQuery,
   useActiveJamSummary,
-  useAlbumQuery,
-  useArtistQuery,
   useBlendsQuery,
   useCapsuleMonthsQuery,
   useCapsuleQuery,
   useDiscordSettingsQuery,
-  useDiscoverQuery,
   useFriendsActivityQuery,
-  useGenreQuery,
-  useHomeQuery,
   useImportOverviewQuery,
   useLibraryQuery,
   useLikedTracksQuery,
@@ -136,6 +129,5 @@ export {
   usePreferences,
   useProfileQuery,
   useStatsQuery,
-  useTrackQuery,
   type ActiveJamSummary,
 } from "./queries";

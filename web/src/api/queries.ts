@@ -3,13 +3,11 @@
 import { queryOptions, useQuery } from "@tanstack/react-query";
 import type { StatsPeriod } from "./contracts";
 import { fetchImportOverview, fetchMe, fetchOnboardingOptions, fetchAccountSecurity, fetchDiscordSettings } from "./endpoints/account";
-import { fetchAlbumDetail, fetchArtistDetail, fetchDiscover, fetchGenreFeed, fetchHome, fetchTrackDetail } from "./endpoints/catalog";
 import { fetchCapsule, fetchCapsuleMonths } from "./endpoints/insights";
 import { fetchLibrary, fetchLikedTracks } from "./endpoints/library";
 import { fetchPlaylistView, fetchStats } from "./endpoints/outside";
 import { fetchActiveJam, fetchBlends, fetchFriendsActivity, fetchJamRoom, fetchProfile } from "./endpoints/social";
 import { queryClient, unwrapResult } from "./queryClient";
-import { toTrackViews } from "./trackView";
 
 export const meStaleTimeMs = 300_000;
 
@@ -21,26 +19,6 @@ export const meQuery = queryOptions({
 
 export const useMe = () => useQuery(meQuery);
 export const usePreferences = () => useQuery({ ...meQuery, select: (me) => me.preferences });
-
-export const homeQuery = queryOptions({
-  queryKey: ["home"],
-  queryFn: async () => {
-    const home = unwrapResult(await fetchHome());
-    return {
-      recentlyPlayed: toTrackViews(home.recentlyPlayed),
-      suggested: toTrackViews(home.suggested),
-      madeForYou: home.madeForYou,
-      shelves: home.shelves,
-    };
-  },
-});
-export const useHomeQuery = () => useQuery(homeQuery);
-
-export const discoverQuery = queryOptions({
-  queryKey: ["discover"],
-  queryFn: async () => unwrapResult(await fetchDiscover()),
-});
-export const useDiscoverQuery = () => useQuery(discoverQuery);
 
 export const useLibraryQuery = () =>
   useQuery({ queryKey: ["library"], queryFn: async () => unwrapResult(await fetchLibrary()) });
@@ -54,22 +32,6 @@ export const usePlaylistQuery = (id: string) =>
     queryFn: async () => unwrapResult(await fetchPlaylistView(id)),
     enabled: id !== "",
   });
-
-export const useAlbumQuery = (id: string) =>
-  useQuery({ queryKey: ["album", id], queryFn: async () => unwrapResult(await fetchAlbumDetail(id)), enabled: id !== "" });
-
-export const useGenreQuery = (slug: string) =>
-  useQuery({
-    queryKey: ["genre", slug],
-    queryFn: async () => unwrapResult(await fetchGenreFeed(slug, 1)),
-    enabled: slug !== "",
-  });
-
-export const useArtistQuery = (id: string) =>
-  useQuery({ queryKey: ["artist", id], queryFn: async () => unwrapResult(await fetchArtistDetail(id)), enabled: id !== "" });
-
-export const useTrackQuery = (id: string) =>
-  useQuery({ queryKey: ["track", id], queryFn: async () => unwrapResult(await fetchTrackDetail(id)), enabled: id !== "" });
 
 export const useStatsQuery = (period: StatsPeriod) =>
   useQuery({ queryKey: ["stats", period], queryFn: async () => unwrapResult(await fetchStats(period)) });

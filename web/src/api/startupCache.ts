@@ -11,7 +11,8 @@ export const legacyStartupCacheKey = "tarvello:startup-cache:v1";
 export const startupCacheMaxAgeMs = 604_800_000;
 export const startupCacheWriteDelayMs = 1000;
 
-const persistedKeys: readonly QueryKey[] = [["me"], ["home"], ["discover"]];
+// The user, and the home and discover shelves (the browse feature's keys).
+const persistedKeys: readonly QueryKey[] = [["me"], ["browse", "home"], ["browse", "discover"]];
 
 export const libraryCacheKey = "tarvello:library-cache:v1";
 const libraryKey: QueryKey = ["library"];

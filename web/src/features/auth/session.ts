@@ -4,14 +4,13 @@ import {
   cachedMeResponse,
   clearDedupedReads,
   clearStartupCache,
-  discoverQuery,
-  homeQuery,
   loadLibrarySnapshot,
   meQuery,
   restoreStartupCache,
 } from "@/api";
 import { MeResponse } from "@/api/contracts";
 import { homePath } from "@/config/routes";
+import { discoverQuery, homeQuery } from "@/features/browse";
 import type { AuthStatus, SessionUser } from "./commands";
 import { cacheAccessToken } from "./tokenCache";
 

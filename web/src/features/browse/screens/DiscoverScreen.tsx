@@ -1,6 +1,7 @@
 import { useQuery } from "@tanstack/react-query";
 import { Compass } from "lucide-react";
-import { discoverQuery, homeQuery } from "@/api";
+import { discoverQuery } from "../api/discover";
+import { homeQuery } from "../api/home";
 import { EmptyState, QueryView } from "@/design";
 import { CatalogShelf } from "../components/CatalogShelf";
 import { OfflineNotice } from "../components/OfflineNotice";

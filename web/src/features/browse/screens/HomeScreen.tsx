@@ -1,6 +1,7 @@
 import { useQuery } from "@tanstack/react-query";
 import { Sparkles } from "lucide-react";
-import { discoverQuery, homeQuery } from "@/api";
+import { discoverQuery } from "../api/discover";
+import { homeQuery } from "../api/home";
 import { QueryView } from "@/design";
 import { CatalogShelf } from "../components/CatalogShelf";
 import { EmptyState } from "../components/EmptyState";
