@@ -100,16 +100,7 @@ export {
   type StartupCacheRecord,
 } from "./startupCache";
 export { clearDedupedReads, dedupedRead, type DedupedReadOptions } from "./dedupedRead";
-export {
-  getLibrarySnapshotAction,
-  keptLibrarySnapshot,
-  libraryQueryKey,
-  loadArtistDetail,
-  loadLibrarySnapshot,
-  loadSyncedLyrics,
-  loadTrackRecommendations,
-  refreshLibrarySnapshot,
-} from "./prefetchCache";
+export { loadArtistDetail, loadSyncedLyrics, loadTrackRecommendations } from "./prefetchCache";
 export {
   activeJamQuery,
   meQuery,
@@ -121,11 +112,8 @@ export {
   useDiscordSettingsQuery,
   useFriendsActivityQuery,
   useImportOverviewQuery,
-  useLibraryQuery,
-  useLikedTracksQuery,
   useMe,
   useOnboardingOptionsQuery,
-  usePlaylistQuery,
   usePreferences,
   useProfileQuery,
   useStatsQuery,

@@ -4,8 +4,7 @@ import { queryOptions, useQuery } from "@tanstack/react-query";
 import type { StatsPeriod } from "./contracts";
 import { fetchImportOverview, fetchMe, fetchOnboardingOptions, fetchAccountSecurity, fetchDiscordSettings } from "./endpoints/account";
 import { fetchCapsule, fetchCapsuleMonths } from "./endpoints/insights";
-import { fetchLibrary, fetchLikedTracks } from "./endpoints/library";
-import { fetchPlaylistView, fetchStats } from "./endpoints/outside";
+import { fetchStats } from "./endpoints/outside";
 import { fetchActiveJam, fetchBlends, fetchFriendsActivity, fetchJamRoom, fetchProfile } from "./endpoints/social";
 import { queryClient, unwrapResult } from "./queryClient";
 
@@ -19,19 +18,6 @@ export const meQuery = queryOptions({
 
 export const useMe = () => useQuery(meQuery);
 export const usePreferences = () => useQuery({ ...meQuery, select: (me) => me.preferences });
-
-export const useLibraryQuery = () =>
-  useQuery({ queryKey: ["library"], queryFn: async () => unwrapResult(await fetchLibrary()) });
-
-export const useLikedTracksQuery = () =>
-  useQuery({ queryKey: ["library", "liked"], queryFn: async () => unwrapResult(await fetchLikedTracks()) });
-
-export const usePlaylistQuery = (id: string) =>
-  useQuery({
-    queryKey: ["playlist", id],
-    queryFn: async () => unwrapResult(await fetchPlaylistView(id)),
-    enabled: id !== "",
-  });
 
 export const useStatsQuery = (period: StatsPeriod) =>
   useQuery({ queryKey: ["stats", period], queryFn: async () => unwrapResult(await fetchStats(period)) });

@@ -4,13 +4,13 @@ import {
   cachedMeResponse,
   clearDedupedReads,
   clearStartupCache,
-  loadLibrarySnapshot,
   meQuery,
   restoreStartupCache,
 } from "@/api";
 import { MeResponse } from "@/api/contracts";
 import { homePath } from "@/config/routes";
 import { discoverQuery, homeQuery } from "@/features/browse";
+import { loadLibrarySnapshot } from "@/features/library";
 import type { AuthStatus, SessionUser } from "./commands";
 import { cacheAccessToken } from "./tokenCache";
 

@@ -1,5 +1,7 @@
+import type { InvalidateQueryFilters } from "@tanstack/react-query";
 import { apiEndpoints, queryClient, toTrackViews, type ApiResult, type TrackView } from "@/api";
-import { getLibrarySnapshotAction } from "@/api";
+import { libraryKeys } from "./api/keys";
+import { getLibrarySnapshotAction } from "./api/library";
 import { reloadLibrary, useLibraryStore } from "./libraryStore";
 
 // The changes to the user's library on the service and the reads that turn an album, a
@@ -14,9 +16,20 @@ export function toActionResult(result: ApiResult<unknown>): { ok: boolean } {
   return { ok: result.ok };
 }
 
-/** After a success, marks every query a mounted screen observes as stale; the result passes through. */
-export function invalidateOnSuccess<R extends { ok: boolean }>(result: R): R {
-  if (result.ok) void queryClient.invalidateQueries({ type: "active" });
+/** The library lists alone (playlists, folders, albums, artists, the liked count), not the reads under them. */
+export const libraryListsChanged: InvalidateQueryFilters = { queryKey: libraryKeys.all, exact: true };
+
+/** One playlist's page. */
+export const playlistChanged = (playlistId: string): InvalidateQueryFilters => ({ queryKey: libraryKeys.playlist(playlistId) });
+
+/**
+ * After a success, marks the reads the change made stale: those `changed` names, or, when it
+ * names none, every query a mounted screen observes. The result passes through.
+ */
+export function invalidateOnSuccess<R extends { ok: boolean }>(result: R, changed?: readonly InvalidateQueryFilters[]): R {
+  if (!result.ok) return result;
+  if (changed === undefined) void queryClient.invalidateQueries({ type: "active" });
+  else for (const filters of changed) void queryClient.invalidateQueries(filters);
   return result;
 }
 
@@ -39,7 +52,7 @@ function keepLikedCountInStep(isLiked: boolean): void {
 export async function toggleLikedTrack(input: string | { trackId: string }): Promise<ActionResult<{ isLiked: boolean }>> {
   const trackId = typeof input === "string" ? input : input?.trackId;
   if (!isText(trackId) || trackId === "") return invalid;
-  const result = invalidateOnSuccess(await apiEndpoints.toggleLike(trackId));
+  const result = invalidateOnSuccess(await apiEndpoints.toggleLike(trackId), [{ queryKey: libraryKeys.liked() }]);
   if (result.ok) {
     keepLikedCountInStep(result.value.isLiked);
     return { ok: true, isLiked: result.value.isLiked };
@@ -103,7 +116,7 @@ export interface ArtistFollowRequest {
 
 export async function toggleFollowArtistAction(request: ArtistFollowRequest): Promise<ActionResult<{ isFollowing: boolean }>> {
   if (!isText(request?.artistId)) return invalid;
-  const result = invalidateOnSuccess(await apiEndpoints.toggleArtistFollow(request));
+  const result = invalidateOnSuccess(await apiEndpoints.toggleArtistFollow(request), [libraryListsChanged]);
   if (!result.ok) return { ok: false, reason: result.failure.code };
   return { ok: true, isFollowing: result.value.isFollowing };
 }
