@@ -100,7 +100,6 @@ export {
   type StartupCacheRecord,
 } from "./startupCache";
 export { clearDedupedReads, dedupedRead, type DedupedReadOptions } from "./dedupedRead";
-export { loadArtistDetail, loadSyncedLyrics, loadTrackRecommendations } from "./prefetchCache";
 export {
   activeJamQuery,
   meQuery,
