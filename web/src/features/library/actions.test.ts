@@ -3,7 +3,8 @@ import { queryClient } from "@/api";
 import { jsonResponse } from "@/testing/fetch";
 import { trackView } from "@/testing/tracks";
 import { libraryKeys } from "./api/keys";
-import { getPlaylistTracksForQueueAction, libraryActions, toggleLikedTrack } from "./actions";
+import { libraryActions, toggleLikedTrack } from "./actions";
+import { getPlaylistTracksForQueueAction } from "./api/queueTracks";
 import { playlistActions, toPlaylistTrackInput } from "./playlistActions";
 import { failure, fakeApi, type FakeApi } from "@/testing/fakeApi";
 

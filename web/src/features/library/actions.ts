@@ -1,13 +1,14 @@
 import type { InvalidateQueryFilters } from "@tanstack/react-query";
-import { apiEndpoints, queryClient, toTrackViews, type ApiResult, type TrackView } from "@/api";
+import { apiEndpoints, queryClient, type ApiResult } from "@/api";
 import { libraryKeys } from "./api/keys";
 import { getLibrarySnapshotAction } from "./api/library";
+import { checkIfLikedBatch } from "./api/likedMap";
+import { getAlbumTracksAction, getLikedTracksAction, getPlaylistTracksForQueueAction } from "./api/queueTracks";
 import { reloadLibrary, useLibraryStore } from "./libraryStore";
 
-// The changes to the user's library on the service and the reads that turn an album, a
-// playlist or Liked Songs into tracks for the queue. None of them throws: a write answers a
-// result record, a read an empty value on failure. Callers change their stores optimistically
-// and roll back on {ok: false}.
+// The changes to the user's library on the service (the reads that turn an album, a playlist
+// or Liked Songs into tracks for the queue live in api/). None of them throws: a write answers
+// a result record. Callers change their stores optimistically and roll back on {ok: false}.
 
 export type ActionResult<T extends object = object> = ({ ok: true } & T) | { ok: false; reason: string };
 
@@ -59,38 +60,6 @@ export async function toggleLikedTrack(input: string | { trackId: string }): Pro
   }
   const code = result.failure.code;
   return { ok: false, reason: likeFailureReasons.includes(code) ? code : "internal_error" };
-}
-
-/** The liked state of each id the service answered for; {} on failure or for no ids. */
-export async function checkIfLikedBatch(trackIds: readonly string[]): Promise<Map<string, boolean>> {
-  if (trackIds.length === 0) return new Map();
-  const result = await apiEndpoints.fetchLikedMap(trackIds);
-  return result.ok ? new Map(Object.entries(result.value.liked)) : new Map();
-}
-
-/** Like {@link checkIfLikedBatch}, but tells a failed request (null) from an answer. */
-export async function fetchLikedBatch(trackIds: readonly string[]): Promise<Map<string, boolean> | null> {
-  if (trackIds.length === 0) return new Map();
-  const result = await apiEndpoints.fetchLikedMap(trackIds);
-  return result.ok ? new Map(Object.entries(result.value.liked)) : null;
-}
-
-export async function getAlbumTracksAction(albumId: string): Promise<TrackView[]> {
-  if (!isText(albumId)) return [];
-  const result = await apiEndpoints.fetchAlbumDetail(albumId);
-  return result.ok ? toTrackViews(result.value.tracks) : [];
-}
-
-export async function getLikedTracksAction(): Promise<TrackView[]> {
-  const result = await apiEndpoints.fetchLikedTracks();
-  return result.ok ? toTrackViews(result.value.entries.map((entry) => entry.track)) : [];
-}
-
-export async function getPlaylistTracksForQueueAction(playlistId: string): Promise<TrackView[]> {
-  if (!isText(playlistId) || playlistId.trim() === "") return [];
-  const result = await apiEndpoints.fetchPlaylistDetail(playlistId);
-  if (!result.ok || result.value.detail === null) return [];
-  return toTrackViews(result.value.detail.entries.map((entry) => entry.track));
 }
 
 export interface AlbumSaveRequest {

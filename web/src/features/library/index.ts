@@ -38,13 +38,11 @@ export type {
   TrackRowVariant,
   TrackSortKey,
 } from "./tracks";
+export { checkIfLikedBatch } from "./api/likedMap";
+export { getAlbumTracksAction, getLikedTracksAction, getPlaylistTracksForQueueAction } from "./api/queueTracks";
 export {
-  checkIfLikedBatch,
   createPlaylistFolderAction,
   deleteFolderAction,
-  getAlbumTracksAction,
-  getLikedTracksAction,
-  getPlaylistTracksForQueueAction,
   invalidateOnSuccess,
   libraryActions,
   likeFailureReasons,
