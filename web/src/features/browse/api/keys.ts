@@ -13,4 +13,5 @@ export const browseKeys = {
   track: (id: string) => [...browseKeys.all, "track", id] as const,
   trackLyrics: (id: string) => [...browseKeys.track(id), "lyrics"] as const,
   trackRecommendations: (id: string) => [...browseKeys.track(id), "recommendations"] as const,
+  radioStations: () => [...browseKeys.all, "radio", "stations"] as const,
 };
