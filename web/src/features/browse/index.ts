@@ -10,9 +10,8 @@ export { TrackShelf } from "./components/TrackShelf";
 export { CatalogCard, CatalogShelf } from "./components/CatalogShelf";
 export { OffscreenSection } from "./components/OffscreenSection";
 export { Greeting } from "./components/Greeting";
-export { discoverQuery, useDiscoverQuery } from "./api/discover";
-export { homeQuery, useHomeQuery } from "./api/home";
-export { browseKeys } from "./api/keys";
+export { discoverQuery } from "./api/discover";
+export { homeQuery } from "./api/home";
 export { loadRecents, type RecentPlay, type RecentsPageView } from "./api/recents";
 export {
   emptySearchResults,

@@ -125,7 +125,6 @@ export {
   visibilityFailedMessage,
 } from "./libraryChanges";
 export { initialLibraryState, reloadLibrary, useLibraryStore } from "./libraryStore";
-export { libraryKeys } from "./api/keys";
 export { loadLibrarySnapshot } from "./api/library";
 export type {
   LibraryAlbumEntry,
