@@ -51,9 +51,9 @@ describe("the start-up cache", () => {
     const stop = persistStartupCache(client, () => "u1");
     client.setQueryData(meQueryKey, { user: 1 });
     await vi.advanceTimersByTimeAsync(400);
-    client.setQueryData(["home"], { shelves: [] });
+    client.setQueryData(["browse", "home"], { shelves: [] });
     await vi.advanceTimersByTimeAsync(400);
-    client.setQueryData(["discover"], { x: 1 });
+    client.setQueryData(["browse", "discover"], { x: 1 });
     client.setQueryData(["other"], { y: 1 });
     await vi.advanceTimersByTimeAsync(199);
     expect(writes).not.toHaveBeenCalled();
@@ -63,8 +63,8 @@ describe("the start-up cache", () => {
       userId: "u1",
       entries: [
         { key: meQueryKey, data: { user: 1 }, updatedAt: expect.any(Number) },
-        { key: ["home"], data: { shelves: [] }, updatedAt: expect.any(Number) },
-        { key: ["discover"], data: { x: 1 }, updatedAt: expect.any(Number) },
+        { key: ["browse", "home"], data: { shelves: [] }, updatedAt: expect.any(Number) },
+        { key: ["browse", "discover"], data: { x: 1 }, updatedAt: expect.any(Number) },
       ],
     });
     stop();
@@ -77,7 +77,7 @@ describe("the start-up cache", () => {
     await vi.advanceTimersByTimeAsync(2000);
     stop();
     const stopped = persistStartupCache(client, () => "u1");
-    client.setQueryData(["home"], {});
+    client.setQueryData(["browse", "home"], {});
     stopped();
     await vi.advanceTimersByTimeAsync(2000);
     expect(writes).not.toHaveBeenCalled();
@@ -85,7 +85,7 @@ describe("the start-up cache", () => {
 
   it("drops a write scheduled before the cache was cleared by a sign-out", async () => {
     const stop = persistStartupCache(client, () => "u1");
-    client.setQueryData(["home"], { shelves: ["private"] });
+    client.setQueryData(["browse", "home"], { shelves: ["private"] });
     await vi.advanceTimersByTimeAsync(500);
     clearStartupCache();
     await vi.advanceTimersByTimeAsync(1000);
@@ -99,13 +99,13 @@ describe("the start-up cache", () => {
 
   it("seeds fresh entries of the same user, keeps what the cache holds and skips old or unknown keys", () => {
     const now = Date.now();
-    client.setQueryData(["discover"], { mine: true });
+    client.setQueryData(["browse", "discover"], { mine: true });
     store({
       userId: "u1",
       entries: [
         { key: meQueryKey, data: { user: 1 }, updatedAt: now - 6 * day },
-        { key: ["home"], data: { shelves: [] }, updatedAt: now - 8 * day },
-        { key: ["discover"], data: { stored: true }, updatedAt: now },
+        { key: ["browse", "home"], data: { shelves: [] }, updatedAt: now - 8 * day },
+        { key: ["browse", "discover"], data: { stored: true }, updatedAt: now },
         { key: ["library"], data: {}, updatedAt: now },
       ],
     });
@@ -113,8 +113,8 @@ describe("the start-up cache", () => {
     restoreStartupCache(client, "u1");
     expect(client.getQueryData(meQueryKey)).toEqual({ user: 1 });
     expect(client.getQueryState(meQueryKey)?.dataUpdatedAt).toBe(now);
-    expect(client.getQueryData(["home"])).toBeUndefined();
-    expect(client.getQueryData(["discover"])).toEqual({ mine: true });
+    expect(client.getQueryData(["browse", "home"])).toBeUndefined();
+    expect(client.getQueryData(["browse", "discover"])).toEqual({ mine: true });
     expect(client.getQueryData(["library"])).toBeUndefined();
     expect(localStorage.getItem("tarvello:startup-cache:v1")).toBeNull();
   });

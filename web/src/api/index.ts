@@ -101,27 +101,4 @@ export {
   type StartupCacheRecord,
 } from "./startupCache";
 export { clearDedupedReads, dedupedRead, type DedupedReadOptions } from "./dedupedRead";
-export {
-  getLibrarySnapshotAction,
-  keptLibrarySnapshot,
-  libraryQueryKey,
-  loadArtistDetail,
-  loadLibrarySnapshot,
-  loadSyncedLyrics,
-  loadTrackRecommendations,
-  refreshLibrarySnapshot,
-} from "./prefetchCache";
-export {
-  activeJamQuery,
-  discoverQuery,
-  homeQuery,
-  useAlbumQuery,
-  useArtistQuery,
-  useDiscoverQuery,
-  useGenreQuery,
-  useHomeQuery,
-  useLibraryQuery,
-  useLikedTracksQuery,
-  usePlaylistQuery,
-  useTrackQuery,
-} from "./queries";
+export { activeJamQuery } from "./queries";

@@ -4,7 +4,6 @@ import { createFakeBridge } from "@/testing/bridge";
 import { invalidRequestFailure } from "./endpoints/call";
 import { desktopApiFetch, fetchLegacyLyrics } from "./legacyRoutes";
 import { isLinuxUserAgent, nativeApiBase, nativeSchemeFetch, toNativeSchemeUrl, transportErrorHeader } from "./nativeFetch";
-import { loadSyncedLyrics } from "./prefetchCache";
 import { serviceOrigin } from "./service";
 import { jsonResponse, recordingFetch, type FetchAnswer } from "@/testing/fetch";
 
@@ -140,7 +139,6 @@ describe("the older lyrics road", () => {
     const requests = stubFetch(() => jsonResponse({ synced: true, lines: [] }));
     expect(await fetchLegacyLyrics(id)).toEqual({ ok: false, failure: invalidRequestFailure() });
     await expect(desktopApiFetch(`/api/lyrics?track=${encodeURIComponent(id)}`)).rejects.toThrow("That request is not valid.");
-    await expect(loadSyncedLyrics(id)).rejects.toThrow("That request is not valid.");
     expect(requests).toHaveLength(0);
   });
 

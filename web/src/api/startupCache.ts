@@ -14,7 +14,8 @@ export const startupCacheWriteDelayMs = 1000;
 /** The signed-in user's key (the account feature's), which this cache keeps and sign-in seeds. */
 export const meQueryKey = ["account", "me"] as const;
 
-const persistedKeys: readonly QueryKey[] = [meQueryKey, ["home"], ["discover"]];
+// The user, and the home and discover shelves (the browse feature's keys).
+const persistedKeys: readonly QueryKey[] = [meQueryKey, ["browse", "home"], ["browse", "discover"]];
 
 export const libraryCacheKey = "tarvello:library-cache:v1";
 const libraryKey: QueryKey = ["library"];

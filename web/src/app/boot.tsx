@@ -6,11 +6,14 @@ import { authTokenProvider } from "@/features/auth";
 import { App } from "./App";
 import { ensureDesktopDeviceId } from "./deviceId";
 import { takeRecoveredFlag } from "./recoveryNotice";
+import { installSignInPrefetch } from "./signInPrefetch";
 
 ensureDesktopDeviceId();
 takeRecoveredFlag();
 // The API client takes its tokens from the session the authentication feature keeps.
 setApiTokenProvider(authTokenProvider);
+// The first reads after sign-in belong to other features, so the app names them to auth.
+installSignInPrefetch();
 
 const root = document.getElementById("root");
 // Without the element the pre-painted splash stays; there is nowhere to show anything else.

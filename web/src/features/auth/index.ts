@@ -5,7 +5,7 @@ export { LocalAccountGuard, accountSettingsKeys, accountStateKeys, applyLocalAcc
 export { isOnboardingPath, rememberNextPath, takeNextPath } from "./nextPath";
 export { authRedirectFor } from "./redirects";
 export type { AuthStatusKind } from "./redirects";
-export { cachedSessionUser, prefetchAfterSignIn, primeSession } from "./session";
+export { cachedSessionUser, prefetchAfterSignIn, primeSession, setSignInPrefetch } from "./session";
 export {
   AuthStatus,
   SessionUser,

@@ -4,14 +4,10 @@ import {
   cachedMeResponse,
   clearDedupedReads,
   clearStartupCache,
-  discoverQuery,
-  homeQuery,
-  loadLibrarySnapshot,
   meQueryKey,
   restoreStartupCache,
 } from "@/api";
 import { MeResponse } from "@/api/contracts";
-import { homePath } from "@/config/routes";
 import type { AuthStatus, SessionUser } from "./commands";
 import { cacheAccessToken } from "./tokenCache";
 
@@ -22,14 +18,19 @@ export function clearSessionCaches(queryClient: QueryClient): void {
   clearDedupedReads();
 }
 
+export type SignInPrefetch = (queryClient: QueryClient, pathname: string) => void;
+
+// The other features' first reads, named by the app that composes them (auth reaches no feature).
+let prefetchFeatures: SignInPrefetch = () => undefined;
+
+export function setSignInPrefetch(prefetch: SignInPrefetch): void {
+  prefetchFeatures = prefetch;
+}
+
 /** Starts loading what the first screens after sign-in are likely to show; nothing is awaited. */
 export function prefetchAfterSignIn(queryClient: QueryClient, pathname: string): void {
   void queryClient.prefetchQuery(activeJamQuery);
-  loadLibrarySnapshot().catch(() => undefined);
-  if (pathname === "/" || pathname === homePath) {
-    void queryClient.prefetchQuery(homeQuery);
-    void queryClient.prefetchQuery(discoverQuery);
-  }
+  prefetchFeatures(queryClient, pathname);
 }
 
 /** Seeds the caches from a status answer of the host. */

@@ -10,6 +10,8 @@ export { TrackShelf } from "./components/TrackShelf";
 export { CatalogCard, CatalogShelf } from "./components/CatalogShelf";
 export { OffscreenSection } from "./components/OffscreenSection";
 export { Greeting } from "./components/Greeting";
+export { discoverQuery } from "./api/discover";
+export { homeQuery } from "./api/home";
 export { loadRecents, type RecentPlay, type RecentsPageView } from "./api/recents";
 export {
   emptySearchResults,

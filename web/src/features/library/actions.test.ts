@@ -1,7 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { queryClient } from "@/api";
 import { jsonResponse } from "@/testing/fetch";
 import { trackView } from "@/testing/tracks";
-import { getPlaylistTracksForQueueAction, libraryActions, toggleLikedTrack } from "./actions";
+import { libraryKeys } from "./api/keys";
+import { libraryActions, toggleLikedTrack } from "./actions";
+import { getPlaylistTracksForQueueAction } from "./api/queueTracks";
 import { playlistActions, toPlaylistTrackInput } from "./playlistActions";
 import { failure, fakeApi, type FakeApi } from "@/testing/fakeApi";
 
@@ -131,5 +134,44 @@ describe("requests and answers", () => {
     const track = trackView("jiosaavn:abc:xyz", { artists: [{ id: "1", name: "A" }, { id: "2", name: "B" }], durationMs: 1000 });
     expect(toPlaylistTrackInput(track)).toMatchObject({ providerTrackId: "xyz", artistNames: "A, B", durationMs: 1000 });
     expect(toPlaylistTrackInput({ ...track, id: "plain", artists: [] })).toMatchObject({ providerTrackId: "plain", artistNames: "" });
+  });
+});
+
+describe("the reads a write makes stale", () => {
+  // One cached read per key a write may touch; a success marks exactly the ones whose data it changed.
+  const reads = {
+    lists: libraryKeys.all,
+    liked: libraryKeys.liked(),
+    changedPlaylist: libraryKeys.playlist("p1"),
+    otherPlaylist: libraryKeys.playlist("p2"),
+    home: ["browse", "home"],
+  } as const;
+  type Read = keyof typeof reads;
+
+  beforeEach(() => {
+    queryClient.clear();
+    for (const key of Object.values(reads)) queryClient.setQueryData(key, { cached: true });
+  });
+  afterEach(() => queryClient.clear());
+
+  const stale = () => (Object.keys(reads) as Read[]).filter((read) => queryClient.getQueryState(reads[read])?.isInvalidated);
+
+  it.each<[string, string, unknown, () => Promise<{ ok: boolean }>, Read[]]>([
+    ["a like", "POST /api/v1/library/likes", { isLiked: true }, () => toggleLikedTrack("t1"), ["liked"]],
+    ["a follow", "POST /api/v1/library/artists/follow", { isFollowing: true }, () => libraryActions.toggleFollowArtistAction({ artistId: "a1", artistName: "A", imageUrl: null, isFollowing: false }), ["lists"]],
+    ["a new playlist", "POST /api/v1/playlists", { id: "p9" }, () => playlistActions.createPlaylistAction({ name: "Mix" }), ["lists"]],
+    ["a song added", "POST /api/v1/playlists/p1/tracks", { version: 2, trackCount: 3 }, () => playlistActions.addTrackToPlaylistAction({ playlistId: "p1", track: toPlaylistTrackInput(trackView("t1")) }), ["lists", "changedPlaylist"]],
+    ["a song removed", "DELETE /api/v1/playlists/p1/tracks", { version: 2, trackCount: 1 }, () => playlistActions.removeTrackFromPlaylistAction({ playlistId: "p1", playlistTrackId: "e1" }), ["lists", "changedPlaylist"]],
+    ["a rename", "PATCH /api/v1/playlists/p1", { version: 2, visibility: null }, () => playlistActions.renamePlaylistAction({ playlistId: "p1", name: "Mix" }), ["lists", "changedPlaylist"]],
+  ])("%s marks only the reads it changed", async (_, route, answer, run, expected) => {
+    api = fakeApi({ [route]: () => jsonResponse(answer), "GET /api/v1/library": () => failure("internal_error", 500) });
+    expect((await run()).ok).toBe(true);
+    expect(stale()).toEqual(expected);
+  });
+
+  it("a refused write marks nothing", async () => {
+    api = fakeApi({ "DELETE /api/v1/playlists/p1/tracks": () => failure("forbidden", 403) });
+    expect((await playlistActions.removeTrackFromPlaylistAction({ playlistId: "p1", playlistTrackId: "e1" })).ok).toBe(false);
+    expect(stale()).toEqual([]);
   });
 });

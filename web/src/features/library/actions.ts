@@ -1,11 +1,14 @@
-import { apiEndpoints, queryClient, toTrackViews, type ApiResult, type TrackView } from "@/api";
-import { getLibrarySnapshotAction } from "@/api";
+import type { InvalidateQueryFilters } from "@tanstack/react-query";
+import { apiEndpoints, queryClient, type ApiResult } from "@/api";
+import { libraryKeys } from "./api/keys";
+import { getLibrarySnapshotAction } from "./api/library";
+import { checkIfLikedBatch } from "./api/likedMap";
+import { getAlbumTracksAction, getLikedTracksAction, getPlaylistTracksForQueueAction } from "./api/queueTracks";
 import { reloadLibrary, useLibraryStore } from "./libraryStore";
 
-// The changes to the user's library on the service and the reads that turn an album, a
-// playlist or Liked Songs into tracks for the queue. None of them throws: a write answers a
-// result record, a read an empty value on failure. Callers change their stores optimistically
-// and roll back on {ok: false}.
+// The changes to the user's library on the service (the reads that turn an album, a playlist
+// or Liked Songs into tracks for the queue live in api/). None of them throws: a write answers
+// a result record. Callers change their stores optimistically and roll back on {ok: false}.
 
 export type ActionResult<T extends object = object> = ({ ok: true } & T) | { ok: false; reason: string };
 
@@ -14,9 +17,20 @@ export function toActionResult(result: ApiResult<unknown>): { ok: boolean } {
   return { ok: result.ok };
 }
 
-/** After a success, marks every query a mounted screen observes as stale; the result passes through. */
-export function invalidateOnSuccess<R extends { ok: boolean }>(result: R): R {
-  if (result.ok) void queryClient.invalidateQueries({ type: "active" });
+/** The library lists alone (playlists, folders, albums, artists, the liked count), not the reads under them. */
+export const libraryListsChanged: InvalidateQueryFilters = { queryKey: libraryKeys.all, exact: true };
+
+/** One playlist's page. */
+export const playlistChanged = (playlistId: string): InvalidateQueryFilters => ({ queryKey: libraryKeys.playlist(playlistId) });
+
+/**
+ * After a success, marks the reads the change made stale: those `changed` names, or, when it
+ * names none, every query a mounted screen observes. The result passes through.
+ */
+export function invalidateOnSuccess<R extends { ok: boolean }>(result: R, changed?: readonly InvalidateQueryFilters[]): R {
+  if (!result.ok) return result;
+  if (changed === undefined) void queryClient.invalidateQueries({ type: "active" });
+  else for (const filters of changed) void queryClient.invalidateQueries(filters);
   return result;
 }
 
@@ -39,45 +53,13 @@ function keepLikedCountInStep(isLiked: boolean): void {
 export async function toggleLikedTrack(input: string | { trackId: string }): Promise<ActionResult<{ isLiked: boolean }>> {
   const trackId = typeof input === "string" ? input : input?.trackId;
   if (!isText(trackId) || trackId === "") return invalid;
-  const result = invalidateOnSuccess(await apiEndpoints.toggleLike(trackId));
+  const result = invalidateOnSuccess(await apiEndpoints.toggleLike(trackId), [{ queryKey: libraryKeys.liked() }]);
   if (result.ok) {
     keepLikedCountInStep(result.value.isLiked);
     return { ok: true, isLiked: result.value.isLiked };
   }
   const code = result.failure.code;
   return { ok: false, reason: likeFailureReasons.includes(code) ? code : "internal_error" };
-}
-
-/** The liked state of each id the service answered for; {} on failure or for no ids. */
-export async function checkIfLikedBatch(trackIds: readonly string[]): Promise<Map<string, boolean>> {
-  if (trackIds.length === 0) return new Map();
-  const result = await apiEndpoints.fetchLikedMap(trackIds);
-  return result.ok ? new Map(Object.entries(result.value.liked)) : new Map();
-}
-
-/** Like {@link checkIfLikedBatch}, but tells a failed request (null) from an answer. */
-export async function fetchLikedBatch(trackIds: readonly string[]): Promise<Map<string, boolean> | null> {
-  if (trackIds.length === 0) return new Map();
-  const result = await apiEndpoints.fetchLikedMap(trackIds);
-  return result.ok ? new Map(Object.entries(result.value.liked)) : null;
-}
-
-export async function getAlbumTracksAction(albumId: string): Promise<TrackView[]> {
-  if (!isText(albumId)) return [];
-  const result = await apiEndpoints.fetchAlbumDetail(albumId);
-  return result.ok ? toTrackViews(result.value.tracks) : [];
-}
-
-export async function getLikedTracksAction(): Promise<TrackView[]> {
-  const result = await apiEndpoints.fetchLikedTracks();
-  return result.ok ? toTrackViews(result.value.entries.map((entry) => entry.track)) : [];
-}
-
-export async function getPlaylistTracksForQueueAction(playlistId: string): Promise<TrackView[]> {
-  if (!isText(playlistId) || playlistId.trim() === "") return [];
-  const result = await apiEndpoints.fetchPlaylistDetail(playlistId);
-  if (!result.ok || result.value.detail === null) return [];
-  return toTrackViews(result.value.detail.entries.map((entry) => entry.track));
 }
 
 export interface AlbumSaveRequest {
@@ -103,7 +85,7 @@ export interface ArtistFollowRequest {
 
 export async function toggleFollowArtistAction(request: ArtistFollowRequest): Promise<ActionResult<{ isFollowing: boolean }>> {
   if (!isText(request?.artistId)) return invalid;
-  const result = invalidateOnSuccess(await apiEndpoints.toggleArtistFollow(request));
+  const result = invalidateOnSuccess(await apiEndpoints.toggleArtistFollow(request), [libraryListsChanged]);
   if (!result.ok) return { ok: false, reason: result.failure.code };
   return { ok: true, isFollowing: result.value.isFollowing };
 }

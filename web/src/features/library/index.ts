@@ -38,13 +38,11 @@ export type {
   TrackRowVariant,
   TrackSortKey,
 } from "./tracks";
+export { checkIfLikedBatch } from "./api/likedMap";
+export { getAlbumTracksAction, getLikedTracksAction, getPlaylistTracksForQueueAction } from "./api/queueTracks";
 export {
-  checkIfLikedBatch,
   createPlaylistFolderAction,
   deleteFolderAction,
-  getAlbumTracksAction,
-  getLikedTracksAction,
-  getPlaylistTracksForQueueAction,
   invalidateOnSuccess,
   libraryActions,
   likeFailureReasons,
@@ -127,6 +125,7 @@ export {
   visibilityFailedMessage,
 } from "./libraryChanges";
 export { initialLibraryState, reloadLibrary, useLibraryStore } from "./libraryStore";
+export { loadLibrarySnapshot } from "./api/library";
 export type {
   LibraryAlbumEntry,
   LibraryArtistEntry,

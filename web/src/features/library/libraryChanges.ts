@@ -2,9 +2,8 @@ import { originUrl, type TrackView } from "@/api";
 import { copyToClipboard } from "@/design/artwork/clipboard";
 import { useUIStore } from "@/features/notify";
 import { usePlayerStore } from "@/features/player";
+import { getLikedTracksAction, getPlaylistTracksForQueueAction } from "./api/queueTracks";
 import {
-  getLikedTracksAction,
-  getPlaylistTracksForQueueAction,
   movePlaylistToFolderAction,
   removePlaylistFromFolderAction,
   toggleFolderPinAction,

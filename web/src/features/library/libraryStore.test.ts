@@ -1,5 +1,11 @@
-import { beforeEach, describe, expect, it } from "vitest";
-import { initialLibraryState, useLibraryStore, type LibraryPlaylistEntry } from "./libraryStore";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { queryClient } from "@/api";
+import type { LibraryResponse } from "@/api/contracts";
+import { failure, fakeApi } from "@/testing/fakeApi";
+import { jsonResponse } from "@/testing/fetch";
+import { libraryKeys } from "./api/keys";
+import { libraryQuery } from "./api/library";
+import { initialLibraryState, reloadLibrary, useLibraryStore, type LibraryPlaylistEntry } from "./libraryStore";
 
 const playlist = (id: string, name = id): LibraryPlaylistEntry => ({
   id,
@@ -65,5 +71,60 @@ describe("library store", () => {
     ]);
     store().removeArtist("y");
     expect(store().artists.map((a) => a.id)).toEqual(["x"]);
+  });
+});
+
+describe("the store's lists follow the query cache's library", () => {
+  const answer = (ids: string[], likedTracksCount = 0): LibraryResponse => ({
+    playlists: ids.map((id) => playlist(id)),
+    folders: [],
+    albums: [],
+    artists: [],
+    likedTracksCount,
+    sidebarOrder: null,
+  });
+  const shownIds = () => store().playlists.map((entry) => entry.id);
+
+  beforeEach(() => {
+    queryClient.clear();
+    useLibraryStore.setState(initialLibraryState);
+  });
+  afterEach(() => {
+    vi.unstubAllGlobals();
+    queryClient.clear();
+  });
+
+  it("takes each answer the library's entry gets, and no other key's", () => {
+    queryClient.setQueryData(libraryKeys.all, answer(["a"], 4));
+    expect(shownIds()).toEqual(["a"]);
+    expect(store().likedTracksCount).toBe(4);
+    queryClient.setQueryData(libraryKeys.playlist("a"), answer(["b"]));
+    expect(shownIds()).toEqual(["a"]);
+  });
+
+  it.each([
+    { fault: "a 500", reply: () => failure("internal_error", 500) },
+    { fault: "no connection", reply: () => Promise.reject(new TypeError("Load failed")) },
+  ])("keeps the library after $fault on the screen's read", async ({ reply }) => {
+    queryClient.setQueryData(libraryKeys.all, answer(["a"]));
+    fakeApi({ "GET /api/v1/library": reply });
+    await expect(queryClient.fetchQuery({ ...libraryQuery, retry: false, staleTime: 0 })).rejects.toThrow();
+    expect(shownIds()).toEqual(["a"]);
+    expect(queryClient.getQueryData(libraryKeys.all)).toEqual(answer(["a"]));
+  });
+
+  it("keeps the library when the entry is dropped (collected unobserved, or cleared)", () => {
+    queryClient.setQueryData(libraryKeys.all, answer(["a"]));
+    queryClient.removeQueries({ queryKey: libraryKeys.all });
+    expect(shownIds()).toEqual(["a"]);
+  });
+
+  it("an optimistic edit stands until the next answer replaces it", async () => {
+    queryClient.setQueryData(libraryKeys.all, answer(["a"]));
+    store().addPlaylist(playlist("new"));
+    expect(shownIds()).toEqual(["new", "a"]);
+    fakeApi({ "GET /api/v1/library": () => jsonResponse(answer(["a", "new"])) });
+    await reloadLibrary();
+    expect(shownIds()).toEqual(["a", "new"]);
   });
 });

@@ -1,9 +1,19 @@
+import { hashKey } from "@tanstack/react-query";
 import { create } from "zustand";
-import { refreshLibrarySnapshot } from "@/api";
+import { queryClient } from "@/api";
 import type { LibraryResponse } from "@/api/contracts";
+import { libraryKeys } from "./api/keys";
+import { keptLibrarySnapshot, refreshLibrarySnapshot } from "./api/library";
 
-// The user's library as the side bar shows it, with the side bar's own view settings. Kept in
-// memory only: a page load starts empty until a loaded snapshot arrives.
+// The user's library as the side bar shows it, with the side bar's own view settings.
+//
+// Where each copy of the library's server data comes from: the query cache's entry under
+// libraryKeys.all is the one owner, filled by the library screen's query and by the side
+// bar's snapshot reads (api/library.ts). The start-up record in local storage is written from
+// that entry and put back into it at the next start (api/startupCache.ts). This store's lists
+// are fed from it (feedFromQueryCache below) for the side bar's synchronous reads; its
+// optimistic edits stand until the entry's next answer replaces them. A failed read changes
+// nothing, so a start offline or a failing service keeps the last library on screen.
 
 type Entry<K extends keyof LibraryResponse> = LibraryResponse[K] extends readonly (infer T)[] ? T : never;
 export type LibraryPlaylistEntry = Entry<"playlists">;
@@ -97,8 +107,26 @@ export function isBlankLibrary(state: Pick<LibraryState, "playlists" | "folders"
   return state.playlists.length + state.folders.length + state.albums.length + state.artists.length === 0 && state.likedTracksCount === 0;
 }
 
-/** Fetches the library again past its cache and hands it to the store. */
+/** Fetches the library again past its cache; its answer reaches the store through the query cache. */
 export async function reloadLibrary(): Promise<void> {
-  const snapshot = await refreshLibrarySnapshot();
-  if (snapshot) useLibraryStore.getState().setSnapshot(snapshot);
+  await refreshLibrarySnapshot();
 }
+
+const libraryHash = hashKey(libraryKeys.all);
+
+/**
+ * Hands the store every answer the library's query entry takes (a read or a write into the
+ * cache), starting with what it holds now. Its removal (sign-out, collection of an unobserved
+ * entry) leaves the store as it is.
+ */
+function feedFromQueryCache(): void {
+  const kept = keptLibrarySnapshot();
+  if (kept) useLibraryStore.getState().setSnapshot(kept);
+  queryClient.getQueryCache().subscribe((event) => {
+    if (event.type !== "updated" || event.action.type !== "success" || event.query.queryHash !== libraryHash) return;
+    const snapshot = keptLibrarySnapshot();
+    if (snapshot) useLibraryStore.getState().setSnapshot(snapshot);
+  });
+}
+
+feedFromQueryCache();

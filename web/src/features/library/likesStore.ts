@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useState, type ReactNode } from "react";
 import { create } from "zustand";
-import { fetchLikedBatch, toggleLikedTrack } from "./actions";
+import { toggleLikedTrack } from "./actions";
+import { fetchLikedBatch } from "./api/likedMap";
 
 // Whether the user likes each track the page has shown. Ids come from the service, so the
 // record is a Map: no id can collide with an object's own keys. An absent id has not been

@@ -1,9 +1,10 @@
 import { apiEndpoints, type ApiResult, type TrackView } from "@/api";
 import type { PlaylistTrackInput, PlaylistVisibility } from "@/api/contracts";
-import { invalidateOnSuccess, type ActionResult } from "./actions";
+import type { InvalidateQueryFilters } from "@tanstack/react-query";
+import { invalidateOnSuccess, libraryListsChanged, playlistChanged, type ActionResult } from "./actions";
 
 // The changes to the user's playlists. Each answers {ok: true, ...} or {ok: false, reason}
-// and never throws; after a success every query on screen is fetched again.
+// and never throws; a success marks the library lists and the changed playlist's page stale.
 
 export type PlaylistFailureReason =
   | "duplicate_name"
@@ -37,12 +38,16 @@ const isText = (value: unknown): value is string => typeof value === "string";
 /** The action's answer: the fields of a success, or the failure's reason. */
 function settle<V, T extends object>(
   result: ApiResult<V>,
+  changed: readonly InvalidateQueryFilters[],
   fields: (value: V) => T,
   reason: (code: string) => PlaylistFailureReason = playlistFailureReason,
 ): ActionResult<T> & ({ ok: true } | { ok: false; reason: PlaylistFailureReason }) {
-  const checked = invalidateOnSuccess(result);
+  const checked = invalidateOnSuccess(result, changed);
   return checked.ok ? { ok: true, ...fields(checked.value) } : { ok: false, reason: reason(checked.failure.code) };
 }
+
+/** The lists, and the page of the playlist changed. */
+const listsAnd = (playlistId: string) => [libraryListsChanged, playlistChanged(playlistId)];
 
 /** The playlist form of a track: its provider's own id and plain-text metadata. */
 export function toPlaylistTrackInput(track: TrackView): PlaylistTrackInput {
@@ -59,7 +64,7 @@ export function toPlaylistTrackInput(track: TrackView): PlaylistTrackInput {
 export async function createPlaylistAction({ name }: { name: string }): PlaylistResult<{ playlistId: string }> {
   const trimmed = isText(name) ? name.trim() : "";
   if (!trimmed) return invalid;
-  return settle(await apiEndpoints.createPlaylist(trimmed), (value) => ({ playlistId: value.id }));
+  return settle(await apiEndpoints.createPlaylist(trimmed), [libraryListsChanged], (value) => ({ playlistId: value.id }));
 }
 
 export async function renamePlaylistAction({
@@ -75,17 +80,17 @@ export async function renamePlaylistAction({
   if (!isText(playlistId) || !isText(name)) return invalid;
   // A cleared description is sent as null, so that emptying it really removes it.
   const patch = isText(description) || description === null ? { name, description } : { name };
-  return settle(await apiEndpoints.updatePlaylist(playlistId, patch), (value) => ({ version: value.version ?? 0, trackCount: 0 }));
+  return settle(await apiEndpoints.updatePlaylist(playlistId, patch), listsAnd(playlistId), (value) => ({ version: value.version ?? 0, trackCount: 0 }));
 }
 
 export async function deletePlaylistAction({ playlistId }: { playlistId: string }): PlaylistResult<{ version: number; trackCount: number }> {
   if (!isText(playlistId)) return invalid;
-  return settle(await apiEndpoints.deletePlaylist(playlistId), () => ({ version: 0, trackCount: 0 }));
+  return settle(await apiEndpoints.deletePlaylist(playlistId), listsAnd(playlistId), () => ({ version: 0, trackCount: 0 }));
 }
 
 export async function copyPlaylistAction({ playlistId }: { playlistId: string }): PlaylistResult<{ playlistId: string; trackCount: number }> {
   if (!isText(playlistId)) return invalid;
-  return settle(await apiEndpoints.copyPlaylist(playlistId), (value) => ({ playlistId: value.id, trackCount: value.trackCount }));
+  return settle(await apiEndpoints.copyPlaylist(playlistId), [libraryListsChanged], (value) => ({ playlistId: value.id, trackCount: value.trackCount }));
 }
 
 export async function addTrackToPlaylistAction({
@@ -96,7 +101,7 @@ export async function addTrackToPlaylistAction({
   track: PlaylistTrackInput;
 }): PlaylistResult<{ version: number; trackCount: number }> {
   if (!isText(playlistId) || track === null || typeof track !== "object") return invalid;
-  return settle(await apiEndpoints.addPlaylistTrack(playlistId, track), (value) => ({ version: value.version, trackCount: value.trackCount }));
+  return settle(await apiEndpoints.addPlaylistTrack(playlistId, track), listsAnd(playlistId), (value) => ({ version: value.version, trackCount: value.trackCount }));
 }
 
 export async function removeTrackFromPlaylistAction({
@@ -107,7 +112,7 @@ export async function removeTrackFromPlaylistAction({
   playlistTrackId: string;
 }): PlaylistResult<{ version: number; trackCount: number }> {
   if (!isText(playlistId) || !isText(playlistTrackId)) return invalid;
-  return settle(await apiEndpoints.removePlaylistTrack(playlistId, playlistTrackId), (value) => ({
+  return settle(await apiEndpoints.removePlaylistTrack(playlistId, playlistTrackId), listsAnd(playlistId), (value) => ({
     version: value.version,
     trackCount: value.trackCount,
   }));
@@ -123,6 +128,7 @@ export async function updatePlaylistVisibility({
   if (!isText(playlistId) || !isText(visibility)) return invalid;
   return settle(
     await apiEndpoints.updatePlaylist(playlistId, { visibility }),
+    listsAnd(playlistId),
     (value) => ({ visibility: value.visibility ?? visibility, version: value.version ?? 0 }),
     (code) => reasonFrom(code, visibilityReasons),
   );
@@ -136,6 +142,7 @@ export async function toggleSavedPlaylist({ playlistId }: { playlistId: string }
   if (!isText(playlistId)) return invalid;
   return settle(
     await apiEndpoints.togglePlaylistSave(playlistId),
+    listsAnd(playlistId),
     (value) => ({ isSaved: value.isSaved, followerCount: value.followerCount }),
     (code) => reasonFrom(code, saveReasons),
   );

@@ -2,7 +2,7 @@
 // screens can show it without a connection. The synchronisation follows the index.
 import { imageProxyUrl, replaceLocalArtwork, setLocalArtwork } from "@/api";
 import { invoke } from "@/host";
-import { lookUpOfflineFolder } from "./api/filesAdapter";
+import { lookUpOfflineFolder } from "./files/filesAdapter";
 import { artworkFileName, isStoredFileName, type OfflineIndex } from "./offlineIndex";
 import { offlineAssetUrl } from "./playable";
 

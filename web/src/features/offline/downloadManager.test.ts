@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { offlineEntry, trackView } from "@/testing/tracks";
-import type { DownloadedFile, OfflineFiles, ProgressCallback } from "./api/filesAdapter";
+import type { DownloadedFile, OfflineFiles, ProgressCallback } from "./files/filesAdapter";
 import {
   createDownloadManager,
   minFreeBytes,

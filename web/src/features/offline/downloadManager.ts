@@ -3,7 +3,7 @@
 // through which the player, the track rows and the download screens ask what is stored.
 import { createStore, type StoreApi } from "zustand/vanilla";
 import type { TrackView } from "@/api";
-import type { OfflineFiles } from "./api/filesAdapter";
+import type { OfflineFiles } from "./files/filesAdapter";
 import {
   backupPin,
   defaultDownloadMessage,

@@ -1,6 +1,6 @@
 // The page's one download manager, wired to the host's offline commands, and the start-up
 // of the offline machinery that the signed-in shell runs once.
-import { offlineFilesAdapter, lookUpOfflineFolder, setOfflineFolder } from "./api/filesAdapter";
+import { offlineFilesAdapter, lookUpOfflineFolder, setOfflineFolder } from "./files/filesAdapter";
 import { resolveDownloadUrl } from "./api/resolveDownloadUrl";
 import { createArtworkSyncQueue } from "./artworkSync";
 import { installBackupFeed, type QueueSource } from "./backupFeed";

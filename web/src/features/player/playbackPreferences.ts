@@ -1,6 +1,6 @@
 // The account's playback preferences: the form action of the Playback settings and the
 // one-field saves of the sound panel.
-import { apiEndpoints, queryClient } from "@/api";
+import { apiEndpoints, meQueryKey, queryClient } from "@/api";
 import type { PlaybackPreferencesPatch } from "@/api/contracts";
 
 const preferenceSwitches = ["autoplay", "gaplessPlayback", "volumeNormalization", "autoResume", "rememberQueue"] as const;
@@ -26,8 +26,8 @@ export async function updatePreferencesAction(
   }
   const result = await apiEndpoints.updateUserPreferences(data);
   if (!result.ok) return { error: result.failure.message };
-  // The screens that show the account reload what changed.
-  void queryClient.invalidateQueries({ refetchType: "active", type: "active" });
+  // The preferences are part of the account's user; a screen that shows them reads it again.
+  void queryClient.invalidateQueries({ queryKey: meQueryKey });
   return { success: true, data };
 }
 

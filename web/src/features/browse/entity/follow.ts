@@ -1,8 +1,9 @@
 // Following an artist: the library changes at once, the service is asked, and a refusal puts
 // the library back exactly as it was, side-bar order included.
-import { stripCatalogPrefix } from "@/api";
+import { queryClient, stripCatalogPrefix } from "@/api";
 import { useUIStore } from "@/features/notify";
 import { toggleFollowArtistAction, useLibraryStore, type LibraryArtistEntry } from "@/features/library";
+import { browseKeys } from "../api/keys";
 import { bareId } from "../playback/resolvers";
 
 export const followFailedMessage = "Failed to update follow status.";
@@ -55,7 +56,11 @@ export async function changeArtistFollow(change: FollowChange): Promise<boolean>
   } catch {
     message = followErrorMessage;
   }
-  if (message === null) return !isFollowing;
+  if (message === null) {
+    // The artist's page (its follow state and followers) is read again, under either id.
+    for (const id of new Set([artistId, bare])) void queryClient.invalidateQueries({ queryKey: browseKeys.artist(id) });
+    return !isFollowing;
+  }
 
   // Undo only this change, so that a snapshot that arrived meanwhile is kept.
   const now = useLibraryStore.getState();

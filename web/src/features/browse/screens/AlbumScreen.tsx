@@ -1,5 +1,6 @@
 import { useParams } from "react-router";
-import { toTrackViews, useAlbumQuery } from "@/api";
+import { toTrackViews } from "@/api";
+import { useAlbumQuery } from "../api/album";
 import type { AlbumDetail } from "@/api/contracts";
 import { formatDuration } from "@/features/player";
 import { bareId } from "../playback/resolvers";

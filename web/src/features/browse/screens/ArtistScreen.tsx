@@ -1,7 +1,7 @@
-import { useQuery } from "@tanstack/react-query";
 import { MoreHorizontal } from "lucide-react";
 import { useParams } from "react-router";
-import { apiEndpoints, toTrackViews, useArtistQuery } from "@/api";
+import { toTrackViews } from "@/api";
+import { notFollowing, useArtistFollowQuery, useArtistQuery } from "../api/artist";
 import type { ArtistDetail } from "@/api/contracts";
 import { cn, formatCount } from "@/design";
 import { focusRing } from "../components/styles";
@@ -12,22 +12,9 @@ import { ArtistContextMenu } from "../entity/ArtistContextMenu";
 import { FollowArtistButton } from "../entity/FollowArtistButton";
 import { PlayEntityButton } from "../entity/PlayButtons";
 
-const notFollowing = { isFollowing: false, isPinned: false };
-
 /** "1,234 monthly listeners" in the user's locale; nothing for 0. */
 export function artistMeta(monthlyListeners: number): string[] {
   return monthlyListeners > 0 ? [`${formatCount(monthlyListeners)} monthly listeners`] : [];
-}
-
-function useFollowState(artist: ArtistDetail | undefined, id: string) {
-  return useQuery({
-    queryKey: ["artist", id, "follow", artist?.name ?? null],
-    queryFn: async () => {
-      const result = await apiEndpoints.fetchArtistFollowState(id, artist?.name).catch(() => null);
-      return result?.ok ? result.value : notFollowing;
-    },
-    enabled: artist !== undefined,
-  });
 }
 
 function ArtistContent({ artist, follow }: { artist: ArtistDetail; follow: { isFollowing: boolean; isPinned: boolean } }) {
@@ -82,7 +69,7 @@ function ArtistContent({ artist, follow }: { artist: ArtistDetail; follow: { isF
 export function ArtistScreen() {
   const id = useParams().id ?? "";
   const query = useArtistQuery(id);
-  const follow = useFollowState(query.data, id);
+  const follow = useArtistFollowQuery(id, query.data);
   return (
     <EntityPage query={query}>{() => query.data && <ArtistContent artist={query.data} follow={follow.data ?? notFollowing} />}</EntityPage>
   );

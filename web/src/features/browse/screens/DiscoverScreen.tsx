@@ -1,6 +1,7 @@
 import { useQuery } from "@tanstack/react-query";
 import { Compass } from "lucide-react";
-import { discoverQuery, homeQuery } from "@/api";
+import { useDiscoverQuery } from "../api/discover";
+import { homeQuery } from "../api/home";
 import { EmptyState, QueryView } from "@/design";
 import { CatalogShelf } from "../components/CatalogShelf";
 import { OfflineNotice } from "../components/OfflineNotice";
@@ -14,7 +15,7 @@ export const discoverLines = {
 
 export function DiscoverScreen() {
   const online = useOnline();
-  const discover = useQuery(discoverQuery);
+  const discover = useDiscoverQuery();
   // The home read is shared with the home screen; Discover does not wait for it.
   const suggested = useQuery({ ...homeQuery, select: (home) => home.suggested }).data ?? [];
   const data = discover.data;

@@ -1,7 +1,8 @@
 import { Loader2 } from "lucide-react";
 import { useState } from "react";
 import { useParams } from "react-router";
-import { apiEndpoints, toTrackViews, useGenreQuery, type TrackView } from "@/api";
+import { toTrackViews, type TrackView } from "@/api";
+import { loadGenrePage, useGenreQuery } from "../api/genre";
 import type { GenreFeedResponse } from "@/api/contracts";
 import { cn } from "@/design";
 import { focusRing } from "../components/styles";
@@ -14,19 +15,6 @@ import { countOf, segmentPath } from "../entity/links";
 import { PlayEntityButton, ShuffleEntityButton } from "../entity/PlayButtons";
 
 export const moreSongsFailedMessage = "Could not load more songs. Try again.";
-
-/** A page number as the feed takes it: anything not a number, or below 1, is page 1. */
-export function genrePageNumber(page: unknown): number {
-  const value = typeof page === "number" ? page : Number.parseInt(String(page), 10);
-  return Number.isFinite(value) && value >= 1 ? Math.floor(value) : 1;
-}
-
-/** One page of a genre's feed; a missing slug is refused without a request. */
-export async function loadGenrePage(slug: string, page: unknown) {
-  if (!slug) return { ok: false as const, reason: "invalid_input" };
-  const result = await apiEndpoints.fetchGenreFeed(slug, genrePageNumber(page));
-  return result.ok ? { ok: true as const, feed: result.value } : { ok: false as const, reason: result.failure.code };
-}
 
 /** Appends the songs whose ids are not listed yet. */
 export function appendNewTracks(listed: TrackView[], more: TrackView[]): TrackView[] {

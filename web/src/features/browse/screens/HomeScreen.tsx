@@ -1,6 +1,6 @@
-import { useQuery } from "@tanstack/react-query";
 import { Sparkles } from "lucide-react";
-import { discoverQuery, homeQuery } from "@/api";
+import { useDiscoverQuery } from "../api/discover";
+import { useHomeQuery } from "../api/home";
 import { QueryView } from "@/design";
 import { CatalogShelf } from "../components/CatalogShelf";
 import { EmptyState } from "../components/EmptyState";
@@ -23,8 +23,8 @@ const artistEntity = (artist: CatalogArtist): ShelfEntity => ({
 });
 
 export function HomeScreen() {
-  const home = useQuery(homeQuery);
-  const discover = useQuery(discoverQuery);
+  const home = useHomeQuery();
+  const discover = useDiscoverQuery();
   const online = useOnline();
   const topArtists = (discover.data?.topArtists ?? []).map(artistEntity);
 

@@ -1,3 +1,4 @@
+import { useQueryClient } from "@tanstack/react-query";
 import { Pause, Play, SlidersHorizontal, Trash2 } from "lucide-react";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { resolveArtworkUrl } from "@/api";
@@ -5,6 +6,8 @@ import type { RadioStation, RadioTune } from "@/api/contracts";
 import { cn, Modal } from "@/design";
 import { useUIStore } from "@/features/notify";
 import { usePlayerStore } from "@/features/player";
+import { browseKeys } from "../api/keys";
+import { useDeleteRadioStation, useRadioStationsQuery } from "../api/radioStations";
 import { OfflineNotice } from "../components/OfflineNotice";
 import { focusRing } from "../components/styles";
 import { useOnline } from "../hooks/useOnline";
@@ -17,20 +20,20 @@ import { TunePanel } from "../radio/TunePanel";
 export const removeFailedMessage = "Couldn't remove that station.";
 export const upNextLimit = 8;
 
-const loadActions = () => import("../radio/discoveryActions");
+const noStations: RadioStation[] = [];
 
 /** The station list: loaded on entry, and again when a station it lacks starts playing. */
 function useStations(currentId: string | null) {
-  const [stations, setStations] = useState<RadioStation[] | null>(null);
-  const reload = useCallback(async () => {
-    const loaded = await loadActions()
-      .then((actions) => actions.radioStationsAction())
-      .catch(() => null);
-    // A failed load keeps what was shown.
-    if (loaded) setStations(loaded);
-    else setStations((shown) => shown ?? []);
-  }, []);
-  useEffect(() => void reload(), [reload]);
+  const client = useQueryClient();
+  const query = useRadioStationsQuery();
+  // A failed load keeps what was shown; a first load that fails shows no stations.
+  const stations = query.data ?? (query.isError ? noStations : null);
+  const setStations = useCallback(
+    (change: (list: RadioStation[]) => RadioStation[]) => client.setQueryData<RadioStation[]>(browseKeys.radioStations(), (list) => change(list ?? [])),
+    [client],
+  );
+  const { refetch } = query;
+  const reload = useCallback(async () => void (await refetch()), [refetch]);
   const reloadedFor = useRef<string | null>(null);
   useEffect(() => {
     if (!stations || !currentId || stations.some((station) => station.id === currentId) || reloadedFor.current === currentId) return;
@@ -92,6 +95,7 @@ export function RadioScreen() {
   const currentId = usePlayerStore((state) => (state.context.type === "radio" ? state.context.id : null));
   const isPlaying = usePlayerStore((state) => state.isPlaying);
   const { stations, setStations, reload } = useStations(currentId);
+  const deleteStation = useDeleteRadioStation();
   const [tuning, setTuning] = useState<{ station: RadioStation; tune: RadioTune } | null>(null);
   const [saving, setSaving] = useState(false);
   const latestTune = useRef(0);
@@ -105,11 +109,8 @@ export function RadioScreen() {
   };
 
   const remove = async (station: RadioStation) => {
-    const deleted = await loadActions()
-      .then((actions) => actions.deleteRadioStationAction(station.id))
-      .catch(() => false);
-    if (deleted) setStations((list) => (list ?? []).filter((entry) => entry.id !== station.id));
-    else useUIStore.getState().showError(removeFailedMessage);
+    const deleted = await deleteStation.mutateAsync(station.id);
+    if (!deleted) useUIStore.getState().showError(removeFailedMessage);
   };
 
   const retune = async (station: RadioStation, tune: RadioTune) => {
@@ -120,7 +121,7 @@ export function RadioScreen() {
     // Only the newest tuning decides what the list and the dialog show.
     if (request !== latestTune.current) return;
     setSaving(false);
-    if (updated) setStations((list) => (list ?? []).map((entry) => (entry.id === updated.id ? updated : entry)));
+    if (updated) setStations((list) => list.map((entry) => (entry.id === updated.id ? updated : entry)));
   };
 
   return (

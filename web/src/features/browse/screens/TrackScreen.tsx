@@ -1,8 +1,9 @@
-import { useQuery } from "@tanstack/react-query";
 import { Pause, Play, User } from "lucide-react";
 import { useState } from "react";
 import { useParams } from "react-router";
-import { apiEndpoints, resolveArtworkUrl, toTrackView, toTrackViews, useArtistQuery, useTrackQuery, type TrackView } from "@/api";
+import { resolveArtworkUrl, toTrackView, toTrackViews, type TrackView } from "@/api";
+import { useArtistQuery } from "../api/artist";
+import { useTrackLyricsQuery, useTrackQuery, useTrackRecommendationsQuery } from "../api/track";
 import type { ArtistSummary, TrackDetail } from "@/api/contracts";
 import { AppLink, cn, NowPlayingBars } from "@/design";
 import { formatDuration } from "@/features/player";
@@ -15,7 +16,6 @@ import { EntityTrackList } from "@/features/library";
 import { segmentPath } from "../entity/links";
 import { TrackContextMenu } from "@/features/library";
 
-export const lyricsStaleMs = 3_600_000;
 export const noLyricsMessage = "Lyrics not available for this track.";
 
 export function trackMeta(detail: Pick<TrackDetail, "album"> & { track: { durationMs: number } }): string[] {
@@ -26,14 +26,7 @@ export function trackMeta(detail: Pick<TrackDetail, "album"> & { track: { durati
 }
 
 function Lyrics({ id }: { id: string }) {
-  const lyrics = useQuery({
-    queryKey: ["track", id, "lyrics"],
-    queryFn: async () => {
-      const result = await apiEndpoints.fetchTrackLyrics(id);
-      return result.ok ? result.value.lyrics : null;
-    },
-    staleTime: lyricsStaleMs,
-  });
+  const lyrics = useTrackLyricsQuery(id);
   return (
     <PageSection title="Lyrics">
       {lyrics.isLoading ? (
@@ -125,13 +118,7 @@ export function ArtistExtras({ artistId, isFirst }: { artistId: string; isFirst:
 }
 
 function Recommended({ id }: { id: string }) {
-  const query = useQuery({
-    queryKey: ["track", id, "recommendations"],
-    queryFn: async () => {
-      const result = await apiEndpoints.fetchTrackRecommendations(id, 5);
-      return result.ok ? toTrackViews(result.value.tracks) : [];
-    },
-  });
+  const query = useTrackRecommendationsQuery(id);
   if (!query.data || query.data.length === 0) return null;
   return (
     <PageSection title="Recommended Based on this song">

@@ -4,6 +4,7 @@ import { cn, CollectionArtwork, Modal, useAppNavigate, usePathname } from "@/des
 import { inputClassName } from "@/design/FormMessage";
 import { useUIStore } from "@/features/notify";
 import { createPlaylistFolderAction, deleteFolderAction, renameFolderAction } from "../actions";
+import { useRefreshPlaylist } from "../api/playlist";
 import { reloadLibrary } from "../libraryStore";
 import { deletePlaylistAction, renamePlaylistAction } from "../playlistActions";
 import { duplicatePlaylistNameMessage } from "../createPlaylist";
@@ -243,14 +244,14 @@ export function EditPlaylistDialog({
   const [description, setDescription] = useState(initialDescription ?? "");
   const [cover, setCover] = useState(artworkUrl);
   const { busy, run } = useDialogAction(onClose);
-  const navigate = useAppNavigate();
+  const refreshPlaylist = useRefreshPlaylist(playlistId);
   const upload = useImageSlotUpload({
     slot: "cover",
     playlistId,
     onChange: (url) => {
       setCover(url);
       void reloadLibrary();
-      navigate.refresh();
+      refreshPlaylist();
     },
   });
 

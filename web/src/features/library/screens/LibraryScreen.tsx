@@ -1,7 +1,7 @@
 import { Heart, History, Import, X } from "lucide-react";
 import { useState, type ReactNode } from "react";
 import { VirtualCells, type CellPlacement } from "../components/VirtualCells";
-import { useLibraryQuery } from "@/api";
+import { useLibraryQuery } from "../api/library";
 import type { LibraryResponse } from "@/api/contracts";
 import { useParams } from "react-router";
 import { AppLink, cn, MediaCard, QueryView, countNoun } from "@/design";

@@ -1,7 +1,8 @@
-import { useQuery } from "@tanstack/react-query";
 import { ChevronDown, ChevronUp, Heart, History, Loader2 } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties } from "react";
-import { bareTrackId, ownArtistKeyPrefix, ownTrackKey, resolveArtworkUrl, toTrackView, useLikedTracksQuery, type TrackView } from "@/api";
+import { bareTrackId, ownArtistKeyPrefix, ownTrackKey, resolveArtworkUrl, toTrackView, type TrackView } from "@/api";
+import { useLikedTracksQuery } from "../api/likedTracks";
+import { useRecentsFirstPageQuery } from "../api/recents";
 import { ContextMenu, EmptyState, ErrorPanel, QueryView, useContextMenu } from "@/design";
 import { useAuth } from "@/features/auth";
 import { EntityHeader, loadRecents, PlayEntityButton, ShuffleEntityButton, type RecentPlay } from "@/features/browse";
@@ -236,7 +237,7 @@ export function RecentsHistoryList({ initialItems, initialNextOffset }: { initia
 }
 
 export function RecentsScreen() {
-  const query = useQuery({ queryKey: ["library", "recents", "first-page"], queryFn: () => loadRecents({ offset: 0, limit: 30 }) });
+  const query = useRecentsFirstPageQuery();
   return (
     <QueryView isLoading={query.isLoading} error={query.error} onRetry={() => void query.refetch()}>
       <div className="flex flex-col gap-6 px-4 py-6 md:px-8">

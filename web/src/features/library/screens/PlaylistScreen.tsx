@@ -1,7 +1,9 @@
 import { Ellipsis, Heart, Loader2 } from "lucide-react";
 import { useEffect, useMemo, useRef, useState, type FormEvent, type MouseEvent } from "react";
 import { useParams } from "react-router";
-import { apiEndpoints, bareTrackId, ownArtistKeyPrefix, ownTrackKey, toTrackView, usePlaylistQuery, type TrackView } from "@/api";
+import { bareTrackId, ownArtistKeyPrefix, ownTrackKey, toTrackView, type TrackView } from "@/api";
+import { usePlaylistQuery, useRefreshPlaylist } from "../api/playlist";
+import { searchSongsToAdd } from "../api/songSearch";
 import type { BlendPlaylistDetail, CatalogItem } from "@/api/contracts";
 import { cn, ContextMenu, Modal, QueryView, useAppNavigate, useContextMenu, type ContextMenuItem } from "@/design";
 import { inputClassName } from "@/design/FormMessage";
@@ -48,7 +50,7 @@ function SavePlaylistButton({ playlistId, name, initiallySaved }: { playlistId: 
   const [saved, setSaved] = useState(initiallySaved);
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
-  const navigate = useAppNavigate();
+  const refreshPlaylist = useRefreshPlaylist(playlistId);
   const toggle = async () => {
     if (busy) return;
     const before = saved;
@@ -64,7 +66,7 @@ function SavePlaylistButton({ playlistId, name, initiallySaved }: { playlistId: 
     }
     setSaved(result.isSaved);
     await reloadLibrary();
-    navigate.refresh();
+    refreshPlaylist();
   };
   return (
     <div className="flex flex-col">
@@ -177,27 +179,7 @@ function PlaylistSuggestions({ suggestions, existing, onAdd }: { suggestions: re
     const ticket = ++latest.current;
     const timer = setTimeout(() => {
       setSearching(true);
-      apiEndpoints
-        .search(trimmed)
-        .then((result) => (result.ok ? result.value.tracks : []))
-        .then((tracks) =>
-          tracks.map(
-            (hit): CatalogItem => ({
-              provider: "tarvello",
-              providerTrackId: hit.providerId,
-              entityType: "track",
-              title: hit.title,
-              subtitle: hit.subtitle,
-              artistNames: hit.artists.map((artist) => artist.name),
-              albumTitle: null,
-              artworkUrl: hit.artworkUrl,
-              durationMs: hit.durationMs,
-              releaseYear: null,
-              language: null,
-              permaUrl: null,
-            }),
-          ),
-        )
+      searchSongsToAdd(trimmed)
         .catch(() => [])
         .then((items) => {
           // A late answer to an older query must not replace the newer one's.
@@ -262,7 +244,7 @@ function PlaylistSuggestions({ suggestions, existing, onAdd }: { suggestions: re
 
 function PlaylistTrackSection({ playlistId, detail, response }: { playlistId: string; detail: Detail; response: BlendPlaylistDetail }) {
   const [rows, setRows] = useState<Rows>(() => rowsOf(detail));
-  const navigate = useAppNavigate();
+  const refreshPlaylist = useRefreshPlaylist(playlistId);
   useEffect(() => setRows(rowsOf(detail)), [detail]);
   const [sort, setSort] = useStoredSort(`playlist-sort:${playlistId}`, "custom");
   const order = useSortedTrackOrder(rows.tracks, rows.addedMs, sort);
@@ -282,7 +264,7 @@ function PlaylistTrackSection({ playlistId, detail, response }: { playlistId: st
     const index = rows.ids.indexOf(playlistTrackId);
     if (index >= 0) dropAt(index);
     await removeTrackFromPlaylistAction({ playlistId, playlistTrackId }).catch(() => null);
-    navigate.refresh();
+    refreshPlaylist();
   };
 
   const add = async (item: CatalogItem) => {
@@ -352,10 +334,11 @@ function PlaylistView({ playlistId, response, detail }: { playlistId: string; re
   useEffect(() => setHeader({ name: detail.name, description: detail.description }), [detail.name, detail.description]);
   const menu = useContextMenu();
   const navigate = useAppNavigate();
+  const refreshPlaylist = useRefreshPlaylist(playlistId);
 
   usePlaylistChanged((change: PlaylistChange, myUserId: string | null) => {
     if (change.playlistId !== playlistId) return;
-    navigate.refresh();
+    refreshPlaylist();
     if (change.actorId !== null && change.actorId !== myUserId) {
       useUIStore.getState().showToast(describePlaylistActivity(change), "success");
     }
@@ -483,7 +466,7 @@ function PlaylistView({ playlistId, response, detail }: { playlistId: string; re
       )}
       {entry && dialog === "delete" && <DeletePlaylistDialog isOpen onClose={() => setDialog("none")} playlistId={playlistId} playlistName={entry.name} />}
       <CreateFolderDialog isOpen={dialog === "folder"} onClose={() => setDialog("none")} />
-      {isPlaylistUuid(playlistId) && <PlaylistInsightsDialog playlistId={playlistId} open={dialog === "insights"} onClose={() => setDialog("none")} onChanged={() => navigate.refresh()} />}
+      {isPlaylistUuid(playlistId) && <PlaylistInsightsDialog playlistId={playlistId} open={dialog === "insights"} onClose={() => setDialog("none")} onChanged={refreshPlaylist} />}
     </div>
   );
 }

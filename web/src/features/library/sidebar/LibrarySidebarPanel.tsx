@@ -11,7 +11,7 @@ import {
 import { SortableContext, sortableKeyboardCoordinates, verticalListSortingStrategy } from "@dnd-kit/sortable";
 import { Grid2x2, LayoutList, Library, List, Maximize2, Minimize2, Search, X, type LucideIcon } from "lucide-react";
 import { useEffect, useLayoutEffect, useMemo, useRef, useState, type MouseEvent, type RefObject } from "react";
-import { keptLibrarySnapshot, loadLibrarySnapshot } from "@/api";
+import { keptLibrarySnapshot, loadLibrarySnapshot } from "../api/library";
 import { ContextMenu, cn, useContextMenu } from "@/design";
 import { CreateFolderDialog, DeleteFolderDialog, DeletePlaylistDialog, EditPlaylistDialog, RenameFolderDialog } from "../components/LibraryDialogs";
 import { CreateMenu, MenuButton, Popover } from "../components/CreateMenu";

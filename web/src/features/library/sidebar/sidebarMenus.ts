@@ -3,7 +3,7 @@ import type { ContextMenuItem } from "@/design";
 import { toggleAlbumSave } from "@/features/browse";
 import { useUIStore } from "@/features/notify";
 import { usePlayerStore } from "@/features/player";
-import { getAlbumTracksAction } from "../actions";
+import { getAlbumTracksAction } from "../api/queueTracks";
 import { addToPlaylistMenuItem, type AddToPlaylistOutcome } from "../addToPlaylist";
 import {
   copyLink,

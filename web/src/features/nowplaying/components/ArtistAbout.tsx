@@ -2,7 +2,9 @@
 // and songs like the one playing.
 import { User } from "lucide-react";
 import { useEffect, useState } from "react";
-import { loadArtistDetail, loadTrackRecommendations, resolveArtworkUrl, type TrackView } from "@/api";
+import { resolveArtworkUrl, type TrackView } from "@/api";
+import { loadArtistDetail } from "../api/artistDetail";
+import { loadTrackRecommendations } from "../api/trackRecommendations";
 import type { ArtistDetail } from "@/api/contracts";
 import { cn, Skeleton, useAppNavigate } from "@/design";
 import { entityPath, TrackCard } from "@/features/browse";

@@ -1,6 +1,6 @@
 // Artist pictures and listener counts of the now-playing views.
 import { useEffect, useState } from "react";
-import { loadArtistDetail } from "@/api";
+import { loadArtistDetail } from "../api/artistDetail";
 import type { ArtistDetail } from "@/api/contracts";
 import { formatCount } from "@/design";
 

@@ -1,5 +1,5 @@
 import { useEffect, useState } from "react";
-import { offlineFilesAdapter } from "../api/filesAdapter";
+import { offlineFilesAdapter } from "../files/filesAdapter";
 
 /** Free bytes on the offline folder's volume, asked again whenever `askAgain` changes; null when unknown. */
 export function useFreeBytes(askAgain: unknown): number | null {

@@ -2,7 +2,7 @@
 // let the user jump to a line; the user's own scrolling pauses that for a few seconds.
 import { useReducedMotion } from "framer-motion";
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
-import { loadSyncedLyrics } from "@/api";
+import { loadSyncedLyrics } from "../api/syncedLyrics";
 import type { LyricLine } from "@/api/contracts";
 import { cn } from "@/design";
 import { playbackCommands } from "../playbackCommands";

@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { ApiResult } from "@/api";
 import type { SongsResponse } from "@/api/contracts";
 import { createFakeBridge } from "@/testing/bridge";
-import { createDownloadUrlResolver } from "./resolveDownloadUrl";
+import { createDownloadUrlResolver } from "../api/resolveDownloadUrl";
 // Loaded once here so that the fresh copies each case imports are quick to make.
 import "./filesAdapter";
 

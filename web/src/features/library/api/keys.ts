@@ -1,0 +1,9 @@
+// The query keys of the library. libraryKeys.all itself holds the library lists (playlists,
+// folders, albums, artists, the liked count); the other reads sit under it, so a change to
+// one playlist marks only that playlist, and a change to the lists (exact) only the lists.
+export const libraryKeys = {
+  all: ["library"] as const,
+  liked: () => [...libraryKeys.all, "liked"] as const,
+  playlist: (id: string) => [...libraryKeys.all, "playlist", id] as const,
+  recentsFirstPage: () => [...libraryKeys.all, "recents", "first-page"] as const,
+};
