@@ -302,7 +302,8 @@ async function sweepStates(page: Page, variant: Variant, token: string): Promise
 
   // Loading: the screen's reads wait until its checks are done.
   const held: Route[] = [];
-  const hold = (route: Route) => (isServiceRead(route.request()) ? void held.push(route) : route.fallback());
+  let holding = true;
+  const hold = (route: Route) => (holding && isServiceRead(route.request()) ? void held.push(route) : route.fallback());
   await forgetScreens(page);
   await page.route(isServiceUrl, hold);
   for (const routePath of stateRoutes) {
@@ -311,6 +312,7 @@ async function sweepStates(page: Page, variant: Variant, token: string): Promise
     await quiet(page);
     findings.push(...(await inspectScreen(page, variant, routePath, "loading")));
   }
+  holding = false;
   await Promise.all(held.splice(0).map((route) => route.fallback().catch(() => undefined)));
   await page.unroute(isServiceUrl, hold);
 

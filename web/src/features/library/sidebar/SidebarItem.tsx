@@ -23,10 +23,10 @@ export interface SidebarItemProps {
   cell: CellPlacement;
 }
 
-/** Liked Songs' own tile: a heart on the violet gradient. */
+/** Liked Songs' own tile: a white heart on the violet gradient, in either theme. */
 export function LikedSongsArt({ className }: { className?: string }) {
   return (
-    <span aria-hidden className={cn("grid place-items-center bg-[linear-gradient(135deg,#4f2dd8_0%,#7b5cf0_45%,#9fd8c9_120%)] text-white", className)}>
+    <span aria-hidden className={cn("grid place-items-center bg-[linear-gradient(135deg,#4f2dd8_0%,#7b5cf0_45%,#9fd8c9_120%)] text-[#fff]", className)}>
       <Heart className="size-1/2" fill="currentColor" />
     </span>
   );
