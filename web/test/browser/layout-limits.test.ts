@@ -32,6 +32,21 @@ describe("the smallest window with a side panel", () => {
     // The rail, not a sidebar squeezed below the width its names need.
     await expect.poll(async () => (await widths(page)).sidebar).toBe(72);
     await expect.poll(async () => (await widths(page)).main).toBeGreaterThanOrEqual(440);
+    // Every picture of the rail round or square as in the open sidebar, none pushed into a
+    // sideways scroll by the rail's scroll bar.
+    await expect
+      .poll(() =>
+        page.evaluate(() => {
+          const list = document.querySelector('nav[aria-label="Your Library"] a[aria-label]')?.closest(".overflow-y-auto");
+          const pictures = Array.from(document.querySelectorAll('nav[aria-label="Your Library"] a[aria-label] > :first-child')).map((picture) => {
+            const box = picture.getBoundingClientRect();
+            return `${Math.round(box.width)}x${Math.round(box.height)}${list && box.right > list.getBoundingClientRect().left + list.clientWidth + 0.5 ? " cut" : ""}`;
+          });
+          // A sideways scroll bar takes its height from the list's box.
+          return { pictures: [...new Set(pictures)], sidewaysBar: list instanceof HTMLElement ? list.offsetHeight - list.clientHeight : null };
+        }),
+      )
+      .toEqual({ pictures: ["48x48"], sidewaysBar: 0 });
 
     // Opening the library from the rail gives the panel's room back to it.
     await page.getByRole("button", { name: "Open Your Library" }).click();
