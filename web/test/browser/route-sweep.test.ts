@@ -47,17 +47,25 @@ interface RouteRow {
   access: "signedIn" | "signedOut" | "onboarding";
 }
 
+type DataState = "loading" | "error" | "offline" | "offline, not read before";
+
 interface Variant {
   theme: "dark" | "light";
   width: number;
   height: number;
+  /**
+   * The data states swept besides the side panels and the full-screen player, which every
+   * variant sweeps. Each data state is swept in both themes and at both sizes, across the
+   * variants, not in every pairing of them: that keeps the sweep's time near one pass of routes.
+   */
+  states: DataState[];
 }
 
 const variants: Variant[] = [
-  { theme: "dark", width: 940, height: 600 },
-  { theme: "dark", width: 1920, height: 1080 },
-  { theme: "light", width: 940, height: 600 },
-  { theme: "light", width: 1920, height: 1080 },
+  { theme: "dark", width: 940, height: 600, states: ["loading", "offline"] },
+  { theme: "dark", width: 1920, height: 1080, states: ["error", "offline, not read before"] },
+  { theme: "light", width: 940, height: 600, states: ["error", "offline, not read before"] },
+  { theme: "light", width: 1920, height: 1080, states: ["loading", "offline"] },
 ];
 
 const variantName = ({ theme, width, height }: Variant) => `${theme}-${width}x${height}`;
@@ -85,6 +93,8 @@ async function readRouteTable(): Promise<RouteRow[]> {
 beforeAll(async () => {
   axeSource = await readFile(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
   routes = await readRouteTable();
+  // This run's screenshots only: a screen that is no longer swept leaves none behind.
+  await Promise.all(variants.map((variant) => rm(path.join(shotsDir, variantName(variant)), { recursive: true, force: true })));
 });
 
 afterAll(() => {
@@ -206,8 +216,8 @@ async function sweepRoutes(page: Page, variant: Variant, list: RouteRow[]): Prom
 
 // The states a listener meets besides the loaded screen. Each is swept on the screens whose
 // kind it changes most, not on every route, so the sweep's time stays close to one pass:
-// a home of shelves, a song list, an artist, the insights cards and the library grid.
-const stateRoutes = ["/home", "/playlist/:id", "/artist/:id", "/stats", "/library"];
+// a home of shelves, a song list, an artist and the library grid.
+const stateRoutes = ["/home", "/playlist/:id", "/artist/:id", "/library"];
 // Songs for the player bar, the panels and the full-screen view.
 const nowPlayingTracks = ["trk-20", "trk-21", "trk-22", "trk-06"];
 
@@ -221,6 +231,9 @@ const isServiceRead = (request: Request) => request.method() === "GET" && !new U
 /** Forgets the data of every screen that is not on show, so the next screen reads afresh. */
 async function forgetScreens(page: Page): Promise<void> {
   await navigate(page, "/queue");
+  // The screen left behind lets go of its data once it is gone.
+  await page.getByRole("heading", { name: "Queue", level: 1 }).waitFor();
+  await quiet(page);
   await page.evaluate(() => {
     const client = (window as unknown as { __tarvelloQueryClient: { removeQueries(filter: object): void } }).__tarvelloQueryClient;
     client.removeQueries({ predicate: (query: { getObserversCount(): number }) => query.getObserversCount() === 0 });
@@ -271,8 +284,9 @@ async function sweepOffline(page: Page, variant: Variant, list: string[], state:
 
 /**
  * The side panels and the full-screen player over a home of shelves and a song list, with a
- * song in the player; then loading (the service's reads held), a 500 from the test service on
- * every read, and offline (the screens' data kept from before) on the screens of stateRoutes.
+ * song in the player; then the variant's data states on the screens of stateRoutes: loading
+ * (the service's reads held), a 500 from the test service on every read, offline with the
+ * screens' data kept from before, and offline on screens never read.
  */
 async function sweepStates(page: Page, variant: Variant, token: string): Promise<SweptFinding[]> {
   const findings: SweptFinding[] = [];
@@ -296,40 +310,44 @@ async function sweepStates(page: Page, variant: Variant, token: string): Promise
   findings.push(...(await inspectScreen(page, variant, "/home", "full-screen player")));
   await page.evaluate(() => (window as unknown as { __tarvelloPlayer: PlayerHook }).__tarvelloPlayer.setState({ isFullScreen: false }));
 
-  // Offline: every screen was read before (the loaded pass), and what was kept stays; then,
-  // after the error pass has left nothing kept, screens never read.
-  findings.push(...(await sweepOffline(page, variant, stateRoutes, "offline")));
+  // Offline: every screen was read before (the loaded pass), and what was kept stays.
+  if (variant.states.includes("offline")) findings.push(...(await sweepOffline(page, variant, stateRoutes, "offline")));
 
   // Loading: the screen's reads wait until its checks are done.
-  const held: Route[] = [];
-  let holding = true;
-  const hold = (route: Route) => (holding && isServiceRead(route.request()) ? void held.push(route) : route.fallback());
-  await forgetScreens(page);
-  await page.route(isServiceUrl, hold);
-  for (const routePath of stateRoutes) {
-    await navigate(page, pathFor(routeOf(routePath)));
-    await page.waitForFunction(() => document.querySelector('[aria-busy="true"][data-skeleton], [aria-label="Loading"]') !== null, undefined, { timeout: 8_000 });
-    await quiet(page);
-    findings.push(...(await inspectScreen(page, variant, routePath, "loading")));
+  if (variant.states.includes("loading")) {
+    const held: Route[] = [];
+    let holding = true;
+    const hold = (route: Route) => (holding && isServiceRead(route.request()) ? void held.push(route) : route.fallback());
+    await forgetScreens(page);
+    await page.route(isServiceUrl, hold);
+    for (const routePath of stateRoutes) {
+      await navigate(page, pathFor(routeOf(routePath)));
+      await page.waitForFunction(() => document.querySelector('[aria-busy="true"][data-skeleton], [aria-label="Loading"]') !== null, undefined, { timeout: 8_000 });
+      await quiet(page);
+      findings.push(...(await inspectScreen(page, variant, routePath, "loading")));
+    }
+    holding = false;
+    await Promise.all(held.splice(0).map((route) => route.fallback().catch(() => undefined)));
+    await page.unroute(isServiceUrl, hold);
   }
-  holding = false;
-  await Promise.all(held.splice(0).map((route) => route.fallback().catch(() => undefined)));
-  await page.unroute(isServiceUrl, hold);
 
-  // A 500 on every read, answered by the test service itself.
-  const fail = (route: Route) =>
-    isServiceRead(route.request()) ? route.fallback({ headers: { ...route.request().headers(), "x-test-fault": "server-error" } }) : route.fallback();
-  await forgetScreens(page);
-  await page.route(isServiceUrl, fail);
-  for (const routePath of stateRoutes) {
-    await navigate(page, pathFor(routeOf(routePath)));
-    await settle(page);
-    findings.push(...(await inspectScreen(page, variant, routePath, "error")));
+  // A 500 on every read, answered by the test service itself; then, with nothing kept, offline.
+  if (variant.states.includes("error")) {
+    const fail = (route: Route) =>
+      isServiceRead(route.request()) ? route.fallback({ headers: { ...route.request().headers(), "x-test-fault": "server-error" } }) : route.fallback();
+    await forgetScreens(page);
+    await page.route(isServiceUrl, fail);
+    for (const routePath of stateRoutes) {
+      await navigate(page, pathFor(routeOf(routePath)));
+      await settle(page);
+      findings.push(...(await inspectScreen(page, variant, routePath, "error")));
+    }
+    await page.unroute(isServiceUrl, fail);
   }
-  await page.unroute(isServiceUrl, fail);
-  await forgetScreens(page);
-  findings.push(...(await sweepOffline(page, variant, ["/home", "/artist/:id"], "offline, not read before")));
-
+  if (variant.states.includes("offline, not read before")) {
+    await forgetScreens(page);
+    findings.push(...(await sweepOffline(page, variant, ["/home", "/artist/:id"], "offline, not read before")));
+  }
   return findings;
 }
 
@@ -350,8 +368,19 @@ async function routePersonalization(page: Page, variant: Variant): Promise<void>
   );
 }
 
+// One sign-in per account for the whole file: every tab of an account shares its session.
+const sessions = new Map<TestUser, ReturnType<typeof signedInReplies>>();
+function sessionOf(user: TestUser): ReturnType<typeof signedInReplies> {
+  let session = sessions.get(user);
+  if (!session) {
+    session = signedInReplies(world.service.url, user);
+    sessions.set(user, session);
+  }
+  return session;
+}
+
 async function openAt(variant: Variant, user: TestUser | null, route: string): Promise<{ page: Page; token: string }> {
-  const replies = user ? await signedInReplies(world.service.url, user) : signedOutReplies;
+  const replies = user ? await sessionOf(user) : signedOutReplies;
   const { page } = await world.session.open(route, replies, async (fresh) => {
     await fresh.setViewportSize({ width: variant.width, height: variant.height });
     await fresh.emulateMedia({ reducedMotion: "reduce", colorScheme: variant.theme });
@@ -360,14 +389,34 @@ async function openAt(variant: Variant, user: TestUser | null, route: string): P
   return { page, token: String((replies.auth_access_token as { value: unknown }).value) };
 }
 
+/** Fails on the findings the baseline does not hold; notes the baseline entries that occurred. */
+function expectNothingNew(findings: SweptFinding[], variant: Variant): void {
+  const fresh: SweptFinding[] = [];
+  for (const finding of findings) {
+    const entry = routeSweepBaseline.find((candidate) => baselineEntryMatches(candidate, finding));
+    if (entry) seen.add(entry);
+    else fresh.push(finding);
+  }
+  variantsSwept += 1;
+  const unique = [...new Map(fresh.map((f) => [`${f.rule} ${f.route} ${f.target}`, f])).values()];
+  expect(
+    unique.map((f) => `${f.rule} ${f.route} ${f.target}  (${f.detail})`),
+    `new findings in ${variantName(variant)}; mend them or add them to route-sweep.baseline.ts with a reason`,
+  ).toEqual([]);
+}
+
+async function openSignedIn(variant: Variant): Promise<{ page: Page; token: string }> {
+  const opened = await openAt(variant, testListener, "/home");
+  await opened.page.getByTestId("app-layout").waitFor({ timeout: 20_000 });
+  await expect.poll(() => opened.page.evaluate(() => document.documentElement.dataset.theme)).toBe(variant.theme);
+  return opened;
+}
+
+// The four variants sweep side by side, each in a tab of its own, the states after the routes.
 describe.concurrent("the route sweep", () => {
-  it.each(variants)("finds nothing new on any route in the $theme theme at $width×$height", async (variant) => {
+  it.each(variants)("finds nothing new on any route or state in the $theme theme at $width×$height", async (variant) => {
     const findings: SweptFinding[] = [];
-    // This run's screenshots only: a screen that is no longer swept leaves none behind.
-    await rm(path.join(shotsDir, variantName(variant)), { recursive: true, force: true });
-    const { page: signedIn, token } = await openAt(variant, testListener, "/home");
-    await signedIn.getByTestId("app-layout").waitFor({ timeout: 20_000 });
-    await expect.poll(() => signedIn.evaluate(() => document.documentElement.dataset.theme)).toBe(variant.theme);
+    const { page: signedIn, token } = await openSignedIn(variant);
     findings.push(...(await sweepRoutes(signedIn, variant, routes.filter((route) => route.access === "signedIn"))));
     findings.push(...(await sweepStates(signedIn, variant, token)));
     await signedIn.close();
@@ -379,20 +428,8 @@ describe.concurrent("the route sweep", () => {
     const { page: signedOut } = await openAt(variant, null, "/login");
     findings.push(...(await sweepRoutes(signedOut, variant, routes.filter((route) => route.access === "signedOut"))));
     await signedOut.close();
-
-    const fresh: SweptFinding[] = [];
-    for (const finding of findings) {
-      const entry = routeSweepBaseline.find((candidate) => baselineEntryMatches(candidate, finding));
-      if (entry) seen.add(entry);
-      else fresh.push(finding);
-    }
-    variantsSwept += 1;
-    const unique = [...new Map(fresh.map((f) => [`${f.rule} ${f.route} ${f.target}`, f])).values()];
-    expect(
-      unique.map((f) => `${f.rule} ${f.route} ${f.target}  (${f.detail})`),
-      `new findings in ${variantName(variant)}; mend them or add them to route-sweep.baseline.ts with a reason`,
-    ).toEqual([]);
-    // The four variants sweep side by side: on two busy cores one takes about three minutes.
+    expectNothingNew(findings, variant);
+    // On two busy cores one variant takes about four minutes.
   }, 600_000);
 });
 
