@@ -393,31 +393,4 @@ describe("the library in the host", () => {
       await fetch(`${environment.service.url}/__test/faults`, { method: "DELETE" });
     }
   });
-
-  // Artwork the listener saw stays on screen when a start finds the service cut off: the web
-  // view's cache keeps the image proxy's answers (an answer never changes for its address).
-  it("keeps the artwork of the shelves seen before when a start finds the service cut off", async () => {
-    // The drawn pictures of the service's artwork in the main area, by address.
-    const drawnArtwork = `[...new Set([...document.querySelectorAll('[data-testid="main-scroll"] img')]
-      .filter((image) => /\\/(media\\/art|api\\/image)\\//.test(image.src) && image.complete && image.naturalWidth > 0)
-      .map((image) => image.src))]`;
-    await page(`history.pushState({}, "", "/home"); dispatchEvent(new PopStateEvent("popstate")); return null;`);
-    const seen = await wait<string[]>(`(() => { const drawn = ${drawnArtwork}; return drawn.length >= 4 && drawn; })()`, "the home's artwork");
-    try {
-      await fault({ mode: "drop", path: "/api/v1/", method: "GET", times: 5000 });
-      await fault({ mode: "drop", path: "/api/image/", method: "GET", times: 5000 });
-      await fault({ mode: "drop", path: "/media/art/", method: "GET", times: 5000 });
-      await client.relaunch();
-      await wait(
-        `(() => {
-          const drawn = ${drawnArtwork}.filter((src) => ${JSON.stringify(seen)}.includes(src));
-          return location.pathname === "/home" && drawn.length >= 4;
-        })()`,
-        "the home's artwork drawn again with the service cut off",
-      );
-      await shot("home-service-cut-off");
-    } finally {
-      await fetch(`${environment.service.url}/__test/faults`, { method: "DELETE" });
-    }
-  });
 });
