@@ -182,6 +182,20 @@ describe("what an entity header's colour wash reaches", () => {
 });
 
 describe("a scrolled song list", () => {
+  it("keeps each column's label on one line beside a side panel at the smallest window", async () => {
+    const { page } = await world.session.open("/playlist/00000010-0000-4000-8000-000000000001", await signedInReplies(world.service.url));
+    await page.setViewportSize({ width: 940, height: 600 });
+    await page.getByRole("columnheader", { name: "Date added" }).waitFor();
+    await page.getByRole("button", { name: "Queue", exact: true }).click();
+    await expect.poll(async () => (await widths(page)).sidebar).toBe(72);
+    const lines = () =>
+      page.getByRole("columnheader").evaluateAll((cells) =>
+        cells.map((cell) => `${cell.textContent}: ${Math.round(cell.getBoundingClientRect().height / parseFloat(getComputedStyle(cell).lineHeight))}`),
+      );
+    await expect.poll(lines).toEqual(["#: 1", "Title: 1", "Album: 1", "Date added: 1", ": 1"]);
+    await page.close();
+  });
+
   it.each(["dark", "light"] as const)("hides the rows under its column header rather than showing them through it (%s)", async (theme) => {
     const { page } = await world.session.open("/playlist/00000010-0000-4000-8000-000000000002", await signedInReplies(world.service.url));
     await page.setViewportSize({ width: 940, height: 600 });
