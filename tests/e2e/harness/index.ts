@@ -13,7 +13,7 @@ import { servicePort, startTestService, type TestService } from "./service.ts";
 export type { LaunchOptions, TarvelloClient, WindowState } from "./client.ts";
 export { imageStats, meanLuminance } from "./png.ts";
 export { click, drag, hold, press, pressInNewestWindow, type, wheel } from "./input.ts";
-export { clickIn, fillIn, goTo, inPage, messageShown, pollPage, reloadPage, runInPage, until, untilInPage, waitInPage } from "./page.ts";
+export { clickIn, fillIn, goTo, inPage, messageShown, pollPage, reloadPage, runInPage, setWindowSize, until, untilInPage, waitInPage } from "./page.ts";
 export { accounts, recordedSockets, serviceCall, serviceToken, signIn, socketFault, type Account, type RecordedSocket } from "./accounts.ts";
 export { clickTrayMenu, hasDbusmock, startTrayWatcher, type TrayWatcher } from "./tray.ts";
 

@@ -125,3 +125,25 @@ export async function runInPage<T>(client: TarvelloClient, body: string, what: s
   if (outcome.error !== undefined) throw new Error(`${what}: ${outcome.error}`);
   return outcome.value as T;
 }
+
+/**
+ * Gives the web view `width` × `height`: the screen's size maximises the window, any other
+ * size leaves full screen and maximised first (the window manager keeps a maximised window at
+ * the screen's size and applies a new size only once it is no longer maximised), then asks for
+ * it. Waits until the page has that size.
+ */
+export async function setWindowSize(client: TarvelloClient, width: number, height: number): Promise<void> {
+  const invoke = (command: string, args: object = {}) =>
+    inPage(client, `return await window.__TARVELLO_IPC__.invoke(${JSON.stringify(command)}, ${JSON.stringify(args)})`);
+  const screen = await inPage<[number, number]>(client, "return [screen.width, screen.height]");
+  const state = await client.windowState();
+  if (state.fullscreen) await invoke("window_set_fullscreen", { enter: false });
+  if (width === screen[0] && height === screen[1]) {
+    await invoke("plugin:window|maximize");
+  } else {
+    if (state.maximized) await invoke("plugin:window|unmaximize");
+    await until("the window to leave its maximised size", async () => !(await client.windowState()).maximized);
+    await invoke("plugin:window|set_size", { size: { width, height } });
+  }
+  await pollPage(client, `the page at ${width}×${height}`, `return innerWidth === ${width} && innerHeight === ${height}`, 15_000);
+}

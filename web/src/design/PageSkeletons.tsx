@@ -21,7 +21,7 @@ export type PageSkeletonKind = SkeletonKind;
 
 function Page({ children, kind, className }: { children: ReactNode; kind: PageSkeletonKind; className?: string }) {
   return (
-    <div aria-busy="true" aria-label="Loading" data-skeleton={kind} className={cn("content-section flex flex-col gap-8 pt-8", className)}>
+    <div role="status" aria-busy="true" aria-label="Loading" data-skeleton={kind} className={cn("content-section flex flex-col gap-8 pt-8", className)}>
       {children}
     </div>
   );

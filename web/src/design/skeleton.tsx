@@ -109,7 +109,7 @@ export function StatCardsSkeleton({ count = 3 }: { count?: number }) {
 
 export function MediaPageSkeleton({ shape = "square" }: { shape?: "square" | "circle" }) {
   return (
-    <div aria-busy="true" aria-label="Loading" className="relative">
+    <div role="status" aria-busy="true" aria-label="Loading" className="relative">
       <div aria-hidden="true" className="absolute inset-x-0 top-0 h-[420px] bg-gradient-to-b from-white/6 to-transparent" />
       <div className="content-section relative flex flex-col gap-6 pt-10">
         <div className="flex flex-col items-center gap-6 sm:flex-row sm:items-end">

@@ -32,6 +32,21 @@ describe("the smallest window with a side panel", () => {
     // The rail, not a sidebar squeezed below the width its names need.
     await expect.poll(async () => (await widths(page)).sidebar).toBe(72);
     await expect.poll(async () => (await widths(page)).main).toBeGreaterThanOrEqual(440);
+    // Every picture of the rail round or square as in the open sidebar, none pushed into a
+    // sideways scroll by the rail's scroll bar.
+    await expect
+      .poll(() =>
+        page.evaluate(() => {
+          const list = document.querySelector('nav[aria-label="Your Library"] a[aria-label]')?.closest(".overflow-y-auto");
+          const pictures = Array.from(document.querySelectorAll('nav[aria-label="Your Library"] a[aria-label] > :first-child')).map((picture) => {
+            const box = picture.getBoundingClientRect();
+            return `${Math.round(box.width)}x${Math.round(box.height)}${list && box.right > list.getBoundingClientRect().left + list.clientWidth + 0.5 ? " cut" : ""}`;
+          });
+          // A sideways scroll bar takes its height from the list's box.
+          return { pictures: [...new Set(pictures)], sidewaysBar: list instanceof HTMLElement ? list.offsetHeight - list.clientHeight : null };
+        }),
+      )
+      .toEqual({ pictures: ["48x48"], sidewaysBar: 0 });
 
     // Opening the library from the rail gives the panel's room back to it.
     await page.getByRole("button", { name: "Open Your Library" }).click();
@@ -167,6 +182,20 @@ describe("what an entity header's colour wash reaches", () => {
 });
 
 describe("a scrolled song list", () => {
+  it("keeps each column's label on one line beside a side panel at the smallest window", async () => {
+    const { page } = await world.session.open("/playlist/00000010-0000-4000-8000-000000000001", await signedInReplies(world.service.url));
+    await page.setViewportSize({ width: 940, height: 600 });
+    await page.getByRole("columnheader", { name: "Date added" }).waitFor();
+    await page.getByRole("button", { name: "Queue", exact: true }).click();
+    await expect.poll(async () => (await widths(page)).sidebar).toBe(72);
+    const lines = () =>
+      page.getByRole("columnheader").evaluateAll((cells) =>
+        cells.map((cell) => `${cell.textContent}: ${Math.round(cell.getBoundingClientRect().height / parseFloat(getComputedStyle(cell).lineHeight))}`),
+      );
+    await expect.poll(lines).toEqual(["#: 1", "Title: 1", "Album: 1", "Date added: 1", ": 1"]);
+    await page.close();
+  });
+
   it.each(["dark", "light"] as const)("hides the rows under its column header rather than showing them through it (%s)", async (theme) => {
     const { page } = await world.session.open("/playlist/00000010-0000-4000-8000-000000000002", await signedInReplies(world.service.url));
     await page.setViewportSize({ width: 940, height: 600 });

@@ -11,7 +11,26 @@ export interface BaselineEntry {
   reason: string;
 }
 
-export const routeSweepBaseline: readonly BaselineEntry[] = [];
+export const routeSweepBaseline: readonly BaselineEntry[] = [
+  {
+    rule: "page-has-heading-one",
+    route: "* (loading)",
+    target: "*",
+    reason: "a screen still loading has no heading yet: its skeleton, a status named Loading, stands in for the screen",
+  },
+  {
+    rule: "page-has-heading-one",
+    route: "* (error)",
+    target: "*",
+    reason: "a screen whose read failed shows the error panel in place of the screen, heading included; the panel is a message and a retry, not a page",
+  },
+  {
+    rule: "page-has-heading-one",
+    route: "* (offline, not read before)",
+    target: "*",
+    reason: "as for an error: the note that the screen is not available offline stands in place of the screen",
+  },
+];
 
 function wildcard(pattern: string): RegExp {
   return new RegExp(`^${pattern.split("*").map((part) => part.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")).join(".*")}$`, "s");

@@ -7,7 +7,7 @@ import { mkdir, readFile, rm } from "node:fs/promises";
 import { createRequire } from "node:module";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import type { Page } from "playwright-core";
+import type { Page, Request, Route } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { signedInReplies, signedOutReplies, pageWithServicePerFile, testListener, type TestUser } from "./chromium";
 import { baselineEntryMatches, routeSweepBaseline, type BaselineEntry } from "./route-sweep.baseline";
@@ -47,17 +47,25 @@ interface RouteRow {
   access: "signedIn" | "signedOut" | "onboarding";
 }
 
+type DataState = "loading" | "error" | "offline" | "offline, not read before";
+
 interface Variant {
   theme: "dark" | "light";
   width: number;
   height: number;
+  /**
+   * The data states swept besides the side panels and the full-screen player, which every
+   * variant sweeps. Each data state is swept in both themes and at both sizes, across the
+   * variants, not in every pairing of them: that keeps the sweep's time near one pass of routes.
+   */
+  states: DataState[];
 }
 
 const variants: Variant[] = [
-  { theme: "dark", width: 940, height: 600 },
-  { theme: "dark", width: 1920, height: 1080 },
-  { theme: "light", width: 940, height: 600 },
-  { theme: "light", width: 1920, height: 1080 },
+  { theme: "dark", width: 940, height: 600, states: ["loading", "offline"] },
+  { theme: "dark", width: 1920, height: 1080, states: ["error", "offline, not read before"] },
+  { theme: "light", width: 940, height: 600, states: ["error", "offline, not read before"] },
+  { theme: "light", width: 1920, height: 1080, states: ["loading", "offline"] },
 ];
 
 const variantName = ({ theme, width, height }: Variant) => `${theme}-${width}x${height}`;
@@ -85,6 +93,8 @@ async function readRouteTable(): Promise<RouteRow[]> {
 beforeAll(async () => {
   axeSource = await readFile(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
   routes = await readRouteTable();
+  // This run's screenshots only: a screen that is no longer swept leaves none behind.
+  await Promise.all(variants.map((variant) => rm(path.join(shotsDir, variantName(variant)), { recursive: true, force: true })));
 });
 
 afterAll(() => {
@@ -114,15 +124,18 @@ async function navigate(page: Page, target: string): Promise<void> {
   }, target);
 }
 
-/** Waits until the screen has its data, its images and a moment without changes. */
-async function settle(page: Page): Promise<void> {
+/**
+ * Waits until the screen has its data, its images and a moment without changes. Offline
+ * (`reads: false`) it does not wait for reads, which wait for the connection.
+ */
+async function settle(page: Page, { reads = true } = {}): Promise<void> {
   await page
     .waitForFunction(
-      () => {
+      (waitForReads) => {
         const client = (window as unknown as { __tarvelloQueryClient?: { isFetching(): number } }).__tarvelloQueryClient;
         return (
           document.querySelectorAll('[aria-busy="true"][data-skeleton], [aria-label="Loading"]').length === 0 &&
-          (client?.isFetching() ?? 0) === 0 &&
+          (!waitForReads || (client?.isFetching() ?? 0) === 0) &&
           // Images in view have loaded; lazy ones further down load as they come into view.
           Array.from(document.images).every((image) => {
             const rect = image.getBoundingClientRect();
@@ -131,11 +144,27 @@ async function settle(page: Page): Promise<void> {
           })
         );
       },
-      undefined,
+      reads,
       { timeout: 8_000, polling: 50 },
     )
     // Checked as it is: a screen that never finishes loading shows in its screenshot.
-    .catch(() => console.warn(`the route sweep checked ${page.url()} before it had finished loading`));
+    .catch(async () =>
+      console.warn(
+        `the route sweep checked ${page.url()} before it had finished loading: ${await page.evaluate(() => {
+          const client = (window as unknown as { __tarvelloQueryClient?: { getQueryCache(): { getAll(): { queryKey: unknown; state: { fetchStatus: string } }[] } } })
+            .__tarvelloQueryClient;
+          const fetching = (client?.getQueryCache().getAll() ?? []).filter((query) => query.state.fetchStatus === "fetching").map((query) => JSON.stringify(query.queryKey));
+          const loading = document.querySelectorAll('[aria-busy="true"][data-skeleton], [aria-label="Loading"]').length;
+          const images = Array.from(document.images).filter((image) => !image.complete).map((image) => image.src.slice(-40));
+          return `reads ${fetching.join(", ") || "none"}; ${loading} loading; images ${images.join(", ") || "none"}`;
+        })}`,
+      ),
+    );
+  await quiet(page);
+}
+
+/** Waits for a moment without changes to the document. */
+async function quiet(page: Page): Promise<void> {
   await page.evaluate(
     () =>
       new Promise<void>((resolve) => {
@@ -157,23 +186,167 @@ async function settle(page: Page): Promise<void> {
   );
 }
 
-async function sweepRoutes(page: Page, variant: Variant, list: RouteRow[]): Promise<SweptFinding[]> {
-  const findings: SweptFinding[] = [];
+/**
+ * Photographs the screen as it stands and checks it. `state` names a state other than the loaded
+ * screen ("loading", "queue panel" and so on); it goes into the finding's route and the file name.
+ */
+async function inspectScreen(page: Page, variant: Variant, routePath: string, state?: string): Promise<SweptFinding[]> {
   const dir = path.join(shotsDir, variantName(variant));
   await mkdir(dir, { recursive: true });
+  const file = (routePath.replace(/^\//, "").replace(/[/:]+/g, "_") || "root") + (state ? `--${state.replace(/\W+/g, "-")}` : "");
+  // Fades and slides of the style sheet are run to their end first, so the checks below see
+  // the screen at rest, as the screenshot does.
+  await page.screenshot({ path: path.join(dir, `${file}.png`), animations: "disabled" });
+  // Names, roles and landmarks do not change with the theme: the light theme checks colours only.
+  const rules = variant.theme === "dark" ? axeRules : axeColourRules;
+  const route = state ? `${routePath} (${state})` : routePath;
+  return [...(await axeFindings(page, rules)), ...(await layoutFindings(page))].map((finding) => ({ ...finding, route, variant: variantName(variant) }));
+}
+
+async function sweepRoutes(page: Page, variant: Variant, list: RouteRow[]): Promise<SweptFinding[]> {
+  const findings: SweptFinding[] = [];
   await injectAxe(page, axeSource);
   for (const route of list) {
     await navigate(page, pathFor(route));
     await settle(page);
-    const file = route.path.replace(/^\//, "").replace(/[/:]+/g, "_") || "root";
-    // Fades and slides of the style sheet are run to their end first, so the checks below see
-    // the screen at rest, as the screenshot does.
-    await page.screenshot({ path: path.join(dir, `${file}.png`), animations: "disabled" });
-    // Names, roles and landmarks do not change with the theme: the light theme checks colours only.
-    const rules = variant.theme === "dark" ? axeRules : axeColourRules;
-    for (const finding of [...(await axeFindings(page, rules)), ...(await layoutFindings(page))]) {
-      findings.push({ ...finding, route: route.path, variant: variantName(variant) });
+    findings.push(...(await inspectScreen(page, variant, route.path)));
+  }
+  return findings;
+}
+
+// The states a listener meets besides the loaded screen. Each is swept on the screens whose
+// kind it changes most, not on every route, so the sweep's time stays close to one pass:
+// a home of shelves, a song list, an artist and the library grid.
+const stateRoutes = ["/home", "/playlist/:id", "/artist/:id", "/library"];
+// Songs for the player bar, the panels and the full-screen view.
+const nowPlayingTracks = ["trk-20", "trk-21", "trk-22", "trk-06"];
+
+type PlayerHook = { getState(): Record<string, (...args: unknown[]) => unknown> & { isFullScreen: boolean }; setState(state: object): void };
+type UIHook = { getState(): { queuePanelOpen: boolean; nowPlayingPanelOpen: boolean; toggleQueuePanel(): void; toggleNowPlayingPanel(): void } };
+
+const isServiceUrl = (url: URL) => url.pathname.includes("/api/v1/");
+/** A read of the service (the health probe aside). */
+const isServiceRead = (request: Request) => request.method() === "GET" && !new URL(request.url()).pathname.endsWith("/health");
+
+/** Forgets the data of every screen that is not on show, so the next screen reads afresh. */
+async function forgetScreens(page: Page): Promise<void> {
+  await navigate(page, "/queue");
+  // The screen left behind lets go of its data once it is gone.
+  await page.getByRole("heading", { name: "Queue", level: 1 }).waitFor();
+  await quiet(page);
+  await page.evaluate(() => {
+    const client = (window as unknown as { __tarvelloQueryClient: { removeQueries(filter: object): void } }).__tarvelloQueryClient;
+    client.removeQueries({ predicate: (query: { getObserversCount(): number }) => query.getObserversCount() === 0 });
+  });
+}
+
+async function playSomething(page: Page, token: string): Promise<void> {
+  const tracks = await Promise.all(
+    nowPlayingTracks.map(async (id) => {
+      const answer = await fetch(`${world.service.url}/api/v1/tracks/${id}`, { headers: { authorization: `Bearer ${token}` } });
+      return ((await answer.json()) as { track: unknown }).track;
+    }),
+  );
+  await page.evaluate((list) => {
+    const store = (window as unknown as { __tarvelloPlayer: PlayerHook }).__tarvelloPlayer;
+    store.getState().playTrack(list[0], { contextTracks: list, context: { type: "playlist", id: null, label: "Evening Mix" } });
+    store.getState().pause();
+  }, tracks);
+}
+
+async function setPanels(page: Page, panels: { queue: boolean; nowPlaying: boolean }): Promise<void> {
+  await page.evaluate((want) => {
+    const ui = (window as unknown as { __tarvelloUI: UIHook }).__tarvelloUI;
+    if (ui.getState().queuePanelOpen !== want.queue) ui.getState().toggleQueuePanel();
+    if (ui.getState().nowPlayingPanelOpen !== want.nowPlaying) ui.getState().toggleNowPlayingPanel();
+  }, panels);
+}
+
+/** The screens of `list` with the tab offline: the page's requests fail as without a network. */
+async function sweepOffline(page: Page, variant: Variant, list: string[], state: string): Promise<SweptFinding[]> {
+  const findings: SweptFinding[] = [];
+  const network = await page.context().newCDPSession(page);
+  const conditions = { latency: 0, downloadThroughput: -1, uploadThroughput: -1 };
+  await network.send("Network.emulateNetworkConditions", { offline: true, ...conditions });
+  try {
+    await page.waitForFunction(() => !navigator.onLine);
+    for (const routePath of list) {
+      await navigate(page, pathFor({ path: routePath, access: "signedIn" }));
+      await settle(page, { reads: false });
+      findings.push(...(await inspectScreen(page, variant, routePath, state)));
     }
+  } finally {
+    await network.send("Network.emulateNetworkConditions", { offline: false, ...conditions });
+    await network.detach();
+  }
+  return findings;
+}
+
+/**
+ * The side panels and the full-screen player over a home of shelves and a song list, with a
+ * song in the player; then the variant's data states on the screens of stateRoutes: loading
+ * (the service's reads held), a 500 from the test service on every read, offline with the
+ * screens' data kept from before, and offline on screens never read.
+ */
+async function sweepStates(page: Page, variant: Variant, token: string): Promise<SweptFinding[]> {
+  const findings: SweptFinding[] = [];
+  const routeOf = (routePath: string) => ({ path: routePath, access: "signedIn" as const });
+  await playSomething(page, token);
+  for (const routePath of ["/home", "/playlist/:id"]) {
+    await navigate(page, pathFor(routeOf(routePath)));
+    for (const [state, panels] of [
+      ["queue panel", { queue: true, nowPlaying: false }],
+      ["now playing panel", { queue: false, nowPlaying: true }],
+    ] as const) {
+      await setPanels(page, panels);
+      await settle(page);
+      findings.push(...(await inspectScreen(page, variant, routePath, state)));
+    }
+    await setPanels(page, { queue: false, nowPlaying: false });
+  }
+  await page.evaluate(() => (window as unknown as { __tarvelloPlayer: PlayerHook }).__tarvelloPlayer.setState({ isFullScreen: true }));
+  await page.getByRole("dialog", { name: "Now playing" }).waitFor();
+  await settle(page);
+  findings.push(...(await inspectScreen(page, variant, "/home", "full-screen player")));
+  await page.evaluate(() => (window as unknown as { __tarvelloPlayer: PlayerHook }).__tarvelloPlayer.setState({ isFullScreen: false }));
+
+  // Offline: every screen was read before (the loaded pass), and what was kept stays.
+  if (variant.states.includes("offline")) findings.push(...(await sweepOffline(page, variant, stateRoutes, "offline")));
+
+  // Loading: the screen's reads wait until its checks are done.
+  if (variant.states.includes("loading")) {
+    const held: Route[] = [];
+    let holding = true;
+    const hold = (route: Route) => (holding && isServiceRead(route.request()) ? void held.push(route) : route.fallback());
+    await forgetScreens(page);
+    await page.route(isServiceUrl, hold);
+    for (const routePath of stateRoutes) {
+      await navigate(page, pathFor(routeOf(routePath)));
+      await page.waitForFunction(() => document.querySelector('[aria-busy="true"][data-skeleton], [aria-label="Loading"]') !== null, undefined, { timeout: 8_000 });
+      await quiet(page);
+      findings.push(...(await inspectScreen(page, variant, routePath, "loading")));
+    }
+    holding = false;
+    await Promise.all(held.splice(0).map((route) => route.fallback().catch(() => undefined)));
+    await page.unroute(isServiceUrl, hold);
+  }
+
+  // A 500 on every read, answered by the test service itself; then, with nothing kept, offline.
+  if (variant.states.includes("error")) {
+    const fail = (route: Route) =>
+      isServiceRead(route.request()) ? route.fallback({ headers: { ...route.request().headers(), "x-test-fault": "server-error" } }) : route.fallback();
+    await forgetScreens(page);
+    await page.route(isServiceUrl, fail);
+    for (const routePath of stateRoutes) {
+      await navigate(page, pathFor(routeOf(routePath)));
+      await settle(page);
+      findings.push(...(await inspectScreen(page, variant, routePath, "error")));
+    }
+    await page.unroute(isServiceUrl, fail);
+  }
+  if (variant.states.includes("offline, not read before")) {
+    await forgetScreens(page);
+    findings.push(...(await sweepOffline(page, variant, ["/home", "/artist/:id"], "offline, not read before")));
   }
   return findings;
 }
@@ -181,56 +354,82 @@ async function sweepRoutes(page: Page, variant: Variant, list: RouteRow[]): Prom
 // The onboarding screens show only to a user who has not finished onboarding.
 const newcomer: TestUser = { email: "newcomer@tarvello.test", password: "Newcomer-Pass-2024" };
 
-async function openAt(variant: Variant, user: TestUser | null, route: string): Promise<Page> {
-  const replies = user ? await signedInReplies(world.service.url, user) : signedOutReplies;
+/**
+ * The account's appearance as the service would answer it, newer than any copy the tabs of
+ * this browser keep: the chosen theme wins, and no tab changes another's.
+ */
+async function routePersonalization(page: Page, variant: Variant): Promise<void> {
+  await page.route("**/api/v1/account/personalization", (route) =>
+    route.request().method() === "GET"
+      ? route.fulfill({
+          json: { audioEffects: null, appearance: { value: { mode: variant.theme }, updatedAt: Date.now() + 86_400_000 } },
+        })
+      : route.fulfill({ json: { updatedAt: Date.now() } }),
+  );
+}
+
+// One sign-in per account for the whole file: every tab of an account shares its session.
+const sessions = new Map<TestUser, ReturnType<typeof signedInReplies>>();
+function sessionOf(user: TestUser): ReturnType<typeof signedInReplies> {
+  let session = sessions.get(user);
+  if (!session) {
+    session = signedInReplies(world.service.url, user);
+    sessions.set(user, session);
+  }
+  return session;
+}
+
+async function openAt(variant: Variant, user: TestUser | null, route: string): Promise<{ page: Page; token: string }> {
+  const replies = user ? await sessionOf(user) : signedOutReplies;
   const { page } = await world.session.open(route, replies, async (fresh) => {
     await fresh.setViewportSize({ width: variant.width, height: variant.height });
     await fresh.emulateMedia({ reducedMotion: "reduce", colorScheme: variant.theme });
-    // The account's appearance as the service would answer it, newer than any copy the
-    // tabs of this browser keep: the chosen theme wins, and no tab changes another's.
-    await fresh.route("**/api/v1/account/personalization", (route) =>
-      route.request().method() === "GET"
-        ? route.fulfill({
-            json: { audioEffects: null, appearance: { value: { mode: variant.theme }, updatedAt: Date.now() + 86_400_000 } },
-          })
-        : route.fulfill({ json: { updatedAt: Date.now() } }),
-    );
+    await routePersonalization(fresh, variant);
   });
-  return page;
+  return { page, token: String((replies.auth_access_token as { value: unknown }).value) };
 }
 
+/** Fails on the findings the baseline does not hold; notes the baseline entries that occurred. */
+function expectNothingNew(findings: SweptFinding[], variant: Variant): void {
+  const fresh: SweptFinding[] = [];
+  for (const finding of findings) {
+    const entry = routeSweepBaseline.find((candidate) => baselineEntryMatches(candidate, finding));
+    if (entry) seen.add(entry);
+    else fresh.push(finding);
+  }
+  variantsSwept += 1;
+  const unique = [...new Map(fresh.map((f) => [`${f.rule} ${f.route} ${f.target}`, f])).values()];
+  expect(
+    unique.map((f) => `${f.rule} ${f.route} ${f.target}  (${f.detail})`),
+    `new findings in ${variantName(variant)}; mend them or add them to route-sweep.baseline.ts with a reason`,
+  ).toEqual([]);
+}
+
+async function openSignedIn(variant: Variant): Promise<{ page: Page; token: string }> {
+  const opened = await openAt(variant, testListener, "/home");
+  await opened.page.getByTestId("app-layout").waitFor({ timeout: 20_000 });
+  await expect.poll(() => opened.page.evaluate(() => document.documentElement.dataset.theme)).toBe(variant.theme);
+  return opened;
+}
+
+// The four variants sweep side by side, each in a tab of its own, the states after the routes.
 describe.concurrent("the route sweep", () => {
-  it.each(variants)("finds nothing new on any route in the $theme theme at $width×$height", async (variant) => {
+  it.each(variants)("finds nothing new on any route or state in the $theme theme at $width×$height", async (variant) => {
     const findings: SweptFinding[] = [];
-    // This run's screenshots only: a screen that is no longer swept leaves none behind.
-    await rm(path.join(shotsDir, variantName(variant)), { recursive: true, force: true });
-    const signedIn = await openAt(variant, testListener, "/home");
-    await signedIn.getByTestId("app-layout").waitFor({ timeout: 20_000 });
-    await expect.poll(() => signedIn.evaluate(() => document.documentElement.dataset.theme)).toBe(variant.theme);
+    const { page: signedIn, token } = await openSignedIn(variant);
     findings.push(...(await sweepRoutes(signedIn, variant, routes.filter((route) => route.access === "signedIn"))));
+    findings.push(...(await sweepStates(signedIn, variant, token)));
     await signedIn.close();
 
-    const onboarding = await openAt(variant, newcomer, "/onboarding");
+    const { page: onboarding } = await openAt(variant, newcomer, "/onboarding");
     findings.push(...(await sweepRoutes(onboarding, variant, routes.filter((route) => route.access === "onboarding"))));
     await onboarding.close();
 
-    const signedOut = await openAt(variant, null, "/login");
+    const { page: signedOut } = await openAt(variant, null, "/login");
     findings.push(...(await sweepRoutes(signedOut, variant, routes.filter((route) => route.access === "signedOut"))));
     await signedOut.close();
-
-    const fresh: SweptFinding[] = [];
-    for (const finding of findings) {
-      const entry = routeSweepBaseline.find((candidate) => baselineEntryMatches(candidate, finding));
-      if (entry) seen.add(entry);
-      else fresh.push(finding);
-    }
-    variantsSwept += 1;
-    const unique = [...new Map(fresh.map((f) => [`${f.rule} ${f.route} ${f.target}`, f])).values()];
-    expect(
-      unique.map((f) => `${f.rule} ${f.route} ${f.target}  (${f.detail})`),
-      `new findings in ${variantName(variant)}; mend them or add them to route-sweep.baseline.ts with a reason`,
-    ).toEqual([]);
-    // The four variants sweep side by side: on two busy cores one takes about three minutes.
+    expectNothingNew(findings, variant);
+    // On two busy cores one variant takes about four minutes.
   }, 600_000);
 });
 

@@ -1,4 +1,4 @@
-import { fireEvent, screen, waitFor, within } from "@testing-library/react";
+import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { apiEndpoints, toTrackViews, type ApiResult } from "@/api";
 import type { AlbumDetail, DiscoverResponse, HomeResponse, Track, TrackDetail } from "@/api/contracts";
@@ -196,5 +196,28 @@ describe("HomeScreen", () => {
     renderBrowse(<HomeScreen />);
     expect(await screen.findByRole("button", { name: "Try again" })).toBeInTheDocument();
     vi.unstubAllGlobals();
+  });
+
+  it("offline with no home read before, says so instead of loading for ever; a kept home stays", async () => {
+    vi.spyOn(navigator, "onLine", "get").mockReturnValue(false);
+    act(() => void window.dispatchEvent(new Event("offline")));
+    try {
+      clearAccessTokenCache();
+      createFakeBridge({ auth_access_token: () => "tok" });
+      vi.stubGlobal("fetch", vi.fn(() => Promise.reject(new TypeError("Failed to fetch"))));
+      const { unmount } = renderBrowse(<HomeScreen />);
+      expect(await screen.findByText(/Home is not available offline/)).toBeInTheDocument();
+      expect(screen.getByText(/You're offline/)).toBeInTheDocument();
+      expect(screen.queryByLabelText("Loading")).toBeNull();
+      unmount();
+
+      renderHome(home({ madeForYou: [{ id: "m1", title: "Daily Mix", subtitle: "", artworkUrl: null, href: "/playlist/m1" }] }));
+      expect(await screen.findByRole("heading", { name: "Made for you" })).toBeInTheDocument();
+      expect(screen.queryByText(/Home is not available offline/)).toBeNull();
+    } finally {
+      vi.unstubAllGlobals();
+      vi.restoreAllMocks();
+      act(() => void window.dispatchEvent(new Event("online")));
+    }
   });
 });

@@ -1,7 +1,7 @@
 import { Sparkles } from "lucide-react";
 import { useDiscoverQuery } from "../api/discover";
 import { useHomeQuery } from "../api/home";
-import { QueryView } from "@/design";
+import { ErrorPanel, QueryView } from "@/design";
 import { CatalogShelf } from "../components/CatalogShelf";
 import { EmptyState } from "../components/EmptyState";
 import { EntityShelf, type ShelfEntity } from "../components/EntityShelf";
@@ -27,11 +27,15 @@ export function HomeScreen() {
   const discover = useDiscoverQuery();
   const online = useOnline();
   const topArtists = (discover.data?.topArtists ?? []).map(artistEntity);
+  // Offline, a home never read before waits for the connection: it says so instead of a
+  // skeleton that would never end.
+  const unavailable = !online && home.data === undefined && !home.isLoading;
 
   return (
     <section aria-label="Home" className="flex flex-col gap-10 px-6 py-8">
       {!online && <OfflineNotice>You're offline. Home shows what it had; new shelves come back with the connection.</OfflineNotice>}
-      <QueryView isLoading={home.isPending} error={home.error} onRetry={() => void home.refetch()}>
+      {unavailable && <ErrorPanel message="Home is not available offline. It fills in once you're back online." />}
+      <QueryView isLoading={home.isPending && !unavailable} error={unavailable ? null : home.error} onRetry={() => void home.refetch()}>
         {home.data && (
           <>
             <Greeting />

@@ -142,7 +142,7 @@ function BrowseAll() {
   const { data: genres = [], isPending } = useQuery(genresQuery);
   if (isPending) {
     return (
-      <div aria-busy="true" aria-label="Loading">
+      <div role="status" aria-busy="true" aria-label="Loading">
         <CardGridSkeleton count={8} />
       </div>
     );

@@ -287,7 +287,8 @@ export function LibrarySidebarPanel() {
         </>
       )}
 
-      <div className="min-h-0 flex-1 overflow-y-auto px-2 pb-2">
+      {/* The icon rail is narrow: its scroll bar must not push a picture into a sideways scroll. */}
+      <div className={cn("min-h-0 flex-1 overflow-y-auto px-2 pb-2", isCollapsed && "overflow-x-hidden px-1")}>
         {loading && entries.length <= 1 ? (
           <ul aria-label="Loading Your Library" aria-busy className="flex flex-col gap-1">
             {Array.from({ length: 8 }, (_, index) => (

@@ -23,10 +23,10 @@ export interface SidebarItemProps {
   cell: CellPlacement;
 }
 
-/** Liked Songs' own tile: a heart on the violet gradient. */
+/** Liked Songs' own tile: a white heart on the violet gradient, in either theme. */
 export function LikedSongsArt({ className }: { className?: string }) {
   return (
-    <span aria-hidden className={cn("grid place-items-center bg-[linear-gradient(135deg,#4f2dd8_0%,#7b5cf0_45%,#9fd8c9_120%)] text-white", className)}>
+    <span aria-hidden className={cn("grid place-items-center bg-[linear-gradient(135deg,#4f2dd8_0%,#7b5cf0_45%,#9fd8c9_120%)] text-[#fff]", className)}>
       <Heart className="size-1/2" fill="currentColor" />
     </span>
   );
@@ -95,12 +95,12 @@ export function SidebarItem({ item, isCollapsed, viewMode, likedTracksCount, can
       className={cn(
         "focus-ring flex min-w-0 rounded-lg outline-none hover:bg-white/8",
         current && "bg-white/10",
-        isCollapsed ? "justify-center p-2" : isGrid ? "flex-col gap-2 p-2" : viewMode === "compact" ? "items-center gap-3 px-2 py-1.5" : "items-center gap-3 p-2",
+        isCollapsed ? "justify-center p-1" : isGrid ? "flex-col gap-2 p-2" : viewMode === "compact" ? "items-center gap-3 px-2 py-1.5" : "items-center gap-3 p-2",
       )}
     >
       <Picture
         item={item}
-        className={cn("shrink-0", isCollapsed ? "size-12" : isGrid ? "aspect-square w-full" : viewMode === "compact" ? "size-10" : "size-12")}
+        className={cn("shrink-0", isCollapsed ? "size-12 max-w-none" : isGrid ? "aspect-square w-full" : viewMode === "compact" ? "size-10" : "size-12")}
       />
       {!isCollapsed && (
         <span className="min-w-0 flex-1">

@@ -87,12 +87,16 @@ export function TrackListHeader({ variant = "playlist" }: { variant?: TrackRowVa
       </span>
       <span role="columnheader">Title</span>
       {variant !== "compact" && (
-        <span role="columnheader" className="hidden md:block">
+        <span role="columnheader" className="hidden truncate md:block">
           Album
         </span>
       )}
       {variant === "blend" && <span role="columnheader">Added by</span>}
-      {variant === "playlist" && <span role="columnheader">Date added</span>}
+      {variant === "playlist" && (
+        <span role="columnheader" className="truncate">
+          Date added
+        </span>
+      )}
       <span role="columnheader" className="flex justify-end pr-1">
         <Clock3 aria-label="Duration" role="img" className="size-4" />
       </span>

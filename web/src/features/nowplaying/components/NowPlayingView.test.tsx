@@ -110,8 +110,8 @@ describe("Tab", () => {
 describe("content", () => {
   it("shows the lyrics card until a track without lyrics answers; the stage then still says so", async () => {
     openView();
-    expect(within(view()).getByRole("region", { name: "Lyrics" })).toBeInTheDocument();
-    await waitFor(() => expect(within(view()).queryByRole("region", { name: "Lyrics" })).not.toBeInTheDocument());
+    expect(within(view()).getByRole("region", { name: "Lyrics preview" })).toBeInTheDocument();
+    await waitFor(() => expect(within(view()).queryByRole("region", { name: "Lyrics preview" })).not.toBeInTheDocument());
     fireEvent.click(within(view()).getByRole("button", { name: "Lyrics" }));
     expect(await within(view()).findByText("Lyrics unavailable")).toBeInTheDocument();
     expect(within(view()).getByRole("button", { name: "Lyrics" })).toHaveAttribute("aria-pressed", "true");

@@ -242,8 +242,9 @@ export function NowPlayingView() {
             transition={slideSpring}
             // Drawn over the artwork and its colour, so it keeps the dark palette in the light theme too.
             // Its own ground is opaque: the layout's see-through surface let the page show through a
-            // song with neither artwork nor colour.
-            className="on-media fixed inset-0 z-[90] flex overflow-hidden bg-[#060607] text-textBase outline-none"
+            // song with neither artwork nor colour. Muted text is lighter than elsewhere: it stands
+            // on the artwork's colour, where the usual grey lost its contrast.
+            className="on-media fixed inset-0 z-[90] flex overflow-hidden bg-[#060607] text-textBase outline-none [--tar-text-muted:224_224_224]!"
           >
             {tinted ? (
               <div aria-hidden="true" data-testid="cover-backdrop" className="absolute inset-0 bg-[var(--cover)]" style={{ "--cover": coverColor } as CSSProperties} />
@@ -256,7 +257,8 @@ export function NowPlayingView() {
             )}
 
             <div className="relative min-w-0 flex-1 overflow-y-auto overflow-x-hidden">
-              <header className="sticky top-0 z-10 flex items-center gap-2 bg-gradient-to-b from-black/50 to-transparent px-4 py-3 md:px-8">
+              {/* Not a banner: the window's own top bar is the page's one. */}
+              <div className="sticky top-0 z-10 flex items-center gap-2 bg-gradient-to-b from-black/50 to-transparent px-4 py-3 md:px-8">
                 <HeaderButton label="Close player" tooltip="Close" onClick={close} className="md:hidden">
                   <ChevronDown size={22} aria-hidden="true" />
                 </HeaderButton>
@@ -293,7 +295,7 @@ export function NowPlayingView() {
                 <HeaderButton label="Exit full screen" onClick={close} className="max-md:hidden">
                   <Maximize2 size={18} aria-hidden="true" />
                 </HeaderButton>
-              </header>
+              </div>
 
               <div className="mx-auto grid w-full max-w-6xl gap-10 px-4 pb-16 md:grid-cols-[minmax(0,1fr)_minmax(0,26rem)] md:px-8">
                 <div className="flex min-h-[50vh] items-start justify-center md:sticky md:top-20 md:self-start">
@@ -357,12 +359,13 @@ export function NowPlayingView() {
 
                   {track && !lyricsOpen && lyricsAvailable !== false && (
                     <section
-                      aria-label="Lyrics"
+                      // The lyrics inside are the region named "Lyrics"; the card has a name of its own.
+                      aria-label="Lyrics preview"
                       style={coverColor ? ({ "--cover": coverColor } as CSSProperties) : undefined}
                       className="flex flex-col overflow-hidden rounded-[20px] bg-[var(--cover,rgba(255,255,255,0.06))]"
                     >
                       <div className="flex items-center justify-between px-5 pt-4">
-                        <h3 className="font-bold">Lyrics</h3>
+                        <h2 className="font-bold">Lyrics</h2>
                         <Tooltip content="Open lyrics">
                           <button
                             type="button"

@@ -145,7 +145,8 @@ export function LyricsView({ trackId, onAvailability }: { trackId: string; onAva
               ? "text-white/85"
               : index === active
                 ? "text-white"
-                : cn(index < active ? "text-white/55" : "text-white/35", "hover:text-white/80"),
+                : // Lines still to come stay readable (3:1 as large text) on the artwork's colour.
+                  cn(index < active ? "text-white/60" : "text-white/50", "hover:text-white/80"),
           );
           const ref = (element: HTMLElement | null) => {
             lineRefs.current[index] = element;
