@@ -101,10 +101,10 @@ it("photographs every screen", { timeout: 1_800_000 }, async () => {
           ["queue-panel", "toggleQueuePanel"],
           ["now-playing-panel", "toggleNowPlayingPanel"],
         ] as const) {
-          await inPage(client, `window.__tarvelloUI.getState().${toggle}(); return null;`);
+          await inPage(client, `window.__tarvelloSidePanels.getState().${toggle}(); return null;`);
           await settle();
           await shoot(dir, route, state);
-          await inPage(client, `window.__tarvelloUI.getState().${toggle}(); return null;`);
+          await inPage(client, `window.__tarvelloSidePanels.getState().${toggle}(); return null;`);
         }
       }
       await inPage(client, `window.__tarvelloPlayer.setState({ isFullScreen: true }); return null;`);

@@ -222,7 +222,7 @@ const stateRoutes = ["/home", "/playlist/:id", "/artist/:id", "/library"];
 const nowPlayingTracks = ["trk-20", "trk-21", "trk-22", "trk-06"];
 
 type PlayerHook = { getState(): Record<string, (...args: unknown[]) => unknown> & { isFullScreen: boolean }; setState(state: object): void };
-type UIHook = { getState(): { queuePanelOpen: boolean; nowPlayingPanelOpen: boolean; toggleQueuePanel(): void; toggleNowPlayingPanel(): void } };
+type SidePanelsHook = { getState(): { queuePanelOpen: boolean; nowPlayingPanelOpen: boolean; toggleQueuePanel(): void; toggleNowPlayingPanel(): void } };
 
 const isServiceUrl = (url: URL) => url.pathname.includes("/api/v1/");
 /** A read of the service (the health probe aside). */
@@ -256,7 +256,7 @@ async function playSomething(page: Page, token: string): Promise<void> {
 
 async function setPanels(page: Page, panels: { queue: boolean; nowPlaying: boolean }): Promise<void> {
   await page.evaluate((want) => {
-    const ui = (window as unknown as { __tarvelloUI: UIHook }).__tarvelloUI;
+    const ui = (window as unknown as { __tarvelloSidePanels: SidePanelsHook }).__tarvelloSidePanels;
     if (ui.getState().queuePanelOpen !== want.queue) ui.getState().toggleQueuePanel();
     if (ui.getState().nowPlayingPanelOpen !== want.nowPlaying) ui.getState().toggleNowPlayingPanel();
   }, panels);
