@@ -6,7 +6,7 @@ import { MemoryRouter, Route, Routes, useLocation, useParams } from "react-route
 import { createQueryClient } from "@/api";
 import { routeTableOf, RouteTableProvider } from "@/design";
 import { libraryRoutes } from "@/features/library";
-import { browseRoutes } from "../routes";
+import { browseRoutes } from "@/features/browse";
 
 const routeTable = routeTableOf([...browseRoutes, ...libraryRoutes]);
 

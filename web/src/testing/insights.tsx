@@ -7,7 +7,7 @@ import { createQueryClient } from "@/api";
 import { routeTableOf, RouteTableProvider } from "@/design";
 import { browseRoutes } from "@/features/browse";
 import { libraryRoutes } from "@/features/library";
-import { insightsRoutes } from "../routes";
+import { insightsRoutes } from "@/features/insights";
 
 const routeTable = routeTableOf([...insightsRoutes, ...browseRoutes, ...libraryRoutes]);
 

@@ -1,6 +1,6 @@
 // Search answers for the tests of the box, the screen and the shared request.
 import type { SearchHit, SearchResponse } from "@/api/contracts";
-import { emptySearchResults } from "../api/search";
+import { emptySearchResults } from "@/features/browse";
 
 export function hit(entityType: SearchHit["entityType"], id: string, extra: Partial<SearchHit> = {}): SearchHit {
   return {

@@ -6,8 +6,7 @@ import type { ContextMenuItem } from "@/design";
 import { copyToClipboard } from "@/design/artwork/clipboard";
 import { addTrackToNewPlaylist, addTrackToPlaylistAction, useLibraryStore } from "@/features/library";
 import { useUIStore } from "@/features/notify";
-import { entityPath, namedEntityPath } from "./components/paths";
-import { player } from "./playback";
+import { entityPath, namedEntityPath, player } from "@/features/songs";
 
 export { entityPath, namedEntityPath };
 

@@ -1,7 +1,9 @@
 import { ListPlus } from "lucide-react";
 import type { TrackView } from "@/api";
 import type { ContextMenuItem } from "@/design";
-import { useLibraryStore } from "./libraryStore";
+import { useUIStore } from "@/features/notify";
+import { duplicatePlaylistNameMessage } from "./createPlaylist";
+import { reloadLibrary, useLibraryStore } from "./libraryStore";
 import { addTrackToPlaylistAction, createPlaylistAction, toPlaylistTrackInput, type PlaylistFailureReason } from "./playlistActions";
 import { nextPlaylistName } from "./playlistNames";
 
@@ -28,6 +30,24 @@ export async function addTracksToNewPlaylist(tracks: readonly TrackView[]): Prom
   if (!created.ok) return { ok: false, playlistId: null, reason: created.reason, added: 0 };
   const outcome = await addTracksToPlaylist(created.playlistId, tracks);
   return outcome.ok ? { ...outcome, created: true } : outcome;
+}
+
+export const createPlaylistFailedMessage = "Failed to create playlist";
+export const addToPlaylistFailedMessage = "Couldn't add the song to the playlist";
+
+/** "+ New playlist": the next free "My Playlist #n", then the song in it; a failure says so. */
+export function addTrackToNewPlaylist(track: TrackView): Promise<void> {
+  return addToNewPlaylist([track]);
+}
+
+/** "+ New playlist" of a song or an album: the next free "My Playlist #n", then the songs in it, in order; a failure says so. */
+export async function addToNewPlaylist(tracks: readonly TrackView[]): Promise<void> {
+  const outcome = await addTracksToNewPlaylist(tracks);
+  const ui = useUIStore.getState();
+  if (outcome.playlistId !== null) void reloadLibrary();
+  if (outcome.ok) return;
+  if (outcome.playlistId !== null) ui.showError(addToPlaylistFailedMessage);
+  else ui.showError(outcome.reason === "duplicate_name" ? duplicatePlaylistNameMessage : createPlaylistFailedMessage);
 }
 
 /**

@@ -1,43 +1,11 @@
+// Song rows reach the library's likes and playlists once the library has loaded.
+import "./songServices";
 export { libraryRoutes } from "./routes";
-export {
-  addToNewPlaylist,
-  addTrackToNewPlaylist,
-  EntityTrackList,
-  entityContextTypes,
-  ExplicitBadge,
-  isTrackSortKey,
-  matchesTrackQuery,
-  setTrackRowServices,
-  sortedTrackOrder,
-  TrackContextMenu,
-  trackGridClass,
-  TrackLikeButton,
-  TrackListHeader,
-  trackMenuItems,
-  trackNumberWidth,
-  TrackPlayButton,
-  TrackRow,
-  trackRowHeight,
-  trackRowServices,
-  TrackSortMenu,
-  trackSortOptions,
-  useSortedTrackOrder,
-  useStoredSort,
-  useTrackDownload,
-  VirtualTrackRows,
-} from "./tracks";
-export type {
-  EntityTrackListProps,
-  EntityTrackListVariant,
-  TrackDownloads,
-  TrackDownloadState,
-  TrackMenuOptions,
-  TrackRowContext,
-  TrackRowProps,
-  TrackRowServices,
-  TrackRowVariant,
-  TrackSortKey,
-} from "./tracks";
+export { EntityCard, albumSaveFailedMessage, toggleAlbumSave } from "./cards/EntityCard";
+export type { EntityCardKind, EntityCardProps } from "./cards/EntityCard";
+export { changeArtistFollow, followErrorMessage, followFailedMessage, isSameArtist } from "./artists/follow";
+export { ArtistContextMenu, pinArtistFailedMessage } from "./artists/ArtistContextMenu";
+export type { ArtistContextMenuProps } from "./artists/ArtistContextMenu";
 export {
   checkIfLikedBatch,
   createPlaylistFolderAction,
@@ -85,7 +53,12 @@ export { nextPlaylistName } from "./playlistNames";
 export { publishPlaylistChange, usePlaylistChanged } from "./playlistChanges";
 export type { PlaylistChange } from "./playlistChanges";
 export { createNextPlaylist, duplicatePlaylistNameMessage } from "./createPlaylist";
-export { addTracksToNewPlaylist, addTracksToPlaylist, addToPlaylistMenuItem } from "./addToPlaylist";
+export {
+  addToNewPlaylist,
+  addToPlaylistFailedMessage,
+  addTrackToNewPlaylist,
+  addTracksToNewPlaylist,
+  createPlaylistFailedMessage, addTracksToPlaylist, addToPlaylistMenuItem } from "./addToPlaylist";
 export type { AddToPlaylistOutcome } from "./addToPlaylist";
 export {
   acceptedImageTypes,

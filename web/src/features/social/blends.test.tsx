@@ -6,7 +6,7 @@ import { failure, fakeApi, okResponse, type FakeApi, type Route } from "@/testin
 import { blendInviteDescription, blendJoinMessage, blendMemberLine, joinBlendAction, loadBlendInvite } from "./blend/blendActions";
 import { BlendInviteScreen } from "./screens/BlendInviteScreen";
 import { BlendScreen } from "./screens/BlendScreen";
-import { probe, renderSocial, shownToast } from "./testing/render";
+import { probe, renderSocial, shownToast } from "@/testing/social";
 
 const inviteCode = "abcdefghijklmnop1234";
 

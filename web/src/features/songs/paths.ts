@@ -1,5 +1,5 @@
 import { stripCatalogPrefix } from "@/api";
-import { bareId } from "../playback/resolvers";
+import { bareId } from "./playback/resolvers";
 
 function pathOf(kind: string, id: string): string {
   const segment = encodeURIComponent(id);

@@ -1,7 +1,7 @@
 import { bareTrackId, type TrackView } from "@/api";
 import { AppLink, ContextMenu, NowPlayingBars, useAppNavigate, useArtworkColor, useContextMenu } from "@/design";
 import { entityPath, trackMenuItems } from "../menus";
-import { player, useCanControlPlayback, useNowPlaying } from "../playback";
+import { player, useCanControlPlayback, useNowPlaying } from "@/features/songs";
 import { Artwork } from "./Artwork";
 import { PlayButton } from "./PlayButton";
 import { focusRing } from "./styles";

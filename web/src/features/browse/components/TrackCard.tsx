@@ -2,8 +2,7 @@ import { Disc, ListPlus, User } from "lucide-react";
 import type { TrackView } from "@/api";
 import { ContextMenu, MediaCard, useAppNavigate, useContextMenu, type ContextMenuItem } from "@/design";
 import { addToPlaylistMenuItem, toPlaylistTrackInput } from "@/features/library";
-import { canControl, getPlayer, usePlayer } from "../playback/player";
-import { entityPath } from "./paths";
+import { canControl, entityPath, getPlayer, usePlayer } from "@/features/songs";
 
 /** The playlist form of a track: its provider id and plain-text metadata. */
 export const playlistTrackPayload = toPlaylistTrackInput;

@@ -2,12 +2,11 @@ import { act, fireEvent, screen, waitFor, within } from "@testing-library/react"
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { apiEndpoints, type ApiResult } from "@/api";
 import type { RecentlyPlayedResponse, Track } from "@/api/contracts";
-import { usePlayerStore } from "@/features/player";
-import { usePlayLoggedStore } from "@/features/player";
+import { usePlayerStore, usePlayLoggedStore } from "@/features/player";
 import { useLibraryStore } from "@/features/library";
 import { useUIStore } from "@/features/notify";
-import { probe, renderBrowse } from "../testing/render";
-import { trackView, trackViews } from "../testing/tracks";
+import { probe, renderBrowse } from "@/testing/browse";
+import { trackView, trackViews } from "@/testing/catalogTracks";
 import { Greeting, greetingRefreshMs } from "./Greeting";
 import { recentRefreshDelayMs, RecentlyPlayedSection } from "./RecentlyPlayedSection";
 import { Shelf } from "./Shelf";

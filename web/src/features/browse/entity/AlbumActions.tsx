@@ -4,16 +4,12 @@ import { originUrl, type TrackView } from "@/api";
 import { cn, ContextMenu, useContextMenu, type ContextMenuItem } from "@/design";
 import { copyToClipboard } from "@/design/artwork/clipboard";
 import { useUIStore } from "@/features/notify";
-import { addToNewPlaylist, addTrackToPlaylistAction, useLibraryStore } from "@/features/library";
+import { addToNewPlaylist, addTrackToPlaylistAction, toggleAlbumSave, useLibraryStore } from "@/features/library";
 import { DownloadCollectionButton } from "@/features/offline";
-import { toggleAlbumSave } from "../components/EntityCard";
 import { playlistTrackPayload } from "../components/TrackCard";
 import { focusRing } from "../components/styles";
-import { getPlayer } from "../playback/player";
-import { bareId } from "../playback/resolvers";
+import { bareId, getPlayer, PlayEntityButton, segmentPath } from "@/features/songs";
 import { startRadio } from "../radio/radio";
-import { segmentPath } from "./links";
-import { PlayEntityButton } from "./PlayButtons";
 
 export interface AlbumActionsProps {
   albumId: string;

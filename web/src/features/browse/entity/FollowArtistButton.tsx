@@ -1,7 +1,6 @@
 import { useRef, useState, useTransition, type MouseEvent } from "react";
 import { cn } from "@/design";
-import { useLibraryStore } from "@/features/library";
-import { changeArtistFollow, isSameArtist } from "./follow";
+import { changeArtistFollow, isSameArtist, useLibraryStore } from "@/features/library";
 
 export interface FollowArtistButtonProps {
   artistId: string;

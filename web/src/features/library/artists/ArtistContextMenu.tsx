@@ -1,8 +1,10 @@
 import { Copy, Pin, PinOff, Radio, UserCheck, UserPlus } from "lucide-react";
 import { cloneElement, useRef, useState, type MouseEvent, type ReactElement } from "react";
 import { ContextMenu, useContextMenu, type ContextMenuItem } from "@/design";
-import { changeOptimistically, copyLink, togglePinArtistAction, useLibraryStore } from "@/features/library";
-import { startRadio } from "../radio/radio";
+import { trackRowServices } from "@/features/songs";
+import { togglePinArtistAction } from "../actions";
+import { changeOptimistically, copyLink } from "../libraryChanges";
+import { useLibraryStore } from "../libraryStore";
 import { changeArtistFollow, isSameArtist } from "./follow";
 
 export interface ArtistContextMenuProps {
@@ -67,7 +69,7 @@ export function ArtistContextMenu({ artistId, artistName, imageUrl, isPinned, tr
         ),
       ),
     },
-    { id: "radio", label: "Go to artist radio", icon: Radio, onSelect: () => void startRadio("artist", artistId) },
+    { id: "radio", label: "Go to artist radio", icon: Radio, onSelect: () => void trackRowServices().startRadio("artist", artistId) },
     { id: "copy", label: "Copy link to artist", icon: Copy, onSelect: () => void copyLink(`/artist/${artistId}`) },
   ];
 

@@ -2,8 +2,9 @@
 // the library back exactly as it was, side-bar order included.
 import { stripCatalogPrefix } from "@/api";
 import { useUIStore } from "@/features/notify";
-import { toggleFollowArtistAction, useLibraryStore, type LibraryArtistEntry } from "@/features/library";
-import { bareId } from "../playback/resolvers";
+import { toggleFollowArtistAction } from "../actions";
+import { useLibraryStore, type LibraryArtistEntry } from "../libraryStore";
+import { bareId } from "@/features/songs";
 
 export const followFailedMessage = "Failed to update follow status.";
 export const followErrorMessage = "An error occurred.";

@@ -3,10 +3,9 @@ import { originUrl } from "@/api";
 import { useUIStore } from "@/features/notify";
 import { ContextMenu, MediaCard, useContextMenu, type ContextMenuItem } from "@/design";
 import { copyToClipboard } from "@/design/artwork/clipboard";
-import { toggleAlbumSaveAction, useLibraryStore, type LibraryAlbumEntry } from "@/features/library";
-import { bareId } from "../playback/resolvers";
-import { useEntityPlayback } from "../playback/useEntityPlayback";
-import { entityPath } from "./paths";
+import { bareId, entityPath, useEntityPlayback } from "@/features/songs";
+import { toggleAlbumSaveAction } from "../actions";
+import { useLibraryStore, type LibraryAlbumEntry } from "../libraryStore";
 
 export type EntityCardKind = "album" | "artist" | "playlist";
 

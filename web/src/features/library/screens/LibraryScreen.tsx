@@ -5,7 +5,7 @@ import { useLibraryQuery } from "@/api";
 import type { LibraryResponse } from "@/api/contracts";
 import { useParams } from "react-router";
 import { AppLink, cn, MediaCard, QueryView, countNoun } from "@/design";
-import { EntityCard } from "@/features/browse";
+import { EntityCard } from "../cards/EntityCard";
 import { CreateFolderDialog } from "../components/LibraryDialogs";
 import { CreateMenu } from "../components/CreateMenu";
 import { SmartFoldersSection } from "../components/SmartFoldersSection";

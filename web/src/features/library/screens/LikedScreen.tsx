@@ -4,10 +4,10 @@ import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties }
 import { bareTrackId, ownArtistKeyPrefix, ownTrackKey, resolveArtworkUrl, toTrackView, useLikedTracksQuery, type TrackView } from "@/api";
 import { ContextMenu, EmptyState, ErrorPanel, QueryView, useContextMenu } from "@/design";
 import { useAuth } from "@/features/auth";
-import { EntityHeader, loadRecents, PlayEntityButton, ShuffleEntityButton, type RecentPlay } from "@/features/browse";
+import { EntityHeader, PlayEntityButton, ShuffleEntityButton, TrackListHeader, trackNumberWidth, TrackRow, TrackSortMenu, useSortedTrackOrder, useStoredSort, VirtualTrackRows } from "@/features/songs";
+import { loadRecents, type RecentPlay } from "../api/recents";
 import { DownloadCollectionButton } from "@/features/offline";
 import { collectionLengthText } from "../collectionLength";
-import { TrackListHeader, trackNumberWidth, TrackRow, TrackSortMenu, useSortedTrackOrder, useStoredSort, VirtualTrackRows } from "../tracks";
 
 // Liked Songs as a playlist, and the listening history day by day.
 

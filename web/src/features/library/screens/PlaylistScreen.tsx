@@ -5,7 +5,16 @@ import { apiEndpoints, bareTrackId, ownArtistKeyPrefix, ownTrackKey, toTrackView
 import type { BlendPlaylistDetail, CatalogItem } from "@/api/contracts";
 import { cn, ContextMenu, Modal, QueryView, useAppNavigate, useContextMenu, type ContextMenuItem } from "@/design";
 import { inputClassName } from "@/design/FormMessage";
-import { EntityHeader, PlayEntityButton, ShuffleEntityButton, startRadio } from "@/features/browse";
+import {
+  EntityHeader,
+  EntityTrackList,
+  PlayEntityButton,
+  ShuffleEntityButton,
+  TrackSortMenu,
+  trackRowServices,
+  useSortedTrackOrder,
+  useStoredSort,
+} from "@/features/songs";
 import { useUIStore } from "@/features/notify";
 import { DownloadCollectionButton } from "@/features/offline";
 import { describePlaylistActivity, usePlayerStore } from "@/features/player";
@@ -25,7 +34,6 @@ import {
 import { reloadLibrary, useLibraryStore } from "../libraryStore";
 import { usePlaylistChanged, type PlaylistChange } from "../playlistChanges";
 import { addTrackToPlaylistAction, copyPlaylistAction, removeTrackFromPlaylistAction, renamePlaylistAction, toggleSavedPlaylist } from "../playlistActions";
-import { EntityTrackList, TrackSortMenu, useSortedTrackOrder, useStoredSort } from "../tracks";
 
 // One playlist (or blend): its header, actions, songs and the songs suggested for it.
 
@@ -387,7 +395,7 @@ function PlaylistView({ playlistId, response, detail }: { playlistId: string; re
   const folder = folderOf(playlistId, folders);
   const items = (): ContextMenuItem[] => {
     const list: ContextMenuItem[] = [
-      { id: "radio", label: "Go to playlist radio", onSelect: () => void startRadio("playlist", playlistId) },
+      { id: "radio", label: "Go to playlist radio", onSelect: () => void trackRowServices().startRadio("playlist", playlistId) },
       { id: "dna", label: "Playlist DNA", onSelect: () => navigate.push(`/playlist/${encodeURIComponent(playlistId)}/dna`) },
       { id: "add_to_queue", label: "Add to queue", onSelect: () => tracks.length > 0 && usePlayerStore.getState().enqueueTracks(tracks, "user") },
     ];

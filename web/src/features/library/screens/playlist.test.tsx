@@ -6,7 +6,7 @@ import { failure, fakeApi, type FakeApi, type Route as ApiRoute } from "@/testin
 import { jsonResponse } from "@/testing/fetch";
 import { initialLibraryState, useLibraryStore } from "../libraryStore";
 import { publishPlaylistChange } from "../playlistChanges";
-import { renderLibrary, resetToasts, shownToast } from "../testing/render";
+import { renderLibrary, resetToasts, shownToast } from "@/testing/library";
 import { PlaylistScreen } from "./PlaylistScreen";
 
 const id = "2b1f7c1e-3c1d-4c1e-9d2a-1a2b3c4d5e6f";

@@ -1,6 +1,6 @@
 import { Copy, Folder, FolderMinus, FolderPlus, ListPlus, Lock, Pencil, Pin, PinOff, Sparkles, Trash2, Unlock, X } from "lucide-react";
 import type { ContextMenuItem } from "@/design";
-import { toggleAlbumSave } from "@/features/browse";
+import { toggleAlbumSave } from "../cards/EntityCard";
 import { useUIStore } from "@/features/notify";
 import { usePlayerStore } from "@/features/player";
 import { getAlbumTracksAction } from "../actions";

@@ -5,7 +5,8 @@ import { useEffect, useState } from "react";
 import { loadArtistDetail, loadTrackRecommendations, resolveArtworkUrl, type TrackView } from "@/api";
 import type { ArtistDetail } from "@/api/contracts";
 import { cn, Skeleton, useAppNavigate } from "@/design";
-import { entityPath, TrackCard } from "@/features/browse";
+import { entityPath } from "@/features/songs";
+import { TrackCard } from "@/features/browse";
 import { monthlyListenersText, realArtistImage } from "./artistImages";
 
 export interface ArtistRef {

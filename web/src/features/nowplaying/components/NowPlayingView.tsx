@@ -7,8 +7,7 @@ import { useEffect, useRef, useState, type CSSProperties, type ReactNode } from 
 import { bareTrackId, originUrl, resolveArtworkUrl } from "@/api";
 import { ArtworkCanvas, cn, ContextMenu, LyricsIcon, Modal, PreloadedImage, Tooltip, useAppNavigate, useArtworkColor, useContextMenu, type ContextMenuItem } from "@/design";
 import { copyToClipboard } from "@/design/artwork/clipboard";
-import { entityPath } from "@/features/browse";
-import { useTrackLike } from "@/features/library";
+import { entityPath, useTrackLike } from "@/features/songs";
 import { useUIStore } from "@/features/notify";
 import {
   DevicePickerButton,

@@ -2,7 +2,7 @@
 // song menu: each view offers the part of it that fits where it is.
 import { useShallow } from "zustand/react/shallow";
 import type { ContextMenuItem } from "@/design";
-import { TrackContextMenu, trackMenuItems } from "@/features/library";
+import { TrackContextMenu, trackMenuItems } from "@/features/songs";
 import { usePlayerStore, type Track } from "@/features/player";
 
 const pick = (items: ContextMenuItem[], ids: readonly string[]) => ids.flatMap((id) => items.filter((item) => item.id === id));

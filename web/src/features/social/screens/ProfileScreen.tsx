@@ -3,8 +3,8 @@ import { useParams } from "react-router";
 import { resolveArtworkUrl, toTrackViews, useProfileQuery, type TrackView } from "@/api";
 import type { UserProfile } from "@/api/contracts";
 import { EmptyState, QueryView, Section, countNoun } from "@/design";
-import { EntityCard } from "@/features/browse";
-import { EntityTrackList } from "@/features/library";
+import { EntityCard } from "@/features/library";
+import { EntityTrackList } from "@/features/songs";
 import { FollowButton } from "../components/FollowButton";
 import { compactCount, profileAccent } from "../format";
 

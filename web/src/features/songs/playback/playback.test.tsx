@@ -1,14 +1,9 @@
-import { act, fireEvent, render, renderHook, screen } from "@testing-library/react";
-import { MemoryRouter } from "react-router";
+import { act, renderHook } from "@testing-library/react";
 import { createStore, type StoreApi } from "zustand";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { apiEndpoints, type TrackView } from "@/api";
 import { apiFailure } from "@/api/client";
-import { useUIStore } from "@/features/notify";
-import { initialLibraryState, useLibraryStore } from "@/features/library";
-import * as libraryActions from "@/features/library";
-import { albumSaveFailedMessage, EntityCard, toggleAlbumSave } from "../components/EntityCard";
-import { entityPath, namedEntityPath } from "../components/paths";
+import { entityPath, namedEntityPath } from "../paths";
 import { connectPlayer, type PlayerControls } from "./player";
 import { resolveEntityTracks, resolveTrackById } from "./resolvers";
 import { useEntityPlayback } from "./useEntityPlayback";
@@ -65,7 +60,6 @@ function seededRandom(seed: number) {
 
 beforeEach(() => {
   vi.useFakeTimers();
-  useLibraryStore.setState(initialLibraryState);
 });
 afterEach(() => {
   vi.useRealTimers();
@@ -334,57 +328,5 @@ describe("usePlayTrackById", () => {
     standInPlayer({ jam: { canControlPlayback: false, canAddToQueue: false } });
     await act(() => result.current.play("t1"));
     expect(request).toHaveBeenCalledTimes(1);
-  });
-});
-
-describe("album save from a card", () => {
-  const album = { entityId: "tarvello:album:alb-1", title: "Morning Tones", artworkUrl: null };
-
-  it.each([
-    { name: "saves", saved: false, albumsAfter: ["tarvello:album:alb-1", "other"], toast: "Added to Your Library" },
-    { name: "removes", saved: true, albumsAfter: ["other"], toast: "Removed from Your Library" },
-  ])("$name at once and confirms once the service agreed", async ({ saved, albumsAfter, toast }) => {
-    const start = [{ id: "other", title: "O", artworkUrl: null, savedAt: "x" }];
-    if (saved) start.unshift({ id: "alb-1", title: "Morning Tones", artworkUrl: null, savedAt: "x" });
-    useLibraryStore.setState({ albums: start });
-    let finish: (value: { ok: boolean }) => void = () => {};
-    const action = vi.spyOn(libraryActions, "toggleAlbumSaveAction").mockImplementation(() => new Promise((resolve) => (finish = resolve)));
-    const done = toggleAlbumSave(album);
-    expect(useLibraryStore.getState().albums.map((a) => a.id)).toEqual(albumsAfter);
-    expect(action).toHaveBeenCalledWith({ albumId: album.entityId, albumTitle: album.title, artworkUrl: null, isSaved: saved });
-    expect(useUIStore.getState().toast).toBeNull();
-    finish({ ok: true });
-    await done;
-    expect(useUIStore.getState().toast).toMatchObject({ message: toast, variant: "success" });
-    useUIStore.getState().dismissToast();
-  });
-
-  it.each([
-    { name: "a refusal", outcome: () => Promise.resolve({ ok: false }) },
-    { name: "a thrown failure", outcome: () => Promise.reject(new Error("offline")) },
-  ])("puts the library back and says so after $name, keeping changes made meanwhile", async ({ outcome }) => {
-    useLibraryStore.setState({ albums: [{ id: "other", title: "O", artworkUrl: null, savedAt: "x" }] });
-    let settle: () => void = () => {};
-    vi.spyOn(libraryActions, "toggleAlbumSaveAction").mockImplementation(() => new Promise<void>((resolve) => (settle = resolve)).then(outcome));
-    const done = toggleAlbumSave(album);
-    const meanwhile = { id: "new", title: "N", artworkUrl: null, savedAt: "y" };
-    useLibraryStore.setState((s) => ({ albums: [meanwhile, ...s.albums] }));
-    settle();
-    await done;
-    expect(useLibraryStore.getState().albums.map((a) => a.id)).toEqual(["new", "other"]);
-    expect(useUIStore.getState().toast).toMatchObject({ message: albumSaveFailedMessage, variant: "error" });
-    useUIStore.getState().dismissToast();
-  });
-
-  it("offers the card's menu items in order, with the save state", { timeout: 30_000 }, async () => {
-    standInPlayer({ context: { type: "album", id: "AC/DC:1", label: null } });
-    useLibraryStore.setState({ albums: [{ id: "1", title: "x", artworkUrl: null, savedAt: "x" }] });
-    render(
-      <MemoryRouter>
-        <EntityCard kind="album" entityId="AC/DC:1" href="/album/1" title="Live" subtitle="Album" />
-      </MemoryRouter>,
-    );
-    fireEvent.contextMenu(screen.getByRole("link", { name: "Live" }), { clientX: 20, clientY: 20 });
-    expect(screen.getAllByRole("menuitem").map((item) => item.textContent)).toEqual(["Pause", "Remove from Your Library", "Copy link to album"]);
   });
 });

@@ -4,7 +4,7 @@ import { Ellipsis, Pause, Play } from "lucide-react";
 import { isSameTrack, type TrackView } from "@/api";
 import { AddToLibraryIcon, cn, ContextMenu, SavedInLibraryIcon, useAppNavigate, useContextMenu } from "@/design";
 import { isJamControlDenied, usePlayerStore } from "@/features/player";
-import { useTrackLike } from "../likesStore";
+import { useTrackLike } from "./trackServices";
 import { trackMenuItems } from "./trackMenu";
 
 export interface TrackActionProps {

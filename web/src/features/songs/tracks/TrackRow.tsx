@@ -17,9 +17,8 @@ import {
   type ContextMenuItem,
 } from "@/design";
 import { formatDuration, isJamControlDenied, usePlayerStore } from "@/features/player";
-import { useTrackLike } from "../likesStore";
+import { useTrackDownload, useTrackLike } from "./trackServices";
 import { artistPath, trackMenuItems, trackPath } from "./trackMenu";
-import { useTrackDownload } from "./trackServices";
 
 /** "queue": the playlist's columns without the date added, which a queued song does not have. */
 export type TrackRowVariant = "playlist" | "blend" | "compact" | "queue";

@@ -5,32 +5,11 @@ import type { ContextMenuItem } from "@/design";
 import { copyToClipboard } from "@/design/artwork/clipboard";
 import { useUIStore } from "@/features/notify";
 import { usePlayerStore } from "@/features/player";
-import { addTracksToNewPlaylist, addTracksToPlaylist } from "../addToPlaylist";
-import { duplicatePlaylistNameMessage } from "../createPlaylist";
-import { reloadLibrary, useLibraryStore } from "../libraryStore";
 import { trackRowServices, type TrackDownloadState } from "./trackServices";
-
-export const createPlaylistFailedMessage = "Failed to create playlist";
-export const addToPlaylistFailedMessage = "Couldn't add the song to the playlist";
 
 export const trackPath = (id: string) => `/track/${encodeURIComponent(bareTrackId(id))}`;
 export const artistPath = (id: string) => `/artist/${encodeURIComponent(bareTrackId(id))}`;
 export const albumPath = (id: string) => `/album/${encodeURIComponent(bareTrackId(id))}`;
-
-/** "+ New playlist": the next free "My Playlist #n", then the song in it; a failure says so. */
-export function addTrackToNewPlaylist(track: TrackView): Promise<void> {
-  return addToNewPlaylist([track]);
-}
-
-/** "+ New playlist" of a song or an album: the next free "My Playlist #n", then the songs in it, in order; a failure says so. */
-export async function addToNewPlaylist(tracks: readonly TrackView[]): Promise<void> {
-  const outcome = await addTracksToNewPlaylist(tracks);
-  const ui = useUIStore.getState();
-  if (outcome.playlistId !== null) void reloadLibrary();
-  if (outcome.ok) return;
-  if (outcome.playlistId !== null) ui.showError(addToPlaylistFailedMessage);
-  else ui.showError(outcome.reason === "duplicate_name" ? duplicatePlaylistNameMessage : createPlaylistFailedMessage);
-}
 
 export interface TrackMenuOptions {
   navigate(path: string): void;
@@ -68,11 +47,11 @@ export function trackMenuItems(track: TrackView, options: TrackMenuOptions): Con
       icon: ListPlus,
       disabled: unavailable,
       subItems: [
-        { id: "new-playlist", label: "+ New playlist", onSelect: () => void addTrackToNewPlaylist(track) },
-        ...useLibraryStore.getState().playlists.map((playlist) => ({
+        { id: "new-playlist", label: "+ New playlist", onSelect: () => void trackRowServices().playlists.addToNew([track]) },
+        ...trackRowServices().playlists.list().map((playlist) => ({
           id: `add-to-${playlist.id}`,
           label: playlist.name,
-          onSelect: () => void addTracksToPlaylist(playlist.id, [track]),
+          onSelect: () => void trackRowServices().playlists.addTracks(playlist.id, [track]),
         })),
       ],
     },

@@ -1,6 +1,8 @@
-// What track rows need from features that themselves draw track rows: the download manager
-// (offline) and song radio (browsing). The app hands them over at start-up; until then rows
-// show no download state and offer no download item.
+// What song rows and the song menu need from features that themselves draw song rows: the
+// download manager (offline), song radio (browsing), and the likes and playlists (library).
+// The app hands over downloads and radio at start-up, the library its part when it loads;
+// until then rows show no download state and offer no download item, a like stays busy, and
+// "Add to playlist" offers no playlist.
 import { useSyncExternalStore } from "react";
 import type { TrackView } from "@/api";
 import type { RadioSeedType } from "@/api/contracts";
@@ -16,14 +18,39 @@ export interface TrackDownloads {
   removeTracks(trackIds: readonly string[]): void;
 }
 
+export interface TrackLikeView {
+  isLiked: boolean;
+  busy: boolean;
+  /** "changed" once the song has the state asked for, "failed" when it could not, "ignored" while busy. */
+  toggle(): Promise<"changed" | "failed" | "ignored">;
+}
+
+/** The library's playlists as the song menu's "Add to playlist" sees them. */
+export interface SongPlaylists {
+  list(): readonly { id: string; name: string }[];
+  addTracks(playlistId: string, tracks: readonly TrackView[]): Promise<unknown>;
+  /** "+ New playlist": the next free name, then the songs in it; a failure says so itself. */
+  addToNew(tracks: readonly TrackView[]): Promise<void>;
+}
+
 export interface TrackRowServices {
   downloads: TrackDownloads | null;
   startRadio(seedType: RadioSeedType, seedId: string): unknown;
+  /** A hook: the like of one song, redrawn when it changes. */
+  useTrackLike(trackId: string | null | undefined): TrackLikeView;
+  playlists: SongPlaylists;
 }
 
-let services: TrackRowServices = { downloads: null, startRadio: () => undefined };
+const unknownLike: TrackLikeView = { isLiked: false, busy: true, toggle: async () => "ignored" };
 
-/** Hands track rows the download manager and song radio (the app does so at start-up). */
+let services: TrackRowServices = {
+  downloads: null,
+  startRadio: () => undefined,
+  useTrackLike: () => unknownLike,
+  playlists: { list: () => [], addTracks: async () => undefined, addToNew: async () => undefined },
+};
+
+/** Hands song rows what they need from other features (the app and the library do so as they load). */
 export function setTrackRowServices(next: Partial<TrackRowServices>): void {
   services = { ...services, ...next };
 }
@@ -41,4 +68,9 @@ export function useTrackDownload(trackId: string): { state: TrackDownloadState |
   const state = useSyncExternalStore(subscribe, () => downloads?.trackState(trackId) ?? null);
   const offlineMode = useSyncExternalStore(subscribe, () => downloads?.offlineMode() ?? false);
   return { state, offlineMode };
+}
+
+/** The like of one song through the library's likes. */
+export function useTrackLike(trackId: string | null | undefined): TrackLikeView {
+  return services.useTrackLike(trackId);
 }

@@ -6,13 +6,12 @@ import { usePlayerStore } from "@/features/player";
 import { failure, fakeApi } from "@/testing/fakeApi";
 import { jsonResponse } from "@/testing/fetch";
 import { trackView } from "@/testing/tracks";
-import { useLibraryStore } from "../libraryStore";
-import { duplicatePlaylistNameMessage } from "../createPlaylist";
-import { renderLibrary, shownToast } from "../testing/render";
+import { addToPlaylistFailedMessage, addTrackToNewPlaylist, createPlaylistFailedMessage, duplicatePlaylistNameMessage, useLibraryStore } from "@/features/library";
+import { renderLibrary, shownToast } from "@/testing/library";
 import { EntityTrackList } from "./EntityTrackList";
 import { TrackRow } from "./TrackRow";
 import { TrackSortMenu } from "./TrackSortMenu";
-import { addToPlaylistFailedMessage, addTrackToNewPlaylist, createPlaylistFailedMessage, trackMenuItems } from "./trackMenu";
+import { trackMenuItems } from "./trackMenu";
 import { setTrackRowServices, type TrackDownloadState } from "./trackServices";
 import { sortedTrackOrder, useStoredSort, type TrackSortKey } from "./trackSort";
 

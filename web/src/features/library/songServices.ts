@@ -1,0 +1,15 @@
+// The library's part of song rows and the song menu: each song's like, and the playlists of
+// "Add to playlist". Handed over as soon as the library loads, before any row can draw.
+import { setTrackRowServices } from "@/features/songs";
+import { addToNewPlaylist, addTracksToPlaylist } from "./addToPlaylist";
+import { useLibraryStore } from "./libraryStore";
+import { useTrackLike } from "./likesStore";
+
+setTrackRowServices({
+  useTrackLike,
+  playlists: {
+    list: () => useLibraryStore.getState().playlists,
+    addTracks: addTracksToPlaylist,
+    addToNew: addToNewPlaylist,
+  },
+});
