@@ -20,7 +20,6 @@ export {
 export { searchHistoryStore } from "./searchHistoryStore";
 export { quickSearchEntries, type QuickSearchEntry } from "./quickSearch";
 export { useSearch, type SearchStatus, type UseSearchResult } from "./hooks/useSearch";
-export { trackMenuItems } from "./menus";
 export { playlistDnaAction } from "./radio/discoveryActions";
 export { TrackCard, playlistTrackPayload } from "./components/TrackCard";
 export { retuneRadio, startRadio } from "./radio/radio";

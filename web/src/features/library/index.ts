@@ -84,10 +84,8 @@ export { SidebarNav } from "./components/SidebarNav";
 export { LibrarySidebar } from "./components/LibrarySidebar";
 export {
   changeOptimistically,
-  copyLink,
   enqueuePlaylist,
   folderOf,
-  linkCopiedMessage,
   movePlaylistToFolder,
   pinFailedMessage,
   removePlaylistFromFolder,

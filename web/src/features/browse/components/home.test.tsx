@@ -207,7 +207,7 @@ describe("RecentlyPlayedSection", () => {
       else await waitFor(() => expect(showError).toHaveBeenCalledWith(error));
     });
 
-    it("copies the song's address and says so; a refused copy says nothing", async () => {
+    it("copies the song's address and says so; a refused copy says it failed", async () => {
       const showToast = vi.fn();
       useUIStore.setState({ showToast } as never);
       const writeText = vi.fn().mockResolvedValue(undefined);
@@ -223,7 +223,8 @@ describe("RecentlyPlayedSection", () => {
       vi.spyOn(console, "warn").mockImplementation(() => undefined);
       fireEvent.click(within(openMenu()).getByRole("menuitem", { name: "Copy link to song" }));
       await waitFor(() => expect(document.execCommand).toHaveBeenCalledWith("copy"));
-      expect(showToast).not.toHaveBeenCalled();
+      await waitFor(() => expect(showToast).toHaveBeenCalledWith("Couldn't copy the link.", "error"));
+      expect(showToast).not.toHaveBeenCalledWith("Link copied to clipboard", "success");
       vi.unstubAllGlobals();
     });
   });

@@ -2,6 +2,7 @@ import { useQuery } from "@tanstack/react-query";
 import { Sparkles } from "lucide-react";
 import { discoverQuery, homeQuery } from "@/api";
 import { QueryView } from "@/design";
+import { entityPath } from "@/features/songs";
 import { CatalogShelf } from "../components/CatalogShelf";
 import { EmptyState } from "../components/EmptyState";
 import { EntityShelf, type ShelfEntity } from "../components/EntityShelf";
@@ -11,7 +12,6 @@ import { OffscreenSection } from "../components/OffscreenSection";
 import { RecentlyPlayedSection } from "../components/RecentlyPlayedSection";
 import { TrackShelf } from "../components/TrackShelf";
 import { useOnline } from "../hooks/useOnline";
-import { entityPath } from "../menus";
 import type { CatalogArtist } from "@/api/contracts";
 
 const artistEntity = (artist: CatalogArtist): ShelfEntity => ({

@@ -5,7 +5,7 @@ import { useSearchParams } from "react-router";
 import type { SearchHit, SearchResponse } from "@/api/contracts";
 import { AppLink, CardGridSkeleton, Skeleton, TrackListSkeleton } from "@/design";
 import { entityTint } from "@/design/artwork/entityTint";
-import { trackNumberWidth, TrackRow, useCanControlPlayback, usePlayTrackById } from "@/features/songs";
+import { entityPath, trackNumberWidth, TrackRow, useCanControlPlayback, usePlayTrackById } from "@/features/songs";
 import { genresQuery } from "../api/genres";
 import { Artwork } from "../components/Artwork";
 import { EntityCard } from "@/features/library";
@@ -15,7 +15,6 @@ import { focusRing } from "../components/styles";
 import { useOnline } from "../hooks/useOnline";
 import { minimumQueryLength, useSearch } from "../hooks/useSearch";
 import { useInAppPath } from "../links";
-import { entityPath } from "../menus";
 import { hitSubtitle, hitTrackView } from "../quickSearch";
 
 export type SearchFilter = "all" | "songs" | "artists" | "albums" | "playlists";

@@ -1,9 +1,9 @@
 import { Copy, Pin, PinOff, Radio, UserCheck, UserPlus } from "lucide-react";
 import { cloneElement, useRef, useState, type MouseEvent, type ReactElement } from "react";
 import { ContextMenu, useContextMenu, type ContextMenuItem } from "@/design";
-import { trackRowServices } from "@/features/songs";
+import { copyLink, segmentPath, trackRowServices } from "@/features/songs";
 import { togglePinArtistAction } from "../actions";
-import { changeOptimistically, copyLink } from "../libraryChanges";
+import { changeOptimistically } from "../libraryChanges";
 import { useLibraryStore } from "../libraryStore";
 import { changeArtistFollow, isSameArtist } from "./follow";
 
@@ -70,7 +70,7 @@ export function ArtistContextMenu({ artistId, artistName, imageUrl, isPinned, tr
       ),
     },
     { id: "radio", label: "Go to artist radio", icon: Radio, onSelect: () => void trackRowServices().startRadio("artist", artistId) },
-    { id: "copy", label: "Copy link to artist", icon: Copy, onSelect: () => void copyLink(`/artist/${artistId}`) },
+    { id: "copy", label: "Copy link to artist", icon: Copy, onSelect: () => void copyLink(segmentPath("artist", artistId)) },
   ];
 
   const onOpen = (event: MouseEvent) => {

@@ -1,9 +1,7 @@
 import { Disc3, Link2, Pause, Play } from "lucide-react";
-import { originUrl } from "@/api";
 import { useUIStore } from "@/features/notify";
 import { ContextMenu, MediaCard, useContextMenu, type ContextMenuItem } from "@/design";
-import { copyToClipboard } from "@/design/artwork/clipboard";
-import { bareId, entityPath, useEntityPlayback } from "@/features/songs";
+import { bareId, copyLink, entityPath, useEntityPlayback } from "@/features/songs";
 import { toggleAlbumSaveAction } from "../actions";
 import { useLibraryStore, type LibraryAlbumEntry } from "../libraryStore";
 
@@ -82,11 +80,7 @@ export function EntityCard({ kind, entityId, href, title, subtitle, artworkUrl, 
       id: "copy",
       label: `Copy link to ${kind}`,
       icon: Link2,
-      onSelect: () => {
-        void copyToClipboard(originUrl(entityPath(kind, entityId))).then((copied) => {
-          if (copied) useUIStore.getState().showToast("Link copied to clipboard", "success");
-        });
-      },
+      onSelect: () => void copyLink(entityPath(kind, entityId)),
     });
     return list;
   };

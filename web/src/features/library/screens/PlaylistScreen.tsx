@@ -1,14 +1,17 @@
 import { Ellipsis, Heart, Loader2 } from "lucide-react";
 import { useEffect, useMemo, useRef, useState, type FormEvent, type MouseEvent } from "react";
 import { useParams } from "react-router";
-import { apiEndpoints, bareTrackId, ownArtistKeyPrefix, ownTrackKey, toTrackView, usePlaylistQuery, type TrackView } from "@/api";
+import { apiEndpoints, bareTrackId, toTrackView, usePlaylistQuery, type TrackView } from "@/api";
 import type { BlendPlaylistDetail, CatalogItem } from "@/api/contracts";
 import { cn, ContextMenu, Modal, QueryView, useAppNavigate, useContextMenu, type ContextMenuItem } from "@/design";
 import { inputClassName } from "@/design/FormMessage";
 import {
+  catalogTrackView,
+  copyLink,
   EntityHeader,
   EntityTrackList,
   PlayEntityButton,
+  playlistPath,
   ShuffleEntityButton,
   TrackSortMenu,
   trackRowServices,
@@ -23,7 +26,6 @@ import { collectionLengthText } from "../collectionLength";
 import { CreateFolderDialog, DeletePlaylistDialog, EditPlaylistDialog } from "../components/LibraryDialogs";
 import { PlaylistInsightsDialog } from "../components/PlaylistInsightsDialog";
 import {
-  copyLink,
   folderOf,
   movePlaylistToFolder,
   removePlaylistFromFolder,
@@ -135,20 +137,6 @@ function PlaylistDetailsDialog({
       </form>
     </Modal>
   );
-}
-
-/** The own-catalogue song view of a suggestion, shown before the service has it. */
-export function suggestionTrackView(item: CatalogItem): TrackView {
-  return {
-    id: ownTrackKey(item.providerTrackId),
-    title: item.title,
-    artists: item.artistNames.map((name) => ({ id: ownArtistKeyPrefix + name, name })),
-    albumId: null,
-    albumTitle: item.albumTitle,
-    artworkUrl: item.artworkUrl,
-    durationMs: item.durationMs ?? 0,
-    isExplicit: false,
-  };
 }
 
 interface Rows {
@@ -297,7 +285,7 @@ function PlaylistTrackSection({ playlistId, detail, response }: { playlistId: st
     const now = Date.now();
     const tempId = `temp-${item.providerTrackId}-${now}`;
     setRows((current) => ({
-      tracks: [...current.tracks, suggestionTrackView(item)],
+      tracks: [...current.tracks, catalogTrackView(item)],
       labels: [...current.labels, addedAtLabel(now)],
       ids: [...current.ids, tempId],
       addedMs: [...current.addedMs, now],
@@ -432,7 +420,7 @@ function PlaylistView({ playlistId, response, detail }: { playlistId: string; re
         ],
       });
     }
-    list.push({ id: "sep", label: "", separator: true }, { id: "copy", label: "Copy link to playlist", onSelect: () => void copyLink(`/playlist/${playlistId}`) });
+    list.push({ id: "sep", label: "", separator: true }, { id: "copy", label: "Copy link to playlist", onSelect: () => void copyLink(playlistPath(playlistId)) });
     return list;
   };
 

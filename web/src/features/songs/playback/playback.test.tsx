@@ -3,7 +3,7 @@ import { createStore, type StoreApi } from "zustand";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { apiEndpoints, type TrackView } from "@/api";
 import { apiFailure } from "@/api/client";
-import { entityPath, namedEntityPath } from "../paths";
+import { albumPath, artistPath, entityPath, segmentPath, trackPath } from "../paths";
 import { connectPlayer, type PlayerControls } from "./player";
 import { resolveEntityTracks, resolveTrackById } from "./resolvers";
 import { useEntityPlayback } from "./useEntityPlayback";
@@ -82,7 +82,17 @@ describe("entity paths", () => {
     { name: "AC/DC", path: "/artist/AC%2FDC" },
     { name: "..", path: "/artist/%2E%2E" },
   ])("keep the whole name $name as the id", ({ name, path }) => {
-    expect(namedEntityPath("artist", name)).toBe(path);
+    expect(segmentPath("artist", name)).toBe(path);
+  });
+
+  // The song menu's and the rows' links take the same road as every other entity link.
+  it.each([
+    { name: "an artist known by name", build: artistPath, id: "tarvello:artist:A: B", path: "/artist/A%3A%20B" },
+    { name: "an artist id of dots", build: artistPath, id: "..", path: "/artist/%2E%2E" },
+    { name: "an album id with a slash", build: albumPath, id: "tarvello:album:x/y", path: "/album/x%2Fy" },
+    { name: "a track id with spaces around", build: trackPath, id: " tarvello:track:t1 ", path: "/track/t1" },
+  ])("song links keep $name one segment", ({ build, id, path }) => {
+    expect(build(id)).toBe(path);
   });
 });
 

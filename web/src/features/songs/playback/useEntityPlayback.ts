@@ -1,18 +1,11 @@
 import { useCallback, useRef, useState } from "react";
 import type { TrackView } from "@/api";
-import type { PlaybackContextType } from "@/api/contracts";
+import { entityContextTypes } from "./contextTypes";
 import { entityPlayMessages, messageFor, playbackUnavailableMessage } from "./messages";
 import { canControl, getPlayer, usePlayer, type PlayerControls } from "./player";
 import { resolveEntityTracks, type EntityKind } from "./resolvers";
 import { playInContext, playOrder } from "./start";
 
-export const entityContextTypes: Readonly<Record<EntityKind, PlaybackContextType>> = {
-  album: "album",
-  artist: "artist",
-  playlist: "playlist",
-  genre: "radio",
-  liked: "liked_songs",
-};
 
 export function isEntityContext(state: Pick<PlayerControls, "context">, kind: EntityKind, entityId: string): boolean {
   const context = state.context;

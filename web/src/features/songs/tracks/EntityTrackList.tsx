@@ -3,22 +3,13 @@
 import { ListMusic, Search, Trash2, X } from "lucide-react";
 import { useCallback, useMemo, useState, type CSSProperties, type MouseEvent } from "react";
 import type { TrackView } from "@/api";
-import type { PlaybackContextType } from "@/api/contracts";
 import { ContextMenu, EmptyState, useContextMenu, type ContextMenuItem } from "@/design";
+import { entityContextTypes } from "../playback/contextTypes";
 import { TrackListHeader, TrackRow, trackNumberWidth, type TrackRowContext, type TrackRowVariant } from "./TrackRow";
 import { VirtualTrackRows } from "./VirtualTrackRows";
 
 export type EntityTrackListVariant = "album" | "artist" | "playlist" | "track" | "blend" | "genre";
 
-/** The playback context each kind of list plays under. */
-export const entityContextTypes: Record<EntityTrackListVariant, PlaybackContextType> = {
-  album: "album",
-  artist: "artist",
-  playlist: "playlist",
-  track: "album",
-  blend: "blend",
-  genre: "radio",
-};
 
 export interface EntityTrackListProps {
   tracks: readonly TrackView[];

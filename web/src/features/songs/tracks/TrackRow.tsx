@@ -18,7 +18,8 @@ import {
 } from "@/design";
 import { formatDuration, isJamControlDenied, usePlayerStore } from "@/features/player";
 import { useTrackDownload, useTrackLike } from "./trackServices";
-import { artistPath, trackMenuItems, trackPath } from "./trackMenu";
+import { artistPath, trackPath } from "../paths";
+import { trackMenuItems } from "./trackMenu";
 
 /** "queue": the playlist's columns without the date added, which a queued song does not have. */
 export type TrackRowVariant = "playlist" | "blend" | "compact" | "queue";

@@ -1,15 +1,11 @@
 // The menu of one song: the rows' right-click menu and the song action bar's "More options".
-import { CircleMinus, Disc, Download, Link2, ListEnd, ListPlus, Play, Radio, User } from "lucide-react";
-import { bareTrackId, originUrl, type TrackView } from "@/api";
+import { CircleMinus, Disc, Download, Link2, ListEnd, Play, Radio, User } from "lucide-react";
+import type { TrackView } from "@/api";
 import type { ContextMenuItem } from "@/design";
-import { copyToClipboard } from "@/design/artwork/clipboard";
-import { useUIStore } from "@/features/notify";
 import { usePlayerStore } from "@/features/player";
+import { copyLink } from "../copyLink";
+import { albumPath, artistPath, trackPath } from "../paths";
 import { trackRowServices, type TrackDownloadState } from "./trackServices";
-
-export const trackPath = (id: string) => `/track/${encodeURIComponent(bareTrackId(id))}`;
-export const artistPath = (id: string) => `/artist/${encodeURIComponent(bareTrackId(id))}`;
-export const albumPath = (id: string) => `/album/${encodeURIComponent(bareTrackId(id))}`;
 
 export interface TrackMenuOptions {
   navigate(path: string): void;
@@ -39,22 +35,10 @@ export function trackMenuItems(track: TrackView, options: TrackMenuOptions): Con
   const player = () => usePlayerStore.getState();
   const artists = track.artists;
   const [onlyArtist] = artists;
+  const addToPlaylist = trackRowServices().addToPlaylistItem(() => [track]);
   const items: (ContextMenuItem | null)[] = [
     { id: "playnow", label: "Play now", icon: Play, disabled: unavailable, onSelect: () => player().playNow(track) },
-    {
-      id: "playlist",
-      label: "Add to playlist",
-      icon: ListPlus,
-      disabled: unavailable,
-      subItems: [
-        { id: "new-playlist", label: "+ New playlist", onSelect: () => void trackRowServices().playlists.addToNew([track]) },
-        ...trackRowServices().playlists.list().map((playlist) => ({
-          id: `add-to-${playlist.id}`,
-          label: playlist.name,
-          onSelect: () => void trackRowServices().playlists.addTracks(playlist.id, [track]),
-        })),
-      ],
-    },
+    { ...addToPlaylist, disabled: unavailable || addToPlaylist.disabled },
     { id: "queue", label: "Add to queue", icon: ListEnd, disabled: unavailable, onSelect: () => player().addToQueue(track) },
     options.download ? downloadItem(track, options.download.state, missing) : null,
     { id: "radio", label: "Go to song radio", icon: Radio, onSelect: () => void trackRowServices().startRadio("track", track.id) },
@@ -80,12 +64,20 @@ export function trackMenuItems(track: TrackView, options: TrackMenuOptions): Con
       id: "copy",
       label: "Copy link to song",
       icon: Link2,
-      onSelect: () => {
-        void copyToClipboard(originUrl(trackPath(track.id))).then((copied) => {
-          if (copied) useUIStore.getState().showToast("Link copied to clipboard", "success");
-        });
-      },
+      onSelect: () => void copyLink(trackPath(track.id)),
     },
   ];
   return items.filter((item): item is ContextMenuItem => item !== null);
+}
+
+const pick = (items: ContextMenuItem[], ids: readonly string[]) => ids.flatMap((id) => items.filter((item) => item.id === id));
+
+/** The song menu of a tile or a side panel, away from any song list: no download and no radio. */
+export function compactTrackMenuItems(track: TrackView, navigate: (path: string) => void): ContextMenuItem[] {
+  return pick(trackMenuItems(track, { navigate }), ["playnow", "playlist", "queue", "artist", "album", "copy"]);
+}
+
+/** The menu of an upcoming row of the queue: the song is queued already. */
+export function queuedTrackMenuItems(track: TrackView, navigate: (path: string) => void): ContextMenuItem[] {
+  return pick(trackMenuItems(track, { navigate }), ["playnow", "playlist", "artist", "album", "copy"]);
 }

@@ -3,9 +3,11 @@
 // The app hands over downloads and radio at start-up, the library its part when it loads;
 // until then rows show no download state and offer no download item, a like stays busy, and
 // "Add to playlist" offers no playlist.
+import { ListPlus } from "lucide-react";
 import { useSyncExternalStore } from "react";
 import type { TrackView } from "@/api";
 import type { RadioSeedType } from "@/api/contracts";
+import type { ContextMenuItem } from "@/design";
 
 export type TrackDownloadState = "queued" | "downloading" | "done" | "failed";
 
@@ -25,20 +27,14 @@ export interface TrackLikeView {
   toggle(): Promise<"changed" | "failed" | "ignored">;
 }
 
-/** The library's playlists as the song menu's "Add to playlist" sees them. */
-export interface SongPlaylists {
-  list(): readonly { id: string; name: string }[];
-  addTracks(playlistId: string, tracks: readonly TrackView[]): Promise<unknown>;
-  /** "+ New playlist": the next free name, then the songs in it; a failure says so itself. */
-  addToNew(tracks: readonly TrackView[]): Promise<void>;
-}
 
 export interface TrackRowServices {
   downloads: TrackDownloads | null;
   startRadio(seedType: RadioSeedType, seedId: string): unknown;
   /** A hook: the like of one song, redrawn when it changes. */
   useTrackLike(trackId: string | null | undefined): TrackLikeView;
-  playlists: SongPlaylists;
+  /** The library's "Add to playlist" submenu for the songs `tracks` gives once an item is chosen. */
+  addToPlaylistItem(tracks: () => readonly TrackView[]): ContextMenuItem;
 }
 
 const unknownLike: TrackLikeView = { isLiked: false, busy: true, toggle: async () => "ignored" };
@@ -47,7 +43,7 @@ let services: TrackRowServices = {
   downloads: null,
   startRadio: () => undefined,
   useTrackLike: () => unknownLike,
-  playlists: { list: () => [], addTracks: async () => undefined, addToNew: async () => undefined },
+  addToPlaylistItem: () => ({ id: "playlist", label: "Add to playlist", icon: ListPlus, disabled: true }),
 };
 
 /** Hands song rows what they need from other features (the app and the library do so as they load). */
