@@ -4,7 +4,7 @@ import { serviceOrigin, useProfileQuery } from "@/api";
 import { useAppNavigate } from "@/design";
 import { FormMessage, inputClassName } from "@/design/FormMessage";
 import { SpotlightCard } from "@/design/SpotlightCard";
-import { useImageSlotUpload } from "../components/useImageSlotUpload";
+import { useImageSlotUpload } from "@/features/library";
 import { normaliseHandle } from "../handles";
 import { useHandleAvailability } from "../hooks/useHandleAvailability";
 
@@ -51,8 +51,8 @@ export function ProfileSettings({ profile }: { profile: ProfileData }) {
   const availability = useHandleAvailability(handleInput, currentHandle);
   const statusId = useId();
 
-  const avatar = useImageSlotUpload({ slot: "avatar", onChange: (url) => (setAvatarUrl(url), refresh()) });
-  const banner = useImageSlotUpload({ slot: "banner", onChange: (url) => (setBannerUrl(url), refresh()) });
+  const avatar = useImageSlotUpload({ slot: "avatar", frame: false, onChange: (url) => (setAvatarUrl(url), refresh()) });
+  const banner = useImageSlotUpload({ slot: "banner", frame: false, onChange: (url) => (setBannerUrl(url), refresh()) });
 
   const normalised = normaliseHandle(handleInput);
   const statusText =

@@ -3,6 +3,7 @@ import { useState, type FormEvent, type ReactNode } from "react";
 import { cn, CollectionArtwork, Modal, useAppNavigate, usePathname } from "@/design";
 import { inputClassName } from "@/design/FormMessage";
 import { useUIStore } from "@/features/notify";
+import { playlistPath, segmentPath } from "@/features/songs";
 import { createPlaylistFolderAction, deleteFolderAction, renameFolderAction } from "../actions";
 import { reloadLibrary } from "../libraryStore";
 import { deletePlaylistAction, renamePlaylistAction } from "../playlistActions";
@@ -190,7 +191,7 @@ export function DeleteFolderDialog({ isOpen, onClose, folderId, folderName }: Di
           "Folder deleted",
           () => "Failed to delete folder",
           () => {
-            if (pathname === `/folder/${folderId}`) navigate.push("/");
+            if (pathname === segmentPath("folder", folderId)) navigate.push("/");
           },
         )
       }
@@ -216,7 +217,7 @@ export function DeletePlaylistDialog({ isOpen, onClose, playlistId, playlistName
           "Playlist deleted",
           () => "Failed to delete playlist",
           () => {
-            if (pathname === `/playlist/${playlistId}`) navigate.push("/");
+            if (pathname === playlistPath(playlistId)) navigate.push("/");
           },
         )
       }
@@ -283,7 +284,7 @@ export function EditPlaylistDialog({
             </button>
           </div>
           {cover && (
-            <button type="button" onClick={upload.remove} disabled={upload.busy} className="focus-ring mt-2 text-xs font-semibold text-textMuted underline hover:text-textBase">
+            <button type="button" onClick={() => void upload.remove()} disabled={upload.busy} className="focus-ring mt-2 text-xs font-semibold text-textMuted underline hover:text-textBase">
               Remove photo
             </button>
           )}

@@ -384,7 +384,7 @@ function PlaylistView({ playlistId, response, detail }: { playlistId: string; re
   const items = (): ContextMenuItem[] => {
     const list: ContextMenuItem[] = [
       { id: "radio", label: "Go to playlist radio", onSelect: () => void trackRowServices().startRadio("playlist", playlistId) },
-      { id: "dna", label: "Playlist DNA", onSelect: () => navigate.push(`/playlist/${encodeURIComponent(playlistId)}/dna`) },
+      { id: "dna", label: "Playlist DNA", onSelect: () => navigate.push(`${playlistPath(playlistId)}/dna`) },
       { id: "add_to_queue", label: "Add to queue", onSelect: () => tracks.length > 0 && usePlayerStore.getState().enqueueTracks(tracks, "user") },
     ];
     if (isPlaylistUuid(playlistId)) list.push({ id: "insights", label: "Health, versions & activity", onSelect: () => setDialog("insights") });

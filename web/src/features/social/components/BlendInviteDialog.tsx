@@ -3,6 +3,7 @@ import type { BlendInvite } from "@/api/contracts";
 import { resolveArtworkUrl } from "@/api";
 import { useAppNavigate } from "@/design";
 import { useUIStore } from "@/features/notify";
+import { playlistPath } from "@/features/songs";
 import { blendInviteDescription, blendJoinMessage, blendMembersDescription, joinBlendAction } from "../blend/blendActions";
 
 /** The invitation an invite link opens: a modal over the dimmed page. */
@@ -17,7 +18,7 @@ export function BlendInviteDialog({ invite }: { invite: BlendInvite }) {
   // The creator and everyone who joined open the same link to share it: they are told they are
   // in, not invited, and go straight to the Blend.
   const member = invite.viewerIsMember;
-  const openBlend = () => replace(invite.playlistId ? `/playlist/${encodeURIComponent(invite.playlistId)}` : "/blend");
+  const openBlend = () => replace(invite.playlistId ? playlistPath(invite.playlistId) : "/blend");
 
   const join = async () => {
     if (joining) return;
@@ -30,7 +31,7 @@ export function BlendInviteDialog({ invite }: { invite: BlendInvite }) {
       return;
     }
     showToast("You joined the Blend");
-    replace(result.playlistId ? `/playlist/${encodeURIComponent(result.playlistId)}` : "/blend");
+    replace(result.playlistId ? playlistPath(result.playlistId) : "/blend");
     refresh();
   };
 

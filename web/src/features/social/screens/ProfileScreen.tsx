@@ -4,11 +4,10 @@ import { resolveArtworkUrl, toTrackViews, useProfileQuery, type TrackView } from
 import type { UserProfile } from "@/api/contracts";
 import { EmptyState, QueryView, Section, countNoun } from "@/design";
 import { EntityCard } from "@/features/library";
-import { EntityTrackList } from "@/features/songs";
+import { EntityTrackList, entityPath, playlistPath } from "@/features/songs";
 import { FollowButton } from "../components/FollowButton";
 import { compactCount, profileAccent } from "../format";
 
-const afterLastColon = (id: string) => id.slice(id.lastIndexOf(":") + 1);
 
 function ProfileHeader({ profile }: { profile: UserProfile }) {
   const accent = profileAccent(profile.accentColor, profile.handle);
@@ -102,7 +101,7 @@ function ProfileBody({ profile }: { profile: UserProfile }) {
                 key={artist.id}
                 kind="artist"
                 entityId={artist.id}
-                href={`/artist/${afterLastColon(artist.id)}`}
+                href={entityPath("artist", artist.id)}
                 title={artist.name}
                 subtitle="Artist"
                 artworkUrl={artist.imageUrl}
@@ -120,7 +119,7 @@ function ProfileBody({ profile }: { profile: UserProfile }) {
                 key={playlist.id}
                 kind="playlist"
                 entityId={playlist.id}
-                href={`/playlist/${encodeURIComponent(playlist.id)}`}
+                href={playlistPath(playlist.id)}
                 title={playlist.name}
                 subtitle={countNoun(playlist.trackCount, "song")}
                 artworkUrl={playlist.artworkUrl}
