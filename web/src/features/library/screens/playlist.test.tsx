@@ -129,9 +129,7 @@ describe("PlaylistScreen", () => {
     expect(reads()).toBe(before + 1);
   });
 
-  it("a failed header save puts the held name and description back and alerts", async () => {
-    const alert = vi.fn();
-    vi.stubGlobal("alert", alert);
+  it("a failed header save puts the held name and description back and says so", async () => {
     let answer!: (response: Response) => void;
     serve({ [`PATCH /api/v1/playlists/${id}`]: () => new Promise<Response>((resolve) => (answer = resolve)) });
     await showPlaylist();
@@ -145,12 +143,10 @@ describe("PlaylistScreen", () => {
     await act(async () => answer(failure("internal_error", 500)));
     expect(await screen.findByRole("heading", { name: "Road Trip" })).toBeInTheDocument();
     expect(screen.getByText("Old words")).toBeInTheDocument();
-    expect(alert).toHaveBeenCalledWith("Failed to save changes. Please try again.");
+    expect(shownToast()).toEqual({ message: "Failed to save changes. Please try again.", variant: "error" });
   });
 
   it("runs one details save at a time: while one is on its way the dialog reads Saving... and sends nothing", async () => {
-    const alert = vi.fn();
-    vi.stubGlobal("alert", alert);
     let answer!: (response: Response) => void;
     serve({ [`PATCH /api/v1/playlists/${id}`]: () => new Promise<Response>((resolve) => (answer = resolve)) });
     await showPlaylist();
@@ -166,7 +162,7 @@ describe("PlaylistScreen", () => {
     expect(dialog.getByRole("button", { name: "Saving..." })).toBeDisabled();
     expect(api!.calls(`PATCH /api/v1/playlists/${id}`)).toHaveLength(1);
     await act(async () => answer(failure("internal_error", 500)));
-    expect(alert).toHaveBeenCalledTimes(1);
+    expect(shownToast()).toEqual({ message: "Failed to save changes. Please try again.", variant: "error" });
     expect(dialog.getByRole("button", { name: "Save" })).toBeEnabled();
   });
 
