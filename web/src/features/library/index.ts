@@ -1,6 +1,5 @@
-// Song rows reach the library's likes and playlists once the library has loaded.
-import "./songServices";
 export { libraryRoutes } from "./routes";
+export { librarySongServices } from "./songServices";
 export { EntityCard, toggleAlbumSave } from "./cards/EntityCard";
 export type { EntityCardKind } from "./cards/EntityCard";
 export { changeArtistFollow, followErrorMessage, followFailedMessage, isSameArtist } from "./artists/follow";

@@ -13,7 +13,7 @@ export { catalogTrackView } from "./tracks/catalogTrackView";
 export { copyLink } from "./copyLink";
 export { VirtualTrackRows, useScrollArea } from "./tracks/VirtualTrackRows";
 export { setTrackRowServices, trackRowServices, useTrackLike } from "./tracks/trackServices";
-export type { TrackDownloads } from "./tracks/trackServices";
+export type { TrackDownloads, TrackRowServices } from "./tracks/trackServices";
 export { canControl, connectPlayer, getPlayer, usePlayer } from "./playback/player";
 export type { PlayerControls } from "./playback/player";
 export { bareId } from "./playback/resolvers";
