@@ -1,7 +1,7 @@
 // Songs and their playback, shared by every feature that lists songs or plays an album, a
 // playlist or an artist: song rows and lists, the song menu, entity playback and headers, and
-// the in-app paths of songs and entities. It builds on the player alone; what it needs of the
-// library, browsing and offline is handed over through its services.
+// the in-app paths of songs and entities. It builds on the player and the toasts alone; what it
+// needs of the library, browsing and offline is handed over through its services.
 export { EntityTrackList } from "./tracks/EntityTrackList";
 export { TrackListHeader, TrackRow, trackNumberWidth } from "./tracks/TrackRow";
 export type { TrackRowContext } from "./tracks/TrackRow";
