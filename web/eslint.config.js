@@ -9,7 +9,7 @@ import reactHooks from "eslint-plugin-react-hooks";
 import globals from "globals";
 import tseslint from "typescript-eslint";
 
-const features = ["account", "auth", "browse", "insights", "library", "notify", "nowplaying", "offline", "player", "social"];
+const features = ["account", "auth", "browse", "insights", "library", "notify", "nowplaying", "offline", "player", "social", "songs"];
 // The shared folders from the top down.
 const shared = ["design", "api", "host", "config"];
 const src = (folder) => `./src/${folder}`;
@@ -62,9 +62,9 @@ export default tseslint.config(
       "react-hooks/rules-of-hooks": "error",
       "react-hooks/exhaustive-deps": "error",
       "@typescript-eslint/no-unused-vars": ["error", { argsIgnorePattern: "^_", varsIgnorePattern: "^_", ignoreRestSiblings: true }],
-      // A lazily loaded screen may import a feature that imports the screen's own feature: the
-      // chunk loads after every static module has initialised, so only static edges can cycle.
-      "import-x/no-cycle": ["error", { ignoreExternal: true, allowUnsafeDynamicCyclicDependency: true }],
+      // Lazy imports count: a feature's index hands out its routes, whose lazy screens import
+      // other features, so a screen that imports a feature above its own closes a circle.
+      "import-x/no-cycle": ["error", { ignoreExternal: true }],
       "import-x/no-self-import": "error",
       "import-x/no-useless-path-segments": "error",
     },

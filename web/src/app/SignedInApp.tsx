@@ -4,7 +4,8 @@ import { usePreferences } from "@/features/account";
 import { isOnboardingPath, LocalAccountGuard, useAuth, type SessionUser } from "@/features/auth";
 import { ToastViewport } from "@/features/notify";
 import { startRadio } from "@/features/browse";
-import { setTrackRowServices, TrackLikeState } from "@/features/library";
+import { setTrackRowServices } from "@/features/songs";
+import { librarySongServices, TrackLikeState } from "@/features/library";
 import { offlinePlaybackSource, startOfflineStore, trackDownloadsSource } from "@/features/offline";
 import { AudioProvider, MiniPlayerView, setOfflinePlayback, setTrackLikeState, useMiniPlayer } from "@/features/player";
 import { jamBannerFor, useActiveJamSummary, useRealtimeConnections } from "@/features/social";
@@ -22,8 +23,8 @@ import { ShortcutsDialog } from "./shortcuts/ShortcutsDialog";
 
 // The player finds stored songs through the download manager from its very first load.
 setOfflinePlayback(offlinePlaybackSource);
-// Song rows show and change download states and start song radio through these.
-setTrackRowServices({ downloads: trackDownloadsSource, startRadio });
+// Song rows show and change download states, start song radio, and read likes and playlists through these.
+setTrackRowServices({ downloads: trackDownloadsSource, startRadio, ...librarySongServices });
 // The player bar and the mini player read the playing song's like through the library.
 setTrackLikeState(TrackLikeState);
 

@@ -1,6 +1,6 @@
 import { act, render } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
-import { usePlaylistChanged as useLibraryPlaylistChanged, type PlaylistChange } from "@/features/library";
+import { type PlaylistChange, usePlaylistChanged as useLibraryPlaylistChanged } from "@/features/library";
 import { ConnectProvider, createConnectClient, localPlayerAdapter } from "@/features/player";
 import { useFriendNowPlaying as useFriendsNotice } from "@/features/social";
 import { fakeSocketOpener } from "@/testing/fakeSocket";

@@ -5,8 +5,8 @@ import { routeTableOf, type FeatureRoute, type RouteAccess, type ScreenLoader } 
 import { accountRoutes } from "@/features/account";
 import { authRoutes } from "@/features/auth";
 import { browseRoutes } from "@/features/browse";
-import { insightsRoutes } from "@/features/insights";
 import { libraryRoutes } from "@/features/library";
+import { insightsRoutes } from "@/features/insights";
 import { notifyRoutes } from "@/features/notify";
 import { offlineRoutes } from "@/features/offline";
 import { nowPlayingRoutes } from "@/features/nowplaying";

@@ -49,3 +49,4 @@ export { ArtworkFallbackListener, installArtworkFallback } from "./artwork/Artwo
 // ("./FormMessage"), SpotlightCard ("./SpotlightCard"), entityTint ("./artwork/entityTint")
 // and copyToClipboard ("./artwork/clipboard").
 export { DownloadedIcon, DownloadIcon, DownloadProgressRing } from "./DownloadIcons";
+export { useDebouncedValue } from "./useDebouncedValue";

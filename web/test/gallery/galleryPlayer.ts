@@ -1,5 +1,5 @@
 import { createStore } from "zustand";
-import type { PlayerControls } from "@/features/browse";
+import type { PlayerControls } from "@/features/songs";
 
 // A player for the gallery: it remembers what was "played" so the cards show their states.
 export const galleryPlayer = createStore<PlayerControls>()((set, get) => ({

@@ -1,6 +1,6 @@
 import { create } from "zustand";
 import { invokeCommand, isWindowFullscreen, isWindowMaximized, maximizeWindow, minimizeWindow, unmaximizeWindow } from "@/host";
-import { loadLikeState, toggleLikedTrack, useLibraryStore, useLikesStore, type LibraryFilter } from "@/features/library";
+import { type LibraryFilter, loadLikeState, toggleLikedTrack, useLibraryStore, useLikesStore } from "@/features/library";
 import { useUIStore } from "@/features/notify";
 import { loadMiniPlayer, playbackCommands, usePlayerStore } from "@/features/player";
 import { useSidePanelStore } from "@/design";

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { hit, answer } from "./testing/searchFixtures";
+import { hit, answer } from "@/testing/searchFixtures";
 import { highlightParts, hitSubtitle, quickSearchEntries } from "./quickSearch";
 
 const labels = (text: string, parts: Parameters<typeof answer>[1]) =>

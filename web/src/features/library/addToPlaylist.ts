@@ -1,7 +1,9 @@
 import { ListPlus } from "lucide-react";
 import type { TrackView } from "@/api";
 import type { ContextMenuItem } from "@/design";
-import { useLibraryStore } from "./libraryStore";
+import { useUIStore } from "@/features/notify";
+import { duplicatePlaylistNameMessage } from "./createPlaylist";
+import { reloadLibrary, useLibraryStore } from "./libraryStore";
 import { addTrackToPlaylistAction, createPlaylistAction, toPlaylistTrackInput, type PlaylistFailureReason } from "./playlistActions";
 import { nextPlaylistName } from "./playlistNames";
 
@@ -30,28 +32,55 @@ export async function addTracksToNewPlaylist(tracks: readonly TrackView[]): Prom
   return outcome.ok ? { ...outcome, created: true } : outcome;
 }
 
+export const createPlaylistFailedMessage = "Failed to create playlist";
+export const addToPlaylistFailedMessage = "Couldn't add the song to the playlist";
+
+/** How an add went, in words: nothing on success; a song that did not go in, or a playlist that could not be made. */
+export function reportAddToPlaylist(outcome: AddToPlaylistOutcome): void {
+  if (outcome.ok) return;
+  const ui = useUIStore.getState();
+  if (outcome.playlistId !== null) ui.showError(addToPlaylistFailedMessage);
+  else ui.showError(outcome.reason === "duplicate_name" ? duplicatePlaylistNameMessage : createPlaylistFailedMessage);
+}
+
+/** "+ New playlist": the next free "My Playlist #n", then the songs in it, in order; a failure says so. */
+export async function addToNewPlaylist(tracks: readonly TrackView[]): Promise<void> {
+  reportAddToPlaylist(await addToFreshPlaylist(tracks));
+}
+
+/** Creates the next "My Playlist #n" with the tracks in it, and has the side bar show it at once. */
+async function addToFreshPlaylist(tracks: readonly TrackView[]): Promise<AddToPlaylistOutcome> {
+  const outcome = await addTracksToNewPlaylist(tracks);
+  if (outcome.playlistId !== null) void reloadLibrary();
+  return outcome;
+}
+
+/** {@link addToNewPlaylist} of one song. */
+export function addTrackToNewPlaylist(track: TrackView): Promise<void> {
+  return addToNewPlaylist([track]);
+}
+
 /**
- * The submenu: "+ New playlist", then one item per playlist of the library. `tracks` is asked
- * for only when an item is chosen (an album's tracks are loaded then); each menu reports the
- * outcome in its own words.
+ * The "Add to playlist" submenu of every song, album and card menu: "+ New playlist" (the next
+ * free name, shown in the side bar at once), then one item per playlist of the library.
+ * `tracks` is asked for only when an item is chosen (an album's tracks are loaded then); the
+ * outcome is reported in the menu's own words when it gives `onDone`, else as a failure only.
  */
 export function addToPlaylistMenuItem(
   tracks: () => readonly TrackView[] | Promise<readonly TrackView[]>,
-  onDone?: (outcome: AddToPlaylistOutcome) => void,
+  onDone: (outcome: AddToPlaylistOutcome) => void = reportAddToPlaylist,
 ): ContextMenuItem {
   const run = (add: (list: readonly TrackView[]) => Promise<AddToPlaylistOutcome>) => () => {
-    void Promise.resolve(tracks())
-      .then(add)
-      .then((outcome) => onDone?.(outcome));
+    void Promise.resolve(tracks()).then(add).then(onDone);
   };
   return {
-    id: "add-to-playlist",
+    id: "playlist",
     label: "Add to playlist",
     icon: ListPlus,
     subItems: [
-      { id: "new-playlist", label: "+ New playlist", onSelect: run(addTracksToNewPlaylist) },
+      { id: "new-playlist", label: "+ New playlist", onSelect: run(addToFreshPlaylist) },
       ...useLibraryStore.getState().playlists.map((playlist) => ({
-        id: `playlist-${playlist.id}`,
+        id: `add-to-${playlist.id}`,
         label: playlist.name,
         onSelect: run((list) => addTracksToPlaylist(playlist.id, list)),
       })),

@@ -1,4 +1,5 @@
 import { useUIStore } from "@/features/notify";
+import { playlistPath } from "@/features/songs";
 import type { AppNavigate } from "@/design";
 import { reloadLibrary, useLibraryStore } from "./libraryStore";
 import { createPlaylistAction } from "./playlistActions";
@@ -16,5 +17,5 @@ export async function createNextPlaylist(navigate: Pick<AppNavigate, "push">): P
   }
   await reloadLibrary();
   ui.showToast("Playlist added to your library");
-  navigate.push(`/playlist/${encodeURIComponent(result.playlistId)}`);
+  navigate.push(playlistPath(result.playlistId));
 }

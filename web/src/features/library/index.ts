@@ -1,138 +1,23 @@
 export { libraryRoutes } from "./routes";
-export {
-  addToNewPlaylist,
-  addTrackToNewPlaylist,
-  EntityTrackList,
-  entityContextTypes,
-  ExplicitBadge,
-  isTrackSortKey,
-  matchesTrackQuery,
-  setTrackRowServices,
-  sortedTrackOrder,
-  TrackContextMenu,
-  trackGridClass,
-  TrackLikeButton,
-  TrackListHeader,
-  trackMenuItems,
-  trackNumberWidth,
-  TrackPlayButton,
-  TrackRow,
-  trackRowHeight,
-  trackRowServices,
-  TrackSortMenu,
-  trackSortOptions,
-  useSortedTrackOrder,
-  useStoredSort,
-  useTrackDownload,
-  VirtualTrackRows,
-} from "./tracks";
-export type {
-  EntityTrackListProps,
-  EntityTrackListVariant,
-  TrackDownloads,
-  TrackDownloadState,
-  TrackMenuOptions,
-  TrackRowContext,
-  TrackRowProps,
-  TrackRowServices,
-  TrackRowVariant,
-  TrackSortKey,
-} from "./tracks";
-export { checkIfLikedBatch } from "./api/likedMap";
-export { getAlbumTracksAction, getLikedTracksAction, getPlaylistTracksForQueueAction } from "./api/queueTracks";
-export {
-  createPlaylistFolderAction,
-  deleteFolderAction,
-  invalidateOnSuccess,
-  libraryActions,
-  likeFailureReasons,
-  movePlaylistToFolderAction,
-  removePlaylistFromFolderAction,
-  renameFolderAction,
-  toActionResult,
-  toggleAlbumSaveAction,
-  toggleFolderPinAction,
-  toggleFollowArtistAction,
-  toggleLikedTrack,
-  togglePinArtistAction,
-  togglePlaylistPinAction,
-  toggleTasteProfileAction,
-  updateSidebarOrderAction,
-} from "./actions";
-export type { ActionResult, AlbumSaveRequest, ArtistFollowRequest } from "./actions";
-export {
-  addTrackToPlaylistAction,
-  copyPlaylistAction,
-  createPlaylistAction,
-  deletePlaylistAction,
-  playlistActions,
-  playlistFailureReason,
-  removeTrackFromPlaylistAction,
-  renamePlaylistAction,
-  toggleSavedPlaylist,
-  togglePlaylistVisibilityAction,
-  toPlaylistTrackInput,
-  updatePlaylistVisibility,
-} from "./playlistActions";
-export type { PlaylistFailureReason } from "./playlistActions";
-export { likeBatchWindowMs, loadLikeState, resetLikes, TrackLikeState, useLikesStore, useTrackLike } from "./likesStore";
-export type { LikesState } from "./likesStore";
-export { artistItemPrefix, filterLibraryItems, libraryItemName, librarySortOptions } from "./libraryList";
-export type { LibraryListItem, LibraryListKind, LibrarySortId } from "./libraryList";
-export { nextPlaylistName } from "./playlistNames";
+export { librarySongServices } from "./songServices";
+export { EntityCard, toggleAlbumSave } from "./cards/EntityCard";
+export type { EntityCardKind } from "./cards/EntityCard";
+export { changeArtistFollow, followErrorMessage, followFailedMessage, isSameArtist } from "./artists/follow";
+export { ArtistContextMenu } from "./artists/ArtistContextMenu";
+export { invalidateOnSuccess, toggleLikedTrack } from "./actions";
+export { loadLikeState, TrackLikeState, useLikesStore } from "./likesStore";
 export { publishPlaylistChange, usePlaylistChanged } from "./playlistChanges";
 export type { PlaylistChange } from "./playlistChanges";
-export { createNextPlaylist, duplicatePlaylistNameMessage } from "./createPlaylist";
-export { addTracksToNewPlaylist, addTracksToPlaylist, addToPlaylistMenuItem } from "./addToPlaylist";
-export type { AddToPlaylistOutcome } from "./addToPlaylist";
+export { duplicatePlaylistNameMessage } from "./createPlaylist";
 export {
-  acceptedImageTypes,
-  imageFileProblem,
-  imageUploadSlots,
-  maxImageBytes,
-  removeSlotImage,
-  uploadFailureMessage,
-  uploadSlotImage,
-} from "./imageUpload";
-export type { CropRect, SlotImageResult } from "./imageUpload";
-export { ImageCropDialog } from "./components/ImageCropDialog";
+  addToPlaylistFailedMessage,
+  addTrackToNewPlaylist,
+  createPlaylistFailedMessage,
+  addToPlaylistMenuItem,
+} from "./addToPlaylist";
 export { useImageSlotUpload } from "./components/useImageSlotUpload";
-export type { ImageSlotUploadControls } from "./components/useImageSlotUpload";
-export {
-  CreateFolderDialog,
-  DeleteFolderDialog,
-  DeletePlaylistDialog,
-  EditPlaylistDialog,
-  RenameFolderDialog,
-} from "./components/LibraryDialogs";
 export { SidebarNav } from "./components/SidebarNav";
 export { LibrarySidebar } from "./components/LibrarySidebar";
-export {
-  changeOptimistically,
-  copyLink,
-  enqueuePlaylist,
-  folderOf,
-  linkCopiedMessage,
-  movePlaylistToFolder,
-  pinFailedMessage,
-  removePlaylistFromFolder,
-  tasteFailedMessage,
-  toggleFolderPin,
-  togglePlaylistPin,
-  togglePlaylistVisibility,
-  toggleTasteExclusion,
-  unsavePlaylist,
-  visibilityFailedMessage,
-} from "./libraryChanges";
 export { initialLibraryState, reloadLibrary, useLibraryStore } from "./libraryStore";
 export { loadLibrarySnapshot } from "./api/library";
-export type {
-  LibraryAlbumEntry,
-  LibraryArtistEntry,
-  LibraryFilter,
-  LibraryFolderEntry,
-  LibraryPlaylistEntry,
-  LibrarySortMode,
-  LibraryState,
-  LibraryViewMode,
-} from "./libraryStore";
+export type { LibraryFilter } from "./libraryStore";

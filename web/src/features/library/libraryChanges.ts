@@ -1,5 +1,4 @@
-import { originUrl, type TrackView } from "@/api";
-import { copyToClipboard } from "@/design/artwork/clipboard";
+import type { TrackView } from "@/api";
 import { useUIStore } from "@/features/notify";
 import { usePlayerStore } from "@/features/player";
 import { getLikedTracksAction, getPlaylistTracksForQueueAction } from "./api/queueTracks";
@@ -21,7 +20,6 @@ export const pinFailedMessage = "Couldn't update the pin. Try again.";
 export const tasteFailedMessage = "Couldn't update your taste profile. Try again.";
 export const visibilityFailedMessage = "Couldn't change who can see this playlist. Try again.";
 export const unsaveFailedMessage = "Couldn't remove it from Your Library. Try again.";
-export const linkCopiedMessage = "Link copied to clipboard";
 export const orderFailedMessage = "Couldn't save the order of Your Library. Try again.";
 
 /**
@@ -170,12 +168,4 @@ export async function enqueuePlaylist(playlistId: string | "liked"): Promise<Tra
   const tracks = playlistId === "liked" ? await getLikedTracksAction() : await getPlaylistTracksForQueueAction(playlistId);
   if (tracks.length > 0) usePlayerStore.getState().enqueueTracks(tracks);
   return tracks;
-}
-
-/** Copies the service's address of a page; the toast waits for the clipboard's answer. */
-export async function copyLink(path: string): Promise<boolean> {
-  const copied = await copyToClipboard(originUrl(path));
-  if (copied) useUIStore.getState().showToast(linkCopiedMessage, "success");
-  else useUIStore.getState().showError("Couldn't copy the link.");
-  return copied;
 }

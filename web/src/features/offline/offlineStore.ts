@@ -8,7 +8,7 @@ import { createDownloadManager, type DownloadManager } from "./downloadManager";
 import { readOfflineIndex, writeOfflineIndex } from "./offlineIndex";
 import { playerQueueSource } from "./playerQueue";
 import { playableBlobUrl } from "./playable";
-import type { TrackDownloads } from "@/features/library";
+import type { TrackDownloads } from "@/features/songs";
 import type { OfflinePlayback } from "@/features/player";
 
 let manager: DownloadManager | null = null;

@@ -7,7 +7,7 @@ import { loadBlendInvite } from "./api/blendInvite";
 import { blendInviteDescription, blendJoinMessage, blendMemberLine, joinBlendAction } from "./blend/blendActions";
 import { BlendInviteScreen } from "./screens/BlendInviteScreen";
 import { BlendScreen } from "./screens/BlendScreen";
-import { probe, renderSocial, shownToast } from "./testing/render";
+import { probe, renderSocial, shownToast } from "@/testing/social";
 
 const inviteCode = "abcdefghijklmnop1234";
 

@@ -9,7 +9,7 @@ import { compactCount, friendPositionMs, friendStatusLine, profileAccent } from 
 import { deliverFriendNowPlaying } from "./friendNotices";
 import { FriendsScreen } from "./screens/FriendsScreen";
 import { ProfileScreen } from "./screens/ProfileScreen";
-import { renderSocial } from "./testing/render";
+import { renderSocial } from "@/testing/social";
 import { entityTint } from "@/design/artwork/entityTint";
 
 const serverTimeMs = 1_700_000_000_000;

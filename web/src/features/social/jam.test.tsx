@@ -14,7 +14,7 @@ import { JamInvitePanel } from "./components/JamInvitePanel";
 import { jamInviteLink, jamInviteMessage, jamJoinMessage, narrowJamFailure, normalizeJoinCode } from "./jam/jamActions";
 import { JamInviteScreen } from "./screens/JamInviteScreen";
 import { JamScreen } from "./screens/JamScreen";
-import { probe, renderSocial, shownToast } from "./testing/render";
+import { probe, renderSocial, shownToast } from "@/testing/social";
 
 const seed = { sessionId: "jam-1", role: "host" as const, playbackMode: "local" as const, canControlPlayback: true, canAddToQueue: true };
 const host = testListener.id;

@@ -2,7 +2,7 @@ import { useQueryClient } from "@tanstack/react-query";
 import { ListMusic, Loader2, Search } from "lucide-react";
 import { useCallback, useEffect, useState } from "react";
 import type { ImportJob, ImportOverview, SpotifyPlaylistsPage } from "@/api/contracts";
-import { cn, EmptyState, Skeleton } from "@/design";
+import { cn, EmptyState, Skeleton, useDebouncedValue } from "@/design";
 import { inputClassName } from "@/design/FormMessage";
 import { reloadLibrary } from "@/features/library";
 import { useUIStore } from "@/features/notify";
@@ -22,7 +22,7 @@ import {
   type ImportReason,
 } from "./importActions";
 import { ImportHistory, ImportInputForm, ImportJobCard, SpotifyPlaylistCard, type ImportFormTexts, type PlaylistCardState } from "./importParts";
-import { useDebouncedValue, useImportJobPoller } from "./useImportJobPoller";
+import { useImportJobPoller } from "./useImportJobPoller";
 
 const linkForm: ImportFormTexts = {
   label: "Import from a Spotify link",

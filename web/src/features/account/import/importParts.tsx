@@ -3,6 +3,7 @@ import { useId, useState, type FormEvent } from "react";
 import { resolveArtworkUrl } from "@/api";
 import type { ImportJob, SpotifyPlaylist } from "@/api/contracts";
 import { AppLink, cn } from "@/design";
+import { playlistPath } from "@/features/songs";
 import { inputClassName } from "@/design/FormMessage";
 import { importHeadlines, importHistoryLabels, importJobErrorMessage, importJobProgress, isFinalImport, lookUp } from "./importActions";
 
@@ -15,7 +16,6 @@ export function importDate(iso: string): string {
   return `${months[date.getUTCMonth()]} ${date.getUTCDate()}, ${date.getUTCFullYear()}`;
 }
 
-export const playlistPath = (id: string) => `/playlist/${encodeURIComponent(id)}`;
 
 const pillButton =
   "inline-flex items-center justify-center gap-2 rounded-full px-4 py-2 text-sm font-semibold outline-none focus-visible:ring-2 focus-visible:ring-brandBright disabled:cursor-not-allowed disabled:opacity-50";

@@ -57,13 +57,3 @@ export function useImportJobPoller(job: ImportJob | null, onFinish: (job: Import
 
   return { job: followed, isPolling: followed !== null && !isFinalImport(followed), error };
 }
-
-/** The value once it has stayed the same for `delayMs`. */
-export function useDebouncedValue<T>(value: T, delayMs: number): T {
-  const [settled, setSettled] = useState(value);
-  useEffect(() => {
-    const timer = window.setTimeout(() => setSettled(value), delayMs);
-    return () => window.clearTimeout(timer);
-  }, [value, delayMs]);
-  return settled;
-}

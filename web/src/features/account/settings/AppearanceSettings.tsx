@@ -1,6 +1,7 @@
 import { Loader2 } from "lucide-react";
 import { useId } from "react";
 import { cn } from "@/design";
+import { useImageSlotUpload } from "@/features/library";
 import {
   accentOptions,
   accentRgb,
@@ -13,7 +14,6 @@ import {
   type PlayerStyle,
   type ThemeMode,
 } from "@/design/appearance";
-import { useImageSlotUpload } from "../components/useImageSlotUpload";
 import { SegmentedControl, type SegmentOption } from "./SegmentedControl";
 import { SectionHeading } from "./SettingsSection";
 import { SettingSlider } from "./SettingSlider";
@@ -54,6 +54,7 @@ export function AppearanceSettings() {
   const gradientLabel = useId();
   const image = useImageSlotUpload({
     slot: "background",
+    frame: false,
     onChange: (url) => update(url ? { background: "image", backgroundImageUrl: url } : { backgroundImageUrl: null }),
   });
 

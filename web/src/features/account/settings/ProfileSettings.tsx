@@ -5,7 +5,7 @@ import { useProfileQuery } from "@/features/social";
 import { FormMessage, inputClassName } from "@/design/FormMessage";
 import { SpotlightCard } from "@/design/SpotlightCard";
 import { useMarkProfileChanged, useUpdateProfile } from "../api/updateProfile";
-import { useImageSlotUpload } from "../components/useImageSlotUpload";
+import { useImageSlotUpload } from "@/features/library";
 import { normaliseHandle } from "../handles";
 import { useHandleAvailability } from "../hooks/useHandleAvailability";
 
@@ -53,8 +53,8 @@ export function ProfileSettings({ profile }: { profile: ProfileData }) {
   const availability = useHandleAvailability(handleInput, currentHandle);
   const statusId = useId();
 
-  const avatar = useImageSlotUpload({ slot: "avatar", onChange: (url) => (setAvatarUrl(url), markProfileChanged()) });
-  const banner = useImageSlotUpload({ slot: "banner", onChange: (url) => (setBannerUrl(url), markProfileChanged()) });
+  const avatar = useImageSlotUpload({ slot: "avatar", frame: false, onChange: (url) => (setAvatarUrl(url), markProfileChanged()) });
+  const banner = useImageSlotUpload({ slot: "banner", frame: false, onChange: (url) => (setBannerUrl(url), markProfileChanged()) });
 
   const normalised = normaliseHandle(handleInput);
   const statusText =

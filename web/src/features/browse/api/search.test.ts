@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { clearAccessTokenCache } from "@/testing/session";
 import { createFakeBridge } from "@/testing/bridge";
 import { jsonResponse, recordingFetch, type FetchAnswer, type RecordedRequest } from "@/testing/fetch";
-import { answer } from "../testing/searchFixtures";
+import { answer } from "@/testing/searchFixtures";
 import {
   clearSearchCache,
   normaliseQuery,

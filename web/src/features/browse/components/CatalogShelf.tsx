@@ -1,8 +1,7 @@
 import type { CatalogItem } from "@/api/contracts";
 import { ContextMenu, MediaCard, useAppNavigate, useContextMenu } from "@/design";
 import { catalogItemPath, catalogMenuItems } from "../menus";
-import { useCanControlPlayback } from "../playback";
-import { usePlayTrackById, type CatalogEntityType } from "../playback/usePlayTrackById";
+import { type CatalogEntityType, useCanControlPlayback, usePlayTrackById } from "@/features/songs";
 import { Shelf } from "./Shelf";
 
 interface CatalogCardProps {

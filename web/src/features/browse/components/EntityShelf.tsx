@@ -1,6 +1,6 @@
 import type { MadeForYouItem } from "@/api/contracts";
 import { MediaCard } from "@/design";
-import { EntityCard } from "./EntityCard";
+import { EntityCard } from "@/features/library";
 import { Shelf } from "./Shelf";
 
 export type ShelfEntity = Pick<MadeForYouItem, "id" | "title" | "subtitle" | "artworkUrl" | "href" | "first4Artworks">;

@@ -1,7 +1,6 @@
 import { bareTrackId, type TrackView } from "@/api";
 import { AppLink, ContextMenu, NowPlayingBars, useAppNavigate, useArtworkColor, useContextMenu } from "@/design";
-import { entityPath, trackMenuItems } from "../menus";
-import { player, useCanControlPlayback, useNowPlaying } from "../playback";
+import { compactTrackMenuItems, entityPath, player, useCanControlPlayback, useNowPlaying } from "@/features/songs";
 import { Artwork } from "./Artwork";
 import { PlayButton } from "./PlayButton";
 import { focusRing } from "./styles";
@@ -66,7 +65,7 @@ function RecentTile({ track, items, contextLabel, hero }: TileProps) {
   );
 
   return (
-    <li onContextMenu={(event) => menu.open(event, trackMenuItems(track, { navigate: (path) => navigate.push(path) }))} className="group">
+    <li onContextMenu={(event) => menu.open(event, compactTrackMenuItems(track, (path) => navigate.push(path)))} className="group">
       {hero ? (
         <HeroBackground artworkUrl={track.artworkUrl}>
           <Artwork url={track.artworkUrl} size={320} eager className="w-27 shadow-xl sm:w-33" />

@@ -5,7 +5,7 @@ import { resolveArtworkUrl } from "@/api";
 import type { SearchHit } from "@/api/contracts";
 import { AppLink, focusMainContent } from "@/design";
 import { requestSearch } from "../api/search";
-import { usePlayTrackById } from "../playback/usePlayTrackById";
+import { usePlayTrackById } from "@/features/songs";
 import { answersText, minimumQueryLength, searchDebounceMs, unavailableMessage, useSearchMachine } from "../hooks/useSearch";
 import { useInAppPath } from "../links";
 import { hitSubtitle, quickSearchEntries, type QuickSearchEntry } from "../quickSearch";

@@ -1,12 +1,8 @@
 import { Disc, ListPlus, User } from "lucide-react";
 import type { TrackView } from "@/api";
 import { ContextMenu, MediaCard, useAppNavigate, useContextMenu, type ContextMenuItem } from "@/design";
-import { addToPlaylistMenuItem, toPlaylistTrackInput } from "@/features/library";
-import { canControl, getPlayer, usePlayer } from "../playback/player";
-import { entityPath } from "./paths";
-
-/** The playlist form of a track: its provider id and plain-text metadata. */
-export const playlistTrackPayload = toPlaylistTrackInput;
+import { addToPlaylistMenuItem } from "@/features/library";
+import { canControl, entityPath, getPlayer, usePlayer } from "@/features/songs";
 
 /** A card for one song with its own menu: add to a playlist or the queue, go to its artist or album. */
 export function TrackCard({ track, contextTracks, contextLabel }: { track: TrackView; contextTracks: TrackView[]; contextLabel: string | null }) {

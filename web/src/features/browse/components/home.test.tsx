@@ -2,12 +2,11 @@ import { act, fireEvent, screen, waitFor, within } from "@testing-library/react"
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { apiEndpoints, type ApiResult } from "@/api";
 import type { RecentlyPlayedResponse, Track } from "@/api/contracts";
-import { usePlayerStore } from "@/features/player";
-import { usePlayLoggedStore } from "@/features/player";
+import { usePlayerStore, usePlayLoggedStore } from "@/features/player";
 import { useLibraryStore } from "@/features/library";
 import { useUIStore } from "@/features/notify";
-import { probe, renderBrowse } from "../testing/render";
-import { trackView, trackViews } from "../testing/tracks";
+import { probe, renderBrowse } from "@/testing/browse";
+import { trackView, trackViews } from "@/testing/catalogTracks";
 import { Greeting, greetingRefreshMs } from "./Greeting";
 import { recentRefreshDelayMs, RecentlyPlayedSection } from "./RecentlyPlayedSection";
 import { Shelf } from "./Shelf";
@@ -208,7 +207,7 @@ describe("RecentlyPlayedSection", () => {
       else await waitFor(() => expect(showError).toHaveBeenCalledWith(error));
     });
 
-    it("copies the song's address and says so; a refused copy says nothing", async () => {
+    it("copies the song's address and says so; a refused copy says it failed", async () => {
       const showToast = vi.fn();
       useUIStore.setState({ showToast } as never);
       const writeText = vi.fn().mockResolvedValue(undefined);
@@ -224,7 +223,8 @@ describe("RecentlyPlayedSection", () => {
       vi.spyOn(console, "warn").mockImplementation(() => undefined);
       fireEvent.click(within(openMenu()).getByRole("menuitem", { name: "Copy link to song" }));
       await waitFor(() => expect(document.execCommand).toHaveBeenCalledWith("copy"));
-      expect(showToast).not.toHaveBeenCalled();
+      await waitFor(() => expect(showToast).toHaveBeenCalledWith("Couldn't copy the link.", "error"));
+      expect(showToast).not.toHaveBeenCalledWith("Link copied to clipboard", "success");
       vi.unstubAllGlobals();
     });
   });

@@ -9,8 +9,8 @@ import { clearSearchCache } from "../api/search";
 import { searchDebounceMs, searchRecoveryDelaysMs } from "../hooks/useSearch";
 import { SearchScreen } from "../screens/SearchScreen";
 import { searchHistoryStore } from "../searchHistoryStore";
-import { answer, hit } from "../testing/searchFixtures";
-import { probe, renderBrowse } from "../testing/render";
+import { answer, hit } from "@/testing/searchFixtures";
+import { probe, renderBrowse } from "@/testing/browse";
 import { nextActiveIndex, SearchBox } from "./SearchBox";
 
 

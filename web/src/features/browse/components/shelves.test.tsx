@@ -1,6 +1,6 @@
 import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { apiEndpoints, toTrackViews, type ApiResult } from "@/api";
+import { apiEndpoints, type ApiResult, toTrackViews } from "@/api";
 import type { AlbumDetail, DiscoverResponse, HomeResponse, Track, TrackDetail } from "@/api/contracts";
 import { usePlayerStore } from "@/features/player";
 import { HomeScreen } from "../screens/HomeScreen";
@@ -8,8 +8,8 @@ import { discoverQuery } from "../api/discover";
 import { homeQuery } from "../api/home";
 import { createFakeBridge } from "@/testing/bridge";
 import { clearAccessTokenCache } from "@/testing/session";
-import { probe, renderBrowse, testQueryClient } from "../testing/render";
-import { catalogItem, trackView } from "../testing/tracks";
+import { probe, renderBrowse, testQueryClient } from "@/testing/browse";
+import { catalogItem, trackView } from "@/testing/catalogTracks";
 import { CatalogShelf } from "./CatalogShelf";
 import { EntityShelf } from "./EntityShelf";
 

@@ -1,29 +1,17 @@
-import { CheckCircle2, Disc3, Link2, ListEnd, ListPlus, MoreHorizontal, PlusCircle, Radio } from "lucide-react";
+import { CheckCircle2, Disc3, Link2, ListEnd, MoreHorizontal, PlusCircle, Radio } from "lucide-react";
 import type { MouseEvent } from "react";
-import { originUrl, type TrackView } from "@/api";
+import type { TrackView } from "@/api";
 import { cn, ContextMenu, useContextMenu, type ContextMenuItem } from "@/design";
-import { copyToClipboard } from "@/design/artwork/clipboard";
-import { useUIStore } from "@/features/notify";
-import { addToNewPlaylist, addTrackToPlaylistAction, useLibraryStore } from "@/features/library";
+import { addToPlaylistMenuItem, toggleAlbumSave, useLibraryStore } from "@/features/library";
 import { DownloadCollectionButton } from "@/features/offline";
-import { toggleAlbumSave } from "../components/EntityCard";
-import { playlistTrackPayload } from "../components/TrackCard";
 import { focusRing } from "../components/styles";
-import { getPlayer } from "../playback/player";
-import { bareId } from "../playback/resolvers";
+import { bareId, copyLink, getPlayer, PlayEntityButton, segmentPath } from "@/features/songs";
 import { startRadio } from "../radio/radio";
-import { segmentPath } from "./links";
-import { PlayEntityButton } from "./PlayButtons";
 
 export interface AlbumActionsProps {
   albumId: string;
   title: string;
   tracks: TrackView[];
-}
-
-/** Adds the tracks one after the other, each awaited, so the playlist keeps album order. */
-async function addAllTo(playlistId: string, tracks: TrackView[]): Promise<void> {
-  for (const track of tracks) await addTrackToPlaylistAction({ playlistId, track: playlistTrackPayload(track) });
 }
 
 /** Where a menu opened from a button goes: under the button, also when opened by keyboard. */
@@ -39,26 +27,9 @@ export function AlbumActions({ albumId, title, tracks }: AlbumActionsProps) {
   const save = () => void toggleAlbumSave({ entityId: albumId, title, artworkUrl });
 
   const items = (): ContextMenuItem[] => {
-    const playlists = useLibraryStore.getState().playlists;
     return [
       { id: "save-to-library", label: isSaved ? "Remove from Your Library" : "Add to Your Library", icon: Disc3, onSelect: save },
-      {
-        id: "playlist",
-        label: "Add to playlist",
-        icon: ListPlus,
-        subItems: [
-          {
-            id: "new-playlist",
-            label: "+ New playlist",
-            onSelect: () => void addToNewPlaylist(tracks),
-          },
-          ...playlists.map((playlist) => ({
-            id: `add-to-${playlist.id}`,
-            label: playlist.name,
-            onSelect: () => void addAllTo(playlist.id, tracks),
-          })),
-        ],
-      },
+      addToPlaylistMenuItem(() => tracks),
       { id: "radio", label: "Go to album radio", icon: Radio, onSelect: () => void startRadio("album", albumId) },
       {
         id: "queue",
@@ -73,10 +44,7 @@ export function AlbumActions({ albumId, title, tracks }: AlbumActionsProps) {
         id: "copy",
         label: "Copy link to album",
         icon: Link2,
-        onSelect: () =>
-          void copyToClipboard(originUrl(segmentPath("album", bareId(albumId)))).then((copied) => {
-            if (copied) useUIStore.getState().showToast("Link copied to clipboard", "success");
-          }),
+        onSelect: () => void copyLink(segmentPath("album", bareId(albumId))),
       },
     ];
   };

@@ -2,12 +2,11 @@ import type { ReactNode } from "react";
 import { resolveArtworkUrl } from "@/api";
 import { AppLink, ErrorPanel, QueryView } from "@/design";
 import { OfflineNotice } from "../components/OfflineNotice";
-import { EntityCard, type EntityCardKind } from "../components/EntityCard";
+import { EntityCard, type EntityCardKind } from "@/features/library";
 import { Shelf } from "../components/Shelf";
 import { focusRing } from "../components/styles";
 import { useOnline } from "../hooks/useOnline";
-import { bareId } from "../playback/resolvers";
-import { segmentPath } from "./links";
+import { bareId, segmentPath } from "@/features/songs";
 
 export const notAvailableOfflineMessage = "Not available offline. This page opens once you're back online.";
 

@@ -1,7 +1,9 @@
 import { useRef, useState, useTransition, type MouseEvent } from "react";
+import { queryClient } from "@/api";
 import { cn } from "@/design";
-import { useLibraryStore } from "@/features/library";
-import { changeArtistFollow, isSameArtist } from "./follow";
+import { changeArtistFollow, isSameArtist, useLibraryStore } from "@/features/library";
+import { bareId } from "@/features/songs";
+import { browseKeys } from "../api/keys";
 
 export interface FollowArtistButtonProps {
   artistId: string;
@@ -29,6 +31,8 @@ export function FollowArtistButton({ artistId, artistName, imageUrl, initialIsFo
     setShown(!before);
     startTransition(async () => {
       const after = await changeArtistFollow({ artistId, artistName, imageUrl, isFollowing: before });
+      // The artist's page (its follow state and followers) is read again, under either id.
+      if (after !== before) for (const id of new Set([artistId, bareId(artistId)])) void queryClient.invalidateQueries({ queryKey: browseKeys.artist(id) });
       pending.current = false;
       // From here the library store decides again; the initial value only stands in for an empty one.
       startTransition(() => setShown(useLibraryStore.getState().artists.length > 0 ? null : after));

@@ -3,7 +3,7 @@ import { apiEndpoints, type ApiResult } from "@/api";
 import type { RadioStation, RadioStationTracks, RadioTune, Track } from "@/api/contracts";
 import { useUIStore } from "@/features/notify";
 import { usePlayerStore, type QueueItem } from "@/features/player";
-import { trackView } from "../testing/tracks";
+import { trackView } from "@/testing/catalogTracks";
 import { radioExcludeIds, retuneRadio, startRadio, startRadioFailedMessage } from "./radio";
 import { neutralTune, stationBarHeights, tuneChips } from "./tune";
 

@@ -4,7 +4,7 @@ import { toTrackViews } from "@/api";
 import type { RadioSeedType, RadioStation, RadioTune } from "@/api/contracts";
 import { useUIStore } from "@/features/notify";
 import { randomUuid, usePlayerStore, type QueueItem } from "@/features/player";
-import { bareId } from "../playback/resolvers";
+import { bareId } from "@/features/songs";
 
 export const startRadioFailedMessage = "Couldn't start that radio. Try again in a moment.";
 export const retuneFailedMessage = "Couldn't save that tuning.";

@@ -3,8 +3,8 @@ import { beforeEach, describe, expect, it } from "vitest";
 import type { RecommendationPrefs, Track } from "@/api/contracts";
 import { installFakeService } from "@/testing/service";
 import { DiscoverScreen, discoverLines } from "../screens/DiscoverScreen";
-import { renderBrowse } from "../testing/render";
-import { trackView } from "../testing/tracks";
+import { renderBrowse } from "@/testing/browse";
+import { trackView } from "@/testing/catalogTracks";
 import { prefsSaveFailedMessage, RecommendationControls } from "./RecommendationControls";
 import { usePlayerStore } from "@/features/player";
 

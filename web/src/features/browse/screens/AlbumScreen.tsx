@@ -3,12 +3,9 @@ import { toTrackViews } from "@/api";
 import { useAlbumQuery } from "../api/album";
 import type { AlbumDetail } from "@/api/contracts";
 import { formatDuration } from "@/features/player";
-import { bareId } from "../playback/resolvers";
+import { bareId, countOf, EntityHeader, EntityTrackList, segmentPath } from "@/features/songs";
 import { AlbumActions } from "../entity/AlbumActions";
-import { EntityHeader } from "../entity/EntityHeader";
 import { CardSection, EntityPage, OwnerLink } from "../entity/EntityPage";
-import { EntityTrackList } from "@/features/library";
-import { countOf, segmentPath } from "../entity/links";
 
 /** The meta line of an album: year, song count and total length, each when known. */
 export function albumMeta(album: Pick<AlbumDetail, "releaseYear" | "tracks" | "totalDurationMs">): string[] {

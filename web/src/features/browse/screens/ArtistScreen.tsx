@@ -5,12 +5,10 @@ import { notFollowing, useArtistFollowQuery, useArtistQuery } from "../api/artis
 import type { ArtistDetail } from "@/api/contracts";
 import { cn, formatCount } from "@/design";
 import { focusRing } from "../components/styles";
-import { EntityHeader } from "../entity/EntityHeader";
+import { EntityHeader, EntityTrackList, PlayEntityButton } from "@/features/songs";
 import { albumEntry, artistEntry, CardSection, EntityPage, PageSection } from "../entity/EntityPage";
-import { EntityTrackList } from "@/features/library";
-import { ArtistContextMenu } from "../entity/ArtistContextMenu";
+import { ArtistContextMenu } from "@/features/library";
 import { FollowArtistButton } from "../entity/FollowArtistButton";
-import { PlayEntityButton } from "../entity/PlayButtons";
 
 /** "1,234 monthly listeners" in the user's locale; nothing for 0. */
 export function artistMeta(monthlyListeners: number): string[] {

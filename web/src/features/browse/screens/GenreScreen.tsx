@@ -6,13 +6,10 @@ import { loadGenrePage, useGenreQuery } from "../api/genre";
 import type { GenreFeedResponse } from "@/api/contracts";
 import { cn } from "@/design";
 import { focusRing } from "../components/styles";
-import { bareId } from "../playback/resolvers";
-import { EntityHeader } from "../entity/EntityHeader";
+import { bareId, countOf, EntityHeader, EntityTrackList, PlayEntityButton, segmentPath, ShuffleEntityButton } from "@/features/songs";
 import { CardSection, EntityPage, PageSection } from "../entity/EntityPage";
-import { EntityTrackList, useLibraryStore } from "@/features/library";
+import { useLibraryStore } from "@/features/library";
 import { genreKey } from "../entity/genres";
-import { countOf, segmentPath } from "../entity/links";
-import { PlayEntityButton, ShuffleEntityButton } from "../entity/PlayButtons";
 
 export const moreSongsFailedMessage = "Could not load more songs. Try again.";
 

@@ -2,6 +2,7 @@ import { Sparkles } from "lucide-react";
 import { useDiscoverQuery } from "../api/discover";
 import { useHomeQuery } from "../api/home";
 import { ErrorPanel, QueryView } from "@/design";
+import { entityPath } from "@/features/songs";
 import { CatalogShelf } from "../components/CatalogShelf";
 import { EmptyState } from "../components/EmptyState";
 import { EntityShelf, type ShelfEntity } from "../components/EntityShelf";
@@ -11,7 +12,6 @@ import { OffscreenSection } from "../components/OffscreenSection";
 import { RecentlyPlayedSection } from "../components/RecentlyPlayedSection";
 import { TrackShelf } from "../components/TrackShelf";
 import { useOnline } from "../hooks/useOnline";
-import { entityPath } from "../menus";
 import type { CatalogArtist } from "@/api/contracts";
 
 const artistEntity = (artist: CatalogArtist): ShelfEntity => ({

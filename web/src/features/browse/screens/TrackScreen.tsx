@@ -8,13 +8,8 @@ import type { ArtistSummary, TrackDetail } from "@/api/contracts";
 import { AppLink, cn, NowPlayingBars } from "@/design";
 import { formatDuration } from "@/features/player";
 import { focusRing } from "../components/styles";
-import { bareId } from "../playback/resolvers";
-import { useEntityPlayback } from "../playback/useEntityPlayback";
-import { EntityHeader } from "../entity/EntityHeader";
+import { bareId, EntityHeader, EntityTrackList, segmentPath, TrackContextMenu, useEntityPlayback } from "@/features/songs";
 import { albumEntry, artistEntry, CardSection, EntityPage, OwnerLink, PageSection } from "../entity/EntityPage";
-import { EntityTrackList } from "@/features/library";
-import { segmentPath } from "../entity/links";
-import { TrackContextMenu } from "@/features/library";
 
 export const noLyricsMessage = "Lyrics not available for this track.";
 

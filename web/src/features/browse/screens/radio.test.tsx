@@ -4,7 +4,7 @@ import type { RadioStation } from "@/api/contracts";
 import { useUIStore } from "@/features/notify";
 import { failure, fakeApi, type FakeApi } from "@/testing/fakeApi";
 import { jsonResponse } from "@/testing/fetch";
-import { renderBrowse } from "../testing/render";
+import { renderBrowse } from "@/testing/browse";
 import { removeFailedMessage, RadioScreen } from "./RadioScreen";
 
 const station = (n: number, title: string): RadioStation => ({

@@ -6,7 +6,8 @@ import { resolveArtworkUrl } from "@/api";
 import type { CapsuleArtist, CapsulePayload, CapsuleTrack } from "@/api/contracts";
 import { useCapsuleQuery } from "../api/capsule";
 import { AppLink, ContextMenu, QueryView, cn, countNoun, useAppNavigate, useContextMenu } from "@/design";
-import { ArtistContextMenu, getPlayer, namedEntityPath, trackMenuItems } from "@/features/browse";
+import { ArtistContextMenu } from "@/features/library";
+import { getPlayer, segmentPath, trackMenuItems } from "@/features/songs";
 import { capsulePath, monthTitle } from "../lib/monthKeys";
 import { capsuleTrackView, readyPayload } from "./capsule";
 import { focusRing } from "./ui";
@@ -57,7 +58,7 @@ export function CapsuleArtistRow({ artist, rank }: { artist: CapsuleArtist; rank
   const minutes = Math.round(artist.msPlayed / 60_000);
   return (
     <li className="flex items-center gap-2 rounded-xl hover:bg-white/6">
-      <AppLink href={namedEntityPath("artist", artist.name)} className={cn("flex min-w-0 flex-1 items-center gap-4 rounded-xl p-2", focusRing)}>
+      <AppLink href={segmentPath("artist", artist.name)} className={cn("flex min-w-0 flex-1 items-center gap-4 rounded-xl p-2", focusRing)}>
         <span className={cn("w-8 text-center", rankClass(rank, "text-[#2b7fff]"))}>{rank}</span>
         {image ? (
           <img src={image} alt="" className="h-14 w-14 rounded-full object-cover" />

@@ -15,7 +15,7 @@ import {
   streaks,
   weekdayNames,
 } from "../lib/stats";
-import { entityPath } from "@/features/browse";
+import { entityPath } from "@/features/songs";
 import { Card, focusRing } from "./ui";
 
 const bareId = (id: string | null) => (id ? bareTrackId(id) : "");

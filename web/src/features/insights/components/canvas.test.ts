@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { buildGenreSeries, defaultLandscapeView, projectLandscape } from "../lib/landscape";
 import { defaultScatterView, featuredIndexes, visibleIndexes } from "../lib/scatter";
-import { dnaTrack } from "../testing/fixtures";
+import { dnaTrack } from "@/testing/insightsFixtures";
 import { paintLandscape } from "./DnaLandscape";
 import { paintScatter } from "./PlaylistScatter";
 

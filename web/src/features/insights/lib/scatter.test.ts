@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { dnaTrack } from "../testing/fixtures";
+import { dnaTrack } from "@/testing/insightsFixtures";
 import {
   cardTitle,
   defaultScatterView,

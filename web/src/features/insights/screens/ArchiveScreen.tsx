@@ -3,7 +3,7 @@ import { ChevronLeft, ChevronRight, Heart, ListMusic, Loader2, Music2, PencilLin
 import { resolveArtworkUrl } from "@/api";
 import type { ArchiveDay, ArchiveMonth } from "@/api/contracts";
 import { AppLink, Modal, Skeleton, cn, useAppNavigate, useQueryParams } from "@/design";
-import { entityPath } from "@/features/browse";
+import { entityPath } from "@/features/songs";
 import { loadArchiveDay } from "../api/archiveDay";
 import { loadArchiveMonth } from "../api/archiveMonth";
 import { InAppLink, Tile, focusRing, localTime } from "../components/ui";

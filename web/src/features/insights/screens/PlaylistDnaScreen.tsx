@@ -4,7 +4,8 @@ import { ChevronLeft, Play, Radio } from "lucide-react";
 import { isSameTrack, ownTrackKey, resolveArtworkUrl } from "@/api";
 import type { Mood, PlaylistDnaResponse, PlaylistDnaTrack } from "@/api/contracts";
 import { AppLink, Skeleton, cn, countNoun } from "@/design";
-import { getPlayer, playlistDnaAction, startRadio, usePlayer } from "@/features/browse";
+import { getPlayer, playlistPath, usePlayer } from "@/features/songs";
+import { playlistDnaAction, startRadio } from "@/features/browse";
 import { formatDuration } from "@/features/player";
 import { PlaylistScatter } from "../components/PlaylistScatter";
 import { ArtistAvatar, Card, focusRing, namedTrackView } from "../components/ui";
@@ -94,7 +95,7 @@ function PlaylistDnaView({ id, data }: { id: string; data: PlaylistDnaResponse }
 
   return (
     <div className="mx-auto flex w-full max-w-7xl flex-col gap-6 px-6 py-8">
-      <AppLink href={`/playlist/${encodeURIComponent(id)}`} className={cn("flex items-center gap-1 text-caption font-semibold text-textMuted hover:text-textBright", focusRing)}>
+      <AppLink href={playlistPath(id)} className={cn("flex items-center gap-1 text-caption font-semibold text-textMuted hover:text-textBright", focusRing)}>
         <ChevronLeft size={16} aria-hidden="true" />
         {data.playlist.title}
       </AppLink>

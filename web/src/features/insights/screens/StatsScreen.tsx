@@ -3,8 +3,8 @@ import { Check, ChevronDown, Clock, Disc3, Music2, Users } from "lucide-react";
 import type { StatsPeriod, StatsTrack } from "@/api/contracts";
 import { useStatsQuery } from "../api/stats";
 import { EmptyState, QueryView, Section, cn, useAppNavigate, usePathname, useQueryParams } from "@/design";
-import { EntityCard, entityPath } from "@/features/browse";
-import { EntityTrackList } from "@/features/library";
+import { EntityCard } from "@/features/library";
+import { entityPath, EntityTrackList } from "@/features/songs";
 import {
   HourOfDayCard,
   InsightLinks,

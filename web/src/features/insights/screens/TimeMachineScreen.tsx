@@ -3,7 +3,7 @@ import { CalendarDays, ChevronLeft, ChevronRight, Play, Shuffle, SkipForward } f
 import { resolveArtworkUrl, type TrackView } from "@/api";
 import type { TimeMachineGranularity, TimeMachineResponse } from "@/api/contracts";
 import { AppLink, Skeleton, cn, useAppNavigate, useQueryParams } from "@/design";
-import { getPlayer } from "@/features/browse";
+import { getPlayer } from "@/features/songs";
 import { loadTimeMachine } from "../api/timeMachine";
 import { ArtistAvatar, Tile, focusRing, localTime, namedTrackView } from "../components/ui";
 import { TravelDatePicker } from "../components/TravelDatePicker";

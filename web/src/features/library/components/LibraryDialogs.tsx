@@ -3,6 +3,7 @@ import { useState, type FormEvent, type ReactNode } from "react";
 import { cn, CollectionArtwork, Modal, useAppNavigate, usePathname } from "@/design";
 import { inputClassName } from "@/design/FormMessage";
 import { useUIStore } from "@/features/notify";
+import { playlistPath, segmentPath } from "@/features/songs";
 import { createPlaylistFolderAction, deleteFolderAction, renameFolderAction } from "../actions";
 import { useRefreshPlaylist } from "../api/playlist";
 import { reloadLibrary } from "../libraryStore";
@@ -191,7 +192,7 @@ export function DeleteFolderDialog({ isOpen, onClose, folderId, folderName }: Di
           "Folder deleted",
           () => "Failed to delete folder",
           () => {
-            if (pathname === `/folder/${folderId}`) navigate.push("/");
+            if (pathname === segmentPath("folder", folderId)) navigate.push("/");
           },
         )
       }
@@ -217,7 +218,7 @@ export function DeletePlaylistDialog({ isOpen, onClose, playlistId, playlistName
           "Playlist deleted",
           () => "Failed to delete playlist",
           () => {
-            if (pathname === `/playlist/${playlistId}`) navigate.push("/");
+            if (pathname === playlistPath(playlistId)) navigate.push("/");
           },
         )
       }
@@ -284,7 +285,7 @@ export function EditPlaylistDialog({
             </button>
           </div>
           {cover && (
-            <button type="button" onClick={upload.remove} disabled={upload.busy} className="focus-ring mt-2 text-xs font-semibold text-textMuted underline hover:text-textBase">
+            <button type="button" onClick={() => void upload.remove()} disabled={upload.busy} className="focus-ring mt-2 text-xs font-semibold text-textMuted underline hover:text-textBase">
               Remove photo
             </button>
           )}

@@ -4,6 +4,7 @@ import { useEffect, useState } from "react";
 import type { SmartFolder, SmartFolderDimension, SmartFoldersResponse } from "@/api/contracts";
 import { AppLink, CardGridSkeleton, cn, CollectionArtwork, Modal, countNoun } from "@/design";
 import { useUIStore } from "@/features/notify";
+import { playlistPath } from "@/features/songs";
 import { autoOrganizeAction, smartFoldersAction } from "../intelligence/libraryIntelligence";
 import { reloadLibrary, useLibraryStore } from "../libraryStore";
 
@@ -57,7 +58,7 @@ function OpenGroup({ group }: { group: SmartFolder }) {
         const entry = playlists.find((playlist) => playlist.id === id);
         return (
           <li key={id}>
-            <AppLink href={`/playlist/${encodeURIComponent(id)}`} className="focus-ring flex items-center gap-3 rounded-lg p-2 hover:bg-white/8">
+            <AppLink href={playlistPath(id)} className="focus-ring flex items-center gap-3 rounded-lg p-2 hover:bg-white/8">
               <CollectionArtwork artworkUrl={entry?.artworkUrl ?? entry?.first4Artworks?.[0] ?? null} className="size-10 shrink-0 rounded" />
               <span className="min-w-0">
                 <span className="block truncate font-semibold">{entry?.name ?? "Playlist"}</span>

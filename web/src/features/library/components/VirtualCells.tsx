@@ -4,7 +4,7 @@
 // names (the one being dragged), stay drawn while they are scrolled away.
 import { defaultRangeExtractor, observeElementRect, useVirtualizer, type Range } from "@tanstack/react-virtual";
 import { useCallback, useLayoutEffect, useRef, useState, type CSSProperties, type ReactNode } from "react";
-import { useScrollArea } from "../tracks/VirtualTrackRows";
+import { useScrollArea } from "@/features/songs";
 
 const overscan = 6;
 

@@ -5,7 +5,7 @@ import { clearDedupedReads } from "@/api";
 import { jsonResponse } from "@/testing/fetch";
 import { initialLibraryState, useLibraryStore } from "../libraryStore";
 import { failure, fakeApi, okResponse, type FakeApi, type Route } from "@/testing/fakeApi";
-import { probe, renderLibrary, resetToasts, shownToast } from "../testing/render";
+import { probe, renderLibrary, resetToasts, shownToast } from "@/testing/library";
 import { CreateFolderDialog, DeletePlaylistDialog, EditPlaylistDialog } from "./LibraryDialogs";
 import { SidebarNav } from "./SidebarNav";
 

@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { clearDedupedReads } from "@/api";
 import { jsonResponse } from "@/testing/fetch";
 import { failure, fakeApi, type FakeApi } from "@/testing/fakeApi";
-import { renderLibrary, resetToasts } from "../testing/render";
+import { renderLibrary, resetToasts } from "@/testing/library";
 import { ImageCropDialog } from "./ImageCropDialog";
 import { EditPlaylistDialog } from "./LibraryDialogs";
 

@@ -1,38 +1,57 @@
 import { useRef, useState, type ChangeEvent, type ReactNode } from "react";
 import type { MediaSlot } from "@/api";
-import { acceptedImageTypes, imageFileProblem, removeSlotImage, uploadSlotImage, type CropRect } from "../imageUpload";
+import { acceptedImageTypes, imageFileProblem, imageUploadSlots, removeSlotImage, uploadSlotImage, type CropRect } from "../imageUpload";
 import { ImageCropDialog } from "./ImageCropDialog";
 
 export interface ImageSlotUploadControls {
   /** Opens the file picker. */
   choose(): void;
   /** Removes the slot's image. */
-  remove(): void;
+  remove(): Promise<void>;
   busy: boolean;
-  /** The last failure, empty while the framing dialog shows its own. */
-  error: string;
+  /** The last failure, null when there is none or while the framing dialog shows its own. */
+  error: string | null;
   /** The hidden file input and the framing dialog: the caller renders them. */
   elements: ReactNode;
 }
 
-/** The upload of one image slot: pick, check, frame, send; and removal. */
+/**
+ * The upload of one image slot: pick, check, send; and removal. The two screens that upload
+ * differ, and each keeps its way: a playlist cover is framed first in the crop dialog and sent
+ * with its crop (`frame`, the default); the account's picture, banner and background are sent
+ * whole as soon as they are picked, and the service fits them to the slot (`frame: false`).
+ */
 export function useImageSlotUpload({
   slot,
-  playlistId,
+  playlistId = null,
+  frame = true,
   onChange,
 }: {
   slot: MediaSlot;
   playlistId?: string | null;
+  frame?: boolean;
+  /** The new image's address after an upload, null after a removal. */
   onChange: (url: string | null) => void;
 }): ImageSlotUploadControls {
   const input = useRef<HTMLInputElement>(null);
   const [file, setFile] = useState<File | null>(null);
   const [busy, setBusy] = useState(false);
-  const [error, setError] = useState("");
+  const [error, setError] = useState<string | null>(null);
 
   const choose = () => {
-    setError("");
+    setError(null);
     input.current?.click();
+  };
+
+  const send = async (chosen: File, crop: CropRect | null) => {
+    if (busy) return;
+    setBusy(true);
+    setError(null);
+    const result = await uploadSlotImage(slot, chosen, crop, playlistId);
+    setBusy(false);
+    if (!result.ok) return setError(result.message);
+    setFile(null);
+    onChange(result.url);
   };
 
   const picked = (event: ChangeEvent<HTMLInputElement>) => {
@@ -41,25 +60,16 @@ export function useImageSlotUpload({
     event.target.value = "";
     if (!chosen) return;
     const problem = imageFileProblem(chosen);
-    if (problem) setError(problem);
-    else setFile(chosen);
-  };
-
-  const confirm = async (crop: CropRect) => {
-    if (!file || busy) return;
-    setBusy(true);
-    setError("");
-    const result = await uploadSlotImage(slot, file, crop, playlistId);
-    setBusy(false);
-    if (!result.ok) return setError(result.message);
-    setFile(null);
-    onChange(result.url);
+    setError(problem);
+    if (problem) return;
+    if (frame) setFile(chosen);
+    else void send(chosen, null);
   };
 
   const remove = async () => {
     if (busy) return;
     setBusy(true);
-    setError("");
+    setError(null);
     const result = await removeSlotImage(slot, playlistId);
     setBusy(false);
     if (result.ok) onChange(null);
@@ -68,22 +78,32 @@ export function useImageSlotUpload({
 
   const elements = (
     <>
-      <input ref={input} type="file" hidden accept={acceptedImageTypes.join(",")} onChange={picked} data-testid={`${slot}-file-input`} />
+      <input
+        ref={input}
+        type="file"
+        hidden
+        aria-label={imageUploadSlots[slot].label}
+        accept={acceptedImageTypes.join(",")}
+        onChange={picked}
+        data-testid={`${slot}-file-input`}
+      />
       {file && (
         <ImageCropDialog
           file={file}
           slot={slot}
           busy={busy}
-          error={error || null}
+          error={error}
           onCancel={() => {
             setFile(null);
-            setError("");
+            setError(null);
           }}
-          onConfirm={(crop) => void confirm(crop)}
+          onConfirm={(crop) => {
+            if (file) void send(file, crop);
+          }}
         />
       )}
     </>
   );
 
-  return { choose, remove: () => void remove(), busy, error: file ? "" : error, elements };
+  return { choose, remove, busy, error: file ? null : error, elements };
 }

@@ -5,7 +5,8 @@ import { useLibraryQuery } from "../api/library";
 import type { LibraryResponse } from "@/api/contracts";
 import { useParams } from "react-router";
 import { AppLink, cn, MediaCard, QueryView, countNoun } from "@/design";
-import { EntityCard } from "@/features/browse";
+import { playlistPath, segmentPath } from "@/features/songs";
+import { EntityCard } from "../cards/EntityCard";
 import { CreateFolderDialog } from "../components/LibraryDialogs";
 import { CreateMenu } from "../components/CreateMenu";
 import { SmartFoldersSection } from "../components/SmartFoldersSection";
@@ -93,7 +94,7 @@ function playlistCard(subtitle: (playlist: Playlist) => string) {
       <EntityCard
         kind="playlist"
         entityId={playlist.id}
-        href={`/playlist/${encodeURIComponent(playlist.id)}`}
+        href={playlistPath(playlist.id)}
         title={playlist.name}
         subtitle={subtitle(playlist)}
         artworkUrl={playlist.artworkUrl}
@@ -187,7 +188,7 @@ function LibraryOverview({ library }: { library: LibraryResponse }) {
           empty="Your playlist folders will appear here."
           // A folder is no playlist: its card only leads to it.
           card={(folder) => (
-            <MediaCard href={`/folder/${encodeURIComponent(folder.id)}`} title={folder.name} subtitle={`Folder · ${plural(folder.playlistIds.length, "playlist", "playlists")}`} className="w-full" />
+            <MediaCard href={segmentPath("folder", folder.id)} title={folder.name} subtitle={`Folder · ${plural(folder.playlistIds.length, "playlist", "playlists")}`} className="w-full" />
           )}
         />
       )}
@@ -197,7 +198,7 @@ function LibraryOverview({ library }: { library: LibraryResponse }) {
           items={library.albums}
           empty="Albums you save will appear here."
           card={(album) => (
-            <EntityCard kind="album" entityId={album.id} href={`/album/${encodeURIComponent(album.id)}`} title={album.title} subtitle="Album" artworkUrl={album.artworkUrl} className="w-full" />
+            <EntityCard kind="album" entityId={album.id} href={segmentPath("album", album.id)} title={album.title} subtitle="Album" artworkUrl={album.artworkUrl} className="w-full" />
           )}
         />
       )}
@@ -210,7 +211,7 @@ function LibraryOverview({ library }: { library: LibraryResponse }) {
             <EntityCard
               kind="artist"
               entityId={artist.id}
-              href={`/artist/${encodeURIComponent(artist.id)}`}
+              href={segmentPath("artist", artist.id)}
               title={artist.name}
               subtitle="Artist"
               artworkUrl={artist.imageUrl}

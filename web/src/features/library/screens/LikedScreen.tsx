@@ -5,10 +5,10 @@ import { useLikedTracksQuery } from "../api/likedTracks";
 import { useRecentsFirstPageQuery } from "../api/recents";
 import { ContextMenu, EmptyState, ErrorPanel, QueryView, useContextMenu } from "@/design";
 import { useAuth } from "@/features/auth";
-import { EntityHeader, loadRecents, PlayEntityButton, ShuffleEntityButton, type RecentPlay } from "@/features/browse";
+import { EntityHeader, PlayEntityButton, ShuffleEntityButton, TrackListHeader, trackNumberWidth, TrackRow, TrackSortMenu, useSortedTrackOrder, useStoredSort, VirtualTrackRows } from "@/features/songs";
+import { loadRecents, type RecentPlay } from "../api/recents";
 import { DownloadCollectionButton } from "@/features/offline";
 import { collectionLengthText } from "../collectionLength";
-import { TrackListHeader, trackNumberWidth, TrackRow, TrackSortMenu, useSortedTrackOrder, useStoredSort, VirtualTrackRows } from "../tracks";
 
 // Liked Songs as a playlist, and the listening history day by day.
 

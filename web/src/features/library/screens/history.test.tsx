@@ -2,7 +2,7 @@ import { act, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { failure, fakeApi, type FakeApi } from "@/testing/fakeApi";
 import { jsonResponse } from "@/testing/fetch";
-import { renderLibrary } from "../testing/render";
+import { renderLibrary } from "@/testing/library";
 import { LikedScreen, RecentsScreen, dayHeaderLabel } from "./LikedScreen";
 
 const at = (y: number, m: number, d: number, h = 12) => new Date(y, m - 1, d, h);

@@ -5,7 +5,7 @@ import { clearDedupedReads } from "@/api";
 import { failure, fakeApi, type FakeApi, type Route as ApiRoute } from "@/testing/fakeApi";
 import { jsonResponse } from "@/testing/fetch";
 import { initialLibraryState, useLibraryStore, type LibraryPlaylistEntry } from "../libraryStore";
-import { probe, renderLibrary, resetToasts, shownToast } from "../testing/render";
+import { probe, renderLibrary, resetToasts, shownToast } from "@/testing/library";
 import { FolderScreen, LibraryScreen, pinnedFirstByName } from "./LibraryScreen";
 
 const playlist = (id: string, name: string, change: Partial<LibraryPlaylistEntry> = {}): LibraryPlaylistEntry => ({

@@ -6,7 +6,7 @@ import { failure, fakeApi, type FakeApi, type Route as ApiRoute } from "@/testin
 import { jsonResponse } from "@/testing/fetch";
 import { initialLibraryState, useLibraryStore } from "../libraryStore";
 import { publishPlaylistChange } from "../playlistChanges";
-import { renderLibrary, resetToasts, shownToast } from "../testing/render";
+import { renderLibrary, resetToasts, shownToast } from "@/testing/library";
 import { PlaylistScreen } from "./PlaylistScreen";
 
 const id = "2b1f7c1e-3c1d-4c1e-9d2a-1a2b3c4d5e6f";
@@ -129,9 +129,7 @@ describe("PlaylistScreen", () => {
     expect(reads()).toBe(before + 1);
   });
 
-  it("a failed header save puts the held name and description back and alerts", async () => {
-    const alert = vi.fn();
-    vi.stubGlobal("alert", alert);
+  it("a failed header save puts the held name and description back and says so", async () => {
     let answer!: (response: Response) => void;
     serve({ [`PATCH /api/v1/playlists/${id}`]: () => new Promise<Response>((resolve) => (answer = resolve)) });
     await showPlaylist();
@@ -145,12 +143,10 @@ describe("PlaylistScreen", () => {
     await act(async () => answer(failure("internal_error", 500)));
     expect(await screen.findByRole("heading", { name: "Road Trip" })).toBeInTheDocument();
     expect(screen.getByText("Old words")).toBeInTheDocument();
-    expect(alert).toHaveBeenCalledWith("Failed to save changes. Please try again.");
+    expect(shownToast()).toEqual({ message: "Failed to save changes. Please try again.", variant: "error" });
   });
 
   it("runs one details save at a time: while one is on its way the dialog reads Saving... and sends nothing", async () => {
-    const alert = vi.fn();
-    vi.stubGlobal("alert", alert);
     let answer!: (response: Response) => void;
     serve({ [`PATCH /api/v1/playlists/${id}`]: () => new Promise<Response>((resolve) => (answer = resolve)) });
     await showPlaylist();
@@ -166,7 +162,7 @@ describe("PlaylistScreen", () => {
     expect(dialog.getByRole("button", { name: "Saving..." })).toBeDisabled();
     expect(api!.calls(`PATCH /api/v1/playlists/${id}`)).toHaveLength(1);
     await act(async () => answer(failure("internal_error", 500)));
-    expect(alert).toHaveBeenCalledTimes(1);
+    expect(shownToast()).toEqual({ message: "Failed to save changes. Please try again.", variant: "error" });
     expect(dialog.getByRole("button", { name: "Save" })).toBeEnabled();
   });
 

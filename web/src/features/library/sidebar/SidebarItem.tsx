@@ -4,7 +4,7 @@ import { Disc3, Folder, Heart, ListMusic, Pin, User } from "lucide-react";
 import { useCallback, type CSSProperties, type MouseEvent, type ReactElement } from "react";
 import { AppLink, CollectionArtwork, cn, Img, Tooltip, usePathname } from "@/design";
 import { resolveArtworkUrl } from "@/api";
-import { ArtistContextMenu } from "@/features/browse";
+import { ArtistContextMenu } from "../artists/ArtistContextMenu";
 import type { LibraryListItem } from "../libraryList";
 import type { LibraryViewMode } from "../libraryStore";
 import type { CellPlacement } from "../components/VirtualCells";

@@ -6,7 +6,7 @@ import { jsonResponse } from "@/testing/fetch";
 import type { LibraryListSource } from "../libraryList";
 import { initialLibraryState, useLibraryStore, type LibraryPlaylistEntry } from "../libraryStore";
 import { orderFailedMessage, saveSidebarOrder } from "../libraryChanges";
-import { renderLibrary, resetToasts, shownToast } from "../testing/render";
+import { renderLibrary, resetToasts, shownToast } from "@/testing/library";
 import { LibrarySidebarPanel } from "./LibrarySidebarPanel";
 import { reorderedSidebarOrder, sidebarEntries } from "./sidebarList";
 

@@ -1,4 +1,5 @@
 import { countNoun } from "@/design";
+import { playlistPath, segmentPath } from "@/features/songs";
 import { artistItemPrefix, filterLibraryItems, libraryItemName, type LibraryListItem, type LibraryListSource } from "../libraryList";
 import type { LibraryState } from "../libraryStore";
 
@@ -73,13 +74,13 @@ export function itemTarget(item: LibraryListItem): string {
   if (isLikedSongs(item)) return "/liked";
   switch (item.type) {
     case "playlist":
-      return `/playlist/${encodeURIComponent(item.id)}`;
+      return playlistPath(item.id);
     case "folder":
-      return `/folder/${encodeURIComponent(item.id)}`;
+      return segmentPath("folder", item.id);
     case "album":
-      return `/album/${encodeURIComponent(item.id)}`;
+      return segmentPath("album", item.id);
     case "artist":
-      return `/artist/${encodeURIComponent(item.id.slice(artistItemPrefix.length))}`;
+      return segmentPath("artist", item.id.slice(artistItemPrefix.length));
   }
 }
 

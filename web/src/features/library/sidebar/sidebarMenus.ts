@@ -1,12 +1,12 @@
 import { Copy, Folder, FolderMinus, FolderPlus, ListPlus, Lock, Pencil, Pin, PinOff, Sparkles, Trash2, Unlock, X } from "lucide-react";
 import type { ContextMenuItem } from "@/design";
-import { toggleAlbumSave } from "@/features/browse";
+import { toggleAlbumSave } from "../cards/EntityCard";
 import { useUIStore } from "@/features/notify";
 import { usePlayerStore } from "@/features/player";
+import { copyLink, playlistPath, segmentPath } from "@/features/songs";
 import { getAlbumTracksAction } from "../api/queueTracks";
 import { addToPlaylistMenuItem, type AddToPlaylistOutcome } from "../addToPlaylist";
 import {
-  copyLink,
   enqueuePlaylist,
   folderOf,
   movePlaylistToFolder,
@@ -78,7 +78,7 @@ export function albumMenu(album: LibraryAlbumEntry): ContextMenuItem[] {
         }),
     },
     addToPlaylistMenuItem(() => albumTracks(album), reportAlbumAdd),
-    { id: "copy", label: "Copy link to album", icon: Copy, onSelect: () => void copyLink(`/album/${bareId}`) },
+    { id: "copy", label: "Copy link to album", icon: Copy, onSelect: () => void copyLink(segmentPath("album", bareId)) },
   ];
 }
 
@@ -136,7 +136,7 @@ export function playlistMenu(playlist: LibraryPlaylistEntry, open: OpenDialog): 
       ],
     },
     { id: "sep", label: "", separator: true },
-    { id: "copy", label: "Copy link to playlist", icon: Copy, onSelect: () => void copyLink(`/playlist/${playlist.id}`) },
+    { id: "copy", label: "Copy link to playlist", icon: Copy, onSelect: () => void copyLink(playlistPath(playlist.id)) },
   );
   return items;
 }

@@ -7,7 +7,8 @@ import { loadArtistDetail } from "../api/artistDetail";
 import { loadTrackRecommendations } from "../api/trackRecommendations";
 import type { ArtistDetail } from "@/api/contracts";
 import { cn, Skeleton, useAppNavigate } from "@/design";
-import { entityPath, TrackCard } from "@/features/browse";
+import { entityPath } from "@/features/songs";
+import { TrackCard } from "@/features/browse";
 import { monthlyListenersText, realArtistImage } from "./artistImages";
 
 export interface ArtistRef {

@@ -7,8 +7,7 @@ import { useEffect, useRef, useState, type CSSProperties, type ReactNode } from 
 import { bareTrackId, originUrl, resolveArtworkUrl } from "@/api";
 import { ArtworkCanvas, cn, ContextMenu, LyricsIcon, Modal, PreloadedImage, Tooltip, useAppNavigate, useArtworkColor, useContextMenu, useSidePanelStore, type ContextMenuItem } from "@/design";
 import { copyToClipboard } from "@/design/artwork/clipboard";
-import { entityPath } from "@/features/browse";
-import { useTrackLike } from "@/features/library";
+import { copyLink, entityPath, trackPath, useTrackLike } from "@/features/songs";
 import { useUIStore } from "@/features/notify";
 import {
   DevicePickerButton,
@@ -212,7 +211,7 @@ export function NowPlayingView() {
           {
             id: "copy-link",
             label: "Copy song link",
-            onSelect: () => void copyToClipboard(originUrl(entityPath("track", bareTrackId(track.id)))),
+            onSelect: () => void copyLink(trackPath(track.id)),
           },
           { id: "sep-2", label: "", separator: true },
           { id: "exit-fullscreen", label: "Exit full screen", icon: Minimize2, onSelect: close },

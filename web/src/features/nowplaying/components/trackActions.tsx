@@ -1,20 +1,18 @@
-// The song menus and the action bar of the now-playing views, taken from the library's shared
-// song menu: each view offers the part of it that fits where it is.
+// The song menus and the action bar of the now-playing views, taken from the shared song menu:
+// each view offers the part of it that fits where it is.
 import { useShallow } from "zustand/react/shallow";
 import type { ContextMenuItem } from "@/design";
-import { TrackContextMenu, trackMenuItems } from "@/features/library";
+import { compactTrackMenuItems, queuedTrackMenuItems, TrackContextMenu } from "@/features/songs";
 import { usePlayerStore, type Track } from "@/features/player";
-
-const pick = (items: ContextMenuItem[], ids: readonly string[]) => ids.flatMap((id) => items.filter((item) => item.id === id));
 
 /** The side panel's track menu. */
 export function panelMenuItems(track: Track, navigate: (path: string) => void): ContextMenuItem[] {
-  return pick(trackMenuItems(track, { navigate }), ["playnow", "playlist", "queue", "artist", "album", "copy"]);
+  return compactTrackMenuItems(track, navigate);
 }
 
 /** The menu of an upcoming row of the queue panel: the song is already queued. */
 export function queueMenuItems(track: Track, navigate: (path: string) => void): ContextMenuItem[] {
-  return pick(trackMenuItems(track, { navigate }), ["playnow", "playlist", "artist", "album", "copy"]);
+  return queuedTrackMenuItems(track, navigate);
 }
 
 /** Play or pause, like, and the song's menu, with the queue as the songs around it. */

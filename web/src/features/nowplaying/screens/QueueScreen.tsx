@@ -3,7 +3,7 @@
 import { Music } from "lucide-react";
 import type { CSSProperties, MouseEvent } from "react";
 import { ContextMenu, EmptyState, useContextMenu, type ContextMenuItem } from "@/design";
-import { TrackListHeader, TrackRow, trackNumberWidth, type TrackRowContext } from "@/features/library";
+import { TrackListHeader, trackNumberWidth, TrackRow, type TrackRowContext } from "@/features/songs";
 import { usePlayerStore } from "@/features/player";
 import { useUpcomingItems } from "../components/queueTracks";
 import { SortableQueue } from "../components/SortableQueue";

@@ -1,7 +1,7 @@
 import { useId, useMemo, type ReactNode } from "react";
 import { resolveArtworkUrl } from "@/api";
 import { AppLink, DownloadProgressRing } from "@/design";
-import { EntityTrackList } from "@/features/library";
+import { EntityTrackList } from "@/features/songs";
 import type { BlockReason } from "../downloadManager";
 import { useDownloadState } from "../hooks/useDownloadState";
 import { useFreeBytes } from "../hooks/useFreeBytes";

@@ -4,7 +4,7 @@ import type { ReactNode } from "react";
 import { afterEach, describe, expect, it } from "vitest";
 import { jsonResponse } from "@/testing/fetch";
 import { failure, fakeApi, okResponse, type FakeApi, type Route } from "@/testing/fakeApi";
-import { testQueryClient } from "../testing/render";
+import { testQueryClient } from "@/testing/social";
 import { useCreateBlendMutation, useJoinBlend, useRemoveBlend } from "./blendMembership";
 import { useSetBlocked, useToggleFollow } from "./follow";
 import { useEndOrLeaveJam, useJoinJam, useRemoveJamMember, useUpdateJamPermissions } from "./jamMembership";

@@ -4,6 +4,7 @@ import type { BlendSummary } from "@/api/contracts";
 import { AppLink, useAppNavigate } from "@/design";
 import { copyToClipboard } from "@/design/artwork/clipboard";
 import { useUIStore } from "@/features/notify";
+import { playlistPath } from "@/features/songs";
 import { useRemoveBlend } from "../api/blendMembership";
 import { blendInviteLink, blendMemberLine, blendStatusLabel, openBlendPlaylistAction } from "../blend/blendActions";
 
@@ -54,10 +55,10 @@ export function BlendCard({ blend }: { blend: BlendSummary }) {
     opening.current = true;
     const result = await openBlendPlaylistAction(blend.publicId);
     opening.current = false;
-    if (result.ok) push(`/playlist/${encodeURIComponent(result.playlistId)}`);
+    if (result.ok) push(playlistPath(result.playlistId));
   };
 
-  const copyLink = async () => {
+  const copyInviteLink = async () => {
     setMenuOpen(false);
     const { showToast, showError } = useUIStore.getState();
     if (await copyToClipboard(blendInviteLink(blend.inviteCode))) showToast("Invite link copied to clipboard");
@@ -80,7 +81,7 @@ export function BlendCard({ blend }: { blend: BlendSummary }) {
   return (
     <li className="relative rounded-2xl border border-white/8 bg-white/4" aria-label={blend.name}>
       {blend.playlistId ? (
-        <AppLink href={`/playlist/${encodeURIComponent(blend.playlistId)}`} className={bodyClass}>
+        <AppLink href={playlistPath(blend.playlistId)} className={bodyClass}>
           <BlendCardBody blend={blend} />
         </AppLink>
       ) : (
@@ -101,7 +102,7 @@ export function BlendCard({ blend }: { blend: BlendSummary }) {
         </button>
         {menuOpen && (
           <div role="menu" className="liquid-chrome absolute right-0 z-10 mt-1 flex w-44 flex-col rounded-xl p-1">
-            <button role="menuitem" type="button" onClick={() => void copyLink()} className="rounded-lg px-3 py-2 text-left text-caption hover:bg-white/10 focus-visible:outline-2 focus-visible:outline-brand">
+            <button role="menuitem" type="button" onClick={() => void copyInviteLink()} className="rounded-lg px-3 py-2 text-left text-caption hover:bg-white/10 focus-visible:outline-2 focus-visible:outline-brand">
               Copy Link
             </button>
             <button

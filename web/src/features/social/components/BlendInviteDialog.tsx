@@ -3,6 +3,7 @@ import type { BlendInvite } from "@/api/contracts";
 import { resolveArtworkUrl } from "@/api";
 import { useAppNavigate } from "@/design";
 import { useUIStore } from "@/features/notify";
+import { playlistPath } from "@/features/songs";
 import { useJoinBlend } from "../api/blendMembership";
 import { blendInviteDescription, blendJoinMessage, blendMembersDescription } from "../blend/blendActions";
 
@@ -19,7 +20,7 @@ export function BlendInviteDialog({ invite }: { invite: BlendInvite }) {
   // The creator and everyone who joined open the same link to share it: they are told they are
   // in, not invited, and go straight to the Blend.
   const member = invite.viewerIsMember;
-  const openBlend = () => replace(invite.playlistId ? `/playlist/${encodeURIComponent(invite.playlistId)}` : "/blend");
+  const openBlend = () => replace(invite.playlistId ? playlistPath(invite.playlistId) : "/blend");
 
   const join = async () => {
     if (joining) return;
@@ -32,7 +33,7 @@ export function BlendInviteDialog({ invite }: { invite: BlendInvite }) {
       return;
     }
     showToast("You joined the Blend");
-    replace(result.playlistId ? `/playlist/${encodeURIComponent(result.playlistId)}` : "/blend");
+    replace(result.playlistId ? playlistPath(result.playlistId) : "/blend");
   };
 
   return (

@@ -1,49 +1,8 @@
 import { Copy, X } from "lucide-react";
 import { useEffect, useId, useState } from "react";
+import { copyToClipboard } from "@/design/artwork/clipboard";
 import { useUIStore } from "@/features/notify";
 import { jamInviteLink } from "../jam/jamActions";
-
-/** Puts `text` on the clipboard through a selected, off-screen text area and the copy command. */
-export function copyWithSelection(text: string): boolean {
-  const selection = document.getSelection();
-  const previous = selection ? Array.from({ length: selection.rangeCount }, (_, i) => selection.getRangeAt(i)) : [];
-  const area = document.createElement("textarea");
-  area.value = text;
-  area.readOnly = true;
-  Object.assign(area.style, { position: "fixed", top: "-1000px", left: "0", opacity: "0" });
-  document.body.appendChild(area);
-  let copied = false;
-  try {
-    area.select();
-    area.setSelectionRange(0, text.length);
-    copied = document.execCommand("copy");
-  } catch {
-    copied = false;
-  } finally {
-    area.remove();
-    if (selection) {
-      selection.removeAllRanges();
-      for (const range of previous) selection.addRange(range);
-    }
-  }
-  return copied;
-}
-
-/**
- * Copies the invitation link: the asynchronous clipboard first, then the selection copy. One
- * toast per outcome: success when either worked, the error only when both failed.
- */
-async function copyLink(link: string): Promise<boolean> {
-  if (typeof navigator !== "undefined" && navigator.clipboard?.writeText && window.isSecureContext) {
-    try {
-      await navigator.clipboard.writeText(link);
-      return true;
-    } catch {
-      // Refused (WebKitGTK may refuse without a user gesture it trusts): try the selection.
-    }
-  }
-  return copyWithSelection(link);
-}
 
 interface QrState {
   code: string;
@@ -76,7 +35,7 @@ export function JamInvitePanel({ joinCode, onDismiss }: { joinCode: string; onDi
 
   const copy = async () => {
     const { showToast, showError } = useUIStore.getState();
-    if (await copyLink(link)) {
+    if (await copyToClipboard(link)) {
       setManual(false);
       showToast("Link copied to clipboard");
     } else {

@@ -4,12 +4,11 @@ import { resolveArtworkUrl, toTrackViews, type TrackView } from "@/api";
 import { useProfileQuery } from "../api/profile";
 import type { UserProfile } from "@/api/contracts";
 import { EmptyState, QueryView, Section, countNoun } from "@/design";
-import { EntityCard } from "@/features/browse";
-import { EntityTrackList } from "@/features/library";
+import { EntityCard } from "@/features/library";
+import { EntityTrackList, entityPath, playlistPath } from "@/features/songs";
 import { FollowButton } from "../components/FollowButton";
 import { compactCount, profileAccent } from "../format";
 
-const afterLastColon = (id: string) => id.slice(id.lastIndexOf(":") + 1);
 
 function ProfileHeader({ profile }: { profile: UserProfile }) {
   const accent = profileAccent(profile.accentColor, profile.handle);
@@ -103,7 +102,7 @@ function ProfileBody({ profile }: { profile: UserProfile }) {
                 key={artist.id}
                 kind="artist"
                 entityId={artist.id}
-                href={`/artist/${afterLastColon(artist.id)}`}
+                href={entityPath("artist", artist.id)}
                 title={artist.name}
                 subtitle="Artist"
                 artworkUrl={artist.imageUrl}
@@ -121,7 +120,7 @@ function ProfileBody({ profile }: { profile: UserProfile }) {
                 key={playlist.id}
                 kind="playlist"
                 entityId={playlist.id}
-                href={`/playlist/${encodeURIComponent(playlist.id)}`}
+                href={playlistPath(playlist.id)}
                 title={playlist.name}
                 subtitle={countNoun(playlist.trackCount, "song")}
                 artworkUrl={playlist.artworkUrl}

@@ -1,0 +1,78 @@
+import { useEffect, useMemo, useState } from "react";
+import { bareTrackId } from "@/api";
+import type { BlendPlaylistDetail, CatalogItem } from "@/api/contracts";
+import { useUIStore } from "@/features/notify";
+import { catalogTrackView, EntityTrackList, TrackSortMenu, useSortedTrackOrder, useStoredSort } from "@/features/songs";
+import { useRefreshPlaylist } from "../api/playlist";
+import { reloadLibrary } from "../libraryStore";
+import { addTrackToPlaylistAction, removeTrackFromPlaylistAction } from "../playlistActions";
+import { PlaylistSuggestions } from "./PlaylistSuggestions";
+import { addedAtLabel, rowsOf, withoutRow, type PlaylistDetail, type Rows } from "./playlistRows";
+
+/** The songs of an own or shared playlist: sortable, removable where it may be edited, and the search that adds more. */
+export function PlaylistTrackSection({ playlistId, detail, response }: { playlistId: string; detail: PlaylistDetail; response: BlendPlaylistDetail }) {
+  const [rows, setRows] = useState<Rows>(() => rowsOf(detail));
+  const refreshPlaylist = useRefreshPlaylist(playlistId);
+  useEffect(() => setRows(rowsOf(detail)), [detail]);
+  const [sort, setSort] = useStoredSort(`playlist-sort:${playlistId}`, "custom");
+  const order = useSortedTrackOrder(rows.tracks, rows.addedMs, sort);
+  const pick = <T,>(list: readonly T[]) => order.map((index) => list[index]!);
+  const canEdit = response.access.canEdit;
+  const existing = useMemo(() => new Set(rows.tracks.map((track) => bareTrackId(track.id))), [rows.tracks]);
+
+  const dropAt = (index: number) => setRows((current) => withoutRow(current, index));
+
+  const remove = async (playlistTrackId: string) => {
+    const index = rows.ids.indexOf(playlistTrackId);
+    if (index >= 0) dropAt(index);
+    await removeTrackFromPlaylistAction({ playlistId, playlistTrackId }).catch(() => null);
+    refreshPlaylist();
+  };
+
+  const add = async (item: CatalogItem) => {
+    const now = Date.now();
+    const tempId = `temp-${item.providerTrackId}-${now}`;
+    setRows((current) => ({
+      tracks: [...current.tracks, catalogTrackView(item)],
+      labels: [...current.labels, addedAtLabel(now)],
+      ids: [...current.ids, tempId],
+      addedMs: [...current.addedMs, now],
+    }));
+    const result = await addTrackToPlaylistAction({
+      playlistId,
+      track: { providerTrackId: item.providerTrackId, title: item.title, artistNames: item.subtitle, durationMs: item.durationMs || 0, artworkUrl: item.artworkUrl },
+    }).catch(() => ({ ok: false as const, reason: "internal_error" }));
+    if (result.ok) {
+      await reloadLibrary();
+      return;
+    }
+    // The song did not join: take its row back out and say so.
+    setRows((current) => {
+      const index = current.ids.indexOf(tempId);
+      return index < 0 ? current : withoutRow(current, index);
+    });
+    useUIStore.getState().showError(`Couldn't add ${item.title}. Try again.`);
+  };
+
+  return (
+    <div className="flex flex-col gap-3">
+      {rows.tracks.length > 1 && (
+        <div className="flex justify-end">
+          <TrackSortMenu sort={sort} onChange={setSort} />
+        </div>
+      )}
+      <EntityTrackList
+        variant="playlist"
+        contextLabel={detail.name}
+        contextId={playlistId}
+        tracks={pick(rows.tracks)}
+        addedAtLabels={pick(rows.labels)}
+        playlistTrackIds={pick(rows.ids)}
+        onRemoveTrack={canEdit ? (id) => void remove(id) : undefined}
+        emptyTitle="This playlist is empty"
+        emptyDescription="Find songs for it below."
+      />
+      {canEdit && <PlaylistSuggestions suggestions={response.suggestions ?? []} existing={existing} onAdd={add} />}
+    </div>
+  );
+}
