@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { defaultAudioEffects, type AudioEffects } from "../audioEffects";
-import { bypassSettleMs, EffectsChain, limiterWanted } from "./effectsChain";
+import { bypassSettleMs, EffectsChain, limiterWanted, reverbSettleMs } from "./effectsChain";
 
 /** An audio parameter that follows its schedule at once (enough to read where it is going). */
 class Param {
@@ -150,6 +150,24 @@ describe("effects chain", () => {
     chain.setSpatial("hall", 1);
     expect(ctx.buffersMade).toBe(2);
     expect(chain.reverbMode).toBe("hall");
+  });
+
+  it("joins the reverb's branch only while a reverb is chosen, cutting it off once its level has glided away", () => {
+    const { chain } = makeChain();
+    const joined = () => (chain.reverbWet as unknown as Node).connections.map(([target]) => target);
+    expect(joined()).toEqual([]);
+    chain.setSpatial("hall", 1);
+    expect(joined()).toEqual([chain.leveler]);
+    chain.setSpatial("crossfeed", 1);
+    vi.advanceTimersByTime(reverbSettleMs - 1);
+    expect(joined()).toEqual([chain.leveler]);
+    // Chosen again within the glide: it stays joined.
+    chain.setSpatial("room", 1);
+    vi.advanceTimersByTime(reverbSettleMs);
+    expect(joined()).toEqual([chain.leveler]);
+    chain.setSpatial("off", 1);
+    vi.advanceTimersByTime(reverbSettleMs);
+    expect(joined()).toEqual([]);
   });
 
   it("settles a steady -20 dB programme towards the +6 dB bound with the loud target", () => {

@@ -50,6 +50,8 @@ export const limiterSettings: { on: CompressorSettings; off: CompressorSettings 
   off: { threshold: 0, knee: 0, ratio: 1, attack: 0.002, release: 0.1 },
 };
 
+/** How long after a reverb is turned off its branch is cut off: the wet level's glide to 0. */
+export const reverbSettleMs = 500;
 /** How long after the switch to the straight path the effects are cut off: the glide's end. */
 export const bypassSettleMs = 300;
 
@@ -139,6 +141,13 @@ export class EffectsChain {
   /** Whether the effects path is joined to the graph. */
   effectsJoined = true;
   unjoinTimer: ReturnType<typeof setTimeout> | null = null;
+  /**
+   * Whether the reverb's branch is joined to the graph. A convolver costs more than all the
+   * other effects together, and it convolves even at wet level 0, so it is cut off while no
+   * reverb is chosen.
+   */
+  reverbJoined = true;
+  reverbTimer: ReturnType<typeof setTimeout> | null = null;
   readonly samples: Float32Array<ArrayBuffer>;
   reverbMode: ReverbMode | null = null;
   normalizeTimer: ReturnType<typeof setInterval> | null = null;
@@ -240,6 +249,8 @@ export class EffectsChain {
 
     this.setLeveler(false);
     this.setLimiter(false);
+    this.reverbWet.disconnect();
+    this.reverbJoined = false;
     // Nothing sounds yet: the straight path at once.
     this.routed = false;
     this.dry.gain.value = 1;
@@ -339,7 +350,13 @@ export class EffectsChain {
 
   setSpatial(mode: SpatialMode, mix: number): void {
     const amount = mode === "off" ? 0 : Math.min(1, Math.max(0, Number.isFinite(mix) ? mix : 0));
+    if (this.reverbTimer !== null) clearTimeout(this.reverbTimer);
+    this.reverbTimer = null;
     if (mode === "room" || mode === "hall") {
+      if (!this.reverbJoined) {
+        this.reverbWet.connect(this.leveler);
+        this.reverbJoined = true;
+      }
       const preset = reverbPresets[mode];
       if (this.reverbMode !== mode) {
         this.reverb.buffer = makeReverbImpulse(this.ctx, preset.decay, preset.preDelay);
@@ -351,6 +368,13 @@ export class EffectsChain {
       return;
     }
     this.ramp(this.reverbWet.gain, 0, spatialGlide);
+    if (this.reverbJoined) {
+      this.reverbTimer = setTimeout(() => {
+        this.reverbTimer = null;
+        this.reverbWet.disconnect();
+        this.reverbJoined = false;
+      }, reverbSettleMs);
+    }
     const level = mode === "crossfeed" ? amount * crossfeedAmount : 0;
     this.ramp(this.crossfeed.gain, level, rampTimeConstant);
     this.ramp(this.spatialDry.gain, 1 / (1 + level * 0.5), rampTimeConstant);
@@ -386,6 +410,8 @@ export class EffectsChain {
     this.normalizeTimer = null;
     if (this.unjoinTimer !== null) clearTimeout(this.unjoinTimer);
     this.unjoinTimer = null;
+    if (this.reverbTimer !== null) clearTimeout(this.reverbTimer);
+    this.reverbTimer = null;
     this.input.disconnect();
     this.limiter.disconnect();
   }
