@@ -2,7 +2,8 @@
 // through the real engine while the end-to-end recorder keeps the chain's output; per join the
 // silence, overlap and audio lost. The floor, in the same run, web view and audio context: the
 // same songs decoded and scheduled back to back on the context clock into the same chain,
-// recorded by the same recorder.
+// recorded by the same recorder. Then the same songs stored (blob: URLs from the offline
+// folder, as a listener's downloads play) through the player again.
 import { installRecorder, startRecording, stopRecording } from "../../tests/e2e/harness/audio.ts";
 import { inPage, pollPage, reloadPage, serviceCall, serviceToken, startE2eEnvironment, type TarvelloClient } from "../../tests/e2e/harness/index.ts";
 import { joinsOf, steadyAmplitude, strayMs, toneEnvelope, type Join, type Recording, type Song } from "../../tests/e2e/harness/signal.ts";
@@ -18,6 +19,8 @@ const tracks = songs.map(({ id, durationMs }) => ({
   id, title: id, artists: [{ id: "art-tone", name: "Test Tones" }], albumId: null, albumTitle: null, artworkUrl: null, durationMs, isExplicit: false,
 }));
 const volume = 0.5;
+/** The page's index of stored songs. */
+const offlineIndexKey = "tarvello:offline:v1";
 
 async function playerRound(client: TarvelloClient): Promise<Recording> {
   await startRecording(client);
@@ -136,19 +139,41 @@ try {
     floor.push(analyse(await floorRound(client)));
   }
 
+  // The stored songs: each file in the offline folder and its entry in the page's index, then
+  // a reload so that the player finds them (and plays them from blob: URLs).
+  const entries: Record<string, unknown> = {};
+  for (const track of tracks) {
+    const file = await inPage<{ fileName: string; bytes: number }>(
+      client,
+      `return await window.__TARVELLO_IPC__.invoke("offline_download", { trackId: ${JSON.stringify(track.id)}, url: ${JSON.stringify(`${service}/media/audio/${track.id}.wav`)} });`,
+    );
+    entries[track.id] = { track, state: "done", pins: ["track"], fileName: file.fileName, bytes: file.bytes, attempts: 0, error: null, addedAt: Date.now() };
+  }
+  const index = { version: 1, tracks: entries, collections: {}, settings: { wifiOnly: false, offlineMode: false, backupEnabled: false, backupLimit: 50 } };
+  await inPage(client, `localStorage.setItem(${JSON.stringify(offlineIndexKey)}, ${JSON.stringify(JSON.stringify(index))}); return null;`);
+  await reloadPage(client);
+  if ((await installRecorder(client)) !== "running") throw new Error("the audio context is not running after the reload");
+  // Counts the blob: URLs the page makes, to be sure the stored copies are what played.
+  await inPage(client, `const make = URL.createObjectURL.bind(URL); window.__blobsMade = 0; URL.createObjectURL = (o) => { window.__blobsMade += 1; return make(o); }; return null;`);
+  const stored: Round[] = [];
+  for (let round = 0; round < rounds; round++) stored.push(analyse(await playerRound(client)));
+  const blobsMade = await inPage<number>(client, "return window.__blobsMade;");
+  if (blobsMade < songs.length) throw new Error(`only ${blobsMade} blob: URLs were made for ${songs.length} stored songs`);
+
   console.log(`Joins at crossfade 0, ms (gap = silence between the songs, over = both sound, lost = outgoing song not heard):`);
-  console.log(`  round  ${"join".padEnd(26)}${" gap over lost (player)".padEnd(26)} gap over lost (floor)`);
+  console.log(`  round  ${"join".padEnd(26)}${" gap over lost (player)".padEnd(26)} gap over lost (floor)     gap over lost (stored)`);
   for (let round = 0; round < rounds; round++) {
     for (let i = 0; i + 1 < songs.length; i++) {
       const name = `${songs[i].id} → ${songs[i + 1].id}`;
       const find = (list: Join[]) => list.find((join) => join.from === songs[i].id && join.to === songs[i + 1].id);
       const mark = i < coldJoins ? " (cold)" : "";
-      console.log(`  ${String(round + 1).padStart(5)}  ${(name + mark).padEnd(26)}${cell(find(player[round].joins))}    ${cell(find(floor[round].joins))}`);
+      console.log(`  ${String(round + 1).padStart(5)}  ${(name + mark).padEnd(26)}${cell(find(player[round].joins))}    ${cell(find(floor[round].joins))}    ${cell(find(stored[round].joins))}`);
     }
   }
   console.log(`\nFrom the third join of each round on (the first two follow a cold start):`);
   summary("player", player);
   summary("floor (buffers on the context clock)", floor);
+  summary("player, stored songs (blob: URLs)", stored);
 } finally {
   await environment.stop();
 }

@@ -82,10 +82,9 @@ describe("song changes as heard", () => {
   // Songs shorter than two crossfades join at their ends exactly as at crossfade 0 (the same
   // path: no trigger, the end moves on), so the account's 6 s crossfade does not change them.
   it("joins ten songs end to end with nothing lost, doubled or leaked", {
-    // Reported, not failing the run, until the fault it shows now and then is mended: a
-    // preloaded song at times loses its first moments (up to 0.75 s) to the graph that pulled
-    // them through its silent gain before it played.
-    todo: "a preloaded song now and then loses its start",
+    // Reported, not failing the run: on a machine loaded past twenty, one run in five showed a
+    // song's tone for 27 ms outside its turn (the limit is 20), which is not yet traced.
+    todo: "a song now and then sounds a moment outside its turn on a loaded machine",
   }, async () => {
     // The first song starts from nothing and the second is made ready while the first starts,
     // so their clocks are less sure; the ten joins judged are those after them.
@@ -115,9 +114,14 @@ describe("song changes as heard", () => {
       const stray = strayMs(recording, song.hz, amplitude, spans[i], judgedFrom);
       assert.ok(stray <= 20, `${song.id} sounds ${stray} ms outside its turn: ${report}`);
     }
-    // The last song plays to its end too.
+    // The last song plays to its end too. Within a recorder dropout its length is not known: the
+    // recorder fills the time it missed with silence, whether or not that much time passed.
     const last = spans[12].reduce((sum, span) => sum + span.endMs - span.startMs, 0);
-    assert.ok(Math.abs(3000 - 10 - last) <= 20, `the last song sounded ${last} ms: ${report}`);
+    const unknown = spans[12].reduce(
+      (sum, span) => sum + recording.dropouts.reduce((inside, [a, b]) => inside + Math.max(0, Math.min(b, span.endMs) - Math.max(a, span.startMs)), 0),
+      0,
+    );
+    assert.ok(Math.abs(3000 - 10 - last) <= 20 + unknown, `the last song sounded ${last} ms: ${report}`);
   });
 
   it("crossfades 6 s at a steady summed level, the incoming song rising as the outgoing falls away, and plays the last song to its end", async () => {

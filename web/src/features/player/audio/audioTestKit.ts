@@ -2,7 +2,7 @@
 // that take turns, and a store of "stored" songs answering fake blob: URLs.
 import { vi } from "vitest";
 import type { EngineEvent, EngineListener } from "../sound/crossfadeEngine";
-import type { AudioEngine } from "./audioSession";
+import type { AudioEngine } from "./sessionContext";
 import type { OfflinePlayback } from "./offlinePlayback";
 
 export interface FakeAudio {

@@ -20,9 +20,12 @@ class FakeAudio extends EventTarget {
   get src() {
     return this.source;
   }
+  // As the element's load does: a new source starts from its beginning.
   set src(value: string) {
     this.source = value;
     this.readyState = 0;
+    this.currentTime = 0;
+    this.ended = false;
   }
   removeAttribute(name: string) {
     if (name === "src") this.source = "";

@@ -435,10 +435,13 @@ export class CrossfadeEngine {
   /**
    * Where `audio`, just given its source, starts: at once when it already knows its length (a
    * preloaded element), else as soon as it does, unless another call has taken over by then.
+   * A song from its start is left alone: its element is fresh (a new source, or a preload that
+   * never played), and a seek to 0 on it would flush the web view's pipeline as it starts.
    */
   private startAt(audio: HTMLAudioElement, startMs: number, current: () => boolean): void {
     const seconds = Math.max(0, startMs) / 1000;
-    if (seconds === 0 || audio.readyState >= haveMetadata) {
+    if (seconds === 0) return;
+    if (audio.readyState >= haveMetadata) {
       audio.currentTime = seconds;
       return;
     }

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { defaultAudioEffects, type AudioEffects } from "../audioEffects";
-import { EffectsChain, limiterWanted } from "./effectsChain";
+import { bypassSettleMs, EffectsChain, limiterWanted, reverbSettleMs } from "./effectsChain";
 
 /** An audio parameter that follows its schedule at once (enough to read where it is going). */
 class Param {
@@ -152,6 +152,24 @@ describe("effects chain", () => {
     expect(chain.reverbMode).toBe("hall");
   });
 
+  it("joins the reverb's branch only while a reverb is chosen, cutting it off once its level has glided away", () => {
+    const { chain } = makeChain();
+    const joined = () => (chain.reverbWet as unknown as Node).connections.map(([target]) => target);
+    expect(joined()).toEqual([]);
+    chain.setSpatial("hall", 1);
+    expect(joined()).toEqual([chain.leveler]);
+    chain.setSpatial("crossfeed", 1);
+    vi.advanceTimersByTime(reverbSettleMs - 1);
+    expect(joined()).toEqual([chain.leveler]);
+    // Chosen again within the glide: it stays joined.
+    chain.setSpatial("room", 1);
+    vi.advanceTimersByTime(reverbSettleMs);
+    expect(joined()).toEqual([chain.leveler]);
+    chain.setSpatial("off", 1);
+    vi.advanceTimersByTime(reverbSettleMs);
+    expect(joined()).toEqual([]);
+  });
+
   it("settles a steady -20 dB programme towards the +6 dB bound with the loud target", () => {
     const { chain, p, analyser } = makeChain();
     chain.apply({ effects: effects({ loudnessTarget: "loud" }), normalize: true });
@@ -179,14 +197,60 @@ describe("effects chain", () => {
 
   it("connects the graph in signal order", () => {
     const { ctx, chain } = makeChain();
+    chain.apply({ effects: effects({ bassDb: 3 }), normalize: false });
     const next = (node: unknown) => (node as Node).connections.map(([target]) => target);
-    expect(next(chain.input)).toEqual([chain.bass]);
+    expect(next(chain.input)).toEqual([chain.dry, chain.effectsIn]);
+    expect(next(chain.dry)).toEqual([chain.limiter]);
+    expect(next(chain.effectsIn)).toEqual([chain.bass]);
     expect(next(chain.bass)).toEqual([chain.bands[0]]);
     expect(next(chain.bands[9])).toEqual([chain.treble]);
-    expect(next(chain.levelerMakeup)).toEqual([chain.normalizer, chain.analyser]);
-    expect(next(chain.normalizer)).toEqual([chain.limiter]);
+    expect(next(chain.levelerMakeup)).toEqual([chain.normalizer, chain.meterTap]);
+    expect(next(chain.meterTap)).toEqual([chain.analyser]);
+    expect(next(chain.normalizer)).toEqual([chain.wet]);
+    expect(next(chain.wet)).toEqual([chain.limiter]);
     expect(next(chain.limiter)).toEqual([ctx.destination]);
     expect(next(chain.leftToRight)[0]).toBe(next(chain.rightToRight)[0]);
     expect((chain.leftToRight as unknown as Node).connections[0][2]).toBe(1);
+  });
+
+  describe("the straight path while nothing changes the sound", () => {
+    // Whether the effects are joined to the graph (the graph computes what it can reach) and
+    // where the two paths' gains are going, after the settings were applied in turn.
+    const joined = (chain: EffectsChain) =>
+      [chain.effectsIn, chain.wet, chain.meterTap].map((node) => (node as unknown as Node).connections.length > 0);
+    it.each([
+      { name: "new chain", steps: [], effectsOn: false },
+      { name: "effects off", steps: [{ effects: effects({ enabled: false, bassDb: 6 }), normalize: false }], effectsOn: false },
+      { name: "effects on at neutral values", steps: [{ effects: effects(), normalize: false }], effectsOn: false },
+      { name: "one band raised", steps: [{ effects: effects({ bands: effects().bands.map((b, i) => ({ ...b, gainDb: i === 4 ? 2 : 0 })) }), normalize: false }], effectsOn: true },
+      { name: "balance", steps: [{ effects: effects({ balance: -0.5 }), normalize: false }], effectsOn: true },
+      { name: "crossfeed", steps: [{ effects: effects({ spatial: "crossfeed" }), normalize: false }], effectsOn: true },
+      { name: "normaliser alone", steps: [{ effects: effects({ enabled: false }), normalize: true }], effectsOn: true },
+      {
+        name: "an effect, then back to neutral",
+        steps: [{ effects: effects({ trebleDb: 4 }), normalize: false }, { effects: effects(), normalize: false }],
+        effectsOn: false,
+      },
+    ])("$name", ({ steps, effectsOn }) => {
+      const { chain, p } = makeChain();
+      for (const sound of steps) chain.apply(sound);
+      vi.advanceTimersByTime(bypassSettleMs);
+      expect({ joined: joined(chain), wet: p(chain.wet.gain), dry: p(chain.dry.gain) }).toEqual({
+        joined: [effectsOn, effectsOn, effectsOn],
+        wet: effectsOn ? 1 : 0,
+        dry: effectsOn ? 0 : 1,
+      });
+    });
+
+    it("keeps the effects joined until the glide away from them has ended, and when they are wanted again meanwhile", () => {
+      const { chain } = makeChain();
+      chain.apply({ effects: effects({ bassDb: 3 }), normalize: false });
+      chain.apply({ effects: effects(), normalize: false });
+      vi.advanceTimersByTime(bypassSettleMs - 1);
+      expect(joined(chain)).toEqual([true, true, true]);
+      chain.apply({ effects: effects({ bassDb: 3 }), normalize: false });
+      vi.advanceTimersByTime(bypassSettleMs);
+      expect(joined(chain)).toEqual([true, true, true]);
+    });
   });
 });

@@ -1,6 +1,9 @@
 // The Web Audio graph between the two players and the output: preamp, shelves, ten-band
 // equaliser, stereo width, balance, crossfeed, reverb, leveler, loudness normaliser and a
-// safety limiter. Every parameter change glides, so moving a slider never clicks.
+// safety limiter. Every parameter change glides, so moving a slider never clicks. While no
+// setting changes the sound, the signal goes straight to the limiter and the effects are cut
+// off from the graph, which then does not compute them; switching glides between the two
+// paths, so it never clicks either.
 import { defaultAudioEffects, equalizerFrequencies, loudnessTargets, type AudioEffects, type SpatialMode } from "../audioEffects";
 
 export interface EngineSound {
@@ -47,7 +50,29 @@ export const limiterSettings: { on: CompressorSettings; off: CompressorSettings 
   off: { threshold: 0, knee: 0, ratio: 1, attack: 0.002, release: 0.1 },
 };
 
+/** How long after a reverb is turned off its branch is cut off: the wet level's glide to 0. */
+export const reverbSettleMs = 500;
+/** How long after the switch to the straight path the effects are cut off: the glide's end. */
+export const bypassSettleMs = 300;
+
 const dbToGain = (db: number) => Math.pow(10, db / 20);
+
+/** Whether these settings change the sound at all (with neither, the effects are left out). */
+export function effectsWanted(sound: EngineSound): boolean {
+  if (sound.normalize) return true;
+  const e = sound.effects;
+  if (!e.enabled) return false;
+  return (
+    e.preampDb !== 0 ||
+    e.bassDb !== 0 ||
+    e.trebleDb !== 0 ||
+    e.balance !== 0 ||
+    e.stereoWidth !== 1 ||
+    e.loudnessLeveler ||
+    e.spatial !== "off" ||
+    e.bands.some((band) => band.gainDb !== 0)
+  );
+}
 
 /** Whether anything in these settings can raise the level above the input's. */
 export function limiterWanted(effects: AudioEffects, normalize: boolean): boolean {
@@ -106,6 +131,23 @@ export class EffectsChain {
   readonly normalizer: GainNode;
   readonly analyser: AnalyserNode;
   readonly limiter: DynamicsCompressorNode;
+  /** The straight path, input to limiter, and the effects path's ends: its entry, exit and meter feed. */
+  readonly dry: GainNode;
+  readonly effectsIn: GainNode;
+  readonly wet: GainNode;
+  readonly meterTap: GainNode;
+  /** Whether the signal takes the effects path (or is gliding onto it). */
+  routed = true;
+  /** Whether the effects path is joined to the graph. */
+  effectsJoined = true;
+  unjoinTimer: ReturnType<typeof setTimeout> | null = null;
+  /**
+   * Whether the reverb's branch is joined to the graph. A convolver costs more than all the
+   * other effects together, and it convolves even at wet level 0, so it is cut off while no
+   * reverb is chosen.
+   */
+  reverbJoined = true;
+  reverbTimer: ReturnType<typeof setTimeout> | null = null;
   readonly samples: Float32Array<ArrayBuffer>;
   reverbMode: ReverbMode | null = null;
   normalizeTimer: ReturnType<typeof setInterval> | null = null;
@@ -168,9 +210,15 @@ export class EffectsChain {
     this.analyser.fftSize = analyserSize;
     this.limiter = ctx.createDynamicsCompressor();
     this.samples = new Float32Array(analyserSize);
+    this.dry = gain(0);
+    this.effectsIn = gain(1);
+    this.wet = gain(1);
+    this.meterTap = gain(1);
 
     // Tone: preamp → bass → bands → treble.
-    let previous: AudioNode = this.input;
+    this.input.connect(this.dry).connect(this.limiter);
+    this.input.connect(this.effectsIn);
+    let previous: AudioNode = this.effectsIn;
     for (const node of [this.bass, ...this.bands, this.treble]) {
       previous.connect(node);
       previous = node;
@@ -196,11 +244,53 @@ export class EffectsChain {
     feedMerger.connect(this.crossfeed).connect(this.leveler);
     this.panner.connect(this.reverb).connect(this.reverbWet).connect(this.leveler);
     // Dynamics and output; the normaliser measures before its own gain.
-    this.leveler.connect(this.levelerMakeup).connect(this.normalizer).connect(this.limiter).connect(output);
-    this.levelerMakeup.connect(this.analyser);
+    this.leveler.connect(this.levelerMakeup).connect(this.normalizer).connect(this.wet).connect(this.limiter).connect(output);
+    this.levelerMakeup.connect(this.meterTap).connect(this.analyser);
 
     this.setLeveler(false);
     this.setLimiter(false);
+    this.reverbWet.disconnect();
+    this.reverbJoined = false;
+    // Nothing sounds yet: the straight path at once.
+    this.routed = false;
+    this.dry.gain.value = 1;
+    this.wet.gain.value = 0;
+    this.unjoinEffects();
+  }
+
+  /**
+   * Puts the signal on the effects path or the straight one, gliding between them. The effects
+   * are joined before the glide onto them and cut off once the glide away has ended: the graph
+   * computes every node it can reach from the output (and every analyser), so joined effects
+   * cost their full price even at neutral settings.
+   */
+  private route(effects: boolean): void {
+    if (effects === this.routed) return;
+    this.routed = effects;
+    if (this.unjoinTimer !== null) clearTimeout(this.unjoinTimer);
+    this.unjoinTimer = null;
+    if (effects && !this.effectsJoined) {
+      this.effectsIn.connect(this.bass);
+      this.wet.connect(this.limiter);
+      this.meterTap.connect(this.analyser);
+      this.effectsJoined = true;
+    }
+    this.ramp(this.wet.gain, effects ? 1 : 0);
+    this.ramp(this.dry.gain, effects ? 0 : 1);
+    if (!effects) {
+      this.unjoinTimer = setTimeout(() => {
+        this.unjoinTimer = null;
+        if (!this.routed) this.unjoinEffects();
+      }, bypassSettleMs);
+    }
+  }
+
+  private unjoinEffects(): void {
+    if (!this.effectsJoined) return;
+    this.effectsIn.disconnect();
+    this.wet.disconnect();
+    this.meterTap.disconnect();
+    this.effectsJoined = false;
   }
 
   /** Glide: cancel what is scheduled, hold the present value, then move towards the target. */
@@ -239,6 +329,7 @@ export class EffectsChain {
     this.ramp(this.levelerMakeup.gain, e.loudnessLeveler ? dbToGain(levelerMakeupDb) : 1);
     this.setLimiter(limiterWanted(e, sound.normalize));
     this.setNormalizing(sound.normalize);
+    this.route(effectsWanted(sound));
   }
 
   private writeCompressor(node: DynamicsCompressorNode, settings: CompressorSettings): void {
@@ -259,7 +350,13 @@ export class EffectsChain {
 
   setSpatial(mode: SpatialMode, mix: number): void {
     const amount = mode === "off" ? 0 : Math.min(1, Math.max(0, Number.isFinite(mix) ? mix : 0));
+    if (this.reverbTimer !== null) clearTimeout(this.reverbTimer);
+    this.reverbTimer = null;
     if (mode === "room" || mode === "hall") {
+      if (!this.reverbJoined) {
+        this.reverbWet.connect(this.leveler);
+        this.reverbJoined = true;
+      }
       const preset = reverbPresets[mode];
       if (this.reverbMode !== mode) {
         this.reverb.buffer = makeReverbImpulse(this.ctx, preset.decay, preset.preDelay);
@@ -271,6 +368,13 @@ export class EffectsChain {
       return;
     }
     this.ramp(this.reverbWet.gain, 0, spatialGlide);
+    if (this.reverbJoined) {
+      this.reverbTimer = setTimeout(() => {
+        this.reverbTimer = null;
+        this.reverbWet.disconnect();
+        this.reverbJoined = false;
+      }, reverbSettleMs);
+    }
     const level = mode === "crossfeed" ? amount * crossfeedAmount : 0;
     this.ramp(this.crossfeed.gain, level, rampTimeConstant);
     this.ramp(this.spatialDry.gain, 1 / (1 + level * 0.5), rampTimeConstant);
@@ -304,6 +408,10 @@ export class EffectsChain {
   dispose(): void {
     if (this.normalizeTimer !== null) clearInterval(this.normalizeTimer);
     this.normalizeTimer = null;
+    if (this.unjoinTimer !== null) clearTimeout(this.unjoinTimer);
+    this.unjoinTimer = null;
+    if (this.reverbTimer !== null) clearTimeout(this.reverbTimer);
+    this.reverbTimer = null;
     this.input.disconnect();
     this.limiter.disconnect();
   }

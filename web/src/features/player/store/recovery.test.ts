@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { attachConnectivityMonitor } from "@/api";
-import { initialRecoveryState } from "./playbackErrors";
-import { usePlayerStore } from "./playerStore";
+import { initialRecoveryState } from "../playbackErrors";
+import { usePlayerStore } from "../playerStore";
 import { fakeMonitor, player, playingQueue, resetPlayer, settle, track, type FakeMonitor } from "@/testing/player";
 
 let monitor: FakeMonitor;

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { registerJamBroadcaster, type JamMessage } from "./jam/jamBridge";
-import { markQueueSignature, syncJamSession, usePlayerStore } from "./playerStore";
+import { registerJamBroadcaster, type JamMessage } from "../jam/jamBridge";
+import { markQueueSignature, syncJamSession, usePlayerStore } from "../playerStore";
 import { binding, player, playingQueue, queueIds, resetPlayer, track, tracks } from "@/testing/player";
 
 let sent: JamMessage[];

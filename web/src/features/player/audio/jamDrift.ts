@@ -1,0 +1,37 @@
+// Keeping the active element with a bound jam: a small drift is played away by the playback
+// rate, a large one by a seek.
+import { isJamEchoWindow, jamTrackMatches } from "../jam/jamBridge";
+import { driftCorrection, extrapolatePosition } from "../jam/jamClock";
+import { positionOf } from "./engineEvents";
+import type { SessionContext } from "./sessionContext";
+
+export const jamDriftCheckMs = 1000;
+
+/** Checks the drift every `jamDriftCheckMs`; returns the undo. */
+export function startJamDrift(ctx: SessionContext): () => void {
+  const { engine, player, state } = ctx;
+  const setRate = (audio: HTMLAudioElement, rate: number) => {
+    if (Math.abs(audio.playbackRate - rate) > 0.0001) audio.playbackRate = rate;
+  };
+  const drift = setInterval(() => {
+    const audio = engine.getActiveAudio();
+    const s = player();
+    const jam = s.jam;
+    if (!audio || !jam || !jam.connected || s.isScrubbing || audio.readyState < 1 || isJamEchoWindow()) return;
+    if (!jamTrackMatches(jam.trackId, s.nowPlaying?.id ?? null)) return setRate(audio, 1);
+    const target = extrapolatePosition(jam.positionMsAtAnchor, jam.anchorServerTimeMs, jam.isPlaying, ctx.now() + s.clockOffsetMs, s.duration);
+    const decision = driftCorrection(positionOf(audio), target, jam.isPlaying);
+    if (decision.kind === "seek") {
+      state.lastReportedProgress = decision.positionMs;
+      try {
+        engine.seek(decision.positionMs);
+      } catch {
+        return;
+      }
+      if (state.record) state.record.lastTimeMs = decision.positionMs;
+      setRate(audio, 1);
+    } else if (decision.kind === "rate") setRate(audio, decision.playbackRate);
+    else setRate(audio, 1);
+  }, jamDriftCheckMs);
+  return () => clearInterval(drift);
+}

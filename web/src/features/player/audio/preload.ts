@@ -1,0 +1,44 @@
+// Preloading the queue's next track into the idle element, from its stored copy or the
+// service's stream, whenever the queue or its index changes.
+import { bareTrackId } from "@/api";
+import { sameTuple, type SessionContext } from "./sessionContext";
+import type { BlobUrls } from "./blobUrls";
+import type { StreamUrlMemo } from "./streamUrlMemo";
+import { resolveStreamUrl } from "./streamUrl";
+
+/** Preloads now and after each change of the queue; returns the undo. */
+export function startPreload(ctx: SessionContext, blobs: BlobUrls, urls: StreamUrlMemo): () => void {
+  const { engine, player, store } = ctx;
+  let lastPreloadId: string | null = null;
+  const nextId = () => {
+    const s = player();
+    return s.queue[s.queueIndex + 1]?.track.id ?? null;
+  };
+  const preload = async () => {
+    const id = nextId();
+    if (id === null || id === lastPreloadId) return;
+    lastPreloadId = id;
+    try {
+      const source = ctx.offline();
+      const uri = source?.playableUri(id) ?? null;
+      if (uri !== null && source) {
+        const url = await blobs.storedUrl(id, uri, source);
+        if (nextId() === id) await blobs.handOver(url, () => engine.preloadUrl(url));
+        else blobs.sweep();
+        return;
+      }
+      if (source?.offlineMode()) return;
+      const bareId = bareTrackId(id);
+      const memo = urls.recall(bareId);
+      if (memo) return engine.preloadUrl(memo);
+      const url = await resolveStreamUrl(bareId, ctx.now);
+      if (url !== "") urls.remember(bareId, url);
+      if (url !== "" && nextId() === id) engine.preloadUrl(url);
+    } catch {
+      // The next track loads when its turn comes.
+    }
+  };
+  const unsubscribe = store.subscribe((s) => [s.queueIndex, s.queue.length] as const, () => void preload(), { equalityFn: sameTuple });
+  void preload();
+  return unsubscribe;
+}

@@ -1,0 +1,139 @@
+// Loading the current track: from its stored copy or the service's stream, into the engine,
+// whenever the store raises `loadNonce` or changes the track. Every asynchronous step re-reads
+// the store and gives up when the track or the load it belongs to is no longer current.
+import { bareTrackId } from "@/api";
+import { useUIStore } from "@/features/notify";
+import { classifyPlaybackError } from "../playbackErrors";
+import type { BlobUrls } from "./blobUrls";
+import type { OfflinePlayback } from "./offlinePlayback";
+import { openPlayLog, playLogEvent, sendPlayLog, minSkippedListenMs } from "./playLog";
+import type { SessionContext } from "./sessionContext";
+import type { StreamUrlMemo } from "./streamUrlMemo";
+import { forgetPrefetchedUrl, resolveStreamUrl } from "./streamUrl";
+
+export const offlineNothingNextMessage = "Offline Mode is on: nothing next in the queue is downloaded.";
+
+/** Sends the open play log as skipped when it was listened to long enough, and closes it. */
+export function closeRecordAsSkipped(ctx: SessionContext): void {
+  const closing = ctx.state.record;
+  ctx.state.record = null;
+  if (!closing || closing.hasLogged || closing.accumulatedMs < minSkippedListenMs) return;
+  closing.hasLogged = true;
+  void sendPlayLog(playLogEvent(closing, ctx.player(), { initial: false, wasSkipped: true }), "Sending Analytics:");
+}
+
+/** The store's track or load changed: load it, or let go when nothing is current. */
+export function createTrackLoader(ctx: SessionContext, blobs: BlobUrls, urls: StreamUrlMemo): () => void {
+  const { engine, player, store, state } = ctx;
+
+  const clearLoading = (nonce: number) => {
+    if (state.loadingNonce === nonce) state.loadingNonce = null;
+  };
+  const isCurrent = (id: string, nonce: number) => {
+    const s = player();
+    return s.nowPlaying?.id === id && s.loadNonce === nonce && state.currentTrackId === id && state.currentLoadNonce === nonce;
+  };
+
+  // ---- Offline Mode: the next stored item ----
+  const skipToNextStored = (source: OfflinePlayback) => {
+    const s = player();
+    for (let i = s.queueIndex + 1; i < s.queue.length; i += 1) {
+      if (source.playableUri(s.queue[i].track.id) !== null) {
+        s.jumpToQueueIndex(i);
+        return;
+      }
+    }
+    store.setState({ isPlaying: false, status: "paused" });
+    useUIStore.getState().showToast(offlineNothingNextMessage);
+  };
+
+  const load = async (id: string, nonce: number) => {
+    const s = player();
+    const track = s.nowPlaying;
+    if (!track) return;
+    const immediateFade = s.immediateFade;
+    closeRecordAsSkipped(ctx);
+    state.record = openPlayLog(track, s.context, ctx.now());
+    state.currentTrackId = id;
+    state.currentLoadNonce = nonce;
+    state.loadingNonce = nonce;
+    state.lastReportedProgress = 0;
+    state.loadStartMs = null;
+    state.stalledAt = null;
+
+    const bareId = bareTrackId(id);
+    const isRetry = s.recovery.failedTrackId === id;
+    if (isRetry) {
+      urls.forget(bareId);
+      forgetPrefetchedUrl(bareId);
+      if (s.progress > 0) state.pendingRestoreMs = s.progress;
+    }
+    try {
+      const source = ctx.offline();
+      const uri = source && !(isRetry && ctx.online()) ? source.playableUri(id) : null;
+      if (uri === null && source?.offlineMode()) {
+        clearLoading(nonce);
+        skipToNextStored(source);
+        return;
+      }
+      let url: string;
+      if (uri !== null && source) {
+        url = await blobs.storedUrl(id, uri, source);
+      } else {
+        url = urls.recall(bareId) ?? "";
+        if (url === "") {
+          url = await resolveStreamUrl(bareId, ctx.now);
+          if (url !== "") urls.remember(bareId, url);
+        }
+      }
+      if (!isCurrent(id, nonce)) {
+        clearLoading(nonce);
+        blobs.sweep();
+        return;
+      }
+      clearLoading(nonce);
+      if (url === "") {
+        player().reportError("unknown");
+        return;
+      }
+      const latest = player();
+      const startMs = state.loadStartMs ?? 0;
+      state.loadStartMs = null;
+      await blobs.handOver(url, async () => {
+        if (latest.isPlaying) {
+          await engine.playUrl(url, latest.crossfadeDurationMs, immediateFade || isRetry, startMs);
+          return;
+        }
+        const audio = engine.getActiveAudio();
+        if (audio) {
+          if (startMs > 0) state.pendingRestoreMs = startMs;
+          audio.src = url;
+          audio.load();
+        }
+      });
+    } catch (error) {
+      clearLoading(nonce);
+      blobs.sweep();
+      if (error instanceof DOMException && error.name === "AbortError") return;
+      if (player().nowPlaying?.id === id && state.currentTrackId === id) player().reportError(classifyPlaybackError(error));
+    }
+  };
+
+  return () => {
+    const s = player();
+    const id = s.nowPlaying?.id ?? null;
+    if (id === null) {
+      state.loadingNonce = null;
+      // Only a playing element answers with a "pause" event; a flag set for a paused one would
+      // swallow the next pause that the provider did not ask for.
+      const audio = engine.getActiveAudio();
+      if (audio && !audio.paused) state.pauseExpected = true;
+      engine.pause();
+      state.currentTrackId = null;
+      closeRecordAsSkipped(ctx);
+      return;
+    }
+    if (id === state.currentTrackId && s.loadNonce === state.currentLoadNonce) return;
+    void load(id, s.loadNonce);
+  };
+}
