@@ -112,7 +112,7 @@ describe("the now-playing views in the real host", () => {
   });
 
   it("follows the song in the synced lyrics and seeks to a clicked line", async () => {
-    await click(client, `${view} header button[aria-label="Lyrics"]`);
+    await click(client, `${view} [aria-label="Player actions"] button[aria-label="Lyrics"]`);
     await inPage(client, waitInPage(`document.querySelectorAll(${JSON.stringify(lyricLines)}).length === 4`, "the lyric lines"));
     // The highlighted line moves on with the song (it repeats, so it may start anywhere).
     const first = await activeLine();
@@ -144,7 +144,7 @@ describe("the now-playing views in the real host", () => {
   });
 
   it("changes the sound with a preset from Equalizer & sound", async () => {
-    await click(client, `${view} header button[aria-label="More options"]`);
+    await click(client, `${view} [aria-label="Player actions"] button[aria-label="More options"]`);
     await click(client, await markByText(client, '[role="menuitem"]', "Equalizer & sound", "sound-item"));
     const dialog = '[role="dialog"][aria-label="Equalizer & sound"], [role="dialog"][aria-labelledby]';
     await inPage(client, waitInPage(`[...document.querySelectorAll(${JSON.stringify(dialog)})].some((d) => d.textContent.includes("Equalizer"))`, "the sound dialog"));

@@ -257,7 +257,7 @@ export function NowPlayingView() {
 
             <div className="relative min-w-0 flex-1 overflow-y-auto overflow-x-hidden">
               {/* Not a banner: the window's own top bar is the page's one. */}
-              <div className="sticky top-0 z-10 flex items-center gap-2 bg-gradient-to-b from-black/50 to-transparent px-4 py-3 md:px-8">
+              <div role="group" aria-label="Player actions" className="sticky top-0 z-10 flex items-center gap-2 bg-gradient-to-b from-black/50 to-transparent px-4 py-3 md:px-8">
                 <HeaderButton label="Close player" tooltip="Close" onClick={close} className="md:hidden">
                   <ChevronDown size={22} aria-hidden="true" />
                 </HeaderButton>
