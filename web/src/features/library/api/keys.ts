@@ -8,4 +8,5 @@ export const libraryKeys = {
   /** Under the playlist, so that a change to its songs marks its health as well. */
   playlistHealth: (id: string) => [...libraryKeys.playlist(id), "health"] as const,
   recentsFirstPage: () => [...libraryKeys.all, "recents", "first-page"] as const,
+  smartFolders: () => [...libraryKeys.all, "smart-folders"] as const,
 };
