@@ -7,7 +7,6 @@
 #include "lib/uri.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <limits>
 #include <set>
 #include <system_error>
@@ -130,18 +129,9 @@ bool is_inside(const std::filesystem::path& path, const std::filesystem::path& f
 
 std::string file_url_for(const std::filesystem::path& path)
 {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    std::string url = "file://";
-    for (unsigned char byte : path.string()) {
-        if (std::isalnum(byte) || std::string_view("/-._~").find(static_cast<char>(byte)) != std::string_view::npos) {
-            url.push_back(static_cast<char>(byte));
-        } else {
-            url.push_back('%');
-            url.push_back(kHex[byte >> 4]);
-            url.push_back(kHex[byte & 0xF]);
-        }
-    }
-    return url;
+    // Letters, digits and "/-._~" stay as written; every other byte is escaped.
+    static constexpr std::string_view kEscapedPunctuation = " !\"#$%&'()*+,:;<=>?@[\\]^`{|}";
+    return "file://" + percent_encode(path.string(), kEscapedPunctuation);
 }
 
 }

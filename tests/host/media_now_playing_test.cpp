@@ -98,6 +98,7 @@ protected:
         offline = root / "offline";
         std::filesystem::create_directories(offline);
         std::ofstream(offline / "track 1.art") << "x";
+        std::ofstream(offline / "a+b \xC3\xA9#~.art") << "x";
         std::ofstream(root / "secret.txt") << "x";
         std::filesystem::create_symlink(root / "secret.txt", offline / "link.art");
     }
@@ -123,6 +124,7 @@ TEST_F(ArtworkFilter, passes_https_and_offline_files_only)
         { "file://localhost" + (offline / "track%201.art").string(), "file://" + offline.string() + "/track%201.art" },
         { "file://" + (offline / "../secret.txt").string(), std::nullopt },
         { "file://" + (offline / "%2E%2E/secret.txt").string(), std::nullopt },
+        { "file://" + (offline / "a%2Bb%20%C3%A9%23~.art").string(), "file://" + offline.string() + "/a%2Bb%20%C3%A9%23~.art" },
         { "file://" + (offline / "link.art").string(), std::nullopt },
         { "file://" + (offline / "missing.art").string(), std::nullopt },
         { "file://" + offline.string(), std::nullopt },

@@ -1,7 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { createFakeBridge } from "@/testing/bridge";
 import { jsonResponse, recordingFetch, type FetchAnswer } from "@/testing/fetch";
+import { QueryClientProvider } from "@tanstack/react-query";
+import { createElement, type ReactNode } from "react";
+import { renderHook } from "@testing-library/react";
+import { createQueryClient } from "@/api";
 import { loadOAuthProviders } from "./api/oauthProviders";
+import { useResetPassword } from "./api/passwordReset";
+import { authKeys } from "./api/keys";
 import { requestPasswordResetAction, resetPasswordAction, type ResetPasswordState } from "./passwordReset";
 
 const offline: FetchAnswer = () => {
@@ -67,6 +73,23 @@ describe("choosing a new password", () => {
     expect(await submit()).toEqual(state);
     expect(JSON.parse(String(recorded.requests[0].body))).toEqual({ token: "tok en", password: "Listen-Test-2024" });
     expect(recorded.requests[0].url).toMatch(/\/api\/v1\/auth\/password\/reset$/);
+  });
+
+  it.each([
+    { name: "a reset that went through spends the link", reply: () => jsonResponse({ ok: true }), cached: "used" },
+    { name: "an expired link", reply: failure(400, { code: "invalid_input", details: { reason: "expired_token" } }), cached: "expired" },
+    { name: "a refusal for another reason keeps the link valid", reply: failure(400, { code: "invalid_input", message: "Too weak." }), cached: "valid" },
+    { name: "no connection keeps the link valid", reply: offline, cached: "valid" },
+  ])("the link's cached status after the mutation: $name", async ({ reply, cached }) => {
+    answer = reply;
+    const client = createQueryClient();
+    client.setQueryData(authKeys.resetToken("tok en"), "valid");
+    client.setQueryData(authKeys.resetToken("other"), "valid");
+    const wrapper = ({ children }: { children: ReactNode }) => createElement(QueryClientProvider, { client }, children);
+    const { result } = renderHook(() => useResetPassword("tok en"), { wrapper });
+    await result.current.mutateAsync(form({ password: "Listen-Test-2024", confirmPassword: "Listen-Test-2024" }));
+    expect(client.getQueryData(authKeys.resetToken("tok en"))).toBe(cached);
+    expect(client.getQueryData(authKeys.resetToken("other"))).toBe("valid");
   });
 
   it("never sends passwords that differ", async () => {

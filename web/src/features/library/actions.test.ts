@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { QueryObserver } from "@tanstack/react-query";
 import { queryClient } from "@/api";
 import { jsonResponse } from "@/testing/fetch";
 import { trackView } from "@/testing/tracks";
@@ -163,10 +164,30 @@ describe("the reads a write makes stale", () => {
     ["a song added", "POST /api/v1/playlists/p1/tracks", { version: 2, trackCount: 3 }, () => playlistActions.addTrackToPlaylistAction({ playlistId: "p1", track: toPlaylistTrackInput(trackView("t1")) }), ["lists", "changedPlaylist"]],
     ["a song removed", "DELETE /api/v1/playlists/p1/tracks", { version: 2, trackCount: 1 }, () => playlistActions.removeTrackFromPlaylistAction({ playlistId: "p1", playlistTrackId: "e1" }), ["lists", "changedPlaylist"]],
     ["a rename", "PATCH /api/v1/playlists/p1", { version: 2, visibility: null }, () => playlistActions.renamePlaylistAction({ playlistId: "p1", name: "Mix" }), ["lists", "changedPlaylist"]],
+    ["a playlist pin", "PATCH /api/v1/playlists/p1", { version: 2, visibility: null }, () => libraryActions.togglePlaylistPinAction({ playlistId: "p1", isPinned: true }), ["lists"]],
+    ["a taste exclusion", "PATCH /api/v1/playlists/p1", { version: 2, visibility: null }, () => libraryActions.toggleTasteProfileAction({ playlistId: "p1", excludeFromTaste: true }), ["lists"]],
+    ["a folder pin", "PATCH /api/v1/library/folders/f1", { ok: true }, () => libraryActions.toggleFolderPinAction({ folderId: "f1", isPinned: true }), ["lists"]],
+    ["an artist pin", "PATCH /api/v1/library/artists/a1", { ok: true }, () => libraryActions.togglePinArtistAction({ artistId: "a1", isPinned: true }), ["lists"]],
+    ["the side bar's order", "PUT /api/v1/library/sidebar-order", { ok: true }, () => libraryActions.updateSidebarOrderAction(["p1", "f1"]), ["lists"]],
   ])("%s marks only the reads it changed", async (_, route, answer, run, expected) => {
     api = fakeApi({ [route]: () => jsonResponse(answer), "GET /api/v1/library": () => failure("internal_error", 500) });
     expect((await run()).ok).toBe(true);
     expect(stale()).toEqual(expected);
+  });
+
+  it("a pin or a new order marks the lists without reading them while the library is on screen", async () => {
+    // A read answering before a second pin or move is taken would put the first order back.
+    api = fakeApi({ "PUT /api/v1/library/sidebar-order": () => jsonResponse({ ok: true }) });
+    const observer = new QueryObserver(queryClient, { queryKey: libraryKeys.all, queryFn: () => ({ cached: true }), staleTime: Infinity });
+    const stop = observer.subscribe(() => undefined);
+    try {
+      expect((await libraryActions.updateSidebarOrderAction(["p1"])).ok).toBe(true);
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      expect(stale()).toEqual(["lists"]);
+      expect(observer.getCurrentResult().isFetching).toBe(false);
+    } finally {
+      stop();
+    }
   });
 
   it("a refused write marks nothing", async () => {

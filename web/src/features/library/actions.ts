@@ -20,6 +20,13 @@ export function toActionResult(result: ApiResult<unknown>): { ok: boolean } {
 /** The library lists alone (playlists, folders, albums, artists, the liked count), not the reads under them. */
 export const libraryListsChanged: InvalidateQueryFilters = { queryKey: libraryKeys.all, exact: true };
 
+/**
+ * The library lists marked stale without a read now: for the changes the store shows at once
+ * (pins, taste, the side bar's order), where a read answering before another such change is
+ * taken would put the old pin or order back on screen. The next observer reads afresh.
+ */
+export const libraryListsStale: InvalidateQueryFilters = { ...libraryListsChanged, refetchType: "none" };
+
 /** One playlist's page. */
 export const playlistChanged = (playlistId: string): InvalidateQueryFilters => ({ queryKey: libraryKeys.playlist(playlistId) });
 
@@ -92,7 +99,7 @@ export async function toggleFollowArtistAction(request: ArtistFollowRequest): Pr
 
 export async function togglePinArtistAction({ artistId, isPinned }: { artistId: string; isPinned: boolean }): Promise<{ ok: boolean }> {
   if (!isText(artistId)) return notSent;
-  return toActionResult(await apiEndpoints.setArtistPin(artistId, isPinned));
+  return invalidateOnSuccess(toActionResult(await apiEndpoints.setArtistPin(artistId, isPinned)), [libraryListsStale]);
 }
 
 export async function createPlaylistFolderAction({ name }: { name: string }): Promise<{ ok: boolean }> {
@@ -107,7 +114,7 @@ export async function renameFolderAction({ folderId, name }: { folderId: string;
 
 export async function toggleFolderPinAction({ folderId, isPinned }: { folderId: string; isPinned: boolean }): Promise<{ ok: boolean }> {
   if (!isText(folderId)) return notSent;
-  return toActionResult(await apiEndpoints.updateFolder(folderId, { isPinned }));
+  return invalidateOnSuccess(toActionResult(await apiEndpoints.updateFolder(folderId, { isPinned })), [libraryListsStale]);
 }
 
 export async function deleteFolderAction({ folderId }: { folderId: string }): Promise<{ ok: boolean }> {
@@ -127,17 +134,17 @@ export async function removePlaylistFromFolderAction({ playlistId, folderId }: {
 
 export async function togglePlaylistPinAction({ playlistId, isPinned }: { playlistId: string; isPinned: boolean }): Promise<{ ok: boolean }> {
   if (!isText(playlistId)) return notSent;
-  return toActionResult(await apiEndpoints.updatePlaylist(playlistId, { isPinned }));
+  return invalidateOnSuccess(toActionResult(await apiEndpoints.updatePlaylist(playlistId, { isPinned })), [libraryListsStale]);
 }
 
 export async function toggleTasteProfileAction({ playlistId, excludeFromTaste }: { playlistId: string; excludeFromTaste: boolean }): Promise<{ ok: boolean }> {
   if (!isText(playlistId)) return notSent;
-  return toActionResult(await apiEndpoints.updatePlaylist(playlistId, { excludeFromTaste }));
+  return invalidateOnSuccess(toActionResult(await apiEndpoints.updatePlaylist(playlistId, { excludeFromTaste })), [libraryListsStale]);
 }
 
 export async function updateSidebarOrderAction(order: readonly string[]): Promise<{ ok: boolean }> {
   if (!Array.isArray(order)) return notSent;
-  return toActionResult(await apiEndpoints.saveSidebarOrder([...order]));
+  return invalidateOnSuccess(toActionResult(await apiEndpoints.saveSidebarOrder([...order])), [libraryListsStale]);
 }
 
 /** The library's changes and reads as one module of named operations. */

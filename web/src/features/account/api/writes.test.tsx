@@ -11,6 +11,8 @@ import { useRemoveDiscordConnection, useSetDiscordSharing } from "./discordConne
 import { accountKeys } from "./keys";
 import { useSaveNotificationPreference } from "./saveNotificationPreference";
 import { useDisconnectSpotify, useLinkSpotifyProfile } from "./spotifyConnection";
+import { useStartImport } from "./startImport";
+import { useSubmitTaste } from "./submitTaste";
 import { useUpdateProfile } from "./updateProfile";
 import { useUpdateTaste } from "./updateTaste";
 
@@ -65,6 +67,15 @@ const writes: { name: string; use: Write; variables: () => unknown; route: strin
     answer: () => jsonResponse({ connected: true, connectedAccountLabel: "Ada" }),
     marks: ["importOverview"],
   },
+  { name: "starting an import", use: useStartImport, variables: () => ({ spotifyPlaylistId: "sp-1" }), route: "POST /api/v1/import/start", answer: () => jsonResponse({ job: { id: "job-1", spotifyPlaylistId: "sp-1", spotifyPlaylistName: "Mix", spotifyPlaylistImageUrl: null, targetPlaylistId: null, status: "queued", totalTracks: 0, processedTracks: 0, matchedTracks: 0, unmatchedTracks: 0, failedTracks: 0, errorCode: null, createdAtIso: "2026-01-01T00:00:00Z", completedAtIso: null } }), marks: ["importOverview"] },
+  {
+    name: "sending the onboarding taste",
+    use: useSubmitTaste,
+    variables: () => form([["genre", "jazz"], ["artist", JSON.stringify({ id: "ar-1", name: "Ada" })]]),
+    route: "POST /api/v1/onboarding/taste",
+    answer: () => jsonResponse({ onboardedAt: "2026-01-01T00:00:00Z" }),
+    marks: ["taste"],
+  },
   { name: "disconnecting Spotify", use: useDisconnectSpotify, variables: () => undefined, route: "POST /api/v1/import/disconnect", answer: () => jsonResponse({ disconnected: true }), marks: ["importOverview"] },
 ];
 
@@ -90,7 +101,9 @@ async function run(use: Write, variables: unknown, routes: Record<string, Route>
   return { answer, marked, client };
 }
 
-const succeeded = (answer: object | undefined) => answer !== undefined && ("success" in answer || ("ok" in answer && answer.ok === true));
+// The onboarding form answers "idle" once its choices are sent.
+const succeeded = (answer: object | undefined) =>
+  answer !== undefined && ("success" in answer || ("ok" in answer && answer.ok === true) || ("status" in answer && answer.status === "idle"));
 
 describe("the account writes", () => {
   it.each(writes)("$name marks exactly the reads it changes", async ({ use, variables, route, answer, marks }) => {

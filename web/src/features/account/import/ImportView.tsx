@@ -8,6 +8,7 @@ import { reloadLibrary } from "@/features/library";
 import { useUIStore } from "@/features/notify";
 import { importOverviewQuery } from "../api/importOverview";
 import { useDisconnectSpotify, useLinkSpotifyProfile } from "../api/spotifyConnection";
+import { useStartImport } from "../api/startImport";
 import { startSpotifyConnection } from "../connect/connections";
 import {
   importFailureMessages,
@@ -18,7 +19,6 @@ import {
   lookUp,
   playlistPageSize,
   spotifySearchDelayMs,
-  startImportAction,
   type ImportReason,
 } from "./importActions";
 import { ImportHistory, ImportInputForm, ImportJobCard, SpotifyPlaylistCard, type ImportFormTexts, type PlaylistCardState } from "./importParts";
@@ -67,6 +67,7 @@ function SpotifyPlaylists({
   const [offset, setOffset] = useState(0);
   const [listing, setListing] = useState<Listing>({ kind: "loading" });
   const [starting, setStarting] = useState<string | null>(null);
+  const startImport = useStartImport();
 
   const load = useCallback((at: number, text: string) => {
     setListing({ kind: "loading" });
@@ -87,7 +88,7 @@ function SpotifyPlaylists({
 
   async function start(playlistId: string, name: string) {
     setStarting(playlistId);
-    const answer = await startImportAction({ spotifyPlaylistId: playlistId });
+    const answer = await startImport.mutateAsync({ spotifyPlaylistId: playlistId });
     setStarting(null);
     if (!answer.ok) {
       useUIStore.getState().showError(generalMessage(answer.reason) ?? "Could not start the import.");
@@ -194,6 +195,7 @@ export function ImportView({ overview }: { overview: ImportOverview }) {
   const queryClient = useQueryClient();
   const linkSpotifyProfile = useLinkSpotifyProfile();
   const disconnectSpotify = useDisconnectSpotify();
+  const startImport = useStartImport();
   const [history, setHistory] = useState(overview.history);
   const [target, setTarget] = useState<ImportJob | null>(() => runningJob(overview.history));
   const [disconnecting, setDisconnecting] = useState(false);
@@ -226,7 +228,7 @@ export function ImportView({ overview }: { overview: ImportOverview }) {
   }
 
   async function importLink(spotifyUrl: string): Promise<boolean> {
-    const answer = await startImportAction({ spotifyUrl });
+    const answer = await startImport.mutateAsync({ spotifyUrl });
     if (!answer.ok) {
       useUIStore.getState().showError(lookUp(importLinkMessages, answer.reason) ?? generalMessage(answer.reason) ?? "Could not start the import.");
       return false;

@@ -13,7 +13,8 @@ import {
 import { ArtistStep, type ChosenArtist } from "./ArtistStep";
 import { ChoiceChip } from "./ChoiceChip";
 import { StartListeningButton } from "./StartListeningButton";
-import { submitTasteAction, type OnboardingFormState } from "./submitTasteAction";
+import { useSubmitTaste } from "../api/submitTaste";
+import type { OnboardingFormState } from "./submitTasteAction";
 
 const minimums = [onboardingMinGenres, onboardingMinLanguages, onboardingMinArtists] as const;
 const initialState: OnboardingFormState = { status: "idle" };
@@ -51,7 +52,8 @@ export function OnboardingFlow({
   const [genres, setGenres] = useState<string[]>([]);
   const [languages, setLanguages] = useState<string[]>([]);
   const [artists, setArtists] = useState<ChosenArtist[]>([]);
-  const [state, formAction, pending] = useActionState(submitTasteAction, initialState);
+  const { mutateAsync: submitTaste } = useSubmitTaste();
+  const [state, formAction, pending] = useActionState((_previous: OnboardingFormState, form: FormData) => submitTaste(form), initialState);
 
   const count = [genres.length, languages.length, artists.length][step];
   const minimum = minimums[step];

@@ -1,13 +1,14 @@
 import { MailCheck } from "lucide-react";
-import { useActionState } from "react";
 import { AppLink, cn } from "@/design";
 import { AuthCard, AuthFormMessage, EmailField, primaryButtonClass, SubmitButton } from "../components/AuthFields";
-import { requestPasswordResetAction, type ForgotPasswordState } from "../passwordReset";
+import { useMutationForm } from "../api/formMutation";
+import { useRequestPasswordReset } from "../api/passwordReset";
+import type { ForgotPasswordState } from "../passwordReset";
 
 const idle: ForgotPasswordState = { status: "idle" };
 
 export function ForgotPasswordForm() {
-  const [state, action] = useActionState(requestPasswordResetAction, idle);
+  const [state, action] = useMutationForm(useRequestPasswordReset(), idle);
   if (state.status === "sent")
     return (
       <div className="flex flex-col items-center gap-3 text-center" role="status">

@@ -1,13 +1,14 @@
-import { useActionState } from "react";
 import { useSearchParams } from "react-router";
 import { AppLink } from "@/design";
-import { loginAction, screenNextPath, withNext } from "../actions";
+import { screenNextPath, withNext } from "../actions";
+import { useMutationForm } from "../api/formMutation";
+import { useSignIn } from "../api/signIn";
 import { AuthCard, AuthFormMessage, EmailField, PasswordField, SubmitButton } from "../components/AuthFields";
 import { ProviderSignIn } from "../components/OAuthButtons";
 import { idleFormStatus } from "../formStatus";
 
 function LoginForm({ next }: { next: string }) {
-  const [state, action] = useActionState(loginAction, idleFormStatus);
+  const [state, action] = useMutationForm(useSignIn(), idleFormStatus);
   const error = state.status === "error" ? state : null;
   return (
     <form action={action} className="flex flex-col gap-4" noValidate>

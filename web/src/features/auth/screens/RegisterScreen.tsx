@@ -1,13 +1,14 @@
-import { useActionState } from "react";
 import { useSearchParams } from "react-router";
-import { registerAction, screenNextPath, withNext } from "../actions";
+import { screenNextPath, withNext } from "../actions";
+import { useMutationForm } from "../api/formMutation";
+import { useRegister } from "../api/signIn";
 import { AuthCard, AuthFormMessage, EmailField, PasswordField, SubmitButton, TextField } from "../components/AuthFields";
 import { ProviderSignIn } from "../components/OAuthButtons";
 import { idleFormStatus } from "../formStatus";
 import { passwordHint } from "../passwordReset";
 
 function RegisterForm({ next }: { next: string }) {
-  const [state, action] = useActionState(registerAction, idleFormStatus);
+  const [state, action] = useMutationForm(useRegister(), idleFormStatus);
   const error = state.status === "error" ? state : null;
   return (
     <form action={action} className="flex flex-col gap-4" noValidate>

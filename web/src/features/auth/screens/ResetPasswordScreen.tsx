@@ -1,13 +1,14 @@
 import { CircleCheck, Link2Off, TimerOff } from "lucide-react";
-import { useActionState, useMemo, type ReactNode } from "react";
+import type { ReactNode } from "react";
 import { useSearchParams } from "react-router";
 import { AppLink } from "@/design";
+import { useMutationForm } from "../api/formMutation";
+import { useResetPassword } from "../api/passwordReset";
 import { useResetTokenStatus } from "../api/resetTokenStatus";
 import { AuthCard, AuthFormMessage, PasswordField, primaryButtonClass, SubmitButton } from "../components/AuthFields";
 import {
   passwordHint,
   resetLinkProblems,
-  resetPasswordAction,
   type ResetLinkReason,
   type ResetPasswordState,
 } from "../passwordReset";
@@ -41,8 +42,7 @@ export function ResetLinkProblem({ reason }: { reason: ResetLinkReason }) {
 }
 
 export function ResetPasswordForm({ token, initial }: { token: string; initial: ResetPasswordState }) {
-  const reset = useMemo(() => resetPasswordAction(token), [token]);
-  const [state, action] = useActionState(reset, initial);
+  const [state, action] = useMutationForm(useResetPassword(token), initial);
   if (state.status === "dead") return <ResetLinkProblem reason={state.reason} />;
   if (state.status === "done")
     return (

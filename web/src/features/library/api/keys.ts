@@ -5,5 +5,9 @@ export const libraryKeys = {
   all: ["library"] as const,
   liked: () => [...libraryKeys.all, "liked"] as const,
   playlist: (id: string) => [...libraryKeys.all, "playlist", id] as const,
+  /** Under the playlist, so that a change to its songs marks its health as well. */
+  playlistHealth: (id: string) => [...libraryKeys.playlist(id), "health"] as const,
+  playlistVersions: (id: string) => [...libraryKeys.playlist(id), "versions"] as const,
   recentsFirstPage: () => [...libraryKeys.all, "recents", "first-page"] as const,
+  smartFolders: () => [...libraryKeys.all, "smart-folders"] as const,
 };

@@ -4,19 +4,18 @@ import { cn, CollectionArtwork, Modal, useAppNavigate, usePathname } from "@/des
 import { inputClassName } from "@/design/FormMessage";
 import { useUIStore } from "@/features/notify";
 import { playlistPath, segmentPath } from "@/features/songs";
-import { createPlaylistFolderAction, deleteFolderAction, renameFolderAction } from "../actions";
+import { useCreateFolder, useDeleteFolder, useDeletePlaylist, useEditPlaylistDetails, useRenameFolder } from "../api/dialogWrites";
 import { useRefreshPlaylist } from "../api/playlist";
 import { reloadLibrary } from "../libraryStore";
-import { deletePlaylistAction, renamePlaylistAction } from "../playlistActions";
 import { duplicatePlaylistNameMessage } from "../createPlaylist";
 import { useImageSlotUpload } from "./useImageSlotUpload";
 
 // The library's dialogs: create, rename and delete a folder, edit and delete a playlist.
 
 /**
- * The course every dialog's action takes: one run at a time; on success the library is
- * reloaded, the toast shown and the dialog closed; on failure an error toast, and the dialog
- * stays open with its input.
+ * The course every dialog's action takes: one run at a time; on success (the write's mutation
+ * has read the library again by then) the toast shown and the dialog closed; on failure an
+ * error toast, and the dialog stays open with its input.
  */
 export function useDialogAction(onClose: () => void) {
   const [busy, setBusy] = useState(false);
@@ -30,7 +29,6 @@ export function useDialogAction(onClose: () => void) {
       ui.showError(failure(result));
       return;
     }
-    await reloadLibrary();
     setBusy(false);
     ui.showToast(success);
     after?.();
@@ -114,6 +112,7 @@ function NameDialog({
 export function CreateFolderDialog({ isOpen, onClose }: DialogProps) {
   const [round, setRound] = useState(0);
   const { run } = useDialogAction(onClose);
+  const createFolder = useCreateFolder();
   return (
     <NameDialog
       key={round}
@@ -124,13 +123,14 @@ export function CreateFolderDialog({ isOpen, onClose }: DialogProps) {
       initialName=""
       confirmLabel="Create"
       clearOnSuccess
-      submit={(name) => run(() => createPlaylistFolderAction({ name }), "Folder created", () => "Failed to create folder", () => setRound((n) => n + 1))}
+      submit={(name) => run(() => createFolder.mutateAsync({ name }), "Folder created", () => "Failed to create folder", () => setRound((n) => n + 1))}
     />
   );
 }
 
 export function RenameFolderDialog({ isOpen, onClose, folderId, initialName }: DialogProps & { folderId: string; initialName: string }) {
   const { run } = useDialogAction(onClose);
+  const renameFolder = useRenameFolder();
   return (
     <NameDialog
       key={`${folderId}:${initialName}`}
@@ -140,7 +140,7 @@ export function RenameFolderDialog({ isOpen, onClose, folderId, initialName }: D
       placeholder="Folder name"
       initialName={initialName}
       confirmLabel="Save"
-      submit={(name) => run(() => renameFolderAction({ folderId, name }), "Folder renamed", () => "Failed to rename folder")}
+      submit={(name) => run(() => renameFolder.mutateAsync({ folderId, name }), "Folder renamed", () => "Failed to rename folder")}
     />
   );
 }
@@ -176,6 +176,7 @@ function DeleteDialog({
 
 export function DeleteFolderDialog({ isOpen, onClose, folderId, folderName }: DialogProps & { folderId: string; folderName: string }) {
   const { busy, run } = useDialogAction(onClose);
+  const deleteFolder = useDeleteFolder();
   const pathname = usePathname();
   const navigate = useAppNavigate();
   return (
@@ -188,7 +189,7 @@ export function DeleteFolderDialog({ isOpen, onClose, folderId, folderName }: Di
       busy={busy}
       onConfirm={() =>
         void run(
-          () => deleteFolderAction({ folderId }),
+          () => deleteFolder.mutateAsync({ folderId }),
           "Folder deleted",
           () => "Failed to delete folder",
           () => {
@@ -202,6 +203,7 @@ export function DeleteFolderDialog({ isOpen, onClose, folderId, folderName }: Di
 
 export function DeletePlaylistDialog({ isOpen, onClose, playlistId, playlistName }: DialogProps & { playlistId: string; playlistName: string }) {
   const { busy, run } = useDialogAction(onClose);
+  const deletePlaylist = useDeletePlaylist();
   const pathname = usePathname();
   const navigate = useAppNavigate();
   return (
@@ -214,7 +216,7 @@ export function DeletePlaylistDialog({ isOpen, onClose, playlistId, playlistName
       busy={busy}
       onConfirm={() =>
         void run(
-          () => deletePlaylistAction({ playlistId }),
+          () => deletePlaylist.mutateAsync({ playlistId }),
           "Playlist deleted",
           () => "Failed to delete playlist",
           () => {
@@ -245,6 +247,7 @@ export function EditPlaylistDialog({
   const [description, setDescription] = useState(initialDescription ?? "");
   const [cover, setCover] = useState(artworkUrl);
   const { busy, run } = useDialogAction(onClose);
+  const editDetails = useEditPlaylistDetails();
   const refreshPlaylist = useRefreshPlaylist(playlistId);
   const upload = useImageSlotUpload({
     slot: "cover",
@@ -262,7 +265,7 @@ export function EditPlaylistDialog({
     if (!trimmed) return;
     const text = description.trim();
     void run(
-      () => renamePlaylistAction({ playlistId, name: trimmed, description: text === "" ? null : text }),
+      () => editDetails.mutateAsync({ playlistId, name: trimmed, description: text === "" ? null : text }),
       "Playlist updated",
       (result) => ("reason" in result && result.reason === "duplicate_name" ? duplicatePlaylistNameMessage : "Failed to update playlist"),
     );

@@ -1,10 +1,10 @@
 import { Loader2, Music } from "lucide-react";
-import { useCallback, useEffect, useState, type ReactNode } from "react";
+import { useEffect, useState, type ReactNode } from "react";
 import { resolveArtworkUrl } from "@/api";
 import type { HealthTrack, PlaylistHealth } from "@/api/contracts";
 import { cn, countNoun } from "@/design";
 import { useUIStore } from "@/features/notify";
-import { fixPlaylistHealthAction, playlistHealthAction } from "../intelligence/libraryIntelligence";
+import { useFixPlaylistHealth, usePlaylistHealth } from "../api/playlistHealth";
 import { InsightsNotice, InsightsSpinner } from "./InsightsStatus";
 
 // A playlist's health check: its score, the songs it holds twice and the ones gone from the
@@ -81,10 +81,10 @@ function HealthSection({ title, className, children }: { title: string; classNam
 }
 
 export function PlaylistHealthPanel({ playlistId, onChanged }: { playlistId: string; onChanged: () => void }) {
-  const [health, setHealth] = useState<PlaylistHealth | null | "loading">("loading");
+  const read = usePlaylistHealth(playlistId);
+  const fixHealth = useFixPlaylistHealth(playlistId);
   const [fixing, setFixing] = useState(false);
-  const load = useCallback(() => playlistHealthAction(playlistId).catch(() => null).then(setHealth), [playlistId]);
-  useEffect(() => void load(), [load]);
+  const health: PlaylistHealth | null | "loading" = read.isPending ? "loading" : (read.data ?? null);
   if (health === "loading") return <InsightsSpinner text="Checking every track…" />;
   if (health === null) return <InsightsNotice title="Could not check this playlist" text="Try again in a moment." />;
 
@@ -94,13 +94,12 @@ export function PlaylistHealthPanel({ playlistId, onChanged }: { playlistId: str
   const fix = async (removeDuplicates: boolean, removeUnavailable: boolean) => {
     if (fixing) return;
     setFixing(true);
-    const result = await fixPlaylistHealthAction(playlistId, { removeDuplicates, removeUnavailable }).catch(() => null);
+    const result = await fixHealth.mutateAsync({ removeDuplicates, removeUnavailable });
     setFixing(false);
     const ui = useUIStore.getState();
     if (!result) return ui.showError("Could not clean up this playlist");
     ui.showToast(result.removed === 0 ? "Nothing to remove" : `Removed ${result.removed} ${result.removed === 1 ? "track" : "tracks"}. A version was saved first.`, "success");
     onChanged();
-    await load();
   };
   const days = health.freshness.daysSinceLastAdd;
   const total = duplicates + unavailable;

@@ -3,12 +3,8 @@ import type { PlaylistActivityPage, PlaylistSnapshotsResponse } from "@/api/cont
 import { cn, Modal } from "@/design";
 import { inputClassName } from "@/design/FormMessage";
 import { useUIStore } from "@/features/notify";
-import {
-  playlistActivityAction,
-  playlistSnapshotsAction,
-  restorePlaylistSnapshotAction,
-  savePlaylistSnapshotAction,
-} from "../intelligence/libraryIntelligence";
+import { usePlaylistVersions, useRestorePlaylistVersion, useSavePlaylistVersion } from "../api/playlistVersions";
+import { playlistActivityAction } from "../intelligence/libraryIntelligence";
 import { usePlaylistChanged } from "../playlistChanges";
 import { InsightsNotice as Notice, InsightsSpinner as Spinner } from "./InsightsStatus";
 import { PlaylistHealthPanel } from "./PlaylistHealthPanel";
@@ -64,11 +60,12 @@ const minutesText = (ms: number) => {
 };
 
 function VersionsPanel({ playlistId, onChanged }: { playlistId: string; onChanged: () => void }) {
-  const [list, setList] = useState<PlaylistSnapshotsResponse | null | "loading">("loading");
+  const read = usePlaylistVersions(playlistId);
+  const saveVersion = useSavePlaylistVersion(playlistId);
+  const restoreVersion = useRestorePlaylistVersion(playlistId);
+  const list: PlaylistSnapshotsResponse | null | "loading" = read.isPending ? "loading" : (read.data ?? null);
   const [name, setName] = useState("");
   const [running, setRunning] = useState<string | null>(null);
-  const load = useCallback(() => playlistSnapshotsAction(playlistId).catch(() => null).then(setList), [playlistId]);
-  useEffect(() => void load(), [load]);
   if (list === "loading") return <Spinner text="Loading versions…" />;
   if (list === null) return <Notice title="Versions are for editors" text="Only people who can edit this playlist see its saved versions." />;
 
@@ -76,21 +73,19 @@ function VersionsPanel({ playlistId, onChanged }: { playlistId: string; onChange
   const save = async (event: FormEvent) => {
     event.preventDefault();
     setRunning("save");
-    const answer = await savePlaylistSnapshotAction(playlistId, name.trim() === "" ? null : name.trim()).catch(() => null);
+    const answer = await saveVersion.mutateAsync(name.trim() === "" ? null : name.trim());
     setRunning(null);
     if (!answer) return ui.showError("Could not save a version");
     setName("");
-    setList(answer);
     ui.showToast("Version saved", "success");
   };
   const restore = async (snapshotId: string) => {
     setRunning(snapshotId);
-    const answer = await restorePlaylistSnapshotAction(playlistId, snapshotId).catch(() => null);
+    const answer = await restoreVersion.mutateAsync(snapshotId);
     setRunning(null);
     if (!answer) return ui.showError("Could not restore that version");
     ui.showToast(`Restored ${answer.trackCount} tracks. The previous list was saved.`, "success");
     onChanged();
-    await load();
   };
 
   return (

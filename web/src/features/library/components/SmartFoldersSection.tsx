@@ -1,11 +1,11 @@
 import { AnimatePresence, motion } from "framer-motion";
 import { FolderTree, Loader2 } from "lucide-react";
-import { useEffect, useState } from "react";
-import type { SmartFolder, SmartFolderDimension, SmartFoldersResponse } from "@/api/contracts";
+import { useState } from "react";
+import type { SmartFolder, SmartFolderDimension } from "@/api/contracts";
 import { AppLink, CardGridSkeleton, cn, CollectionArtwork, Modal, countNoun } from "@/design";
 import { useUIStore } from "@/features/notify";
 import { playlistPath } from "@/features/songs";
-import { autoOrganizeAction, smartFoldersAction } from "../intelligence/libraryIntelligence";
+import { useAutoOrganize, useSmartFolders } from "../api/smartFolders";
 import { reloadLibrary, useLibraryStore } from "../libraryStore";
 
 // Smart folders: the service's grouping of the user's playlists by genre, language, mood or
@@ -73,22 +73,15 @@ function OpenGroup({ group }: { group: SmartFolder }) {
 }
 
 export function SmartFoldersSection() {
-  const [state, setState] = useState<{ status: "loading" } | { status: "failed" } | { status: "ready"; folders: SmartFoldersResponse }>({ status: "loading" });
+  const read = useSmartFolders();
+  const autoOrganize = useAutoOrganize();
   const [dimension, setDimension] = useState<SmartFolderDimension>("genre");
   const [openKey, setOpenKey] = useState<string | null>(null);
   const [dialogOpen, setDialogOpen] = useState(false);
   const [running, setRunning] = useState(false);
 
-  useEffect(() => {
-    let live = true;
-    smartFoldersAction().then(
-      (folders) => live && setState({ status: "ready", folders }),
-      () => live && setState({ status: "failed" }),
-    );
-    return () => {
-      live = false;
-    };
-  }, []);
+  // What was shown stays on screen while a marked grouping is read again.
+  const state = read.data ? { status: "ready" as const, folders: read.data } : read.isError ? { status: "failed" as const } : { status: "loading" as const };
 
   if (state.status === "failed") return null;
   if (state.status === "ready" && state.folders.playlistCount < 2) return null;
@@ -100,7 +93,7 @@ export function SmartFoldersSection() {
 
   const organize = async () => {
     setRunning(true);
-    const result = await autoOrganizeAction(dimension).catch(() => null);
+    const result = await autoOrganize.mutateAsync(dimension);
     setRunning(false);
     setDialogOpen(false);
     const ui = useUIStore.getState();

@@ -6,6 +6,7 @@ import { jsonResponse } from "@/testing/fetch";
 import { failure, fakeApi, okResponse, type FakeApi, type Route } from "@/testing/fakeApi";
 import { testQueryClient } from "@/testing/social";
 import { useCreateBlendMutation, useJoinBlend, useRemoveBlend } from "./blendMembership";
+import { useOpenBlendPlaylist } from "./blendPlaylist";
 import { useSetBlocked, useToggleFollow } from "./follow";
 import { useEndOrLeaveJam, useJoinJam, useRemoveJamMember, useUpdateJamPermissions } from "./jamMembership";
 import { socialKeys } from "./keys";
@@ -34,6 +35,7 @@ const writes: { name: string; use: Write; variables: unknown; route: string; ans
   { name: "a jam's permissions", use: useUpdateJamPermissions, variables: { guestsCanAddToQueue: false }, route: "PATCH /api/v1/jam/permissions", answer: () => jsonResponse({ guestsCanControlPlayback: false, guestsCanAddToQueue: false }), marks: ["jamSummary", "jamInvite"] },
   { name: "removing a jam member", use: useRemoveJamMember, variables: "u-bo", route: "POST /api/v1/jam/kick", answer: okResponse, marks: ["jamSummary", "jamInvite"] },
   { name: "joining a Blend", use: useJoinBlend, variables: { inviteCode: "BLEND1" }, route: "POST /api/v1/blend/join", answer: () => jsonResponse({ playlistId: "pl-1" }), marks: ["blends", "blendInvite"] },
+  { name: "opening a Blend's playlist", use: useOpenBlendPlaylist, variables: "pub-1", route: "POST /api/v1/blend/pub-1/playlist", answer: () => jsonResponse({ playlistId: "pl-1" }), marks: ["blends", "blendInvite"] },
   { name: "removing a Blend", use: useRemoveBlend, variables: "pub-1", route: "DELETE /api/v1/blend/pub-1", answer: okResponse, marks: ["blends", "blendInvite"] },
 ];
 

@@ -6,7 +6,8 @@ import { copyToClipboard } from "@/design/artwork/clipboard";
 import { useUIStore } from "@/features/notify";
 import { playlistPath } from "@/features/songs";
 import { useRemoveBlend } from "../api/blendMembership";
-import { blendInviteLink, blendMemberLine, blendStatusLabel, openBlendPlaylistAction } from "../blend/blendActions";
+import { useOpenBlendPlaylist } from "../api/blendPlaylist";
+import { blendInviteLink, blendMemberLine, blendStatusLabel } from "../blend/blendActions";
 
 function BlendCardBody({ blend }: { blend: BlendSummary }) {
   return (
@@ -40,6 +41,7 @@ export function BlendCard({ blend }: { blend: BlendSummary }) {
   const menuRef = useRef<HTMLDivElement>(null);
   const { push } = useAppNavigate();
   const removeBlend = useRemoveBlend();
+  const openBlendPlaylist = useOpenBlendPlaylist();
 
   useEffect(() => {
     if (!menuOpen) return;
@@ -53,7 +55,7 @@ export function BlendCard({ blend }: { blend: BlendSummary }) {
   const openPlaylist = async () => {
     if (opening.current) return;
     opening.current = true;
-    const result = await openBlendPlaylistAction(blend.publicId);
+    const result = await openBlendPlaylist.mutateAsync(blend.publicId);
     opening.current = false;
     if (result.ok) push(playlistPath(result.playlistId));
   };

@@ -1,0 +1,70 @@
+import { QueryClientProvider, type QueryKey } from "@tanstack/react-query";
+import { act, renderHook } from "@testing-library/react";
+import type { ReactNode } from "react";
+import { describe, expect, it } from "vitest";
+import { createQueryClient } from "@/api";
+import { jsonResponse } from "@/testing/fetch";
+import { failure, fakeApi } from "@/testing/fakeApi";
+import { libraryKeys } from "./keys";
+import { useFixPlaylistHealth } from "./playlistHealth";
+import { useRestorePlaylistVersion, useSavePlaylistVersion } from "./playlistVersions";
+
+// The playlist insights' writes. A clean-up or a restore changes the playlist's songs: its page,
+// health and versions and the lists' counts turn stale, another playlist's reads do not. Saving a
+// version puts the service's new list in the cache. A refusal marks nothing.
+const reads: Record<string, QueryKey> = {
+  lists: libraryKeys.all,
+  playlist: libraryKeys.playlist("p1"),
+  health: libraryKeys.playlistHealth("p1"),
+  versions: libraryKeys.playlistVersions("p1"),
+  otherHealth: libraryKeys.playlistHealth("p2"),
+  liked: libraryKeys.liked(),
+};
+
+const versions = { snapshots: [], canRestore: true };
+
+type Write = () => { mutateAsync: (variables: never) => Promise<unknown> };
+
+const writes: { name: string; use: Write; variables: unknown; route: string; answer: unknown; marks: string[] }[] = [
+  { name: "a clean-up", use: () => useFixPlaylistHealth("p1"), variables: { removeDuplicates: true, removeUnavailable: true }, route: "POST /api/v1/playlists/p1/health", answer: { removed: 2, trackCount: 8, version: 4 }, marks: ["lists", "playlist", "health", "versions"] },
+  { name: "a restore", use: () => useRestorePlaylistVersion("p1"), variables: "s1", route: "POST /api/v1/playlists/p1/snapshots/s1/restore", answer: { trackCount: 8, version: 5 }, marks: ["lists", "playlist", "health", "versions"] },
+  { name: "a saved version", use: () => useSavePlaylistVersion("p1"), variables: "Before the party", route: "POST /api/v1/playlists/p1/snapshots", answer: versions, marks: [] },
+];
+
+async function run(use: Write, variables: unknown) {
+  const client = createQueryClient();
+  for (const key of Object.values(reads)) client.setQueryData(key, { cached: true });
+  const wrapper = ({ children }: { children: ReactNode }) => <QueryClientProvider client={client}>{children}</QueryClientProvider>;
+  const { result } = renderHook(() => use(), { wrapper });
+  let answer: unknown;
+  await act(async () => {
+    answer = await result.current.mutateAsync(variables as never);
+  });
+  const marked = Object.entries(reads)
+    .filter(([, key]) => client.getQueryState(key)?.isInvalidated)
+    .map(([name]) => name);
+  return { answer, marked, client };
+}
+
+describe("the playlist insights' writes", () => {
+  it.each(writes)("$name marks exactly the reads it changes", async ({ use, variables, route, answer, marks }) => {
+    fakeApi({ [route]: () => jsonResponse(answer) });
+    const outcome = await run(use, variables);
+    expect(outcome.answer).toEqual(answer);
+    expect(outcome.marked).toEqual(marks);
+  });
+
+  it.each(writes)("$name refused marks nothing and keeps the cache", async ({ use, variables, route }) => {
+    fakeApi({ [route]: () => failure("forbidden", 403) });
+    const outcome = await run(use, variables);
+    expect(outcome.answer).toBeNull();
+    expect(outcome.marked).toEqual([]);
+    expect(outcome.client.getQueryData(libraryKeys.playlistVersions("p1"))).toEqual({ cached: true });
+  });
+
+  it("a saved version's list replaces the cached one", async () => {
+    fakeApi({ "POST /api/v1/playlists/p1/snapshots": () => jsonResponse(versions) });
+    const outcome = await run(() => useSavePlaylistVersion("p1"), null);
+    expect(outcome.client.getQueryData(libraryKeys.playlistVersions("p1"))).toEqual(versions);
+  });
+});
