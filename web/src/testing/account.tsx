@@ -1,15 +1,12 @@
 // The account screens' tests: a fake service answering by method and path, and the screens
 // rendered inside the page's providers.
-import { QueryClientProvider } from "@tanstack/react-query";
-import { render } from "@testing-library/react";
 import type { ReactElement } from "react";
-import { MemoryRouter, Route, Routes, useLocation } from "react-router";
 import { vi } from "vitest";
-import { createQueryClient } from "@/api";
 import type { MeResponse, UserPreferences } from "@/api/contracts";
-import { routeTableOf, RouteTableProvider } from "@/design";
+import { routeTableOf } from "@/design";
 import { createFakeBridge } from "./bridge";
 import { jsonResponse, recordingFetch, type RecordedRequest } from "./fetch";
+import { renderRouted, testQueryClient } from "./routed";
 import { clearAccessTokenCache } from "./session";
 import { accountRoutes } from "@/features/account";
 
@@ -36,27 +33,9 @@ export const bodyOf = (request: RecordedRequest) => JSON.parse(String(request.bo
 
 export const probe = { location: "" };
 
-function LocationProbe() {
-  const { pathname, search } = useLocation();
-  probe.location = pathname + search;
-  return null;
-}
 
 export function renderAccount(element: ReactElement, path = "/account") {
-  const client = createQueryClient();
-  client.setDefaultOptions({ queries: { ...client.getDefaultOptions().queries, retry: false } });
-  return render(
-    <QueryClientProvider client={client}>
-      <RouteTableProvider value={routeTableOf(accountRoutes)}>
-        <MemoryRouter initialEntries={[path]}>
-          <Routes>
-            <Route path="*" element={element} />
-          </Routes>
-          <LocationProbe />
-        </MemoryRouter>
-      </RouteTableProvider>
-    </QueryClientProvider>,
-  );
+  return renderRouted(element, { path, routeTable: routeTableOf(accountRoutes), client: testQueryClient(), probe, withSearch: true });
 }
 
 export const preferences: UserPreferences = {

@@ -1,12 +1,10 @@
 // Renders a library component inside the page's providers, with a probe of the address and
 // the toast the component last showed.
-import { QueryClientProvider } from "@tanstack/react-query";
-import { render } from "@testing-library/react";
 import type { ReactElement } from "react";
-import { MemoryRouter, Route, Routes, useLocation } from "react-router";
 import { createQueryClient } from "@/api";
-import { routeTableOf, RouteTableProvider, type FeatureRoute } from "@/design";
+import { routeTableOf, type FeatureRoute } from "@/design";
 import { useUIStore } from "@/features/notify";
+import { renderRouted } from "./routed";
 
 const stub = () => null;
 const routeTable = routeTableOf(
@@ -17,26 +15,9 @@ const routeTable = routeTableOf(
 
 export const probe = { location: "" };
 
-function LocationProbe() {
-  const { pathname } = useLocation();
-  probe.location = pathname;
-  return null;
-}
 
 export function renderLibrary(element: ReactElement, path = "/home") {
-  const client = createQueryClient();
-  return render(
-    <QueryClientProvider client={client}>
-      <RouteTableProvider value={routeTable}>
-        <MemoryRouter initialEntries={[path]}>
-          <Routes>
-            <Route path="*" element={element} />
-          </Routes>
-          <LocationProbe />
-        </MemoryRouter>
-      </RouteTableProvider>
-    </QueryClientProvider>,
-  );
+  return renderRouted(element, { path, routeTable, client: createQueryClient(), probe });
 }
 
 /** The toast on screen: its text and kind, or null. */

@@ -1,6 +1,6 @@
 // Fixtures for the player's tests: tracks, a clean store, a seeded random source and a
 // connectivity monitor the test answers by hand.
-import { vi } from "vitest";
+import { afterEach, beforeEach, vi, type Mock } from "vitest";
 import type { ConnectivityListener, ConnectivityMonitor } from "@/api/connectivity";
 import type { JamBinding } from "@/features/player/jam/jamBinding";
 import { usePlayerStore } from "@/features/player/playerStore";
@@ -28,6 +28,23 @@ export function tracks(...ids: string[]): Track[] {
 export function resetPlayer(): void {
   cancelSmartShuffleRefill();
   usePlayerStore.setState(usePlayerStore.getInitialState(), true);
+}
+
+/**
+ * Each case of the calling file starts on fake timers with a reset player, empty storage and
+ * `recommend` (the file's mock of the recommendation read) answering nothing.
+ */
+export function startEachCaseAfresh(recommend: Mock<(...args: never[]) => Promise<unknown[]>>): void {
+  beforeEach(() => {
+    vi.useFakeTimers();
+    resetPlayer();
+    localStorage.clear();
+    recommend.mockReset();
+    recommend.mockResolvedValue([]);
+  });
+  afterEach(() => {
+    vi.useRealTimers();
+  });
 }
 
 export function player() {

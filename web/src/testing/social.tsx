@@ -1,13 +1,13 @@
 // Renders a social screen inside the page's providers at a route, with a probe of the address
 // and the toast it last showed.
-import { QueryClientProvider, type QueryClient } from "@tanstack/react-query";
-import { render } from "@testing-library/react";
 import type { ReactElement } from "react";
-import { MemoryRouter, Route, Routes, useLocation } from "react-router";
-import { createQueryClient } from "@/api";
-import { routeTableOf, RouteTableProvider, type FeatureRoute } from "@/design";
+import { Route } from "react-router";
+import { routeTableOf, type FeatureRoute } from "@/design";
 import { AuthContext, type SessionUser } from "@/features/auth";
 import { useUIStore } from "@/features/notify";
+import { renderRouted, testQueryClient } from "./routed";
+
+export { testQueryClient };
 
 const stub = () => null;
 const routeTable = routeTableOf(
@@ -18,17 +18,6 @@ const routeTable = routeTableOf(
 
 export const probe = { location: "" };
 
-function LocationProbe() {
-  probe.location = useLocation().pathname;
-  return null;
-}
-
-/** The page's query client without retries, so that failures show at once. */
-export function testQueryClient(): QueryClient {
-  const client = createQueryClient();
-  client.setDefaultOptions({ queries: { ...client.getDefaultOptions().queries, retry: false } });
-  return client;
-}
 
 /** `element` mounted at `pattern` (a route with parameters), opened at `path`. */
 export function renderSocial(
@@ -37,22 +26,15 @@ export function renderSocial(
 ) {
   const client = testQueryClient();
   const auth = { status: user ? ("signedIn" as const) : ("loading" as const), user, reload: async () => undefined };
-  const view = render(
-    <AuthContext.Provider value={auth}>
-    <QueryClientProvider client={client}>
-      <RouteTableProvider value={routeTable}>
-        <MemoryRouter initialEntries={[path]}>
-          <Routes>
-            <Route path={pattern} element={element} />
-            <Route path="*" element={<p>Elsewhere</p>} />
-          </Routes>
-          <LocationProbe />
-        </MemoryRouter>
-      </RouteTableProvider>
-    </QueryClientProvider>
-    </AuthContext.Provider>,
-  );
-  return { ...view, client };
+  return renderRouted(element, {
+    path,
+    pattern,
+    routeTable,
+    client,
+    probe,
+    routes: <Route path="*" element={<p>Elsewhere</p>} />,
+    around: (tree) => <AuthContext.Provider value={auth}>{tree}</AuthContext.Provider>,
+  });
 }
 
 /** The toast on screen: its text and kind, or null. */

@@ -1,7 +1,7 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { getPersonalizedRecommendationsAction } from "@/api";
 import { usePlayerStore } from "../playerStore";
-import { player, playingQueue, queueIds, resetPlayer, settle, track, tracks } from "@/testing/player";
+import { player, playingQueue, queueIds, startEachCaseAfresh, settle, track, tracks } from "@/testing/player";
 import type { QueueItem, Track } from "../playerTypes";
 import { makeQueueItem } from "./queueItems";
 import { loadSmartShuffleRecommendations, scheduleSmartShuffleRefill } from "./smartShuffle";
@@ -22,16 +22,7 @@ function deferred() {
 const ids = (prefix: string, count: number) => Array.from({ length: count }, (_, i) => `${prefix}${i + 1}`);
 const setState = (partial: object) => usePlayerStore.setState(partial);
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  resetPlayer();
-  localStorage.clear();
-  recommend.mockReset();
-  recommend.mockResolvedValue([]);
-});
-afterEach(() => {
-  vi.useRealTimers();
-});
+startEachCaseAfresh(recommend);
 
 describe("turning Smart Shuffle on", () => {
   async function turnSmartOn() {

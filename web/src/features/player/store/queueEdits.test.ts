@@ -1,8 +1,8 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { useUIStore } from "@/features/notify";
 import { getPersonalizedRecommendationsAction } from "@/api";
 import { hasNextItem, usePlayerStore } from "../playerStore";
-import { binding, player, playingQueue, queueIds, resetPlayer, track, tracks, useSeededRandom } from "@/testing/player";
+import { binding, player, playingQueue, queueIds, resetPlayer, startEachCaseAfresh, track, tracks, useSeededRandom } from "@/testing/player";
 import type { QueueItem } from "../playerTypes";
 import { makeQueueItem } from "../queue/queueItems";
 
@@ -14,16 +14,7 @@ vi.mock("@/api", async (importOriginal) => ({
 const recommend = vi.mocked(getPersonalizedRecommendationsAction);
 const baseJam = binding();
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  resetPlayer();
-  localStorage.clear();
-  recommend.mockReset();
-  recommend.mockResolvedValue([]);
-});
-afterEach(() => {
-  vi.useRealTimers();
-});
+startEachCaseAfresh(recommend);
 
 describe("queue editing", () => {
   it("addToQueue places user additions in the order made, before the rest", () => {

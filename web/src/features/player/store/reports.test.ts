@@ -1,7 +1,7 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { getPersonalizedRecommendationsAction } from "@/api";
 import { usePlayerStore } from "../playerStore";
-import { binding, player, playingQueue, resetPlayer, track } from "@/testing/player";
+import { binding, player, playingQueue, resetPlayer, startEachCaseAfresh, track } from "@/testing/player";
 import type { PlayerFields, QueueItem } from "../playerTypes";
 import { makeQueueItem } from "../queue/queueItems";
 
@@ -13,16 +13,7 @@ vi.mock("@/api", async (importOriginal) => ({
 const recommend = vi.mocked(getPersonalizedRecommendationsAction);
 const baseJam = binding();
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  resetPlayer();
-  localStorage.clear();
-  recommend.mockReset();
-  recommend.mockResolvedValue([]);
-});
-afterEach(() => {
-  vi.useRealTimers();
-});
+startEachCaseAfresh(recommend);
 
 
 describe("output, seeking and reports", () => {

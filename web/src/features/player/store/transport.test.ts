@@ -1,7 +1,7 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { getPersonalizedRecommendationsAction } from "@/api";
 import { usePlayerStore } from "../playerStore";
-import { player, playingQueue, queueIds, resetPlayer, track, tracks } from "@/testing/player";
+import { player, playingQueue, queueIds, startEachCaseAfresh, track, tracks } from "@/testing/player";
 import { makeQueueItem } from "../queue/queueItems";
 
 vi.mock("@/api", async (importOriginal) => ({
@@ -11,16 +11,7 @@ vi.mock("@/api", async (importOriginal) => ({
 
 const recommend = vi.mocked(getPersonalizedRecommendationsAction);
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  resetPlayer();
-  localStorage.clear();
-  recommend.mockReset();
-  recommend.mockResolvedValue([]);
-});
-afterEach(() => {
-  vi.useRealTimers();
-});
+startEachCaseAfresh(recommend);
 
 describe("next and previous", () => {
   it.each([
