@@ -1,10 +1,9 @@
-import { QueryClientProvider, type QueryKey } from "@tanstack/react-query";
-import { act, renderHook } from "@testing-library/react";
-import type { ReactNode } from "react";
+import type { QueryKey } from "@tanstack/react-query";
 import { afterEach, describe, expect, it } from "vitest";
 import { createQueryClient } from "@/api";
 import { socialKeys } from "@/features/social";
 import { jsonResponse } from "@/testing/fetch";
+import { runWrite } from "@/testing/writes";
 import { failure, fakeApi, okResponse, type FakeApi, type Route } from "@/testing/fakeApi";
 import { useChangePassword } from "./changePassword";
 import { useRemoveDiscordConnection, useSetDiscordSharing } from "./discordConnection";
@@ -87,18 +86,7 @@ afterEach(() => {
 
 async function run(use: Write, variables: unknown, routes: Record<string, Route>) {
   api = fakeApi(routes);
-  const client = createQueryClient();
-  for (const key of Object.values(reads)) client.setQueryData(key, { seeded: true });
-  const wrapper = ({ children }: { children: ReactNode }) => <QueryClientProvider client={client}>{children}</QueryClientProvider>;
-  const { result } = renderHook(() => use(), { wrapper });
-  let answer: object | undefined;
-  await act(async () => {
-    answer = await result.current.mutateAsync(variables as never);
-  });
-  const marked = Object.entries(reads)
-    .filter(([, key]) => client.getQueryState(key)?.isInvalidated)
-    .map(([name]) => name);
-  return { answer, marked, client };
+  return runWrite(use, variables, createQueryClient(), reads);
 }
 
 // The onboarding form answers "idle" once its choices are sent.

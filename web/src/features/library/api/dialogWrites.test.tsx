@@ -1,10 +1,8 @@
-import { QueryClientProvider } from "@tanstack/react-query";
-import { act, renderHook } from "@testing-library/react";
-import type { ReactNode } from "react";
 import { afterEach, describe, expect, it } from "vitest";
 import { createQueryClient, queryClient } from "@/api";
 import type { LibraryResponse } from "@/api/contracts";
 import { jsonResponse } from "@/testing/fetch";
+import { runWrite } from "@/testing/writes";
 import { failure, fakeApi, okResponse, type FakeApi } from "@/testing/fakeApi";
 import { useCreateFolder, useDeleteFolder, useDeletePlaylist, useEditPlaylistDetails, useRenameFolder } from "./dialogWrites";
 import { libraryKeys } from "./keys";
@@ -31,14 +29,7 @@ afterEach(() => {
 });
 
 async function run(use: Write, variables: unknown) {
-  const client = createQueryClient();
-  const wrapper = ({ children }: { children: ReactNode }) => <QueryClientProvider client={client}>{children}</QueryClientProvider>;
-  const { result } = renderHook(() => use(), { wrapper });
-  let answer: { ok: boolean } | undefined;
-  await act(async () => {
-    answer = await result.current.mutateAsync(variables as never);
-  });
-  return answer;
+  return (await runWrite(use, variables, createQueryClient())).answer;
 }
 
 describe("the library dialogs' writes", () => {

@@ -1,9 +1,8 @@
-import { QueryClientProvider, type QueryKey } from "@tanstack/react-query";
-import { act, renderHook } from "@testing-library/react";
-import type { ReactNode } from "react";
+import type { QueryKey } from "@tanstack/react-query";
 import { describe, expect, it } from "vitest";
 import { createQueryClient } from "@/api";
 import { jsonResponse } from "@/testing/fetch";
+import { runWrite } from "@/testing/writes";
 import { failure, fakeApi } from "@/testing/fakeApi";
 import { libraryKeys } from "./keys";
 import { useFixPlaylistHealth } from "./playlistHealth";
@@ -32,18 +31,7 @@ const writes: { name: string; use: Write; variables: unknown; route: string; ans
 ];
 
 async function run(use: Write, variables: unknown) {
-  const client = createQueryClient();
-  for (const key of Object.values(reads)) client.setQueryData(key, { cached: true });
-  const wrapper = ({ children }: { children: ReactNode }) => <QueryClientProvider client={client}>{children}</QueryClientProvider>;
-  const { result } = renderHook(() => use(), { wrapper });
-  let answer: unknown;
-  await act(async () => {
-    answer = await result.current.mutateAsync(variables as never);
-  });
-  const marked = Object.entries(reads)
-    .filter(([, key]) => client.getQueryState(key)?.isInvalidated)
-    .map(([name]) => name);
-  return { answer, marked, client };
+  return runWrite(use, variables, createQueryClient(), reads);
 }
 
 describe("the playlist insights' writes", () => {
@@ -59,7 +47,7 @@ describe("the playlist insights' writes", () => {
     const outcome = await run(use, variables);
     expect(outcome.answer).toBeNull();
     expect(outcome.marked).toEqual([]);
-    expect(outcome.client.getQueryData(libraryKeys.playlistVersions("p1"))).toEqual({ cached: true });
+    expect(outcome.client.getQueryData(libraryKeys.playlistVersions("p1"))).toEqual({ seeded: true });
   });
 
   it("a saved version's list replaces the cached one", async () => {

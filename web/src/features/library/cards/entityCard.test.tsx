@@ -1,37 +1,18 @@
 import { fireEvent, render, screen } from "@testing-library/react";
 import { MemoryRouter } from "react-router";
-import { createStore, type StoreApi } from "zustand";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { disconnectPlayer, standInPlayer } from "@/testing/standInPlayer";
 import { useUIStore } from "@/features/notify";
-import { connectPlayer, type PlayerControls } from "@/features/songs";
 import * as libraryActions from "../actions";
 import { initialLibraryState, useLibraryStore } from "../libraryStore";
 import { albumSaveFailedMessage, EntityCard, toggleAlbumSave } from "./EntityCard";
 
-/** A player that records the calls and moves its context as the real one does. */
-function standInPlayer(start: Partial<PlayerControls> = {}) {
-  const store: StoreApi<PlayerControls> = createStore<PlayerControls>()((set) => ({
-    nowPlaying: null,
-    isPlaying: false,
-    shuffle: "off",
-    context: null,
-    jam: null,
-    playTrack: vi.fn((track, options) => set({ nowPlaying: { id: track.id }, isPlaying: true, context: options?.context ?? store.getState().context })),
-    enqueueTracks: vi.fn(),
-    addToQueue: vi.fn(),
-    pause: vi.fn(() => set({ isPlaying: false })),
-    resume: vi.fn(() => set({ isPlaying: true })),
-    ...start,
-  }));
-  connectPlayer(store);
-  return store.getState();
-}
 
 beforeEach(() => {
   useLibraryStore.setState(initialLibraryState);
 });
 afterEach(() => {
-  connectPlayer(createStore<PlayerControls>()(() => ({}) as PlayerControls));
+  disconnectPlayer();
 });
 
 describe("album save from a card", () => {

@@ -1,8 +1,7 @@
-import { QueryClientProvider, type QueryKey } from "@tanstack/react-query";
-import { act, renderHook } from "@testing-library/react";
-import type { ReactNode } from "react";
+import type { QueryKey } from "@tanstack/react-query";
 import { afterEach, describe, expect, it } from "vitest";
 import { jsonResponse } from "@/testing/fetch";
+import { runWrite } from "@/testing/writes";
 import { failure, fakeApi, okResponse, type FakeApi, type Route } from "@/testing/fakeApi";
 import { testQueryClient } from "@/testing/social";
 import { useCreateBlendMutation, useJoinBlend, useRemoveBlend } from "./blendMembership";
@@ -47,18 +46,7 @@ afterEach(() => {
 
 async function run(use: Write, variables: unknown, routes: Record<string, Route>) {
   api = fakeApi(routes);
-  const client = testQueryClient();
-  for (const key of Object.values(reads)) client.setQueryData(key, { seeded: true });
-  const wrapper = ({ children }: { children: ReactNode }) => <QueryClientProvider client={client}>{children}</QueryClientProvider>;
-  const { result } = renderHook(() => use(), { wrapper });
-  let answer: { ok: boolean } | undefined;
-  await act(async () => {
-    answer = await result.current.mutateAsync(variables as never);
-  });
-  const marked = Object.entries(reads)
-    .filter(([, key]) => client.getQueryState(key)?.isInvalidated)
-    .map(([name]) => name);
-  return { answer, marked };
+  return runWrite(use, variables, testQueryClient(), reads);
 }
 
 describe("the social writes", () => {

@@ -1,6 +1,7 @@
 import { act, renderHook } from "@testing-library/react";
-import { createStore, type StoreApi } from "zustand";
+import { createStore } from "zustand";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { disconnectPlayer, standInPlayer } from "@/testing/standInPlayer";
 import { apiEndpoints, type TrackView } from "@/api";
 import { apiFailure } from "@/api/client";
 import { albumPath, artistPath, entityPath, segmentPath, trackPath } from "../paths";
@@ -30,24 +31,6 @@ function answerAlbum(tracks: ReturnType<typeof wireTrack>[], title = "Album") {
   return vi.spyOn(apiEndpoints, "fetchAlbumDetail").mockResolvedValue(ok({ title, tracks }) as never);
 }
 
-/** A player that records the calls and moves its context as the real one does. */
-function standInPlayer(start: Partial<PlayerControls> = {}) {
-  const store: StoreApi<PlayerControls> = createStore<PlayerControls>()((set) => ({
-    nowPlaying: null,
-    isPlaying: false,
-    shuffle: "off",
-    context: null,
-    jam: null,
-    playTrack: vi.fn((track, options) => set({ nowPlaying: { id: track.id }, isPlaying: true, context: options?.context ?? store.getState().context })),
-    enqueueTracks: vi.fn(),
-    addToQueue: vi.fn(),
-    pause: vi.fn(() => set({ isPlaying: false })),
-    resume: vi.fn(() => set({ isPlaying: true })),
-    ...start,
-  }));
-  connectPlayer(store);
-  return store.getState();
-}
 
 /** A small seeded generator, so shuffled orders are the same every run. */
 function seededRandom(seed: number) {
@@ -63,7 +46,7 @@ beforeEach(() => {
 });
 afterEach(() => {
   vi.useRealTimers();
-  connectPlayer(createStore<PlayerControls>()(() => ({}) as PlayerControls));
+  disconnectPlayer();
 });
 
 describe("entity paths", () => {
