@@ -85,6 +85,22 @@ describe("mini player window", () => {
     expect(win.state).toMatchObject({ alwaysOnTop: false, resizable: true, maximized: true });
   });
 
+  it("asks for the maximised window again when the window manager dropped the first request", async () => {
+    const win = fakeWindow({ size: { width: 1500, height: 900 }, position: { x: 10, y: 20 }, maximized: true });
+    await enterMiniPlayer(win.api);
+    let dropped = false;
+    const maximize = win.api.maximize;
+    win.api.maximize = async () => {
+      if (dropped) return maximize();
+      dropped = true;
+      win.log.push("maximize dropped");
+    };
+    win.log.length = 0;
+    await exitMiniPlayer(win.api);
+    expect(win.log).toEqual(["min 940x600", "size 1500x900", "at 10,20", "maximize dropped", "maximize", "focus"]);
+    expect(win.state).toMatchObject({ maximized: true });
+  });
+
   it("falls back to 1280 × 820, centred, when nothing was remembered", async () => {
     const win = fakeWindow({ size: { width: 420, height: 168 }, position: { x: 0, y: 0 } });
     useMiniPlayer.setState({ active: true });

@@ -82,11 +82,33 @@ let remembered: RememberedWindow | null = null;
 const settleStepMs = 50;
 const settleSteps = 40;
 
+/** Reads `done` until it answers true (or stops answering), for at most two seconds; false when it never did. */
+async function waitFor(api: MiniWindowApi, done: () => Promise<boolean>): Promise<boolean> {
+  for (let step = 0; step < settleSteps; step += 1) {
+    if (await done().catch(() => true)) return true;
+    await api.pause(settleStepMs);
+  }
+  return false;
+}
+
 /** Reads `state` until it answers false (or stops answering), for at most two seconds. */
 async function waitUntilLeft(api: MiniWindowApi, state: () => Promise<boolean>): Promise<void> {
-  for (let step = 0; step < settleSteps; step += 1) {
-    if (!(await state().catch(() => false))) return;
-    await api.pause(settleStepMs);
+  await waitFor(api, async () => !(await state()));
+}
+
+/**
+ * Maximises the window once it has the size it was given. A window manager under X11 may drop a
+ * maximise asked for while it still applies a size, so the request is made again once if it did
+ * not hold.
+ */
+async function maximizeAfterResize(api: MiniWindowApi, size: WindowSize): Promise<void> {
+  await waitFor(api, async () => {
+    const now = await api.outerSize();
+    return now.width === size.width && now.height === size.height;
+  });
+  for (let attempt = 0; attempt < 2; attempt += 1) {
+    await api.maximize();
+    if (await waitFor(api, api.isMaximized)) return;
   }
 }
 
@@ -143,7 +165,7 @@ export async function exitMiniPlayer(api: MiniWindowApi = hostWindowApi): Promis
     if (remembered) {
       await api.setSize(remembered.size);
       await api.setPosition(remembered.position);
-      if (remembered.maximized) await api.maximize();
+      if (remembered.maximized) await maximizeAfterResize(api, remembered.size);
       if (remembered.fullscreen) await api.setFullscreen(true);
     } else {
       await api.setSize(fallbackFullSize);
