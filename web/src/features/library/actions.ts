@@ -30,14 +30,10 @@ export const libraryListsStale: InvalidateQueryFilters = { ...libraryListsChange
 /** One playlist's page. */
 export const playlistChanged = (playlistId: string): InvalidateQueryFilters => ({ queryKey: libraryKeys.playlist(playlistId) });
 
-/**
- * After a success, marks the reads the change made stale: those `changed` names, or, when it
- * names none, every query a mounted screen observes. The result passes through.
- */
-export function invalidateOnSuccess<R extends { ok: boolean }>(result: R, changed?: readonly InvalidateQueryFilters[]): R {
+/** After a success, marks the reads the change made stale (those `changed` names). The result passes through. */
+export function invalidateOnSuccess<R extends { ok: boolean }>(result: R, changed: readonly InvalidateQueryFilters[]): R {
   if (!result.ok) return result;
-  if (changed === undefined) void queryClient.invalidateQueries({ type: "active" });
-  else for (const filters of changed) void queryClient.invalidateQueries(filters);
+  for (const filters of changed) void queryClient.invalidateQueries(filters);
   return result;
 }
 
