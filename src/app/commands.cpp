@@ -117,9 +117,10 @@ constexpr std::array kCommands {
     now("plugin:window|set_fullscreen", window_setting<&Window::set_fullscreen>),
     now("plugin:window|set_resizable", window_setting<&Window::set_resizable>),
     now("plugin:window|set_always_on_top", window_setting<&Window::set_always_on_top>),
-    now("plugin:window|set_size", window_set_size),
-    now("plugin:window|set_min_size", window_set_min_size),
-    now("plugin:window|set_position", window_set_position),
+    now("plugin:window|set_size", window_set<SizeArgs, &SizeArgs::size, &Window::set_size>),
+    // {size: {width, height}} sets the smallest size; {size: null} removes it (the mini player).
+    now("plugin:window|set_min_size", window_set<MinSizeArgs, &MinSizeArgs::size, &Window::set_min_size>),
+    now("plugin:window|set_position", window_set<PositionArgs, &PositionArgs::position, &Window::set_position>),
     now("plugin:window|is_maximized", window_query<bool, &Window::is_maximized, bool_json>),
     now("plugin:window|is_fullscreen", window_query<bool, &Window::is_fullscreen, bool_json>),
     now("plugin:window|outer_position", window_query<shell::Position, &Window::outer_position, position_json>),

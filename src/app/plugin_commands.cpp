@@ -92,40 +92,6 @@ CommandReply window_toggle_maximize(AppHandle& app, const Invoke& invoke)
     return carried_out(*maximized ? (*window)->unmaximize() : (*window)->maximize(), invoke);
 }
 
-CommandReply window_set_size(AppHandle& app, const Invoke& invoke)
-{
-    auto window = target_window(app, invoke);
-    if (!window)
-        return rejected(window.error().message);
-    auto args = decode_args<SizeArgs>(invoke.command, invoke.args);
-    if (!args)
-        return rejected(args.error().message);
-    return carried_out((*window)->set_size(args->size), invoke);
-}
-
-// {size: {width, height}} sets the smallest size; {size: null} removes it (the mini player).
-CommandReply window_set_min_size(AppHandle& app, const Invoke& invoke)
-{
-    auto window = target_window(app, invoke);
-    if (!window)
-        return rejected(window.error().message);
-    auto args = decode_args<MinSizeArgs>(invoke.command, invoke.args);
-    if (!args)
-        return rejected(args.error().message);
-    return carried_out((*window)->set_min_size(args->size), invoke);
-}
-
-CommandReply window_set_position(AppHandle& app, const Invoke& invoke)
-{
-    auto window = target_window(app, invoke);
-    if (!window)
-        return rejected(window.error().message);
-    auto args = decode_args<PositionArgs>(invoke.command, invoke.args);
-    if (!args)
-        return rejected(args.error().message);
-    return carried_out((*window)->set_position(args->position), invoke);
-}
-
 // The host sends every event to the window's page and the page's bridge hands it to the
 // listeners registered there, so a subscription only needs a well-formed name.
 CommandReply event_subscription(AppHandle&, const Invoke& invoke)

@@ -38,17 +38,24 @@ CommandReply window_operation(shell::AppHandle& app, const shell::Invoke& invoke
     return carried_out(((**window).*operation)(), invoke);
 }
 
-// A boolean setting, from the argument "value".
-template<bool (shell::Window::*operation)(bool)>
-CommandReply window_setting(shell::AppHandle& app, const shell::Invoke& invoke)
+// A setting read from the call's arguments (`Args`, its member `field`) and handed to `operation`.
+template<typename Args, auto field, auto operation>
+CommandReply window_set(shell::AppHandle& app, const shell::Invoke& invoke)
 {
     auto window = target_window(app, invoke);
     if (!window)
         return rejected(window.error().message);
-    auto args = decode_args<SettingArgs>(invoke.command, invoke.args);
+    auto args = decode_args<Args>(invoke.command, invoke.args);
     if (!args)
         return rejected(args.error().message);
-    return carried_out(((**window).*operation)(args->value), invoke);
+    return carried_out(((**window).*operation)((*args).*field), invoke);
+}
+
+// A boolean setting, from the argument "value".
+template<bool (shell::Window::*operation)(bool)>
+CommandReply window_setting(shell::AppHandle& app, const shell::Invoke& invoke)
+{
+    return window_set<SettingArgs, &SettingArgs::value, operation>(app, invoke);
 }
 
 // A question about the window, answered as `write` puts it.
@@ -65,9 +72,6 @@ CommandReply window_query(shell::AppHandle& app, const shell::Invoke& invoke)
 }
 
 CommandReply window_toggle_maximize(shell::AppHandle& app, const shell::Invoke& invoke);
-CommandReply window_set_size(shell::AppHandle& app, const shell::Invoke& invoke);
-CommandReply window_set_min_size(shell::AppHandle& app, const shell::Invoke& invoke);
-CommandReply window_set_position(shell::AppHandle& app, const shell::Invoke& invoke);
 
 CommandReply event_subscription(shell::AppHandle& app, const shell::Invoke& invoke);
 CommandReply opener_open_url(shell::AppHandle& app, const shell::Invoke& invoke);

@@ -1,5 +1,7 @@
 #include "lib/ascii.hpp"
 
+#include <algorithm>
+
 namespace tarvello {
 
 std::string ascii_lowercase(std::string_view text)
@@ -12,7 +14,7 @@ std::string ascii_lowercase(std::string_view text)
 
 bool ascii_iequals(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() && ascii_lowercase(a) == ascii_lowercase(b);
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
 }
 
 }

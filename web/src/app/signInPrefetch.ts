@@ -1,16 +1,16 @@
 // What the first screens after sign-in are likely to show, loaded as the session is known:
-// the side bar's library always, the home and discover shelves when the start is at home.
+// the side bar's library always, the home and discover shelves when the start is at home. The
+// features come in with their own chunks, so the sign-in screen's first load stays without them.
 import { homePath } from "@/config/routes";
 import { setSignInPrefetch } from "@/features/auth";
-import { discoverQuery, homeQuery } from "@/features/browse";
-import { loadLibrarySnapshot } from "@/features/library";
 
 export function installSignInPrefetch(): void {
   setSignInPrefetch((queryClient, pathname) => {
-    loadLibrarySnapshot().catch(() => undefined);
+    void import("@/features/library").then(({ loadLibrarySnapshot }) => loadLibrarySnapshot()).catch(() => undefined);
     if (pathname === "/" || pathname === homePath) {
-      void queryClient.prefetchQuery(homeQuery);
-      void queryClient.prefetchQuery(discoverQuery);
+      void import("@/features/browse")
+        .then(({ discoverQuery, homeQuery }) => Promise.all([queryClient.prefetchQuery(homeQuery), queryClient.prefetchQuery(discoverQuery)]))
+        .catch(() => undefined);
     }
   });
 }

@@ -1,7 +1,6 @@
 import { Heart, Loader2 } from "lucide-react";
 import { useState } from "react";
 import { cn } from "@/design";
-import { useRefreshPlaylist } from "../api/playlist";
 import { reloadLibrary } from "../libraryStore";
 import { toggleSavedPlaylist } from "../playlistActions";
 
@@ -17,7 +16,6 @@ export function SavePlaylistButton({ playlistId, name, initiallySaved }: { playl
   const [saved, setSaved] = useState(initiallySaved);
   const [busy, setBusy] = useState(false);
   const [error, setError] = useState<string | null>(null);
-  const refreshPlaylist = useRefreshPlaylist(playlistId);
   const toggle = async () => {
     if (busy) return;
     const before = saved;
@@ -31,9 +29,9 @@ export function SavePlaylistButton({ playlistId, name, initiallySaved }: { playl
       setError(saveFailureMessages[result.reason] ?? "That change could not be saved.");
       return;
     }
+    // The write has marked the lists and this playlist's page stale already.
     setSaved(result.isSaved);
     await reloadLibrary();
-    refreshPlaylist();
   };
   return (
     <div className="flex flex-col">

@@ -1,4 +1,4 @@
-import { createStore, useStore, type StoreApi } from "zustand";
+import { useStore, type StoreApi } from "zustand";
 import { prefetchStreamUrl as prefetchPlayerStream, usePlayerStore } from "@/features/player";
 import type { TrackView } from "@/api";
 import type { PlaybackContextType, ShuffleMode } from "@/api/contracts";
@@ -31,22 +31,6 @@ export interface PlayerControls {
   addToQueue(track: TrackView, source?: QueueSource): void;
   pause(): void;
   resume(): void;
-}
-
-/** A player that plays nothing: what browsing sees before the real one is connected. */
-export function createIdlePlayer(): StoreApi<PlayerControls> {
-  return createStore<PlayerControls>()(() => ({
-    nowPlaying: null,
-    isPlaying: false,
-    shuffle: "off",
-    context: null,
-    jam: null,
-    playTrack: () => {},
-    enqueueTracks: () => {},
-    addToQueue: () => {},
-    pause: () => {},
-    resume: () => {},
-  }));
 }
 
 /** A store that can be read and watched: the player store, or a stand-in of it in tests. */
