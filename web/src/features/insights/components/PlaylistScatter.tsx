@@ -3,16 +3,19 @@ import type { PlaylistDnaTrack } from "@/api/contracts";
 import { resolveArtworkUrl } from "@/api";
 import { turnView, type View } from "../lib/landscape";
 import {
+  axisLabelTexts,
   cardTitle,
+  cubeEdgeList,
   defaultScatterView,
   featuredIndexes,
   hitTest,
   moodColor,
-  projectScatter,
+  ScatterFrame,
   scatterPoints,
   type HitTarget,
+  type ScatterPoint,
 } from "../lib/scatter";
-import { prepareCanvas, useAnimationFrames, useElementSize, useOnScreen, useWheel } from "./canvasSize";
+import { useCanvasPainter, useOnScreen, useWheel } from "./canvasSize";
 
 export interface PlaylistScatterProps {
   tracks: readonly PlaylistDnaTrack[];
@@ -23,6 +26,8 @@ export interface PlaylistScatterProps {
 
 export interface ScatterScene {
   tracks: readonly PlaylistDnaTrack[];
+  /** The songs' places in the cube, as scatterPoints gives them for `tracks`. */
+  points: readonly ScatterPoint[];
   visible: ReadonlySet<number>;
   featured: ReadonlySet<number>;
   focus: number | null;
@@ -36,67 +41,72 @@ const rounded = (ctx: CanvasRenderingContext2D, x: number, y: number, w: number,
   ctx.roundRect(x, y, w, h, r);
 };
 
-/** Paints the map and answers the hit targets of the visible points, in drawing order. */
-export function paintScatter(ctx: CanvasRenderingContext2D, scene: ScatterScene): HitTarget[] {
+const axisCaptions = axisLabelTexts.map((text) => text.toUpperCase());
+const noneRelated: ReadonlySet<number> = new Set();
+
+/** Paints the map in `frame`'s buffers (kept from one drawing to the next), which then hold each point's radius. */
+export function paintScatter(ctx: CanvasRenderingContext2D, scene: ScatterScene, frame: ScatterFrame = new ScatterFrame()) {
   const { tracks, visible, featured, focus, view, size } = scene;
-  const projection = projectScatter(scatterPoints(tracks), view, size);
-  const at = new Map(projection.points.map((p) => [p.index, p]));
+  frame.project(scene.points, view, size);
+  const { sx, sy, depth, scale, order, corners, labels } = frame;
   ctx.lineWidth = 1;
-  for (const edge of projection.edges) {
-    ctx.strokeStyle = `rgba(255,255,255,${0.1 + edge.depth * 0.32})`;
+  for (const [a, b] of cubeEdgeList) {
+    ctx.strokeStyle = `rgba(255,255,255,${0.1 + ((corners[a * 3 + 2] + corners[b * 3 + 2]) / 2) * 0.32})`;
     ctx.beginPath();
-    ctx.moveTo(edge.from.sx, edge.from.sy);
-    ctx.lineTo(edge.to.sx, edge.to.sy);
+    ctx.moveTo(corners[a * 3], corners[a * 3 + 1]);
+    ctx.lineTo(corners[b * 3], corners[b * 3 + 1]);
     ctx.stroke();
   }
   ctx.font = "600 11px system-ui, sans-serif";
   ctx.textAlign = "center";
   ctx.fillStyle = "rgba(255,255,255,0.45)";
-  for (const label of projection.labels) ctx.fillText(label.text.toUpperCase(), label.sx, label.sy);
+  axisCaptions.forEach((caption, i) => ctx.fillText(caption, labels[i * 3], labels[i * 3 + 1]));
 
-  const related = new Set<number>(focus === null ? [] : [focus, ...(tracks[focus]?.similar ?? [])]);
-  const focusPoint = focus === null ? undefined : at.get(focus);
-  if (focusPoint) {
-    for (const other of tracks[focus!].similar) {
-      const to = at.get(other);
-      if (!to) continue;
-      const gradient = ctx.createLinearGradient(focusPoint.sx, focusPoint.sy, to.sx, to.sy);
+  const focusTrack = focus === null ? undefined : tracks[focus];
+  const related = focusTrack ? new Set<number>([focus!, ...focusTrack.similar]) : noneRelated;
+  if (focusTrack) {
+    for (const other of focusTrack.similar) {
+      if (!(other >= 0 && other < tracks.length)) continue;
+      const gradient = ctx.createLinearGradient(sx[focus!], sy[focus!], sx[other], sy[other]);
       gradient.addColorStop(0, "rgba(255,255,255,0.7)");
       gradient.addColorStop(1, "rgba(255,255,255,0.08)");
       ctx.strokeStyle = gradient;
       ctx.lineWidth = 1.2;
       ctx.beginPath();
-      ctx.moveTo(focusPoint.sx, focusPoint.sy);
-      ctx.lineTo(to.sx, to.sy);
+      ctx.moveTo(sx[focus!], sy[focus!]);
+      ctx.lineTo(sx[other], sy[other]);
       ctx.stroke();
     }
   }
 
-  const targets: HitTarget[] = [];
-  for (const p of projection.points) {
-    const track = tracks[p.index];
-    const isVisible = visible.has(p.index);
-    const isRelated = related.has(p.index);
-    const artwork = isVisible && track.artworkUrl && (isRelated || featured.has(p.index)) ? scene.image(track.artworkUrl) : null;
-    const base = (4 + Math.sqrt(track.plays + 1) * 1.6 + track.popularity * 4) * p.scale * Math.min(1.3, view.zoom);
-    const radius = artwork ? Math.max(base * 1.5, 11 * p.scale) : isRelated ? base * 1.25 : base;
-    const alpha = isVisible ? 0.35 + p.depth * 0.6 : 0.07;
+  for (let k = 0; k < order.length; k += 1) {
+    const index = order[k];
+    const track = tracks[index];
+    const x = sx[index];
+    const y = sy[index];
+    const near = depth[index];
+    const isVisible = visible.has(index);
+    const isRelated = related.has(index);
+    const artwork = isVisible && track.artworkUrl && (isRelated || featured.has(index)) ? scene.image(track.artworkUrl) : null;
+    const base = (4 + Math.sqrt(track.plays + 1) * 1.6 + track.popularity * 4) * scale[index] * Math.min(1.3, view.zoom);
+    const radius = artwork ? Math.max(base * 1.5, 11 * scale[index]) : isRelated ? base * 1.25 : base;
+    const alpha = isVisible ? 0.35 + near * 0.6 : 0.07;
     if (artwork) {
       ctx.save();
       ctx.beginPath();
-      ctx.arc(p.sx, p.sy, radius, 0, Math.PI * 2);
+      ctx.arc(x, y, radius, 0, Math.PI * 2);
       ctx.clip();
-      ctx.globalAlpha = 0.55 + p.depth * 0.45;
-      ctx.drawImage(artwork, p.sx - radius, p.sy - radius, radius * 2, radius * 2);
+      ctx.globalAlpha = 0.55 + near * 0.45;
+      ctx.drawImage(artwork, x - radius, y - radius, radius * 2, radius * 2);
       ctx.restore();
       ctx.strokeStyle = moodColor(track.energy, track.valence, 0.95);
       ctx.lineWidth = 2;
       ctx.beginPath();
-      ctx.arc(p.sx, p.sy, radius, 0, Math.PI * 2);
+      ctx.arc(x, y, radius, 0, Math.PI * 2);
       ctx.stroke();
     } else {
       if (isRelated) {
-        const gradient = ctx.createRadialGradient(p.sx - radius * 0.3, p.sy - radius * 0.3, 0, p.sx, p.sy, radius);
+        const gradient = ctx.createRadialGradient(x - radius * 0.3, y - radius * 0.3, 0, x, y, radius);
         gradient.addColorStop(0, moodColor(track.energy, track.valence, Math.min(1, alpha + 0.25)));
         gradient.addColorStop(1, moodColor(track.energy, track.valence, alpha * 0.8));
         ctx.fillStyle = gradient;
@@ -104,23 +114,25 @@ export function paintScatter(ctx: CanvasRenderingContext2D, scene: ScatterScene)
         ctx.fillStyle = moodColor(track.energy, track.valence, alpha);
       }
       ctx.beginPath();
-      ctx.arc(p.sx, p.sy, radius, 0, Math.PI * 2);
+      ctx.arc(x, y, radius, 0, Math.PI * 2);
       ctx.fill();
     }
     if (isRelated) {
       ctx.strokeStyle = "rgba(255,255,255,0.9)";
-      ctx.lineWidth = p.index === focus ? 2 : 1;
+      ctx.lineWidth = index === focus ? 2 : 1;
       ctx.beginPath();
-      ctx.arc(p.sx, p.sy, radius, 0, Math.PI * 2);
+      ctx.arc(x, y, radius, 0, Math.PI * 2);
       ctx.stroke();
     }
-    if (isVisible) targets.push({ index: p.index, x: p.sx, y: p.sy, radius: Math.max(radius, 6) });
+    frame.radius[index] = radius;
   }
 
-  if (focusPoint) {
-    const track = tracks[focus!];
-    const left = Math.min(Math.max(8, focusPoint.sx - 46), size.width - 8 - 92);
-    const top = Math.max(8, focusPoint.sy - 126);
+  if (focusTrack) {
+    const track = focusTrack;
+    const focusX = sx[focus!];
+    const focusY = sy[focus!];
+    const left = Math.min(Math.max(8, focusX - 46), size.width - 8 - 92);
+    const top = Math.max(8, focusY - 126);
     ctx.save();
     ctx.shadowColor = "rgba(0,0,0,0.5)";
     ctx.shadowBlur = 16;
@@ -147,53 +159,73 @@ export function paintScatter(ctx: CanvasRenderingContext2D, scene: ScatterScene)
     ctx.textAlign = "center";
     ctx.fillText(cardTitle(track.title), left + 46, top + 100);
   }
+}
+
+/** What a pointer may pick after `frame` was painted: the visible songs, in drawing order. */
+export function scatterTargets(frame: ScatterFrame, visible: ReadonlySet<number>): HitTarget[] {
+  const targets: HitTarget[] = [];
+  for (const index of frame.order) {
+    if (visible.has(index)) targets.push({ index, x: frame.sx[index], y: frame.sy[index], radius: Math.max(frame.radius[index], 6) });
+  }
   return targets;
 }
+
+const prefersReducedMotion = () => typeof matchMedia !== "undefined" && matchMedia("(prefers-reduced-motion: reduce)").matches;
 
 /** The playlist's songs in a cube of energy, mood and popularity that turns and zooms. */
 export function PlaylistScatter({ tracks, visible, selected, onSelect }: PlaylistScatterProps) {
   const canvasRef = useRef<HTMLCanvasElement>(null);
-  const size = useElementSize(canvasRef);
   const onScreen = useOnScreen(canvasRef);
-  const [view, setView] = useState<View>(defaultScatterView);
+  // The view lives outside React: spinning and dragging redraw the canvas without rendering the component.
+  const view = useRef<View>({ ...defaultScatterView });
   const [hovered, setHovered] = useState<number | null>(null);
-  const [spinning, setSpinning] = useState(true);
-  const [imageTick, setImageTick] = useState(0);
+  // A reader who asked for less motion starts with a still map; a drag still turns it.
+  const [spinning, setSpinning] = useState(() => !prefersReducedMotion());
   const images = useRef(new Map<string, HTMLImageElement>());
-  const targets = useRef<HitTarget[]>([]);
+  const [frame] = useState(() => new ScatterFrame());
   const press = useRef<{ lastX: number; lastY: number; moved: number } | null>(null);
   const featured = useMemo(() => featuredIndexes(tracks), [tracks]);
-
-  const image = useCallback((url: string) => {
-    const address = resolveArtworkUrl(url, 96);
-    let img = images.current.get(address);
-    if (!img) {
-      img = new Image();
-      img.onload = () => setImageTick((n) => n + 1);
-      img.src = address;
-      images.current.set(address, img);
-    }
-    return img.complete && img.naturalWidth > 0 ? img : null;
-  }, []);
-
+  const points = useMemo(() => scatterPoints(tracks), [tracks]);
   const focus = selected ?? hovered;
+
+  const painter = useCanvasPainter(canvasRef, (ctx, css) => paintScatter(ctx, { tracks, points, visible, featured, focus, view: view.current, size: css, image }));
+  const { invalidate, animate } = painter;
+
+  const image = useCallback(
+    (url: string) => {
+      const address = resolveArtworkUrl(url, 96);
+      let img = images.current.get(address);
+      if (!img) {
+        img = new Image();
+        img.onload = invalidate;
+        img.src = address;
+        images.current.set(address, img);
+      }
+      return img.complete && img.naturalWidth > 0 ? img : null;
+    },
+    [invalidate],
+  );
+
+  useEffect(invalidate, [invalidate, tracks, points, visible, featured, focus]);
+
   useEffect(() => {
-    const canvas = canvasRef.current;
-    if (!canvas || size.width === 0 || size.height === 0) return;
-    const ctx = prepareCanvas(canvas, size);
-    if (!ctx) return;
-    targets.current = paintScatter(ctx, { tracks, visible, featured, focus, view, size, image });
-  }, [tracks, visible, featured, focus, view, size, image, imageTick]);
+    animate(spinning && onScreen ? (seconds) => (view.current.yaw += 0.1 * seconds) : null);
+    return () => animate(null);
+  }, [animate, spinning, onScreen]);
 
-  const rotate = useCallback((seconds: number) => setView((v) => ({ ...v, yaw: v.yaw + 0.1 * seconds })), []);
-  useAnimationFrames(spinning && onScreen, rotate);
-
-  const onWheel = useCallback((event: WheelEvent) => setView((v) => turnView(v, 0, 0, event.deltaY < 0 ? 1.08 : 1 / 1.08)), []);
+  const turn = useCallback(
+    (dx: number, dy: number, zoom = 1) => {
+      view.current = turnView(view.current, dx, dy, zoom);
+      invalidate();
+    },
+    [invalidate],
+  );
+  const onWheel = useCallback((event: WheelEvent) => turn(0, 0, event.deltaY < 0 ? 1.08 : 1 / 1.08), [turn]);
   useWheel(canvasRef, onWheel);
 
   const pointAt = (event: React.PointerEvent | React.MouseEvent) => {
     const rect = event.currentTarget.getBoundingClientRect();
-    return hitTest(targets.current, event.clientX - rect.left, event.clientY - rect.top);
+    return hitTest(scatterTargets(frame, visible), event.clientX - rect.left, event.clientY - rect.top);
   };
 
   return (
@@ -214,7 +246,7 @@ export function PlaylistScatter({ tracks, visible, selected, onSelect }: Playlis
           return;
         }
         p.moved += Math.hypot(event.clientX - p.lastX, event.clientY - p.lastY);
-        if (p.moved > 3) setView((v) => turnView(v, event.clientX - p.lastX, event.clientY - p.lastY));
+        if (p.moved > 3) turn(event.clientX - p.lastX, event.clientY - p.lastY);
         p.lastX = event.clientX;
         p.lastY = event.clientY;
       }}
@@ -230,7 +262,8 @@ export function PlaylistScatter({ tracks, visible, selected, onSelect }: Playlis
       onPointerCancel={() => (press.current = null)}
       onPointerLeave={() => setHovered(null)}
       onDoubleClick={() => {
-        setView(defaultScatterView);
+        view.current = { ...defaultScatterView };
+        invalidate();
         onSelect(null);
       }}
     />

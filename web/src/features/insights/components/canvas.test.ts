@@ -1,9 +1,9 @@
 import { describe, expect, it } from "vitest";
-import { buildGenreSeries, defaultLandscapeView, projectLandscape } from "../lib/landscape";
-import { defaultScatterView, featuredIndexes, visibleIndexes } from "../lib/scatter";
+import { buildGenreSeries, defaultLandscapeView, LandscapeFrame, prepareLandscape, projectLandscape } from "../lib/landscape";
+import { defaultScatterView, featuredIndexes, projectScatter, ScatterFrame, scatterPoints, visibleIndexes } from "../lib/scatter";
 import { dnaTrack } from "@/testing/insightsFixtures";
-import { paintLandscape } from "./DnaLandscape";
-import { paintScatter } from "./PlaylistScatter";
+import { paintLandscapeFaces, paintLandscapeOverlay } from "./DnaLandscape";
+import { paintScatter, scatterTargets } from "./PlaylistScatter";
 
 /** A 2-D context that records what is drawn: each fill and stroke with the style in force. */
 function recordingContext() {
@@ -50,27 +50,31 @@ function recordingContext() {
   return { ctx, calls };
 }
 
+const landscapeMonths = ["2026-01", "2026-02", "2026-03"].map((periodKey, i) => ({
+  periodKey,
+  genres: [
+    { slug: "pop", name: "Pop", share: 0.3 + i * 0.2 },
+    { slug: "jazz", name: "Jazz", share: 0.7 - i * 0.2 },
+  ],
+}));
+const landscapeSize = { width: 640, height: 400 };
+
+function paintedLandscape(selected: number | null, compare: number | null) {
+  const series = buildGenreSeries(landscapeMonths, {});
+  const prepared = prepareLandscape(series);
+  const frame = new LandscapeFrame().project(prepared, defaultLandscapeView, landscapeSize, selected, compare);
+  const { ctx, calls } = recordingContext();
+  paintLandscapeFaces(ctx as unknown as CanvasRenderingContext2D, prepared, frame);
+  paintLandscapeOverlay(ctx as unknown as CanvasRenderingContext2D, prepared, frame, "system-ui");
+  return { calls, projection: projectLandscape(series, defaultLandscapeView, landscapeSize, selected, compare) };
+}
+
 describe("painting the landscape", () => {
-  it("paints faces back to front, then the compared and the selected trace, then the labels", () => {
-    const months = ["2026-01", "2026-02", "2026-03"].map((periodKey, i) => ({
-      periodKey,
-      genres: [
-        { slug: "pop", name: "Pop", share: 0.3 + i * 0.2 },
-        { slug: "jazz", name: "Jazz", share: 0.7 - i * 0.2 },
-      ],
-    }));
-    const projection = projectLandscape(buildGenreSeries(months, {}), defaultLandscapeView, { width: 640, height: 400 }, 2, 0);
-    const { ctx, calls } = recordingContext();
-    paintLandscape(ctx as unknown as CanvasRenderingContext2D, projection, "system-ui");
+  it("paints faces back to front, then the traces, then the labels", () => {
+    const { calls, projection } = paintedLandscape(2, 0);
     const fills = calls.filter((c) => c.op === "fill").map((c) => c.style);
     expect(fills).toEqual(projection.faces.map((f) => f.fill));
     const lastFace = calls.findLastIndex((c) => c.op === "fill");
-    // Each face is filled, then stroked in its own colour.
-    const traces = calls.slice(lastFace + 2).filter((c) => c.op === "stroke");
-    expect(traces.map((t) => [t.style, t.dash])).toEqual([
-      ["rgba(255,255,255,0.55)", [5, 5]],
-      ["#ffffff", []],
-    ]);
     const texts = calls.filter((c) => c.op === "text").map((c) => c.text);
     expect(texts).toEqual(["jazz", "pop", "2026-01", "2026-02", "2026-03"]); // no names given: the slugs
     expect(calls.findIndex((c) => c.op === "text")).toBeGreaterThan(lastFace);
@@ -78,11 +82,23 @@ describe("painting the landscape", () => {
     expect(projection.faces.at(-1)!.month).toBe(2);
   });
 
-  it("draws no trace of fewer than two points", () => {
-    const projection = { faces: [], genreLabels: [], monthLabels: [], highlight: [{ x: 1, y: 1 }], compare: [] };
-    const { ctx, calls } = recordingContext();
-    paintLandscape(ctx as unknown as CanvasRenderingContext2D, projection, "system-ui");
-    expect(calls.filter((c) => c.op === "stroke")).toEqual([]);
+  it.each([
+    ["neither month", null, null, []],
+    ["the selected month", 2, null, [["#ffffff", []]]],
+    ["the compared month", null, 0, [["rgba(255,255,255,0.55)", [5, 5]]]],
+    [
+      "the compared, then the selected month",
+      2,
+      0,
+      [
+        ["rgba(255,255,255,0.55)", [5, 5]],
+        ["#ffffff", []],
+      ],
+    ],
+  ])("traces %s over the faces", (_, selected, compare, traces) => {
+    const { calls } = paintedLandscape(selected, compare);
+    const afterFaces = calls.slice(calls.findLastIndex((c) => c.op === "fill") + 1).filter((c) => c.op === "stroke");
+    expect(afterFaces.map((t) => [t.style, t.dash])).toEqual(traces);
   });
 });
 
@@ -91,20 +107,31 @@ describe("painting the playlist map", () => {
     const tracks = Array.from({ length: 6 }, (_, i) => dnaTrack(i, { artworkUrl: null }));
     const visible = visibleIndexes(tracks, { genre: null, mood: "calm", artist: null });
     const { ctx, calls } = recordingContext();
-    const targets = paintScatter(ctx as unknown as CanvasRenderingContext2D, {
-      tracks,
-      visible,
-      featured: featuredIndexes(tracks),
-      focus: null,
-      view: defaultScatterView,
-      size: { width: 600, height: 400 },
-      image: () => null,
-    });
+    const frame = new ScatterFrame();
+    paintScatter(
+      ctx as unknown as CanvasRenderingContext2D,
+      {
+        tracks,
+        points: scatterPoints(tracks),
+        visible,
+        featured: featuredIndexes(tracks),
+        focus: null,
+        view: defaultScatterView,
+        size: { width: 600, height: 400 },
+        image: () => null,
+      },
+      frame,
+    );
+    const targets = scatterTargets(frame, visible);
     expect(targets.map((t) => t.index).sort()).toEqual([1, 3, 5]);
     const discs = calls.filter((c) => c.op === "fill" && c.style?.startsWith("hsla"));
     expect(discs).toHaveLength(6);
     expect(discs.filter((d) => d.style!.endsWith(", 0.07)"))).toHaveLength(3);
     expect(calls.filter((c) => c.op === "text").map((c) => c.text)).toEqual(["CALM", "ENERGETIC", "DARK", "BRIGHT", "NICHE", "POPULAR"]);
+    // A target lies where its disc was drawn, and is at least 6 px wide.
+    const drawn = projectScatter(scatterPoints(tracks), defaultScatterView, { width: 600, height: 400 }).points.find((p) => p.index === 3)!;
+    expect(targets.find((t) => t.index === 3)).toMatchObject({ x: drawn.sx, y: drawn.sy });
+    expect(targets.every((t) => t.radius >= 6)).toBe(true);
   });
 
   it("draws the focus's card with its title cut after 15 characters", () => {
@@ -112,6 +139,7 @@ describe("painting the playlist map", () => {
     const { ctx, calls } = recordingContext();
     paintScatter(ctx as unknown as CanvasRenderingContext2D, {
       tracks,
+      points: scatterPoints(tracks),
       visible: new Set([0, 1]),
       featured: new Set(),
       focus: 0,

@@ -165,41 +165,28 @@ const light = (() => {
   return v.map((x) => x / len) as [number, number, number];
 })();
 
-/**
- * The camera sits on the front side, where the newest month lies: a point's depth is the
- * camera distance minus its forward coordinate, so front ridges are nearer and painted last.
- */
-export function makeCamera(view: View, size: { width: number; height: number }) {
-  const f = Math.min(size.width, size.height * 1.7) * 0.92 * view.zoom;
-  const cx = size.width / 2;
-  const cy = size.height * 0.6;
-  const cosY = Math.cos(view.yaw);
-  const sinY = Math.sin(view.yaw);
-  const cosP = Math.cos(view.pitch);
-  const sinP = Math.sin(view.pitch);
-  return (x: number, y: number, z: number): ScreenPoint & { q: number } => {
-    const x1 = x * cosY - z * sinY;
-    const z1 = x * sinY + z * cosY;
-    const y2 = y * cosP - z1 * sinP;
-    const z2 = y * sinP + z1 * cosP;
-    const q = cameraDistance - z2;
-    return { x: cx + (f * x1) / q, y: cy - (f * (y2 - 0.1)) / q, q };
-  };
+/** What stays put while the view turns: the surface, and each face's shade and month. */
+export interface PreparedLandscape {
+  series: GenreSeries;
+  steps: LandscapeSteps;
+  cols: number;
+  rows: number;
+  /** x, y, z of each vertex, row-major. */
+  vertices: Float64Array;
+  /** Each face's fill, row-major with cols - 1 faces to a row; the light does not turn with the view. */
+  fills: string[];
+  faceMonths: Uint16Array;
+  /** The months that carry a label. */
+  labelledMonths: number[];
 }
 
-export function projectLandscape(
-  series: GenreSeries,
-  view: View,
-  size: { width: number; height: number },
-  selectedIndex: number | null,
-  compareIndex: number | null,
-  steps: LandscapeSteps = landscapeSteps,
-): LandscapeProjection {
+export function prepareLandscape(series: GenreSeries, steps: LandscapeSteps = landscapeSteps): PreparedLandscape {
   const surface = buildLandscapeSurface(series, steps);
   const { cols, rows, positions, colors } = surface;
-  const project = makeCamera(view, size);
-  const projected = positions.map(([x, y, z]) => project(x, y, z));
-  const faces: LandscapeFace[] = [];
+  const vertices = new Float64Array(positions.length * 3);
+  positions.forEach((p, i) => vertices.set(p, i * 3));
+  const fills: string[] = [];
+  const faceMonths = new Uint16Array((rows - 1) * (cols - 1));
   for (let r = 0; r < rows - 1; r += 1) {
     for (let c = 0; c < cols - 1; c += 1) {
       const ia = r * cols + c;
@@ -217,44 +204,213 @@ export function projectLandscape(
       const lift = 0.18 + 0.82 * Math.min(1, elevation * 1.6);
       const brightness = (0.32 + 0.68 * diffuse) * lift;
       const channel = (i: number) => Math.round(Math.min(255, ((colors[ia][i] + colors[id][i]) / 2) * brightness + 10 * (1 - lift)));
-      const corners = [projected[ia], projected[ib], projected[id], projected[ie]];
-      faces.push({
-        points: corners.map(({ x, y }) => ({ x, y })) as LandscapeFace["points"],
-        fill: `rgb(${channel(0)},${channel(1)},${channel(2)})`,
-        depth: corners.reduce((sum, p) => sum + p.q, 0) / 4,
-        month: surface.rowMonth[r],
-      });
+      fills.push(`rgb(${channel(0)},${channel(1)},${channel(2)})`);
+      faceMonths[r * (cols - 1) + c] = surface.rowMonth[r];
     }
   }
-  faces.sort((a, b) => b.depth - a.depth);
-
   const M = series.months.length;
-  const trace = (index: number | null): ScreenPoint[] => {
-    if (index === null || M === 0) return [];
-    const row = Math.min(rows - 1, Math.max(0, M === 1 ? 0 : index * steps.monthSteps));
-    return Array.from({ length: cols }, (_, c) => {
-      const [x, y, z] = positions[row * cols + c];
-      const { x: sx, y: sy } = project(x, y + 0.004, z);
-      return { x: sx, y: sy };
-    });
-  };
-
-  const lastRow = rows - 1;
-  const genreLabels = series.genres.map((genre, i) => {
-    const [x, , z] = positions[lastRow * cols + (i + 1) * steps.genreSteps];
-    const { x: sx, y: sy } = project(x, -0.05, z + 0.18);
-    return { text: genre.name, x: sx, y: sy, color: genre.color };
-  });
-
   const every = Math.max(1, Math.ceil(M / 6));
-  const monthLabels: LandscapeProjection["monthLabels"] = [];
-  series.months.forEach((key, index) => {
-    if (index % every !== 0 && index !== M - 1) return;
-    const row = M === 1 ? 0 : index * steps.monthSteps;
-    const [x, , z] = positions[row * cols];
-    const { x: sx, y: sy } = project(x - 0.12, 0, z);
-    monthLabels.push({ text: key, x: sx, y: sy });
-  });
+  const labelledMonths = series.months.map((_, i) => i).filter((i) => i % every === 0 || i === M - 1);
+  return { series, steps, cols, rows, vertices, fills, faceMonths, labelledMonths };
+}
 
-  return { faces, genreLabels, monthLabels, highlight: trace(selectedIndex), compare: trace(compareIndex) };
+/**
+ * The screen places of one view: vertices, faces in painter's order, traces and labels. Its
+ * buffers are kept from frame to frame, and the faces are sorted starting from the last frame's
+ * order, which a small turn barely changes.
+ */
+export class LandscapeFrame {
+  /** Screen x, y and camera depth of each vertex. */
+  x = new Float64Array(0);
+  y = new Float64Array(0);
+  q = new Float64Array(0);
+  faceDepth = new Float64Array(0);
+  /** Face indexes, farthest first. */
+  order = new Uint32Array(0);
+  /** x, y pairs of the selected and the compared month's traces; length 0 without one. */
+  highlight = new Float64Array(0);
+  compare = new Float64Array(0);
+  highlightLength = 0;
+  compareLength = 0;
+  /** x, y pairs of the genre labels and of the labelled months' labels. */
+  genreLabels = new Float64Array(0);
+  monthLabels = new Float64Array(0);
+  private prepared: PreparedLandscape | null = null;
+  private readonly camera = { f: 0, cx: 0, cy: 0, cosY: 1, sinY: 0, cosP: 1, sinP: 0 };
+
+  // The camera sits on the front side, where the newest month lies: a point's depth is the camera
+  // distance minus its forward coordinate, so front ridges are nearer and painted last.
+  private place(out: Float64Array, at: number, x: number, y: number, z: number) {
+    const { f, cx, cy, cosY, sinY, cosP, sinP } = this.camera;
+    const x1 = x * cosY - z * sinY;
+    const z1 = x * sinY + z * cosY;
+    const y2 = y * cosP - z1 * sinP;
+    const q = cameraDistance - (y * sinP + z1 * cosP);
+    out[at] = cx + (f * x1) / q;
+    out[at + 1] = cy - (f * (y2 - 0.1)) / q;
+  }
+
+  project(prepared: PreparedLandscape, view: View, size: { width: number; height: number }, selectedIndex: number | null, compareIndex: number | null): this {
+    const { cols, rows, vertices, steps, series } = prepared;
+    const count = cols * rows;
+    const faces = (cols - 1) * (rows - 1);
+    if (this.prepared !== prepared) {
+      this.prepared = prepared;
+      this.x = new Float64Array(count);
+      this.y = new Float64Array(count);
+      this.q = new Float64Array(count);
+      this.faceDepth = new Float64Array(faces);
+      this.order = Uint32Array.from({ length: faces }, (_, i) => i);
+      this.highlight = new Float64Array(cols * 2);
+      this.compare = new Float64Array(cols * 2);
+      this.genreLabels = new Float64Array(series.genres.length * 2);
+      this.monthLabels = new Float64Array(prepared.labelledMonths.length * 2);
+    }
+    const camera = this.camera;
+    camera.f = Math.min(size.width, size.height * 1.7) * 0.92 * view.zoom;
+    camera.cx = size.width / 2;
+    camera.cy = size.height * 0.6;
+    camera.cosY = Math.cos(view.yaw);
+    camera.sinY = Math.sin(view.yaw);
+    camera.cosP = Math.cos(view.pitch);
+    camera.sinP = Math.sin(view.pitch);
+    const { f, cx, cy, cosY, sinY, cosP, sinP } = camera;
+    const { x: sx, y: sy, q: sq } = this;
+    // The vertices through the camera of place(), written out for speed.
+    for (let i = 0, k = 0; i < count; i += 1, k += 3) {
+      const x = vertices[k];
+      const y = vertices[k + 1];
+      const z = vertices[k + 2];
+      const x1 = x * cosY - z * sinY;
+      const z1 = x * sinY + z * cosY;
+      const y2 = y * cosP - z1 * sinP;
+      const q = cameraDistance - (y * sinP + z1 * cosP);
+      sx[i] = cx + (f * x1) / q;
+      sy[i] = cy - (f * (y2 - 0.1)) / q;
+      sq[i] = q;
+    }
+    const depth = this.faceDepth;
+    for (let r = 0, face = 0; r < rows - 1; r += 1) {
+      for (let c = 0; c < cols - 1; c += 1, face += 1) {
+        const ia = r * cols + c;
+        depth[face] = (sq[ia] + sq[ia + 1] + sq[ia + cols + 1] + sq[ia + cols]) / 4;
+      }
+    }
+    // Insertion sort, farthest first: stable, and close to linear on last frame's order.
+    const order = this.order;
+    for (let i = 1; i < faces; i += 1) {
+      const face = order[i];
+      const d = depth[face];
+      let j = i - 1;
+      while (j >= 0 && depth[order[j]] < d) {
+        order[j + 1] = order[j];
+        j -= 1;
+      }
+      order[j + 1] = face;
+    }
+
+    const M = series.months.length;
+    const trace = (index: number | null, out: Float64Array) => {
+      if (index === null || M === 0) return 0;
+      const row = Math.min(rows - 1, Math.max(0, M === 1 ? 0 : index * steps.monthSteps));
+      for (let c = 0; c < cols; c += 1) {
+        const k = (row * cols + c) * 3;
+        this.place(out, c * 2, vertices[k], vertices[k + 1] + 0.004, vertices[k + 2]);
+      }
+      return cols;
+    };
+    this.highlightLength = trace(selectedIndex, this.highlight);
+    this.compareLength = trace(compareIndex, this.compare);
+    const lastRow = rows - 1;
+    for (let i = 0; i < series.genres.length; i += 1) {
+      const k = (lastRow * cols + (i + 1) * steps.genreSteps) * 3;
+      this.place(this.genreLabels, i * 2, vertices[k], -0.05, vertices[k + 2] + 0.18);
+    }
+    const labelled = prepared.labelledMonths;
+    for (let i = 0; i < labelled.length; i += 1) {
+      const k = (M === 1 ? 0 : labelled[i] * steps.monthSteps) * cols * 3;
+      this.place(this.monthLabels, i * 2, vertices[k] - 0.12, 0, vertices[k + 2]);
+    }
+    return this;
+  }
+}
+
+/** One view of the landscape as plain records (what a frame holds, spelled out). */
+export function projectLandscape(
+  series: GenreSeries,
+  view: View,
+  size: { width: number; height: number },
+  selectedIndex: number | null,
+  compareIndex: number | null,
+  steps: LandscapeSteps = landscapeSteps,
+): LandscapeProjection {
+  const prepared = prepareLandscape(series, steps);
+  const frame = new LandscapeFrame().project(prepared, view, size, selectedIndex, compareIndex);
+  const { cols } = prepared;
+  const { x, y } = frame;
+  const point = (i: number): ScreenPoint => ({ x: x[i], y: y[i] });
+  const faces = Array.from(frame.order, (face): LandscapeFace => {
+    const ia = Math.floor(face / (cols - 1)) * cols + (face % (cols - 1));
+    return {
+      points: [point(ia), point(ia + 1), point(ia + cols + 1), point(ia + cols)],
+      fill: prepared.fills[face],
+      depth: frame.faceDepth[face],
+      month: prepared.faceMonths[face],
+    };
+  });
+  const pairs = (buffer: Float64Array, length: number) => Array.from({ length }, (_, i) => ({ x: buffer[i * 2], y: buffer[i * 2 + 1] }));
+  return {
+    faces,
+    genreLabels: series.genres.map((genre, i) => ({ text: genre.name, x: frame.genreLabels[i * 2], y: frame.genreLabels[i * 2 + 1], color: genre.color })),
+    monthLabels: prepared.labelledMonths.map((index, i) => ({ text: series.months[index], x: frame.monthLabels[i * 2], y: frame.monthLabels[i * 2 + 1] })),
+    highlight: pairs(frame.highlight, frame.highlightLength),
+    compare: pairs(frame.compare, frame.compareLength),
+  };
+}
+
+const normals = new Float64Array(8);
+
+/**
+ * Writes to `out` the quad `corners` (x, y pairs) with each edge moved `distance` outwards: faces
+ * filled a little larger than they are meet without the faint seam that two anti-aliased edges
+ * leave between them. A corner moves at most twice the distance, so a sliver seen edge-on stays a
+ * sliver.
+ */
+export function outsetQuad(corners: Float64Array, out: Float64Array, distance: number) {
+  let area = 0;
+  for (let i = 0; i < 4; i += 1) {
+    const j = (i + 1) % 4;
+    area += corners[i * 2] * corners[j * 2 + 1] - corners[j * 2] * corners[i * 2 + 1];
+  }
+  const side = area >= 0 ? 1 : -1;
+  // Outward normals of the edges i → i + 1 (0 for an edge of no length).
+  let lastX = 0;
+  let lastY = 0;
+  for (let i = 0; i < 4; i += 1) {
+    const j = (i + 1) % 4;
+    const dx = corners[j * 2] - corners[i * 2];
+    const dy = corners[j * 2 + 1] - corners[i * 2 + 1];
+    const length = Math.hypot(dx, dy);
+    const nx = length > 1e-9 ? (side * dy) / length : 0;
+    const ny = length > 1e-9 ? (-side * dx) / length : 0;
+    normals[i * 2] = nx;
+    normals[i * 2 + 1] = ny;
+    if (i === 3) {
+      lastX = nx;
+      lastY = ny;
+    }
+  }
+  for (let i = 0; i < 4; i += 1) {
+    const beforeX = i === 0 ? lastX : normals[(i - 1) * 2];
+    const beforeY = i === 0 ? lastY : normals[(i - 1) * 2 + 1];
+    const afterX = normals[i * 2];
+    const afterY = normals[i * 2 + 1];
+    const mx = beforeX + afterX;
+    const my = beforeY + afterY;
+    const bend = beforeX * afterX + beforeY * afterY;
+    // Along both normals at once, the miter: (n1 + n2) / (1 + n1·n2), cut at twice the distance.
+    const spread = beforeX === 0 && beforeY === 0 ? 1 : afterX === 0 && afterY === 0 ? 1 : Math.max(0.5, 1 + bend);
+    out[i * 2] = corners[i * 2] + (mx * distance) / spread;
+    out[i * 2 + 1] = corners[i * 2 + 1] + (my * distance) / spread;
+  }
 }

@@ -70,33 +70,118 @@ const axisLabels: { text: string; at: [number, number, number] }[] = [
   { text: "popular", at: [1.08, -0.06, 1] },
 ];
 
-export function projectScatter(points: readonly ScatterPoint[], view: View, size: { width: number; height: number }) {
-  const scale = Math.min(size.width, size.height) * 0.62 * view.zoom;
-  const cx = size.width / 2;
-  const cy = size.height / 2;
-  const project = (x: number, y: number, z: number) => {
+/**
+ * The screen places of one view of the map: each point's place, depth and scale by its index,
+ * the points in painter's order (nearest last), the cube's corners and the axis labels. Its
+ * buffers are kept from frame to frame, and the points are sorted starting from the last frame's
+ * order, which a small turn barely changes.
+ */
+export class ScatterFrame {
+  sx = new Float64Array(0);
+  sy = new Float64Array(0);
+  depth = new Float64Array(0);
+  scale = new Float64Array(0);
+  /** Point indexes, farthest first. */
+  order = new Uint32Array(0);
+  /** Each point's drawn radius, written by the painter; 0 while it is not drawn. */
+  radius = new Float64Array(0);
+  /** sx, sy, depth of the eight cube corners and the six axis labels. */
+  readonly corners = new Float64Array(8 * 3);
+  readonly labels = new Float64Array(axisLabels.length * 3);
+  private points: readonly ScatterPoint[] | null = null;
+  private readonly camera = { scale: 1, cx: 0, cy: 0, cosY: 1, sinY: 0, cosP: 1, sinP: 0 };
+
+  project(points: readonly ScatterPoint[], view: View, size: { width: number; height: number }): this {
+    const n = points.length;
+    if (this.points !== points) {
+      this.points = points;
+      this.sx = new Float64Array(n);
+      this.sy = new Float64Array(n);
+      this.depth = new Float64Array(n);
+      this.scale = new Float64Array(n);
+      this.radius = new Float64Array(n);
+      this.order = Uint32Array.from({ length: n }, (_, i) => i);
+    }
+    const camera = this.camera;
+    camera.scale = Math.min(size.width, size.height) * 0.62 * view.zoom;
+    camera.cx = size.width / 2;
+    camera.cy = size.height / 2;
+    camera.cosY = Math.cos(view.yaw);
+    camera.sinY = Math.sin(view.yaw);
+    camera.cosP = Math.cos(view.pitch);
+    camera.sinP = Math.sin(view.pitch);
+    for (let i = 0; i < n; i += 1) {
+      const pt = points[i];
+      this.place(pt.x, pt.y, pt.z);
+      this.sx[i] = this.out[0];
+      this.sy[i] = this.out[1];
+      this.depth[i] = this.out[2];
+      this.scale[i] = this.out[3];
+    }
+    // Insertion sort, nearest last: stable, and close to linear on last frame's order.
+    const { order, depth } = this;
+    for (let i = 1; i < n; i += 1) {
+      const index = order[i];
+      const d = depth[index];
+      let j = i - 1;
+      while (j >= 0 && depth[order[j]] > d) {
+        order[j + 1] = order[j];
+        j -= 1;
+      }
+      order[j + 1] = index;
+    }
+    for (let c = 0; c < 8; c += 1) {
+      const [x, y, z] = cubeCorners[c];
+      this.place(x, y, z);
+      this.corners.set(this.out.subarray(0, 3), c * 3);
+    }
+    axisLabels.forEach(({ at }, i) => {
+      this.place(at[0], at[1], at[2]);
+      this.labels.set(this.out.subarray(0, 3), i * 3);
+    });
+    return this;
+  }
+
+  private readonly out = new Float64Array(4);
+
+  /** Puts sx, sy, depth (0 far … 1 near) and perspective scale of a point of the unit cube in `out`. */
+  private place(x: number, y: number, z: number) {
+    const { scale, cx, cy, cosY, sinY, cosP, sinP } = this.camera;
     const u = x - 0.5;
     const v = y - 0.5;
     const w = z - 0.5;
-    const p = u * Math.cos(view.yaw) + w * Math.sin(view.yaw);
-    const q = -u * Math.sin(view.yaw) + w * Math.cos(view.yaw);
-    const m = v * Math.cos(view.pitch) - q * Math.sin(view.pitch);
-    const f = v * Math.sin(view.pitch) + q * Math.cos(view.pitch);
+    const p = u * cosY + w * sinY;
+    const q = -u * sinY + w * cosY;
+    const m = v * cosP - q * sinP;
+    const f = v * sinP + q * cosP;
     const r = 3.4 / (3.4 - f);
-    return { sx: cx + p * r * scale, sy: cy - m * r * scale, depth: Math.min(1, Math.max(0, (f + 0.87) / 1.74)), scale: r };
-  };
-  const projected: ProjectedPoint[] = points
-    .map((pt) => ({ index: pt.index, ...project(pt.x, pt.y, pt.z) }))
-    .sort((a, b) => a.depth - b.depth);
+    this.out[0] = cx + p * r * scale;
+    this.out[1] = cy - m * r * scale;
+    this.out[2] = Math.min(1, Math.max(0, (f + 0.87) / 1.74));
+    this.out[3] = r;
+  }
+}
+
+export const cubeEdgeList: readonly (readonly [number, number])[] = cubeEdges;
+export const axisLabelTexts: readonly string[] = axisLabels.map((l) => l.text);
+
+/** One view of the map as plain records (what a frame holds, spelled out). */
+export function projectScatter(points: readonly ScatterPoint[], view: View, size: { width: number; height: number }) {
+  const frame = new ScatterFrame().project(points, view, size);
+  const corner = (c: number) => ({ sx: frame.corners[c * 3], sy: frame.corners[c * 3 + 1], depth: frame.corners[c * 3 + 2] });
+  const projected: ProjectedPoint[] = Array.from(frame.order, (i) => ({
+    index: points[i].index,
+    sx: frame.sx[i],
+    sy: frame.sy[i],
+    depth: frame.depth[i],
+    scale: frame.scale[i],
+  }));
   const edges = cubeEdges.map(([a, b]) => {
-    const from = project(...cubeCorners[a]);
-    const to = project(...cubeCorners[b]);
+    const from = corner(a);
+    const to = corner(b);
     return { from, to, depth: (from.depth + to.depth) / 2 };
   });
-  const labels = axisLabels.map(({ text, at }) => {
-    const { sx, sy } = project(...at);
-    return { text, sx, sy };
-  });
+  const labels = axisLabels.map(({ text }, i) => ({ text, sx: frame.labels[i * 3], sy: frame.labels[i * 3 + 1] }));
   return { points: projected, edges, labels };
 }
 
