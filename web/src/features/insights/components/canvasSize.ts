@@ -64,6 +64,40 @@ export class CachedLayer {
   }
 }
 
+/**
+ * The inner corner radius of the canvas's rounded frame (its parent), which the canvas keeps
+ * clear itself: a parent clipping its content to round corners makes the engine clip every
+ * repaint of the canvas to that curve, which costs more than the drawing.
+ */
+export function frameRadius(canvas: HTMLElement): number {
+  const parent = canvas.parentElement;
+  if (!parent) return 0;
+  const style = getComputedStyle(parent);
+  return Math.max(0, (Number.parseFloat(style.borderTopLeftRadius) || 0) - (Number.parseFloat(style.borderTopWidth) || 0));
+}
+
+/** Clears the corners outside a rounded rectangle of `radius` filling the canvas (only their small areas are touched). */
+export function clearCorners(ctx: Pick<CanvasRenderingContext2D, "save" | "restore" | "beginPath" | "moveTo" | "arc" | "closePath" | "fill" | "globalCompositeOperation">, css: CssSize, radius: number) {
+  const r = Math.min(radius, css.width / 2, css.height / 2);
+  if (r <= 0) return;
+  const { width: w, height: h } = css;
+  ctx.save();
+  ctx.globalCompositeOperation = "destination-out";
+  ctx.beginPath();
+  // Each corner: from the canvas's corner along the arc's chord back round the arc.
+  const corner = (x: number, y: number, cx: number, cy: number, from: number) => {
+    ctx.moveTo(x, y);
+    ctx.arc(cx, cy, r, from, from + Math.PI / 2);
+    ctx.closePath();
+  };
+  corner(0, 0, r, r, Math.PI);
+  corner(w, 0, w - r, r, Math.PI * 1.5);
+  corner(w, h, w - r, h - r, 0);
+  corner(0, h, r, h - r, Math.PI / 2);
+  ctx.fill();
+  ctx.restore();
+}
+
 export interface FrameSource {
   request: (callback: (at: number) => void) => number;
   cancel: (id: number) => void;
@@ -141,8 +175,9 @@ export interface CanvasPainter {
 
 /**
  * Draws `paint` on the canvas whenever `invalidate` asks, the canvas is resized or the pixel
- * ratio changes (a move to another screen, a zoom). `paint` is read afresh at each drawing, so it
- * may close over the latest props.
+ * ratio changes (a move to another screen, a zoom), and clears the corners its rounded parent
+ * shows (the parent need not clip it). `paint` is read afresh at each drawing, so it may close
+ * over the latest props.
  */
 export function useCanvasPainter(
   ref: RefObject<HTMLCanvasElement | null>,
@@ -150,18 +185,23 @@ export function useCanvasPainter(
 ): CanvasPainter {
   const paintRef = useRef(paint);
   paintRef.current = paint;
-  const [scheduler] = useState(
-    () =>
-      new RedrawScheduler(() => {
-        const canvas = ref.current;
-        if (!canvas) return;
-        const css = { width: canvas.clientWidth, height: canvas.clientHeight };
-        if (css.width === 0 || css.height === 0) return;
-        const store = backingStore(css, window.devicePixelRatio);
-        const ctx = prepareCanvas(canvas, store, css);
-        if (ctx) paintRef.current(ctx, css, store);
-      }),
-  );
+  const [scheduler] = useState(() => {
+    let measured = { width: 0, height: 0, radius: 0 };
+    return new RedrawScheduler(() => {
+      const canvas = ref.current;
+      if (!canvas) return;
+      const width = canvas.clientWidth;
+      const height = canvas.clientHeight;
+      if (width === 0 || height === 0) return;
+      if (width !== measured.width || height !== measured.height) measured = { width, height, radius: frameRadius(canvas) };
+      const css = { width, height };
+      const store = backingStore(css, window.devicePixelRatio);
+      const ctx = prepareCanvas(canvas, store, css);
+      if (!ctx) return;
+      paintRef.current(ctx, css, store);
+      clearCorners(ctx, css, measured.radius);
+    });
+  });
   useEffect(() => {
     const element = ref.current;
     if (!element) return;

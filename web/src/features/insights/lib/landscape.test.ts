@@ -6,6 +6,9 @@ import {
   defaultLandscapeView,
   fallbackPalette,
   genreColors,
+  LandscapeFrame,
+  outsetQuad,
+  prepareLandscape,
   projectLandscape,
   turnView,
   type GenreSeries,
@@ -111,5 +114,64 @@ describe("turning the view", () => {
     expect(next.yaw).toBeCloseTo(expected.yaw);
     expect(next.pitch).toBeCloseTo(expected.pitch);
     expect(next.zoom).toBeCloseTo(expected.zoom);
+  });
+});
+
+describe("a landscape frame kept from one drawing to the next", () => {
+  const series = buildGenreSeries(
+    Array.from({ length: 9 }, (_, i) => month(`2026-${String(i + 1).padStart(2, "0")}`, { pop: 0.2 + (i % 3) * 0.2, rock: 0.6 - (i % 4) * 0.1, jazz: 0.1 + i * 0.03 })),
+    {},
+  );
+  const prepared = prepareLandscape(series);
+
+  it("sorts the faces as a fresh frame does, turning slowly, jumping back and turning all the way round", () => {
+    const frame = new LandscapeFrame();
+    const yaws = [...Array.from({ length: 40 }, (_, i) => -0.38 + i * 0.05), -0.38, Math.PI, Math.PI + 0.02, 2 * Math.PI];
+    for (const yaw of yaws) {
+      const view = { ...defaultLandscapeView, yaw };
+      frame.project(prepared, view, size, 3, null);
+      const kept = Array.from(frame.order, (face) => frame.faceDepth[face]);
+      const fresh = projectLandscape(series, view, size, 3, null).faces.map((f) => f.depth);
+      expect(kept).toEqual(fresh);
+    }
+  });
+
+  it("starts afresh for another landscape", () => {
+    const frame = new LandscapeFrame().project(prepared, defaultLandscapeView, size, 0, 1);
+    const other = prepareLandscape(buildGenreSeries(months(2), {}));
+    frame.project(other, defaultLandscapeView, size, 1, null);
+    expect(frame.order).toHaveLength((other.cols - 1) * (other.rows - 1));
+    expect([...frame.order].sort((a, b) => a - b)).toEqual(Array.from({ length: frame.order.length }, (_, i) => i));
+    expect([frame.highlightLength, frame.compareLength]).toEqual([other.cols, 0]);
+    expect(frame.genreLabels).toHaveLength(other.series.genres.length * 2);
+  });
+});
+
+describe("faces filled a little larger", () => {
+  const quad = (...points: number[]) => Float64Array.from(points);
+  it.each([
+    ["a square", quad(0, 0, 10, 0, 10, 10, 0, 10), quad(-0.5, -0.5, 10.5, -0.5, 10.5, 10.5, -0.5, 10.5)],
+    ["the square the other way round", quad(0, 0, 0, 10, 10, 10, 10, 0), quad(-0.5, -0.5, -0.5, 10.5, 10.5, 10.5, 10.5, -0.5)],
+    ["a long thin face: its long edges move out too", quad(0, 0, 40, 0, 40, 2, 0, 2), quad(-0.5, -0.5, 40.5, -0.5, 40.5, 2.5, -0.5, 2.5)],
+    ["a face seen edge-on stays where it is, give or take the distance", quad(0, 0, 10, 0, 10, 0, 0, 0), null],
+    ["a face shrunk to a point stays a point", quad(3, 3, 3, 3, 3, 3, 3, 3), quad(3, 3, 3, 3, 3, 3, 3, 3)],
+  ])("%s", (_, corners, expected) => {
+    const out = new Float64Array(8);
+    outsetQuad(corners, out, 0.5);
+    if (expected) {
+      expect([...out].map((v) => Number(v.toFixed(6)))).toEqual([...expected]);
+    } else {
+      // No corner is thrown further than twice the distance.
+      for (let i = 0; i < 4; i += 1) expect(Math.hypot(out[i * 2] - corners[i * 2], out[i * 2 + 1] - corners[i * 2 + 1])).toBeLessThanOrEqual(1 + 1e-9);
+    }
+  });
+
+  it("never throws a corner of a sharp spike further than twice the distance", () => {
+    const spike = Float64Array.from([0, 0, 100, 1, 0, 2, -1, 1]);
+    const out = new Float64Array(8);
+    outsetQuad(spike, out, 0.5);
+    expect(Math.hypot(out[2] - 100, out[3] - 1)).toBeLessThanOrEqual(1 + 1e-9);
+    // It still grows: the tip moves on, away from the base.
+    expect(out[2]).toBeGreaterThan(100);
   });
 });

@@ -390,7 +390,7 @@ export function outsetQuad(corners: Float64Array, out: Float64Array, distance: n
     const j = (i + 1) % 4;
     const dx = corners[j * 2] - corners[i * 2];
     const dy = corners[j * 2 + 1] - corners[i * 2 + 1];
-    const length = Math.hypot(dx, dy);
+    const length = Math.sqrt(dx * dx + dy * dy);
     const nx = length > 1e-9 ? (side * dy) / length : 0;
     const ny = length > 1e-9 ? (-side * dx) / length : 0;
     normals[i * 2] = nx;

@@ -9,6 +9,7 @@ import {
   playContextIndexes,
   pointJitter,
   projectScatter,
+  ScatterFrame,
   scatterPoints,
   visibleIndexes,
 } from "./scatter";
@@ -49,6 +50,17 @@ describe("playlist map", () => {
     expect(projected.labels.map((l) => l.text)).toEqual(["calm", "energetic", "dark", "bright", "niche", "popular"]);
     const centre = projectScatter([{ index: 0, x: 0.5, y: 0.5, z: 0.5 }], defaultScatterView, { width: 600, height: 400 }).points[0];
     expect(centre).toMatchObject({ sx: 300, sy: 200, scale: 1 });
+  });
+
+  it("sorts the points of a frame kept while turning as a fresh frame does", () => {
+    const points = scatterPoints(Array.from({ length: 30 }, (_, i) => dnaTrack(i)));
+    const frame = new ScatterFrame();
+    const size = { width: 600, height: 400 };
+    for (const yaw of [...Array.from({ length: 30 }, (_, i) => i * 0.07), -0.62, Math.PI]) {
+      const view = { ...defaultScatterView, yaw };
+      frame.project(points, view, size);
+      expect(Array.from(frame.order, (i) => [i, frame.sx[i], frame.sy[i]])).toEqual(projectScatter(points, view, size).points.map((p) => [p.index, p.sx, p.sy]));
+    }
   });
 
   it("hits the nearest target within its radius and 3 px", () => {

@@ -71,7 +71,8 @@ export function DnaScreen() {
         </AppLink>
       </header>
 
-      <section className="relative h-[420px] overflow-hidden rounded-3xl border border-white/8 bg-black/40">
+      <section className="relative h-[420px] rounded-3xl border border-white/8 bg-black/40">
+        {/* No overflow clip: the canvas clears its own corners, where a clip would cost each frame dearly. */}
         <DnaLandscape model={model} selected={selected} compare={compare} autoRotate={autoRotate} onInteract={stopTurning} resetSignal={resetSignal} />
         {/* The legend and the view's controls share one row: the legend wraps in what the controls leave, so a narrow window never lays one over the other. */}
         <div className="pointer-events-none absolute inset-x-3 top-3 flex items-start gap-2">

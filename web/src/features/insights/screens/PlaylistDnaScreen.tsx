@@ -145,7 +145,8 @@ function PlaylistDnaView({ id, data }: { id: string; data: PlaylistDnaResponse }
               </button>
             ))}
           </div>
-          <div className="relative h-[460px] overflow-hidden rounded-3xl border border-white/8 bg-black/40">
+          <div className="relative h-[460px] rounded-3xl border border-white/8 bg-black/40">
+            {/* No overflow clip: the canvas clears its own corners, where a clip would cost each frame dearly. */}
             <PlaylistScatter tracks={tracks} visible={visible} selected={selected} onSelect={setSelected} />
           </div>
           <div className="flex flex-wrap justify-between gap-2 text-caption text-textMuted">
