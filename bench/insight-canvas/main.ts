@@ -4,7 +4,7 @@
 // - the playlist DNA scatter spinning with 500 songs, against 500 filled discs.
 // The screens get their data from the test service, widened in the page to these sizes (the
 // test world holds a few months, six genres and short playlists). Run by hand; see README.md.
-import { inPage, pollPage, startE2eEnvironment, type TarvelloClient } from "../../tests/e2e/harness/index.ts";
+import { inPage, pollPage, startE2eEnvironment, type E2eEnvironment, type TarvelloClient } from "../../tests/e2e/harness/index.ts";
 
 const months = 36;
 const genres = 8;
@@ -127,40 +127,77 @@ const plainCanvas = (client: TarvelloClient, selector: string, shape: "quad" | "
      return fps;`,
   );
 
-const report = (what: string, screen: number, plain: number) =>
-  console.log(`${what}: ${screen.toFixed(1)} fps, plain canvas ${plain.toFixed(1)} fps, ratio ${(screen / plain).toFixed(2)}×`);
+const aim = 0.9;
 
+interface Figures {
+  landscape: number;
+  landscapePlain: number;
+  scatter: number;
+  scatterPlain: number;
+}
+
+/** Signs a client in, turns both canvases and measures each against its plain canvas. */
+async function measureClient(environment: E2eEnvironment): Promise<Figures> {
+  const client = await environment.launchClient([], { keyring: true });
+  try {
+    await inPage(
+      client,
+      `for (let i = 0; i < 100 && !window.__TARVELLO_IPC__; i++) await new Promise((r) => setTimeout(r, 100));
+       await window.__TARVELLO_IPC__.invoke("auth_login", { email: "listener@tarvello.test", password: "Listener-Pass-2024" });
+       window.dispatchEvent(new CustomEvent("tarvello:auth-changed"));
+       return null;`,
+    );
+    await pollPage(client, "the signed-in page", `return Boolean(document.querySelector('[data-testid="main-scroll"]'));`, 60_000);
+    const playlistId = await inPage<string>(client, install);
+
+    await go(client, "/dna");
+    await pollPage(client, "the landscape", `return Boolean(document.querySelector(${JSON.stringify(landscape)}));`, 60_000);
+    const turnSlowly = (on: boolean) =>
+      inPage(
+        client,
+        `const box = [...document.querySelectorAll("label")].find((l) => l.textContent.includes("Turn slowly")).querySelector("input");
+         if (box.checked !== ${on}) box.click();
+         await new Promise((resolve) => setTimeout(resolve, 1000));
+         return null;`,
+      );
+    await turnSlowly(true);
+    const landscapeFps = await measure(client, landscape);
+    await turnSlowly(false);
+    const landscapePlain = await plainCanvas(client, landscape, "quad", months * genres);
+
+    await go(client, `/playlist/${encodeURIComponent(playlistId)}/dna`);
+    await pollPage(client, "the scatter", `return Boolean(document.querySelector(${JSON.stringify(scatter)}));`, 60_000);
+    await inPage(client, `await new Promise((resolve) => setTimeout(resolve, 1000)); return null;`);
+    const scatterFps = await measure(client, scatter);
+    const scatterPlain = await plainCanvas(client, scatter, "disc", songs);
+    return { landscape: landscapeFps, landscapePlain, scatter: scatterFps, scatterPlain };
+  } finally {
+    await client.stop();
+  }
+}
+
+const line = (what: string, screen: number, plain: number) =>
+  `${what}: ${screen.toFixed(1)} fps, plain canvas ${plain.toFixed(1)} fps, ratio ${(screen / plain).toFixed(2)}× (aim ≥ ${aim}×)`;
+
+function report(figures: Figures, label = "") {
+  console.log(line(`${label}landscape, ${months} months × ${genres} genres`, figures.landscape, figures.landscapePlain));
+  console.log(line(`${label}scatter, ${songs} songs`, figures.scatter, figures.scatterPlain));
+}
+
+// TARVELLO_BIN_BEFORE names a second build (an earlier commit's) measured in the same run, first.
+const before = process.env.TARVELLO_BIN_BEFORE;
+const after = process.env.TARVELLO_BIN;
 const environment = await startE2eEnvironment();
 try {
-  const client = await environment.launchClient([], { keyring: true });
-  await inPage(
-    client,
-    `for (let i = 0; i < 100 && !window.__TARVELLO_IPC__; i++) await new Promise((r) => setTimeout(r, 100));
-     await window.__TARVELLO_IPC__.invoke("auth_login", { email: "listener@tarvello.test", password: "Listener-Pass-2024" });
-     window.dispatchEvent(new CustomEvent("tarvello:auth-changed"));
-     return null;`,
-  );
-  await pollPage(client, "the signed-in page", `return Boolean(document.querySelector('[data-testid="main-scroll"]'));`, 60_000);
-  const playlistId = await inPage<string>(client, install);
-
-  await go(client, "/dna");
-  await pollPage(client, "the landscape", `return Boolean(document.querySelector(${JSON.stringify(landscape)}));`, 60_000);
-  await inPage(
-    client,
-    `const box = [...document.querySelectorAll("label")].find((l) => l.textContent.includes("Turn slowly")).querySelector("input");
-     if (!box.checked) box.click();
-     await new Promise((resolve) => setTimeout(resolve, 1000));
-     return null;`,
-  );
-  const landscapeFps = await measure(client, landscape);
-  await inPage(client, `const box = [...document.querySelectorAll("label")].find((l) => l.textContent.includes("Turn slowly")).querySelector("input"); if (box.checked) box.click(); return null;`);
-  report(`landscape, ${months} months × ${genres} genres`, landscapeFps, await plainCanvas(client, landscape, "quad", months * genres));
-
-  await go(client, `/playlist/${encodeURIComponent(playlistId)}/dna`);
-  await pollPage(client, "the scatter", `return Boolean(document.querySelector(${JSON.stringify(scatter)}));`, 60_000);
-  await inPage(client, `await new Promise((resolve) => setTimeout(resolve, 1000)); return null;`);
-  const scatterFps = await measure(client, scatter);
-  report(`scatter, ${songs} songs`, scatterFps, await plainCanvas(client, scatter, "disc", songs));
+  if (before) {
+    process.env.TARVELLO_BIN = before;
+    const earlier = await measureClient(environment);
+    process.env.TARVELLO_BIN = after;
+    report(earlier, "before: ");
+    report(await measureClient(environment), "after: ");
+  } else {
+    report(await measureClient(environment));
+  }
 } finally {
   await environment.stop();
 }
