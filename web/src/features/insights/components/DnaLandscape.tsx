@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { defaultLandscapeView, LandscapeFrame, outsetQuad, prepareLandscape, turnView, type GenreSeries, type PreparedLandscape, type View } from "../lib/landscape";
-import { CachedLayer, useCanvasPainter, useWheel } from "./canvasSize";
+import { CachedLayer, useCanvasPainter, useOnScreen, useWheel } from "./canvasSize";
 
 export interface DnaLandscapeProps {
   model: GenreSeries;
@@ -115,6 +115,7 @@ export function DnaLandscape({ model, selected, compare, autoRotate, onInteract,
   const [frame] = useState(() => new LandscapeFrame());
   const [faces] = useState(() => new CachedLayer());
   const fontFamily = useRef<string | null>(null);
+  const onScreen = useOnScreen(canvasRef);
 
   const painter = useCanvasPainter(canvasRef, (ctx, css, store) => {
     const v = view.current;
@@ -151,9 +152,9 @@ export function DnaLandscape({ model, selected, compare, autoRotate, onInteract,
   );
 
   useEffect(() => {
-    animate(autoRotate ? (seconds) => (view.current.yaw += 0.12 * seconds) : null);
+    animate(autoRotate && onScreen ? (seconds) => (view.current.yaw += 0.12 * seconds) : null);
     return () => animate(null);
-  }, [animate, autoRotate]);
+  }, [animate, autoRotate, onScreen]);
 
   const onWheel = useCallback(
     (event: WheelEvent) => {
