@@ -59,6 +59,13 @@ const install = `
     return original(input, init);
   };
   window.__benchFrames = new Map();
+  // The main thread's time in animation-frame callbacks (where both canvases draw).
+  window.__benchBusy = 0;
+  const request = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (callback) => request((at) => {
+    const start = performance.now();
+    try { callback(at); } finally { window.__benchBusy += performance.now() - start; }
+  });
   const clear = CanvasRenderingContext2D.prototype.clearRect;
   CanvasRenderingContext2D.prototype.clearRect = function (...args) {
     window.__benchFrames.set(this.canvas, (window.__benchFrames.get(this.canvas) ?? 0) + 1);
@@ -71,13 +78,21 @@ const go = (client: TarvelloClient, path: string) =>
   inPage(client, `history.pushState(null, "", ${JSON.stringify(path)}); dispatchEvent(new PopStateEvent("popstate")); return null;`);
 
 /** Frames per second drawn on the canvas `selector` over the measuring time. */
+interface Rate {
+  fps: number;
+  /** Main-thread milliseconds spent in animation-frame callbacks per frame drawn. */
+  busyMs: number;
+}
+
 const measure = (client: TarvelloClient, selector: string) =>
-  inPage<number>(
+  inPage<Rate>(
     client,
     `const canvas = document.querySelector(${JSON.stringify(selector)});
      const before = window.__benchFrames.get(canvas) ?? 0;
+     const busy = window.__benchBusy;
      await new Promise((resolve) => setTimeout(resolve, ${measureMs}));
-     return ((window.__benchFrames.get(canvas) ?? 0) - before) / ${measureMs / 1000};`,
+     const frames = (window.__benchFrames.get(canvas) ?? 0) - before;
+     return { fps: frames / ${measureMs / 1000}, busyMs: (window.__benchBusy - busy) / Math.max(1, frames) };`,
   );
 
 /**
@@ -85,7 +100,7 @@ const measure = (client: TarvelloClient, selector: string) =>
  * its place, filling `count` shapes each frame; answers its frames per second.
  */
 const plainCanvas = (client: TarvelloClient, selector: string, shape: "quad" | "disc", count: number) =>
-  inPage<number>(
+  inPage<Rate>(
     client,
     `const real = document.querySelector(${JSON.stringify(selector)});
      const box = real.getBoundingClientRect();
@@ -119,21 +134,23 @@ const plainCanvas = (client: TarvelloClient, selector: string, shape: "quad" | "
      requestAnimationFrame(frame);
      await new Promise((resolve) => setTimeout(resolve, 1000));
      const before = frames;
+     const busy = window.__benchBusy;
      await new Promise((resolve) => setTimeout(resolve, ${measureMs}));
      const fps = (frames - before) / ${measureMs / 1000};
+     const busyMs = (window.__benchBusy - busy) / Math.max(1, frames - before);
      running = false;
      canvas.remove();
      real.style.display = "";
-     return fps;`,
+     return { fps, busyMs };`,
   );
 
 const aim = 0.9;
 
 interface Figures {
-  landscape: number;
-  landscapePlain: number;
-  scatter: number;
-  scatterPlain: number;
+  landscape: Rate;
+  landscapePlain: Rate;
+  scatter: Rate;
+  scatterPlain: Rate;
 }
 
 /** Signs a client in, turns both canvases and measures each against its plain canvas. */
@@ -176,8 +193,9 @@ async function measureClient(environment: E2eEnvironment): Promise<Figures> {
   }
 }
 
-const line = (what: string, screen: number, plain: number) =>
-  `${what}: ${screen.toFixed(1)} fps, plain canvas ${plain.toFixed(1)} fps, ratio ${(screen / plain).toFixed(2)}× (aim ≥ ${aim}×)`;
+const line = (what: string, screen: Rate, plain: Rate) =>
+  `${what}: ${screen.fps.toFixed(1)} fps, plain canvas ${plain.fps.toFixed(1)} fps, ratio ${(screen.fps / plain.fps).toFixed(2)}× (aim ≥ ${aim}×); ` +
+  `main thread ${screen.busyMs.toFixed(1)} ms a frame, plain ${plain.busyMs.toFixed(1)} ms`;
 
 function report(figures: Figures, label = "") {
   console.log(line(`${label}landscape, ${months} months × ${genres} genres`, figures.landscape, figures.landscapePlain));

@@ -34,6 +34,42 @@ export interface ScatterScene {
   view: View;
   size: { width: number; height: number };
   image: (url: string) => CanvasImageSource | null;
+  /** The image cut out as a disc, made once (see ArtworkDiscs); null to clip it at each drawing. */
+  disc?: (image: CanvasImageSource) => CanvasImageSource | null;
+}
+
+/**
+ * Artwork cut out as discs once per image, kept: clipping each picture to its circle at every
+ * frame of a spin costs far more than copying a ready disc.
+ */
+export class ArtworkDiscs {
+  private readonly discs = new Map<CanvasImageSource, HTMLCanvasElement | OffscreenCanvas | null>();
+
+  constructor(
+    private readonly create: () => HTMLCanvasElement | OffscreenCanvas = () => document.createElement("canvas"),
+    private readonly size = 128,
+  ) {}
+
+  readonly disc = (image: CanvasImageSource): CanvasImageSource | null => {
+    let disc = this.discs.get(image);
+    if (disc === undefined) {
+      const canvas = this.create();
+      canvas.width = this.size;
+      canvas.height = this.size;
+      const ctx = canvas.getContext("2d") as CanvasRenderingContext2D | null;
+      disc = null;
+      if (ctx) {
+        const half = this.size / 2;
+        ctx.beginPath();
+        ctx.arc(half, half, half, 0, Math.PI * 2);
+        ctx.clip();
+        ctx.drawImage(image, 0, 0, this.size, this.size);
+        disc = canvas;
+      }
+      this.discs.set(image, disc);
+    }
+    return disc;
+  };
 }
 
 const rounded = (ctx: CanvasRenderingContext2D, x: number, y: number, w: number, h: number, r: number) => {
@@ -92,12 +128,15 @@ export function paintScatter(ctx: CanvasRenderingContext2D, scene: ScatterScene,
     const radius = artwork ? Math.max(base * 1.5, 11 * scale[index]) : isRelated ? base * 1.25 : base;
     const alpha = isVisible ? 0.35 + near * 0.6 : 0.07;
     if (artwork) {
+      const disc = scene.disc?.(artwork) ?? null;
       ctx.save();
-      ctx.beginPath();
-      ctx.arc(x, y, radius, 0, Math.PI * 2);
-      ctx.clip();
+      if (!disc) {
+        ctx.beginPath();
+        ctx.arc(x, y, radius, 0, Math.PI * 2);
+        ctx.clip();
+      }
       ctx.globalAlpha = 0.55 + near * 0.45;
-      ctx.drawImage(artwork, x - radius, y - radius, radius * 2, radius * 2);
+      ctx.drawImage(disc ?? artwork, x - radius, y - radius, radius * 2, radius * 2);
       ctx.restore();
       ctx.strokeStyle = moodColor(track.energy, track.valence, 0.95);
       ctx.lineWidth = 2;
@@ -183,12 +222,13 @@ export function PlaylistScatter({ tracks, visible, selected, onSelect }: Playlis
   const [spinning, setSpinning] = useState(() => !prefersReducedMotion());
   const images = useRef(new Map<string, HTMLImageElement>());
   const [frame] = useState(() => new ScatterFrame());
+  const [discs] = useState(() => new ArtworkDiscs());
   const press = useRef<{ lastX: number; lastY: number; moved: number } | null>(null);
   const featured = useMemo(() => featuredIndexes(tracks), [tracks]);
   const points = useMemo(() => scatterPoints(tracks), [tracks]);
   const focus = selected ?? hovered;
 
-  const painter = useCanvasPainter(canvasRef, (ctx, css) => paintScatter(ctx, { tracks, points, visible, featured, focus, view: view.current, size: css, image }));
+  const painter = useCanvasPainter(canvasRef, (ctx, css) => paintScatter(ctx, { tracks, points, visible, featured, focus, view: view.current, size: css, image, disc: discs.disc }));
   const { invalidate, animate } = painter;
 
   const image = useCallback(

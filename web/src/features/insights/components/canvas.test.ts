@@ -3,7 +3,7 @@ import { buildGenreSeries, defaultLandscapeView, LandscapeFrame, prepareLandscap
 import { defaultScatterView, featuredIndexes, projectScatter, ScatterFrame, scatterPoints, visibleIndexes } from "../lib/scatter";
 import { dnaTrack } from "@/testing/insightsFixtures";
 import { paintLandscapeFaces, paintLandscapeOverlay } from "./DnaLandscape";
-import { paintScatter, scatterTargets } from "./PlaylistScatter";
+import { ArtworkDiscs, paintScatter, scatterTargets } from "./PlaylistScatter";
 
 /** A 2-D context that records what is drawn: each fill and stroke with the style in force. */
 function recordingContext() {
@@ -25,12 +25,14 @@ function recordingContext() {
     closePath() {},
     arc() {},
     roundRect() {},
-    clip() {},
+    clip() {
+      calls.push({ op: "clip" });
+    },
     save() {},
     restore() {},
     fillRect() {},
-    drawImage() {
-      calls.push({ op: "image" });
+    drawImage(image: unknown) {
+      calls.push({ op: "image", style: String((image as { name?: string }).name) });
     },
     setLineDash(d: number[]) {
       dash = d;
@@ -148,5 +150,41 @@ describe("painting the playlist map", () => {
       image: () => null,
     });
     expect(calls.filter((c) => c.op === "text").at(-1)!.text).toBe("Seventeen chars…");
+  });
+});
+
+describe("artwork on the playlist map", () => {
+  const tracks = Array.from({ length: 6 }, (_, i) => dnaTrack(i, { artworkUrl: i < 2 ? `http://art/${i}.png` : null }));
+  const artwork = new Map(tracks.map((t) => [t.artworkUrl, { name: `art ${t.artworkUrl}` }]));
+  const scene = {
+    tracks,
+    points: scatterPoints(tracks),
+    visible: new Set(tracks.map((_, i) => i)),
+    featured: new Set([0, 1]),
+    focus: null,
+    view: defaultScatterView,
+    size: { width: 600, height: 400 },
+    image: (url: string) => artwork.get(url) as unknown as CanvasImageSource,
+  };
+
+  it.each([
+    ["cut out once per picture and copied without a clip", true, 0],
+    ["clipped at each drawing where no disc can be made", false, 2],
+  ])("draws featured artwork %s", (_, canMake, clipsPerDrawing) => {
+    const made: string[] = [];
+    const discs = new ArtworkDiscs(() => {
+      const name = `disc ${made.length}`;
+      made.push(name);
+      return { name, width: 0, height: 0, getContext: () => (canMake ? recordingContext().ctx : null) } as unknown as HTMLCanvasElement;
+    });
+    for (let drawing = 0; drawing < 3; drawing += 1) {
+      const { ctx, calls } = recordingContext();
+      paintScatter(ctx as unknown as CanvasRenderingContext2D, { ...scene, disc: discs.disc });
+      expect(calls.filter((c) => c.op === "clip")).toHaveLength(clipsPerDrawing);
+      const images = calls.filter((c) => c.op === "image").map((c) => c.style);
+      expect(images.sort()).toEqual(canMake ? ["disc 0", "disc 1"] : ["art http://art/0.png", "art http://art/1.png"]);
+    }
+    // Each picture is tried once, whether or not a disc could be made of it.
+    expect(made).toHaveLength(2);
   });
 });
