@@ -58,17 +58,24 @@ const install = `
       if (url.includes(path)) return Promise.resolve(new Response(JSON.stringify(body), { headers: { "content-type": "application/json" } }));
     return original(input, init);
   };
+  // Each drawing starts by clearing its canvas: count it, and time it from there to the end of
+  // the task it runs in (a microtask runs once the drawing's script has returned), wherever the
+  // screen draws (an animation frame, a React effect).
   window.__benchFrames = new Map();
-  // The main thread's time in animation-frame callbacks (where both canvases draw).
-  window.__benchBusy = 0;
-  const request = window.requestAnimationFrame.bind(window);
-  window.requestAnimationFrame = (callback) => request((at) => {
-    const start = performance.now();
-    try { callback(at); } finally { window.__benchBusy += performance.now() - start; }
-  });
+  window.__benchBusy = new Map();
+  const drawing = new Set();
   const clear = CanvasRenderingContext2D.prototype.clearRect;
   CanvasRenderingContext2D.prototype.clearRect = function (...args) {
-    window.__benchFrames.set(this.canvas, (window.__benchFrames.get(this.canvas) ?? 0) + 1);
+    const canvas = this.canvas;
+    window.__benchFrames.set(canvas, (window.__benchFrames.get(canvas) ?? 0) + 1);
+    if (!drawing.has(canvas)) {
+      drawing.add(canvas);
+      const start = performance.now();
+      queueMicrotask(() => {
+        drawing.delete(canvas);
+        window.__benchBusy.set(canvas, (window.__benchBusy.get(canvas) ?? 0) + performance.now() - start);
+      });
+    }
     return clear.apply(this, args);
   };
   return playlist.id;`;
@@ -80,7 +87,7 @@ const go = (client: TarvelloClient, path: string) =>
 /** Frames per second drawn on the canvas `selector` over the measuring time. */
 interface Rate {
   fps: number;
-  /** Main-thread milliseconds spent in animation-frame callbacks per frame drawn. */
+  /** Main-thread milliseconds a drawing takes, from clearing the canvas to the end of its task. */
   busyMs: number;
 }
 
@@ -89,10 +96,10 @@ const measure = (client: TarvelloClient, selector: string) =>
     client,
     `const canvas = document.querySelector(${JSON.stringify(selector)});
      const before = window.__benchFrames.get(canvas) ?? 0;
-     const busy = window.__benchBusy;
+     const busy = window.__benchBusy.get(canvas) ?? 0;
      await new Promise((resolve) => setTimeout(resolve, ${measureMs}));
      const frames = (window.__benchFrames.get(canvas) ?? 0) - before;
-     return { fps: frames / ${measureMs / 1000}, busyMs: (window.__benchBusy - busy) / Math.max(1, frames) };`,
+     return { fps: frames / ${measureMs / 1000}, busyMs: ((window.__benchBusy.get(canvas) ?? 0) - busy) / Math.max(1, frames) };`,
   );
 
 /**
@@ -134,10 +141,10 @@ const plainCanvas = (client: TarvelloClient, selector: string, shape: "quad" | "
      requestAnimationFrame(frame);
      await new Promise((resolve) => setTimeout(resolve, 1000));
      const before = frames;
-     const busy = window.__benchBusy;
+     const busy = window.__benchBusy.get(canvas) ?? 0;
      await new Promise((resolve) => setTimeout(resolve, ${measureMs}));
      const fps = (frames - before) / ${measureMs / 1000};
-     const busyMs = (window.__benchBusy - busy) / Math.max(1, frames - before);
+     const busyMs = ((window.__benchBusy.get(canvas) ?? 0) - busy) / Math.max(1, frames - before);
      running = false;
      canvas.remove();
      real.style.display = "";
@@ -195,7 +202,7 @@ async function measureClient(environment: E2eEnvironment): Promise<Figures> {
 
 const line = (what: string, screen: Rate, plain: Rate) =>
   `${what}: ${screen.fps.toFixed(1)} fps, plain canvas ${plain.fps.toFixed(1)} fps, ratio ${(screen.fps / plain.fps).toFixed(2)}× (aim ≥ ${aim}×); ` +
-  `main thread ${screen.busyMs.toFixed(1)} ms a frame, plain ${plain.busyMs.toFixed(1)} ms`;
+  `drawing on the main thread ${screen.busyMs.toFixed(1)} ms a frame, plain ${plain.busyMs.toFixed(1)} ms`;
 
 function report(figures: Figures, label = "") {
   console.log(line(`${label}landscape, ${months} months × ${genres} genres`, figures.landscape, figures.landscapePlain));
