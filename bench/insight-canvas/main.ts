@@ -10,6 +10,9 @@ const months = 36;
 const genres = 8;
 const songs = 500;
 const measureMs = 5000;
+// The landscape smooths its surface: four columns a genre (with a border genre each side) and two
+// rows a month, so it fills this many faces where the data holds months × genres cells.
+const landscapeFaces = ((genres + 1) * 4) * ((months - 1) * 2);
 const landscape = 'canvas[aria-label^="Your genres over time"]';
 const scatter = 'canvas[aria-label^="A 3D map of the playlist"]';
 
@@ -156,6 +159,7 @@ const aim = 0.9;
 interface Figures {
   landscape: Rate;
   landscapePlain: Rate;
+  landscapePlainFaces: Rate;
   scatter: Rate;
   scatterPlain: Rate;
 }
@@ -188,13 +192,14 @@ async function measureClient(environment: E2eEnvironment): Promise<Figures> {
     const landscapeFps = await measure(client, landscape);
     await turnSlowly(false);
     const landscapePlain = await plainCanvas(client, landscape, "quad", months * genres);
+    const landscapePlainFaces = await plainCanvas(client, landscape, "quad", landscapeFaces);
 
     await go(client, `/playlist/${encodeURIComponent(playlistId)}/dna`);
     await pollPage(client, "the scatter", `return Boolean(document.querySelector(${JSON.stringify(scatter)}));`, 60_000);
     await inPage(client, `await new Promise((resolve) => setTimeout(resolve, 1000)); return null;`);
     const scatterFps = await measure(client, scatter);
     const scatterPlain = await plainCanvas(client, scatter, "disc", songs);
-    return { landscape: landscapeFps, landscapePlain, scatter: scatterFps, scatterPlain };
+    return { landscape: landscapeFps, landscapePlain, landscapePlainFaces, scatter: scatterFps, scatterPlain };
   } finally {
     await client.stop();
   }
@@ -206,6 +211,11 @@ const line = (what: string, screen: Rate, plain: Rate) =>
 
 function report(figures: Figures, label = "") {
   console.log(line(`${label}landscape, ${months} months × ${genres} genres`, figures.landscape, figures.landscapePlain));
+  console.log(
+    `${label}  beside a plain canvas filling the same ${landscapeFaces} faces: ` +
+      `${figures.landscapePlainFaces.fps.toFixed(1)} fps, ratio ${(figures.landscape.fps / figures.landscapePlainFaces.fps).toFixed(2)}×, ` +
+      `plain ${figures.landscapePlainFaces.busyMs.toFixed(1)} ms a frame`,
+  );
   console.log(line(`${label}scatter, ${songs} songs`, figures.scatter, figures.scatterPlain));
 }
 
