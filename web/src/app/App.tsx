@@ -1,11 +1,9 @@
 import { QueryClientProvider, type QueryClient } from "@tanstack/react-query";
-import { MotionConfig } from "framer-motion";
-import { lazy, Suspense, useEffect, useRef, type ReactNode } from "react";
+import { lazy, Suspense, useEffect, useRef, useState, type ReactNode, type RefObject } from "react";
 import { BrowserRouter, useNavigate } from "react-router";
 import { queryClient } from "@/api";
 import { RouteTableProvider } from "@/design";
 import { AuthProvider, cachedSessionUser, useAuth } from "@/features/auth";
-import { startMediaSessionBridge } from "@/features/player";
 import { installBeforeQuitHandler, installDeepLinkBridge, installSessionWarning, installWindowChromeSync } from "./desktopBridge";
 import { WindowDragRegion } from "./layout/WindowDragRegion";
 import { LoadingScreen } from "./layout/LoadingScreen";
@@ -35,13 +33,11 @@ export function App({ client = queryClient, Router = PageRouter }: AppProps) {
   return (
     <QueryClientProvider client={client}>
       <RouteTableProvider value={appRouteTable}>
-        <MotionConfig reducedMotion="user">
-          <Router>
-            <AuthProvider>
-              <AppGate />
-            </AuthProvider>
-          </Router>
-        </MotionConfig>
+        <Router>
+          <AuthProvider>
+            <AppGate />
+          </AuthProvider>
+        </Router>
       </RouteTableProvider>
     </QueryClientProvider>
   );
@@ -60,8 +56,8 @@ export function AppGate() {
   latestNavigate.current = navigate;
 
   useEffect(() => installDeepLinkBridge((path) => latestNavigate.current(path)), []);
-  useEffect(() => startMediaSessionBridge(), []);
-  useEffect(() => installBeforeQuitHandler(), []);
+  const player = usePlayerFromSignIn(status === "signedIn");
+  useEffect(() => installBeforeQuitHandler(() => player.current?.usePlayerStore.getState().pause()), [player]);
   useEffect(() => installSessionWarning(), []);
   useEffect(() => installWindowChromeSync(), []);
   useEffect(() => {
@@ -80,6 +76,35 @@ export function AppGate() {
       {status === "loading" ? <LoadingScreen /> : <SignedOutApp />}
     </>
   );
+}
+
+type PlayerFeature = typeof import("@/features/player");
+
+/**
+ * Loads the player at the first sign-in and starts its bridge to the desktop's media controls
+ * for the life of the page, so that a sign-out still clears the controls. Before the first
+ * sign-in nothing can play, so the player's chunk stays out of the sign-in screen's first load.
+ * The ref holds the player once it is loaded.
+ */
+function usePlayerFromSignIn(signedIn: boolean): RefObject<PlayerFeature | null> {
+  const player = useRef<PlayerFeature | null>(null);
+  const [started, setStarted] = useState(false);
+  if (signedIn && !started) setStarted(true);
+  useEffect(() => {
+    if (!started) return;
+    let stop: (() => void) | null = null;
+    let unmounted = false;
+    void import("@/features/player").then((feature) => {
+      if (unmounted) return;
+      player.current = feature;
+      stop = feature.startMediaSessionBridge();
+    });
+    return () => {
+      unmounted = true;
+      stop?.();
+    };
+  }, [started]);
+  return player;
 }
 
 function SignedInLoading() {
