@@ -4,15 +4,18 @@ import { BrowserRouter, useNavigate } from "react-router";
 import { queryClient } from "@/api";
 import { RouteTableProvider } from "@/design";
 import { AuthProvider, cachedSessionUser, useAuth } from "@/features/auth";
+import { preloadHomeScreen } from "@/features/browse";
 import { installBeforeQuitHandler, installDeepLinkBridge, installSessionWarning, installWindowChromeSync } from "./desktopBridge";
 import { WindowDragRegion } from "./layout/WindowDragRegion";
 import { LoadingScreen } from "./layout/LoadingScreen";
 import { appRouteTable } from "./routes";
+import { isHomeStart } from "./signInPrefetch";
 import { SignedOutApp } from "./SignedOutApp";
 
 // The signed-in application (its shell, the player and its audio engine, the library) is a
 // chunk of its own: the sign-in screen never waits for it. A start with a remembered user
-// fetches it at once, beside the host's session check, so the signed-in start waits no longer.
+// fetches it at once, beside the host's session check, with the home screen's chunk when the
+// start is at home, so the signed-in start waits no longer.
 const loadSignedInApp = () => import("./SignedInApp");
 const SignedInApp = lazy(() => loadSignedInApp().then((module) => ({ default: module.SignedInApp })));
 
@@ -61,7 +64,9 @@ export function AppGate() {
   useEffect(() => installSessionWarning(), []);
   useEffect(() => installWindowChromeSync(), []);
   useEffect(() => {
-    if (cachedSessionUser()) void loadSignedInApp();
+    if (!cachedSessionUser()) return;
+    void loadSignedInApp();
+    if (isHomeStart(window.location.pathname)) preloadHomeScreen().catch(() => undefined);
   }, []);
 
   if (status === "signedIn")

@@ -5,9 +5,12 @@ import { homePath } from "@/config/routes";
 import { setSignInPrefetch } from "@/features/auth";
 import { prefetchHomeScreen } from "@/features/browse";
 
+/** True when the page starts at the home screen (the bare root leads there). */
+export const isHomeStart = (pathname: string) => pathname === "/" || pathname === homePath;
+
 export function installSignInPrefetch(): void {
   setSignInPrefetch((queryClient, pathname) => {
     void import("@/features/library").then(({ loadLibrarySnapshot }) => loadLibrarySnapshot()).catch(() => undefined);
-    if (pathname === "/" || pathname === homePath) prefetchHomeScreen(queryClient).catch(() => undefined);
+    if (isHomeStart(pathname)) prefetchHomeScreen(queryClient).catch(() => undefined);
   });
 }

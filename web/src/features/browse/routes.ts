@@ -32,13 +32,18 @@ export const browseRoutes: readonly FeatureRoute[] = [
   { path: "/radio", Screen: lazyScreen(radioChunk, "RadioScreen"), access: "signedIn", skeleton: "radio" },
 ];
 
+/** Fetches the home screen's chunk ahead of its first drawing. */
+export function preloadHomeScreen(): Promise<void> {
+  return preloadScreenModule(homeChunk);
+}
+
 /**
  * Fetches the home screen's chunk and starts its reads and the discover shelves', ahead of
  * the first drawing after sign-in. The reads come in by their own chunks, with their contracts.
  */
 export function prefetchHomeScreen(queryClient: QueryClient): Promise<unknown> {
   return Promise.all([
-    preloadScreenModule(homeChunk),
+    preloadHomeScreen(),
     import("./api/home").then(({ homeQuery }) => queryClient.prefetchQuery(homeQuery)),
     import("./api/discover").then(({ discoverQuery }) => queryClient.prefetchQuery(discoverQuery)),
   ]);
