@@ -14,5 +14,16 @@ export default defineConfig({
     emptyOutDir: true,
     // Every engine that shows the page supports module preloading natively.
     modulePreload: { polyfill: false },
+    rolldownOptions: {
+      output: {
+        codeSplitting: {
+          // The start checks the remembered user against the session's schemas. Left to itself
+          // the bundler puts them in one common chunk with the account's, insights' and social
+          // contracts and endpoints, which the sign-in screen's first load then carries too. The
+          // chunk takes what they import as well (the shared schemas, Zod), which the start needs anyway.
+          groups: [{ name: "session-contracts", test: /src[\\/]api[\\/]contracts[\\/]session\.ts$/ }],
+        },
+      },
+    },
   },
 });

@@ -49,7 +49,7 @@ const listScript = (playlistId: string) => `(() => {
   const start = performance.now();
   let dataAt = null;
   const stopWatching = client.getQueryCache().subscribe(() => {
-    if (dataAt === null && client.getQueryData(["playlist", ${JSON.stringify(playlistId)}]) !== undefined) dataAt = performance.now();
+    if (dataAt === null && client.getQueryData(["library", "playlist", ${JSON.stringify(playlistId)}]) !== undefined) dataAt = performance.now();
   });
   history.pushState(null, "", "/playlist/${playlistId}");
   dispatchEvent(new PopStateEvent("popstate", { state: null }));

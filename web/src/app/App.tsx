@@ -1,20 +1,21 @@
 import { QueryClientProvider, type QueryClient } from "@tanstack/react-query";
-import { MotionConfig } from "framer-motion";
-import { lazy, Suspense, useEffect, useRef, type ReactNode } from "react";
+import { lazy, Suspense, useEffect, useRef, useState, type ReactNode, type RefObject } from "react";
 import { BrowserRouter, useNavigate } from "react-router";
 import { queryClient } from "@/api";
 import { RouteTableProvider } from "@/design";
 import { AuthProvider, cachedSessionUser, useAuth } from "@/features/auth";
-import { startMediaSessionBridge } from "@/features/player";
+import { preloadHomeScreen } from "@/features/browse";
 import { installBeforeQuitHandler, installDeepLinkBridge, installSessionWarning, installWindowChromeSync } from "./desktopBridge";
 import { WindowDragRegion } from "./layout/WindowDragRegion";
 import { LoadingScreen } from "./layout/LoadingScreen";
 import { appRouteTable } from "./routes";
+import { isHomeStart } from "./signInPrefetch";
 import { SignedOutApp } from "./SignedOutApp";
 
 // The signed-in application (its shell, the player and its audio engine, the library) is a
 // chunk of its own: the sign-in screen never waits for it. A start with a remembered user
-// fetches it at once, beside the host's session check, so the signed-in start waits no longer.
+// fetches it at once, beside the host's session check, with the home screen's chunk when the
+// start is at home, so the signed-in start waits no longer.
 const loadSignedInApp = () => import("./SignedInApp");
 const SignedInApp = lazy(() => loadSignedInApp().then((module) => ({ default: module.SignedInApp })));
 
@@ -35,13 +36,11 @@ export function App({ client = queryClient, Router = PageRouter }: AppProps) {
   return (
     <QueryClientProvider client={client}>
       <RouteTableProvider value={appRouteTable}>
-        <MotionConfig reducedMotion="user">
-          <Router>
-            <AuthProvider>
-              <AppGate />
-            </AuthProvider>
-          </Router>
-        </MotionConfig>
+        <Router>
+          <AuthProvider>
+            <AppGate />
+          </AuthProvider>
+        </Router>
       </RouteTableProvider>
     </QueryClientProvider>
   );
@@ -60,12 +59,14 @@ export function AppGate() {
   latestNavigate.current = navigate;
 
   useEffect(() => installDeepLinkBridge((path) => latestNavigate.current(path)), []);
-  useEffect(() => startMediaSessionBridge(), []);
-  useEffect(() => installBeforeQuitHandler(), []);
+  const player = usePlayerFromSignIn(status === "signedIn");
+  useEffect(() => installBeforeQuitHandler(() => player.current?.usePlayerStore.getState().pause()), [player]);
   useEffect(() => installSessionWarning(), []);
   useEffect(() => installWindowChromeSync(), []);
   useEffect(() => {
-    if (cachedSessionUser()) void loadSignedInApp();
+    if (!cachedSessionUser()) return;
+    void loadSignedInApp();
+    if (isHomeStart(window.location.pathname)) preloadHomeScreen().catch(() => undefined);
   }, []);
 
   if (status === "signedIn")
@@ -80,6 +81,35 @@ export function AppGate() {
       {status === "loading" ? <LoadingScreen /> : <SignedOutApp />}
     </>
   );
+}
+
+type PlayerFeature = typeof import("@/features/player");
+
+/**
+ * Loads the player at the first sign-in and starts its bridge to the desktop's media controls
+ * for the life of the page, so that a sign-out still clears the controls. Before the first
+ * sign-in nothing can play, so the player's chunk stays out of the sign-in screen's first load.
+ * The ref holds the player once it is loaded.
+ */
+function usePlayerFromSignIn(signedIn: boolean): RefObject<PlayerFeature | null> {
+  const player = useRef<PlayerFeature | null>(null);
+  const [started, setStarted] = useState(false);
+  if (signedIn && !started) setStarted(true);
+  useEffect(() => {
+    if (!started) return;
+    let stop: (() => void) | null = null;
+    let unmounted = false;
+    void import("@/features/player").then((feature) => {
+      if (unmounted) return;
+      player.current = feature;
+      stop = feature.startMediaSessionBridge();
+    });
+    return () => {
+      unmounted = true;
+      stop?.();
+    };
+  }, [started]);
+  return player;
 }
 
 function SignedInLoading() {

@@ -1,3 +1,4 @@
+import { MotionConfig } from "framer-motion";
 import { Suspense, useEffect, useRef } from "react";
 import { Routes, useLocation, useNavigate } from "react-router";
 import { usePreferences } from "@/features/account";
@@ -39,7 +40,16 @@ function titleBarAccount(user: SessionUser | null): TitleBarAccount {
   };
 }
 
+/** The signed-in application; its motion follows the system's reduced-motion setting throughout. */
 export function SignedInApp() {
+  return (
+    <MotionConfig reducedMotion="user">
+      <SignedInScreens />
+    </MotionConfig>
+  );
+}
+
+function SignedInScreens() {
   const { user } = useAuth();
   const preferences = usePreferences();
   const { pathname } = useLocation();

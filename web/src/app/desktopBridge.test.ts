@@ -63,7 +63,7 @@ describe("session warning", () => {
 describe("before-quit handler", () => {
   it("lets the page-hide listeners run, pauses, and asks the host to quit after 1 s", async () => {
     const bridge = createFakeBridge({ app_quit: () => null });
-    installBeforeQuitHandler();
+    installBeforeQuitHandler(() => usePlayerStore.getState().pause());
     await settle();
     vi.useFakeTimers();
     const original = usePlayerStore.getState().pause;

@@ -1,5 +1,4 @@
 import { useUIStore } from "@/features/notify";
-import { usePlayerStore } from "@/features/player";
 import { z } from "zod";
 import { invoke, invokeCommand, listen } from "@/host";
 
@@ -70,11 +69,12 @@ export function installSessionWarning(): Remover {
 
 export const beforeQuitDelayMs = 1000;
 
-export function installBeforeQuitHandler(): Remover {
+/** Pauses what plays before the host quits; pausePlayback is a no-op while the player is not loaded. */
+export function installBeforeQuitHandler(pausePlayback: () => void): Remover {
   const quitting = listenForLife("tarvello://before-quit", z.unknown(), () => {
     // Lets the page-hide listeners store the queue and withdraw presence first.
     window.dispatchEvent(new Event("pagehide"));
-    usePlayerStore.getState().pause();
+    pausePlayback();
     setTimeout(() => invokeCommand("app_quit").catch(ignore), beforeQuitDelayMs);
   });
   return quitting.remove;

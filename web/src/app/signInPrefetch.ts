@@ -3,14 +3,14 @@
 // features come in with their own chunks, so the sign-in screen's first load stays without them.
 import { homePath } from "@/config/routes";
 import { setSignInPrefetch } from "@/features/auth";
+import { prefetchHomeScreen } from "@/features/browse";
+
+/** True when the page starts at the home screen (the bare root leads there). */
+export const isHomeStart = (pathname: string) => pathname === "/" || pathname === homePath;
 
 export function installSignInPrefetch(): void {
   setSignInPrefetch((queryClient, pathname) => {
     void import("@/features/library").then(({ loadLibrarySnapshot }) => loadLibrarySnapshot()).catch(() => undefined);
-    if (pathname === "/" || pathname === homePath) {
-      void import("@/features/browse")
-        .then(({ discoverQuery, homeQuery }) => Promise.all([queryClient.prefetchQuery(homeQuery), queryClient.prefetchQuery(discoverQuery)]))
-        .catch(() => undefined);
-    }
+    if (isHomeStart(pathname)) prefetchHomeScreen(queryClient).catch(() => undefined);
   });
 }

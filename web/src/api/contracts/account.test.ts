@@ -3,12 +3,11 @@ import {
   DiscordSettings,
   handlePattern,
   ImportJob,
-  MeResponse,
   OAuthProvidersResponse,
   passwordRule,
   PersonalizationResponse,
-  TokenPair,
 } from "./account.ts";
+import { MeResponse, TokenPair } from "./session.ts";
 import { runSchemaCases } from "@/testing/schemaCases";
 
 const discord = {

@@ -5,4 +5,5 @@ export * from "./catalog.ts";
 export * from "./library.ts";
 export * from "./insights.ts";
 export * from "./social.ts";
+export * from "./session.ts";
 export * from "./account.ts";

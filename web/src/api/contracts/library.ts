@@ -1,4 +1,5 @@
 import { z } from "zod";
+import { bulkArray } from "./bulk.ts";
 import { count, int, nullableText, PlaylistVisibility, ratio, SmartFolderDimension, Track } from "./shared.ts";
 
 // Library, likes, follows, folders, recents and playlists.
@@ -44,7 +45,7 @@ export const PlaylistDetail = z.object({
   followerCount: count(),
   ownerHandle: nullableText(),
   ownerDisplayName: nullableText(),
-  entries: z.array(PlaylistEntry),
+  entries: bulkArray(PlaylistEntry),
   access: PlaylistAccess,
 });
 export type PlaylistDetail = z.infer<typeof PlaylistDetail>;
@@ -107,7 +108,7 @@ export const LibraryResponse = z.object({
 export type LibraryResponse = z.infer<typeof LibraryResponse>;
 
 export const LikedTracksResponse = z.object({
-  entries: z.array(z.object({ track: Track, likedAt: z.string() })),
+  entries: bulkArray(z.object({ track: Track, likedAt: z.string() })),
   totalDurationMs: count(),
 });
 export type LikedTracksResponse = z.infer<typeof LikedTracksResponse>;

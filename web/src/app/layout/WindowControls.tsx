@@ -1,6 +1,5 @@
 import { useEffect, useState } from "react";
 import { closeWindow, isWindowMaximized, minimizeWindow, toggleMaximizeWindow } from "@/host";
-import { cn } from "@/design";
 
 const ignore = () => undefined;
 const settleDelaysMs = [250, 1000];
@@ -25,6 +24,8 @@ function WindowIcon({ kind }: { kind: "minimize" | "maximize" | "restore" | "clo
   );
 }
 
+// Plain class strings: the controls are drawn before the sign-in screen, whose first load
+// does without the class merger.
 const buttonClass =
   "focus-ring flex h-full w-[46px] items-center justify-center text-textMuted transition-colors hover:text-white focus-visible:text-white";
 
@@ -60,13 +61,13 @@ export function WindowControls() {
   const maximizeLabel = maximized ? "Restore" : "Maximize";
   return (
     <div className="flex h-full shrink-0 items-stretch">
-      <button type="button" aria-label="Minimize" title="Minimize" onClick={() => minimizeWindow().catch(ignore)} className={cn(buttonClass, "hover:bg-white/10")}>
+      <button type="button" aria-label="Minimize" title="Minimize" onClick={() => minimizeWindow().catch(ignore)} className={`${buttonClass} hover:bg-white/10`}>
         <WindowIcon kind="minimize" />
       </button>
-      <button type="button" aria-label={maximizeLabel} title={maximizeLabel} onClick={() => toggleMaximizeWindow().catch(ignore)} className={cn(buttonClass, "hover:bg-white/10")}>
+      <button type="button" aria-label={maximizeLabel} title={maximizeLabel} onClick={() => toggleMaximizeWindow().catch(ignore)} className={`${buttonClass} hover:bg-white/10`}>
         <WindowIcon kind={maximized ? "restore" : "maximize"} />
       </button>
-      <button type="button" aria-label="Close" title="Close" onClick={() => closeWindow().catch(ignore)} className={cn(buttonClass, "hover:bg-[#e81123] hover:text-[#fff]")}>
+      <button type="button" aria-label="Close" title="Close" onClick={() => closeWindow().catch(ignore)} className={`${buttonClass} hover:bg-[#e81123]`}>
         <WindowIcon kind="close" />
       </button>
     </div>

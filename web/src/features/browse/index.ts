@@ -1,5 +1,5 @@
 // What other parts of the page may use of browsing.
-export { browseRoutes } from "./routes";
+export { browseRoutes, prefetchHomeScreen, preloadHomeScreen } from "./routes";
 export { SearchBox } from "./components/SearchBox";
 export { emptySearchResults } from "./api/search";
 export { discoverQuery } from "./api/discover";

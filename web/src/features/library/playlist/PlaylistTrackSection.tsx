@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState } from "react";
+import { useMemo, useState } from "react";
 import { bareTrackId } from "@/api";
 import type { BlendPlaylistDetail, CatalogItem } from "@/api/contracts";
 import { useUIStore } from "@/features/notify";
@@ -11,12 +11,23 @@ import { addedAtLabel, rowsOf, withoutRow, type PlaylistDetail, type Rows } from
 
 /** The songs of an own or shared playlist: sortable, removable where it may be edited, and the search that adds more. */
 export function PlaylistTrackSection({ playlistId, detail, response }: { playlistId: string; detail: PlaylistDetail; response: BlendPlaylistDetail }) {
-  const [rows, setRows] = useState<Rows>(() => rowsOf(detail));
+  // The rows follow each new answer; they are made while rendering, not in an effect, so that
+  // a long list is built and laid out once.
+  const [shown, setShown] = useState(() => ({ detail, rows: rowsOf(detail) }));
+  let current = shown;
+  if (shown.detail !== detail) {
+    current = { detail, rows: rowsOf(detail) };
+    setShown(current);
+  }
+  const rows = current.rows;
+  const setRows = (change: (rows: Rows) => Rows) => setShown((last) => ({ detail: last.detail, rows: change(last.rows) }));
   const refreshPlaylist = useRefreshPlaylist(playlistId);
-  useEffect(() => setRows(rowsOf(detail)), [detail]);
   const [sort, setSort] = useStoredSort(`playlist-sort:${playlistId}`, "custom");
   const order = useSortedTrackOrder(rows.tracks, rows.addedMs, sort);
-  const pick = <T,>(list: readonly T[]) => order.map((index) => list[index]!);
+  const picked = useMemo(() => {
+    const pick = <T,>(list: readonly T[]) => order.map((index) => list[index]!);
+    return { tracks: pick(rows.tracks), labels: pick(rows.labels), ids: pick(rows.ids) };
+  }, [order, rows]);
   const canEdit = response.access.canEdit;
   const existing = useMemo(() => new Set(rows.tracks.map((track) => bareTrackId(track.id))), [rows.tracks]);
 
@@ -65,9 +76,9 @@ export function PlaylistTrackSection({ playlistId, detail, response }: { playlis
         variant="playlist"
         contextLabel={detail.name}
         contextId={playlistId}
-        tracks={pick(rows.tracks)}
-        addedAtLabels={pick(rows.labels)}
-        playlistTrackIds={pick(rows.ids)}
+        tracks={picked.tracks}
+        addedAtLabels={picked.labels}
+        playlistTrackIds={picked.ids}
         onRemoveTrack={canEdit ? (id) => void remove(id) : undefined}
         emptyTitle="This playlist is empty"
         emptyDescription="Find songs for it below."

@@ -15,11 +15,30 @@ export interface Rows {
 const addedAtFormat = new Intl.DateTimeFormat(undefined, { month: "short", day: "numeric", year: "numeric" });
 export const addedAtLabel = (ms: number) => (Number.isFinite(ms) ? addedAtFormat.format(ms) : "");
 
+/**
+ * The added-at labels of many rows. Formatting a date is the costly step of a long list's
+ * rows and a playlist's songs are mostly added in batches, so each local day is formatted once.
+ */
+export function addedAtLabels(addedMs: readonly number[]): string[] {
+  const byDay = new Map<number, string>();
+  return addedMs.map((ms) => {
+    if (!Number.isFinite(ms)) return "";
+    const date = new Date(ms);
+    const day = date.getFullYear() * 10_000 + date.getMonth() * 100 + date.getDate();
+    let label = byDay.get(day);
+    if (label === undefined) {
+      label = addedAtFormat.format(ms);
+      byDay.set(day, label);
+    }
+    return label;
+  });
+}
+
 export function rowsOf(detail: PlaylistDetail): Rows {
   const addedMs = detail.entries.map((entry) => Date.parse(entry.addedAt));
   return {
     tracks: detail.entries.map((entry) => toTrackView(entry.track)),
-    labels: addedMs.map(addedAtLabel),
+    labels: addedAtLabels(addedMs),
     ids: detail.entries.map((entry) => entry.playlistTrackId),
     addedMs,
   };

@@ -60,13 +60,16 @@ function readStored(storageKey: string): TrackSortKey | null {
  * nothing stored starts from `defaultKey`, not from the sort of the list shown before it.
  */
 export function useStoredSort(storageKey: string, defaultKey: TrackSortKey): [TrackSortKey, (key: TrackSortKey) => void] {
+  // Read at once, so that a long list is not laid out a second time when the effect finds
+  // the same choice stored.
   const [chosen, setChosen] = useState<{ storageKey: string; key: TrackSortKey }>(() => ({
     storageKey,
-    key: defaultKey,
+    key: readStored(storageKey) ?? defaultKey,
   }));
 
   useEffect(() => {
-    setChosen({ storageKey, key: readStored(storageKey) ?? defaultKey });
+    const key = readStored(storageKey) ?? defaultKey;
+    setChosen((current) => (current.storageKey === storageKey && current.key === key ? current : { storageKey, key }));
   }, [storageKey, defaultKey]);
 
   const set = useCallback(
