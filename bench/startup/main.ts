@@ -4,7 +4,7 @@
 // compiled WebKitGTK window on the same page (the floor) and for Chromium in app mode (what a
 // Chromium-based client costs). Run by hand; see README.md.
 import { execFileSync } from "node:child_process";
-import { mkdtemp, rm } from "node:fs/promises";
+import { mkdtemp, rm, writeFile } from "node:fs/promises";
 import os from "node:os";
 import path from "node:path";
 import type { TarvelloClient } from "../../tests/e2e/harness/client.ts";
@@ -18,8 +18,10 @@ import { buildPage, homeReady, hostSignIn, measureProgram, pageState, repoRoot, 
 const settleMs = 3000;
 // The client turns accelerated compositing off; test builds can leave it to the engine.
 const withCompositing = { TARVELLO_TEST_COMPOSITING: "1" };
+// The client keeps GL out of its own process; test builds can let the engine load it there.
+const withGlInUi = { TARVELLO_TEST_UI_GL: "1" };
 
-type Subject = "tarvello" | "tarvello, compositing" | "bare WebKitGTK" | "Chromium --app";
+type Subject = "tarvello" | "tarvello, GL in UI" | "tarvello, compositing" | "bare WebKitGTK" | "Chromium --app";
 type Moment = "sign-in" | "home";
 
 interface Sample {
@@ -65,6 +67,15 @@ const scrollFrames = `(async () => {
 
 
 
+// Appended to the fake bridge in the bare window: tells the program once the home screen is up.
+const bareReadySignal = `(() => {
+  const poll = setInterval(() => {
+    if (!${homeReady}) return;
+    clearInterval(poll);
+    window.webkit.messageHandlers.bench.postMessage(JSON.stringify({ ready: true }));
+  }, 100);
+})();`;
+
 async function measureClient(environment: E2eEnvironment, env: NodeJS.ProcessEnv): Promise<[Sample, Sample]> {
   const client: TarvelloClient = await environment.launchClient([], { keyring: true, env });
   try {
@@ -92,6 +103,19 @@ function measureBareWebKit(display: string, program: string, pageDir: string): P
     async (running, _root, startedAt) => {
       const mark = Number((await waitForLine(running, /^first-call \d+/, startupLimitMs)).split(" ")[1]);
       return { startupMs: mark - startedAt, memory: await settled(running.child.pid ?? 0) };
+    },
+  );
+}
+
+// The floor at home: the bare window on the page that Chromium shows, with the same fake
+// bridge, which also tells the program when the home screen is up.
+function measureBareWebKitHome(display: string, program: string, url: string, script: string): Promise<Sample> {
+  return measureProgram(
+    display,
+    (env) => startProcess("bare WebKitGTK", program, ["--no-compositing", "--bridge", script, url], { env }),
+    async (running) => {
+      await waitForLine(running, /^ready$/, startupLimitMs);
+      return { memory: await settled(running.child.pid ?? 0) };
     },
   );
 }
@@ -180,17 +204,30 @@ function report(samples: Samples, runs: number): void {
     const y = summaries.get(key(moment, b))?.[field];
     return x && y ? `${(x / y).toFixed(2)}x` : "n/a";
   };
+  // Each ratio of the client to a reference, with its aim; the lever rows set one of the
+  // client's choices against the engine's default in the same run.
+  const rows: [string, Moment, Subject, Subject, "startupMs" | "pssKiB" | "rssKiB" | "frameP95Ms", string][] = [
+    ["start-up, tarvello / bare WebKitGTK", "sign-in", "tarvello", "bare WebKitGTK", "startupMs", "aim: at most 1.05x"],
+    ["start-up, tarvello / Chromium --app", "sign-in", "tarvello", "Chromium --app", "startupMs", "aim: at most 0.80x"],
+    ["PSS at sign-in, tarvello / bare WebKitGTK", "sign-in", "tarvello", "bare WebKitGTK", "pssKiB", "aim: at most 1.05x"],
+    ["PSS at sign-in, tarvello / Chromium --app", "sign-in", "tarvello", "Chromium --app", "pssKiB", ""],
+    ["PSS at home, tarvello / bare WebKitGTK", "home", "tarvello", "bare WebKitGTK", "pssKiB", "aim: at most 1.10x"],
+    ["PSS at home, tarvello / Chromium --app", "home", "tarvello", "Chromium --app", "pssKiB", "aim: at most 0.60x"],
+    ["PSS at home, bare WebKitGTK / Chromium --app", "home", "bare WebKitGTK", "Chromium --app", "pssKiB", "the engine's own floor"],
+    ["RSS at home, tarvello / Chromium --app", "home", "tarvello", "Chromium --app", "rssKiB", ""],
+    ["scroll frame p95 at home, tarvello / Chromium", "home", "tarvello", "Chromium --app", "frameP95Ms", "aim: at most 1.0x"],
+    ["PSS at sign-in, tarvello / GL in UI", "sign-in", "tarvello", "tarvello, GL in UI", "pssKiB", "lever: a gain is below 1"],
+    ["PSS at home, tarvello / GL in UI", "home", "tarvello", "tarvello, GL in UI", "pssKiB", "lever: a gain is below 1"],
+    ["start-up, tarvello / GL in UI", "sign-in", "tarvello", "tarvello, GL in UI", "startupMs", ""],
+    ["PSS at home, tarvello / with compositing", "home", "tarvello", "tarvello, compositing", "pssKiB", ""],
+    ["scroll frame p95, tarvello / with compositing", "home", "tarvello", "tarvello, compositing", "frameP95Ms", ""],
+    ["start-up, tarvello / with compositing", "sign-in", "tarvello", "tarvello, compositing", "startupMs", ""],
+  ];
   console.log("\nratios");
-  console.log(`  start-up, tarvello / bare WebKitGTK:            ${ratio("sign-in", "tarvello", "bare WebKitGTK", "startupMs")}   (aim: at most 1.05x)`);
-  console.log(`  start-up, tarvello / Chromium --app:            ${ratio("sign-in", "tarvello", "Chromium --app", "startupMs")}   (aim: at most 0.80x)`);
-  console.log(`  PSS at sign-in, tarvello / bare WebKitGTK:      ${ratio("sign-in", "tarvello", "bare WebKitGTK", "pssKiB")}`);
-  console.log(`  PSS at sign-in, tarvello / Chromium --app:      ${ratio("sign-in", "tarvello", "Chromium --app", "pssKiB")}`);
-  console.log(`  PSS at home, tarvello / Chromium --app:         ${ratio("home", "tarvello", "Chromium --app", "pssKiB")}   (aim: at most 0.50x)`);
-  console.log(`  RSS at home, tarvello / Chromium --app:         ${ratio("home", "tarvello", "Chromium --app", "rssKiB")}`);
-  console.log(`  scroll frame p95 at home, tarvello / Chromium:  ${ratio("home", "tarvello", "Chromium --app", "frameP95Ms")}   (aim: at most 1.0x)`);
-  console.log(`  PSS at home, tarvello / with compositing:       ${ratio("home", "tarvello", "tarvello, compositing", "pssKiB")}`);
-  console.log(`  scroll frame p95, tarvello / with compositing:  ${ratio("home", "tarvello", "tarvello, compositing", "frameP95Ms")}`);
-  console.log(`  start-up, tarvello / with compositing:          ${ratio("sign-in", "tarvello", "tarvello, compositing", "startupMs")}`);
+  for (const [label, moment, a, b, field, note] of rows) {
+    const figure = ratio(moment, a, b, field);
+    console.log(`  ${`${label}:`.padEnd(48)} ${figure.padStart(6)}${note ? `   (${note})` : ""}`);
+  }
 }
 
 async function main(): Promise<void> {
@@ -208,6 +245,8 @@ async function main(): Promise<void> {
     buildPage(homePageDir, serviceUrl, { VITE_TEST_API_BASE: "/__api" });
     const bare = compileBareWebKit(scratch);
     const bridge = await signedInBridge(serviceUrl);
+    const bareBridge = path.join(scratch, "bare-bridge.js");
+    await writeFile(bareBridge, `${bridge}\n${bareReadySignal}`);
     const display = environment.display.name;
     const samples: Samples = new Map();
     const add = (moment: Moment, subject: Subject, run: number, sample: Sample) => {
@@ -218,12 +257,13 @@ async function main(): Promise<void> {
     };
     // Interleaved, so that a slow moment of the machine hits every subject alike.
     for (let run = 1; run <= runs; run++) {
-      for (const [subject, env] of [["tarvello", {}], ["tarvello, compositing", withCompositing]] as const) {
+      for (const [subject, env] of [["tarvello", {}], ["tarvello, GL in UI", withGlInUi], ["tarvello, compositing", withCompositing]] as const) {
         const [signIn, home] = await measureClient(environment, env);
         add("sign-in", subject, run, signIn);
         add("home", subject, run, home);
       }
       add("sign-in", "bare WebKitGTK", run, await measureBareWebKit(display, bare, pageDir));
+      add("home", "bare WebKitGTK", run, await measureBareWebKitHome(display, bare, `${homeServer.url}/home`, bareBridge));
       add("sign-in", "Chromium --app", run, await measureChromiumSignIn(display, server.url + "/"));
       add("home", "Chromium --app", run, await measureChromiumHome(display, homeServer.url, bridge));
     }

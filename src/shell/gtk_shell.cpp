@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 namespace tarvello::shell {
 
@@ -28,6 +30,54 @@ constexpr int kHandOverFailedStatus = 1;
 // storage flush's wait, and a start must not hang on one that never ends.
 constexpr gint64 kStartAfreshWaitUs = 30 * G_USEC_PER_SEC;
 constexpr gulong kStartAfreshRetryUs = 100 * 1000;
+
+// The client draws the page without accelerated compositing; test builds let the start-up
+// benchmark set the engine's default beside it.
+bool accelerated_compositing()
+{
+    if constexpr (config::build::kTestHooks)
+        return g_strcmp0(g_getenv("TARVELLO_TEST_COMPOSITING"), "1") == 0;
+    return false;
+}
+
+// Making WebKit's context opens an EGL display in this process, and Mesa's driver brings its
+// LLVM with it: some 15-20 MiB of relocated pages, although without compositing this process
+// only copies the web process's finished frames into the window. libglvnd reads its list of
+// vendors once, at the first EGL call; offered none while the context is made, this process
+// stays without GL for good. The variable is restored at once: the web process needs its own
+// EGL display (WebKit stops without one) and inherits the environment when it starts.
+class NoEglVendors {
+public:
+    NoEglVendors()
+    {
+        if (const char* value = g_getenv(kName))
+            m_saved = value;
+        g_setenv(kName, "/nonexistent", TRUE);
+    }
+    ~NoEglVendors()
+    {
+        if (m_saved)
+            g_setenv(kName, m_saved->c_str(), TRUE);
+        else
+            g_unsetenv(kName);
+    }
+    NoEglVendors(const NoEglVendors&) = delete;
+    NoEglVendors& operator=(const NoEglVendors&) = delete;
+
+private:
+    static constexpr const char* kName = "__EGL_VENDOR_LIBRARY_FILENAMES";
+    std::optional<std::string> m_saved;
+};
+
+bool keep_gl_out_of_ui_process()
+{
+    if (accelerated_compositing())
+        return false;
+    // Test builds let the start-up benchmark measure the process with GL beside it.
+    if constexpr (config::build::kTestHooks)
+        return g_strcmp0(g_getenv("TARVELLO_TEST_UI_GL"), "1") != 0;
+    return true;
+}
 
 }
 
@@ -125,7 +175,12 @@ void GtkShell::Impl::create_web_context()
     GObjectPtr<WebKitWebsiteDataManager> manager(data.empty()
             ? webkit_website_data_manager_new_ephemeral()
             : webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
-    m_web_context.reset(webkit_web_context_new_with_website_data_manager(manager.get()));
+    {
+        std::optional<NoEglVendors> without_gl;
+        if (keep_gl_out_of_ui_process())
+            without_gl.emplace();
+        m_web_context.reset(webkit_web_context_new_with_website_data_manager(manager.get()));
+    }
 
     register_schemes();
     allow_page_notifications(m_web_context.get());
@@ -144,9 +199,7 @@ void GtkShell::Impl::create_main_window()
     options.theme = config.theme;
     options.background = config.background;
     options.devtools = m_context.devtools;
-    // Test builds let the start-up benchmark set the engine's default beside the chosen policy.
-    if constexpr (config::build::kTestHooks)
-        options.accelerated_compositing = g_strcmp0(g_getenv("TARVELLO_TEST_COMPOSITING"), "1") == 0;
+    options.accelerated_compositing = accelerated_compositing();
     options.bridge_script = bridge_init_script(m_nonce);
     options.start_url = std::string(kPageOrigin) + "/";
 
