@@ -37,7 +37,12 @@ const key = (moment: Moment, subject: Subject) => `${moment}|${subject}`;
 async function settled(pid: number): Promise<TreeMemory> {
   // "Once loaded": give the page and the engine's lazily started processes time to settle.
   await delay(settleMs);
-  return treeMemory(pid);
+  const memory = treeMemory(pid);
+  if (process.env.BENCH_SMAPS_DIR) {
+    const { readFileSync, writeFileSync } = await import("node:fs");
+    for (const p of memory.perProcess) writeFileSync(`${process.env.BENCH_SMAPS_DIR}/${Date.now()}-${p.role.replace(/\W+/g, "_")}.smaps`, readFileSync(`/proc/${p.pid}/smaps`));
+  }
+  return memory;
 }
 
 // Scrolls the screen's largest scrolling box down and up, one step a frame, for 3 s and

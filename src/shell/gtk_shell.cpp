@@ -5,9 +5,13 @@
 #include "shell/gtk_shell_impl.hpp"
 
 #include <cstdio>
+#include <array>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tarvello::shell {
 
@@ -40,34 +44,34 @@ bool accelerated_compositing()
     return false;
 }
 
-// Making WebKit's context opens an EGL display in this process, and Mesa's driver brings its
-// LLVM with it: some 15-20 MiB of relocated pages, although without compositing this process
-// only copies the web process's finished frames into the window. libglvnd reads its list of
-// vendors once, at the first EGL call; offered none while the context is made, this process
-// stays without GL for good. The variable is restored at once: the web process needs its own
-// EGL display (WebKit stops without one) and inherits the environment when it starts.
-class NoEglVendors {
-public:
-    NoEglVendors()
-    {
-        if (const char* value = g_getenv(kName))
-            m_saved = value;
-        g_setenv(kName, "/nonexistent", TRUE);
+// Without compositing this process only copies the web process's finished frames into the
+// window, yet GTK, when it opens the display, and WebKit, when it makes its context, both
+// start GL here, and Mesa's driver brings its LLVM with it: some 15-20 MiB of relocated pages.
+// GDK_GL keeps GTK's GL off; libglvnd reads its list of EGL vendors once, at the first EGL
+// call, so offered none while the context is made this process stays without EGL for good.
+// The variables are put back as soon as the context is made: the web process needs its own EGL
+// display (WebKit stops without one) and inherits the environment when it starts.
+std::function<void()> keep_gl_out_until_restored()
+{
+    static constexpr std::array<std::pair<const char*, const char*>, 2> kWithoutGl { {
+        { "GDK_GL", "disable" },
+        { "__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent" },
+    } };
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
+    for (const auto& [name, value] : kWithoutGl) {
+        const char* old = g_getenv(name);
+        saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+        g_setenv(name, value, TRUE);
     }
-    ~NoEglVendors()
-    {
-        if (m_saved)
-            g_setenv(kName, m_saved->c_str(), TRUE);
-        else
-            g_unsetenv(kName);
-    }
-    NoEglVendors(const NoEglVendors&) = delete;
-    NoEglVendors& operator=(const NoEglVendors&) = delete;
-
-private:
-    static constexpr const char* kName = "__EGL_VENDOR_LIBRARY_FILENAMES";
-    std::optional<std::string> m_saved;
-};
+    return [saved = std::move(saved)] {
+        for (const auto& [name, old] : saved) {
+            if (old)
+                g_setenv(name.c_str(), old->c_str(), TRUE);
+            else
+                g_unsetenv(name.c_str());
+        }
+    };
+}
 
 bool keep_gl_out_of_ui_process()
 {
@@ -102,6 +106,8 @@ Result<int> GtkShell::Impl::run(int argc, char** argv)
     const char* id = g_application_id_is_valid(m_context.identifier.c_str()) ? m_context.identifier.c_str() : nullptr;
     gint64 deadline = g_get_monotonic_time() + kStartAfreshWaitUs;
     int status = 0;
+    if (keep_gl_out_of_ui_process())
+        m_restore_gl_environment = keep_gl_out_until_restored();
     for (;;) {
         m_application.reset(gtk_application_new(id, G_APPLICATION_HANDLES_COMMAND_LINE));
         g_signal_connect(m_application.get(), "startup", G_CALLBACK(on_startup), this);
@@ -115,10 +121,17 @@ Result<int> GtkShell::Impl::run(int argc, char** argv)
         m_application.reset();
         g_usleep(kStartAfreshRetryUs);
     }
+    restore_gl_environment();
     close_web_engine();
     if (m_startup_error)
         return *m_startup_error;
     return status != 0 ? status : m_exit_code;
+}
+
+void GtkShell::Impl::restore_gl_environment()
+{
+    if (auto restore = std::exchange(m_restore_gl_environment, nullptr))
+        restore();
 }
 
 void GtkShell::Impl::on_startup(GApplication* application, gpointer self)
@@ -175,12 +188,8 @@ void GtkShell::Impl::create_web_context()
     GObjectPtr<WebKitWebsiteDataManager> manager(data.empty()
             ? webkit_website_data_manager_new_ephemeral()
             : webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
-    {
-        std::optional<NoEglVendors> without_gl;
-        if (keep_gl_out_of_ui_process())
-            without_gl.emplace();
-        m_web_context.reset(webkit_web_context_new_with_website_data_manager(manager.get()));
-    }
+    m_web_context.reset(webkit_web_context_new_with_website_data_manager(manager.get()));
+    restore_gl_environment();
 
     register_schemes();
     allow_page_notifications(m_web_context.get());
