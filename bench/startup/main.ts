@@ -21,7 +21,14 @@ const withCompositing = { TARVELLO_TEST_COMPOSITING: "1" };
 // The client keeps GL out of its own process; test builds can let the engine load it there.
 const withGlInUi = { TARVELLO_TEST_UI_GL: "1" };
 
-type Subject = "tarvello" | "tarvello, GL in UI" | "tarvello, compositing" | "bare WebKitGTK" | "Chromium --app";
+type Subject =
+  | "tarvello"
+  | "tarvello, started signed in"
+  | "tarvello, GL in UI"
+  | "tarvello, compositing"
+  | "tarvello, baseline"
+  | "bare WebKitGTK"
+  | "Chromium --app";
 type Moment = "sign-in" | "home";
 
 interface Sample {
@@ -81,8 +88,15 @@ const bareReadySignal = `(() => {
   }, 100);
 })();`;
 
-async function measureClient(environment: E2eEnvironment, env: NodeJS.ProcessEnv): Promise<[Sample, Sample]> {
-  const client: TarvelloClient = await environment.launchClient([], { keyring: true, env });
+// The client from its start to the sign-in screen, signed in there and shown the home screen;
+// with `again`, also started anew with the session it keeps and measured at home once more
+// (every start after the first). `bin` runs another build in its place.
+async function measureClient(environment: E2eEnvironment, env: NodeJS.ProcessEnv, { again = false, bin }: { again?: boolean; bin?: string } = {}): Promise<Sample[]> {
+  const ownBin = process.env.TARVELLO_BIN;
+  if (bin) process.env.TARVELLO_BIN = bin;
+  const client: TarvelloClient = await environment.launchClient([], { keyring: true, env }).finally(() => {
+    process.env.TARVELLO_BIN = ownBin;
+  });
   try {
     let mark: unknown = null;
     await until("the client's start-up mark", async () => {
@@ -93,12 +107,17 @@ async function measureClient(environment: E2eEnvironment, env: NodeJS.ProcessEnv
     if ((await client.evalInPage(hostSignIn)) !== true) throw new Error("the test service refused the sign-in");
     await until("the client's home screen", () => client.evalInPage(`return ${homeReady};`), () => client.evalInPage(`return ${pageState};`));
     const memory = await settled(client.pid);
-    return [signIn, { memory, frameP95Ms: (await client.evalInPage(`return await ${scrollFrames};`)) as number }];
+    const samples: Sample[] = [signIn, { memory, frameP95Ms: (await client.evalInPage(`return await ${scrollFrames};`)) as number }];
+    if (again) {
+      await client.relaunch();
+      await until("the client's home screen on a start signed in", () => client.evalInPage(`return ${homeReady};`), () => client.evalInPage(`return ${pageState};`));
+      samples.push({ memory: await settled(client.pid) });
+    }
+    return samples;
   } finally {
     await client.stop();
   }
 }
-
 
 function measureBareWebKit(display: string, program: string, pageDir: string): Promise<Sample> {
   return measureProgram(
@@ -200,7 +219,7 @@ function report(samples: Samples, runs: number): void {
       const roles = new Set(samples.get(name)!.flatMap((sample) => [...byRole(sample.memory).keys()]));
       for (const role of roles) {
         const per = samples.get(name)!.map((sample) => byRole(sample.memory).get(role) ?? { rssKiB: 0, pssKiB: 0, count: 0 });
-        console.log(`    ${role.padEnd(48)} ${mib(median(per.map((p) => p.pssKiB))).padStart(13)}   ${mib(median(per.map((p) => p.rssKiB))).padStart(13)}   ${String(median(per.map((p) => p.count))).padStart(9)}`);
+        console.log(`    ${role.padEnd(52)} ${mib(median(per.map((p) => p.pssKiB))).padStart(13)}   ${mib(median(per.map((p) => p.rssKiB))).padStart(13)}   ${String(median(per.map((p) => p.count))).padStart(9)}`);
       }
     }
   }
@@ -219,11 +238,16 @@ function report(samples: Samples, runs: number): void {
     ["PSS at home, tarvello / bare WebKitGTK", "home", "tarvello", "bare WebKitGTK", "pssKiB", "aim: at most 1.10x"],
     ["PSS at home, tarvello / Chromium --app", "home", "tarvello", "Chromium --app", "pssKiB", "aim: at most 0.60x"],
     ["PSS at home, bare WebKitGTK / Chromium --app", "home", "bare WebKitGTK", "Chromium --app", "pssKiB", "the engine's own floor"],
+    ["PSS at home, tarvello started signed in / bare", "home", "tarvello, started signed in", "bare WebKitGTK", "pssKiB", "aim: at most 1.10x"],
+    ["PSS at home, tarvello started signed in / Chromium", "home", "tarvello, started signed in", "Chromium --app", "pssKiB", "aim: at most 0.60x"],
     ["RSS at home, tarvello / Chromium --app", "home", "tarvello", "Chromium --app", "rssKiB", ""],
     ["scroll frame p95 at home, tarvello / Chromium", "home", "tarvello", "Chromium --app", "frameP95Ms", "aim: at most 1.0x"],
-    ["PSS at sign-in, tarvello / GL in UI", "sign-in", "tarvello", "tarvello, GL in UI", "pssKiB", "lever: a gain is below 1"],
-    ["PSS at home, tarvello / GL in UI", "home", "tarvello", "tarvello, GL in UI", "pssKiB", "lever: a gain is below 1"],
+    ["PSS at sign-in, tarvello / GL in UI", "sign-in", "tarvello", "tarvello, GL in UI", "pssKiB", "a gain is below 1"],
+    ["PSS at home, tarvello / GL in UI", "home", "tarvello", "tarvello, GL in UI", "pssKiB", "a gain is below 1"],
     ["start-up, tarvello / GL in UI", "sign-in", "tarvello", "tarvello, GL in UI", "startupMs", ""],
+    ["PSS at sign-in, tarvello / baseline", "sign-in", "tarvello", "tarvello, baseline", "pssKiB", "a gain is below 1"],
+    ["PSS at home, tarvello / baseline", "home", "tarvello", "tarvello, baseline", "pssKiB", "a gain is below 1"],
+    ["start-up, tarvello / baseline", "sign-in", "tarvello", "tarvello, baseline", "startupMs", ""],
     ["PSS at home, tarvello / with compositing", "home", "tarvello", "tarvello, compositing", "pssKiB", ""],
     ["scroll frame p95, tarvello / with compositing", "home", "tarvello", "tarvello, compositing", "frameP95Ms", ""],
     ["start-up, tarvello / with compositing", "sign-in", "tarvello", "tarvello, compositing", "startupMs", ""],
@@ -231,12 +255,14 @@ function report(samples: Samples, runs: number): void {
   console.log("\nratios");
   for (const [label, moment, a, b, field, note] of rows) {
     const figure = ratio(moment, a, b, field);
-    console.log(`  ${`${label}:`.padEnd(48)} ${figure.padStart(6)}${note ? `   (${note})` : ""}`);
+    console.log(`  ${`${label}:`.padEnd(52)} ${figure.padStart(6)}${note ? `   (${note})` : ""}`);
   }
 }
 
 async function main(): Promise<void> {
   const runs = Number(process.argv[process.argv.indexOf("--runs") + 1]) || 3;
+  // Another build of the client (an earlier commit, say) measured beside this one.
+  const baseline = process.env.TARVELLO_BASELINE_BIN ? path.resolve(process.env.TARVELLO_BASELINE_BIN) : undefined;
   const scratch = await mkdtemp(path.join(os.tmpdir(), "tarvello-bench-startup-"));
   const pageDir = path.join(scratch, "page");
   const homePageDir = path.join(scratch, "page-api");
@@ -262,10 +288,19 @@ async function main(): Promise<void> {
     };
     // Interleaved, so that a slow moment of the machine hits every subject alike.
     for (let run = 1; run <= runs; run++) {
-      for (const [subject, env] of [["tarvello", {}], ["tarvello, GL in UI", withGlInUi], ["tarvello, compositing", withCompositing]] as const) {
-        const [signIn, home] = await measureClient(environment, env);
-        add("sign-in", subject, run, signIn);
-        add("home", subject, run, home);
+      const [signIn, home, homeAgain] = await measureClient(environment, {}, { again: true });
+      add("sign-in", "tarvello", run, signIn);
+      add("home", "tarvello", run, home);
+      add("home", "tarvello, started signed in", run, homeAgain);
+      const others: [Subject, NodeJS.ProcessEnv, string | undefined][] = [
+        ["tarvello, GL in UI", withGlInUi, undefined],
+        ["tarvello, compositing", withCompositing, undefined],
+      ];
+      if (baseline) others.push(["tarvello, baseline", {}, baseline]);
+      for (const [subject, env, bin] of others) {
+        const [otherSignIn, otherHome] = await measureClient(environment, env, { bin });
+        add("sign-in", subject, run, otherSignIn);
+        add("home", subject, run, otherHome);
       }
       add("sign-in", "bare WebKitGTK", run, await measureBareWebKit(display, bare, pageDir));
       add("home", "bare WebKitGTK", run, await measureBareWebKitHome(display, bare, `${homeServer.url}/home`, bareBridge));
