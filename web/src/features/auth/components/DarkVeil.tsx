@@ -41,16 +41,20 @@ function hasWebGl(canvas: HTMLCanvasElement): boolean {
 
 // A still veil is one smooth picture: drawn on the CPU from a sample every few pixels and
 // stretched by the canvas. A WebGL context would do it too, but in a web view without a GPU
-// it keeps its software renderer's buffers for the life of the page, some 80 MiB.
+// it keeps its software renderer's buffers for the life of the page, some 80 MiB. Samples are
+// at least 8 px apart, and no more than the budget on a large screen: one drawing takes some
+// 15-35 ms.
 const stillSampleSpacing = 8;
+const stillSampleBudget = 8000;
 
 function drawStill(canvas: HTMLCanvasElement, parent: HTMLElement, look: StillVeilLook): () => void {
   const draw = () => {
     const width = parent.clientWidth;
     const height = parent.clientHeight;
     if (width === 0 || height === 0) return;
-    const columns = Math.ceil(width / stillSampleSpacing);
-    const rows = Math.ceil(height / stillSampleSpacing);
+    const spacing = Math.max(stillSampleSpacing, Math.sqrt((width * height) / stillSampleBudget));
+    const columns = Math.ceil(width / spacing);
+    const rows = Math.ceil(height / spacing);
     canvas.width = columns;
     canvas.height = rows;
     canvas.getContext("2d")?.putImageData(new ImageData(stillVeilPixels(columns, rows, width, height, look), columns, rows), 0, 0);

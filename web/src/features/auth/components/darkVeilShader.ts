@@ -134,49 +134,58 @@ export interface StillVeilLook {
  */
 export function stillVeilPixels(columns: number, rows: number, width: number, height: number, look: StillVeilLook): Uint8ClampedArray<ArrayBuffer> {
   const network = veilNetwork();
-  // Values by slot: the six inputs, then each hidden layer's four outputs.
+  // Values by slot: the six inputs, then each layer's four outputs, the output layer's last.
   const layers = [...network.hidden, network.output].map((layer, index) => {
     const sources = index < veilLayers.length ? veilLayers[index] : outputSources;
     const slots = sources.flatMap((source) => (source === 0 ? [0, 1, 2, 3, 4, 5] : [0, 1, 2, 3].map((c) => 6 + (source - 1) * 4 + c)));
-    return { slots, weights: layer.weights.map((w) => w.map(Number)), bias: layer.bias.map(Number) };
+    return { slots: Int32Array.from(slots), weights: Float64Array.from(layer.weights.flat().map(Number)), bias: Float64Array.from(layer.bias.map(Number)), at: 6 + index * 4 };
   });
-  const values = new Float64Array(6 + veilLayers.length * 4);
-  const out = [0, 0, 0, 0];
-  const sig = (v: number) => 1 / (1 + Math.exp(-v));
+  const outputAt = 6 + veilLayers.length * 4;
+  const values = new Float64Array(outputAt + 4);
+  values[2] = 0.3948333106474662;
+  values[3] = 0.36;
+  values[4] = 0.14;
   const hue = (look.hueShift * Math.PI) / 180;
-  const [cosHue, sinHue] = [Math.cos(hue), Math.sin(hue)];
+  const cosHue = Math.cos(hue);
+  const sinHue = Math.sin(hue);
+  const warp = look.warpAmount * 0.05;
   const clamp01 = (v: number) => Math.min(1, Math.max(0, v));
   const pixels = new Uint8ClampedArray(columns * rows * 4);
   for (let row = 0; row < rows; row++) {
     // The shader's pixel coordinates count from the bottom.
     const fragY = height - ((row + 0.5) * height) / rows;
+    const scan = Math.sin(fragY * look.scanlineFrequency) * 0.5 + 0.5;
+    const dim = 1 - scan * scan * look.scanlineIntensity;
     for (let column = 0; column < columns; column++) {
       const fragX = ((column + 0.5) * width) / columns;
-      let x = ((fragX / width) * 2 - 1) * (width / height);
-      let y = -((fragY / height) * 2 - 1);
-      [x, y] = [x + look.warpAmount * Math.sin(y * 6.283) * 0.05, y + look.warpAmount * Math.cos(x * 6.283) * 0.05];
-      values.set([x, y, 0.3948333106474662, 0.36, 0.14, Math.sqrt(x * x + y * y)]);
-      layers.forEach((layer, index) => {
+      const x0 = ((fragX / width) * 2 - 1) * (width / height);
+      const y0 = -((fragY / height) * 2 - 1);
+      const x = x0 + warp * Math.sin(y0 * 6.283);
+      const y = y0 + warp * Math.cos(x0 * 6.283);
+      values[0] = x;
+      values[1] = y;
+      values[5] = Math.sqrt(x * x + y * y);
+      for (const { slots, weights, bias, at } of layers) {
         for (let c = 0; c < 4; c++) {
-          let sum = layer.bias[c];
-          for (let k = 0; k < layer.slots.length; k++) sum += values[layer.slots[k]] * layer.weights[k][c];
-          out[c] = sig(sum);
+          let sum = bias[c];
+          for (let k = 0; k < slots.length; k++) sum += values[slots[k]] * weights[k * 4 + c];
+          values[at + c] = 1 / (1 + Math.exp(-sum));
         }
-        if (index < veilLayers.length) values.set(out, 6 + index * 4);
-      });
+      }
       // GLSL's mat3 takes its numbers column by column.
-      const [r, g, b] = out;
+      const r = values[outputAt];
+      const g = values[outputAt + 1];
+      const b = values[outputAt + 2];
       const yy = 0.299 * r + 0.596 * g + 0.211 * b;
       const ii = 0.587 * r - 0.274 * g - 0.523 * b;
       const qq = 0.114 * r - 0.322 * g + 0.312 * b;
-      const [i2, q2] = [ii * cosHue - qq * sinHue, ii * sinHue + qq * cosHue];
-      const scan = Math.sin(fragY * look.scanlineFrequency) * 0.5 + 0.5;
-      const dim = 1 - scan * scan * look.scanlineIntensity;
-      const at = (row * columns + column) * 4;
-      pixels[at] = clamp01(clamp01(yy + i2 + q2) * dim) * 255;
-      pixels[at + 1] = clamp01(clamp01(0.956 * yy - 0.272 * i2 - 1.106 * q2) * dim) * 255;
-      pixels[at + 2] = clamp01(clamp01(0.621 * yy - 0.647 * i2 + 1.703 * q2) * dim) * 255;
-      pixels[at + 3] = 255;
+      const i2 = ii * cosHue - qq * sinHue;
+      const q2 = ii * sinHue + qq * cosHue;
+      const pixel = (row * columns + column) * 4;
+      pixels[pixel] = clamp01(clamp01(yy + i2 + q2) * dim) * 255;
+      pixels[pixel + 1] = clamp01(clamp01(0.956 * yy - 0.272 * i2 - 1.106 * q2) * dim) * 255;
+      pixels[pixel + 2] = clamp01(clamp01(0.621 * yy - 0.647 * i2 + 1.703 * q2) * dim) * 255;
+      pixels[pixel + 3] = 255;
     }
   }
   return pixels;
