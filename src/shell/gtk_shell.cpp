@@ -2,16 +2,14 @@
 
 #include "config/build_settings.hpp"
 #include "shell/bridge.hpp"
+#include "shell/environment.hpp"
 #include "shell/gtk_shell_impl.hpp"
 
-#include <cstdio>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
-#include <functional>
-#include <optional>
 #include <string>
 #include <utility>
-#include <vector>
 
 namespace tarvello::shell {
 
@@ -51,27 +49,10 @@ bool accelerated_compositing()
 // call, so offered none while the context is made this process stays without EGL for good.
 // The variables are put back as soon as the context is made: the web process needs its own EGL
 // display (WebKit stops without one) and inherits the environment when it starts.
-std::function<void()> keep_gl_out_until_restored()
-{
-    static constexpr std::array<std::pair<const char*, const char*>, 2> kWithoutGl { {
-        { "GDK_GL", "disable" },
-        { "__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent" },
-    } };
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
-    for (const auto& [name, value] : kWithoutGl) {
-        const char* old = g_getenv(name);
-        saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        g_setenv(name, value, TRUE);
-    }
-    return [saved = std::move(saved)] {
-        for (const auto& [name, old] : saved) {
-            if (old)
-                g_setenv(name.c_str(), old->c_str(), TRUE);
-            else
-                g_unsetenv(name.c_str());
-        }
-    };
-}
+constexpr std::array<EnvironmentSetting, 2> kWithoutGl { {
+    { "GDK_GL", "disable" },
+    { "__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent" },
+} };
 
 bool keep_gl_out_of_ui_process()
 {
@@ -107,7 +88,7 @@ Result<int> GtkShell::Impl::run(int argc, char** argv)
     gint64 deadline = g_get_monotonic_time() + kStartAfreshWaitUs;
     int status = 0;
     if (keep_gl_out_of_ui_process())
-        m_restore_gl_environment = keep_gl_out_until_restored();
+        m_restore_gl_environment = set_environment_until_restored(kWithoutGl);
     for (;;) {
         m_application.reset(gtk_application_new(id, G_APPLICATION_HANDLES_COMMAND_LINE));
         g_signal_connect(m_application.get(), "startup", G_CALLBACK(on_startup), this);
