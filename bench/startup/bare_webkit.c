@@ -7,8 +7,12 @@
  *
  *   cc -O2 bare_webkit.c -o bare_webkit $(pkg-config --cflags --libs webkit2gtk-4.1)
  *   ./bare_webkit [--no-compositing] <page folder>
+ *   ./bare_webkit [--no-compositing] --bridge <script> <http address>
  *
  * With --no-compositing it turns WebKit's accelerated compositing off, as the client does.
+ * With --bridge it opens the address (the page on a loopback server that passes its API calls
+ * on) with the given script in place of the minimal bridge, before the page's own scripts; the
+ * page may then post {"ready": true} to "bench", and the program prints "ready" once.
  */
 #include <gtk/gtk.h>
 #include <jsc/jsc.h>
@@ -33,6 +37,7 @@ static const char bridge[] =
 
 static char root[PATH_MAX];
 static gboolean reported = FALSE;
+static gboolean ready = FALSE;
 
 static const char* mime_of(const char* file)
 {
@@ -83,16 +88,20 @@ static gboolean on_message(WebKitUserContentManager* manager, JSCValue* message,
 {
     (void)manager;
     (void)unused;
-    if (!reported) {
-        JSCContext* context = jsc_value_get_context(message);
-        g_autofree char* text = jsc_value_to_string(message);
-        g_autoptr(JSCValue) parsed = jsc_value_new_from_json(context, text);
-        g_autoptr(JSCValue) mark = jsc_value_object_get_property(parsed, "mark");
-        if (jsc_value_is_number(mark)) {
-            reported = TRUE;
-            printf("first-call %.0f\n", jsc_value_to_double(mark));
-            fflush(stdout);
-        }
+    JSCContext* context = jsc_value_get_context(message);
+    g_autofree char* text = jsc_value_to_string(message);
+    g_autoptr(JSCValue) parsed = jsc_value_new_from_json(context, text);
+    g_autoptr(JSCValue) mark = jsc_value_object_get_property(parsed, "mark");
+    g_autoptr(JSCValue) is_ready = jsc_value_object_get_property(parsed, "ready");
+    if (!reported && jsc_value_is_number(mark)) {
+        reported = TRUE;
+        printf("first-call %.0f\n", jsc_value_to_double(mark));
+        fflush(stdout);
+    }
+    if (!ready && jsc_value_is_boolean(is_ready) && jsc_value_to_boolean(is_ready)) {
+        ready = TRUE;
+        printf("ready\n");
+        fflush(stdout);
     }
     g_autoptr(JSCValue) answer = jsc_value_new_string(jsc_value_get_context(message), "\"bare-webkit\"");
     webkit_script_message_reply_return_value(reply, answer);
@@ -102,15 +111,22 @@ static gboolean on_message(WebKitUserContentManager* manager, JSCValue* message,
 int main(int argc, char** argv)
 {
     gboolean compositing = TRUE;
-    if (argc == 3 && strcmp(argv[1], "--no-compositing") == 0) {
+    const char* script_file = NULL;
+    int arg = 1;
+    if (arg < argc && strcmp(argv[arg], "--no-compositing") == 0) {
         compositing = FALSE;
-        argv[1] = argv[2];
-        argc = 2;
+        arg++;
     }
-    if (argc != 2 || !realpath(argv[1], root)) {
-        fprintf(stderr, "usage: %s [--no-compositing] <page folder>\n", argv[0]);
+    if (arg + 1 < argc && strcmp(argv[arg], "--bridge") == 0) {
+        script_file = argv[arg + 1];
+        arg += 2;
+    }
+    g_autofree char* script = NULL;
+    if (arg + 1 != argc || (script_file ? !g_file_get_contents(script_file, &script, NULL, NULL) || strncmp(argv[arg], "http", 4) != 0 : !realpath(argv[arg], root))) {
+        fprintf(stderr, "usage: %s [--no-compositing] <page folder> | [--no-compositing] --bridge <script> <http address>\n", argv[0]);
         return 2;
     }
+    const char* address = script_file ? argv[arg] : "app://localhost/";
     gtk_init(&argc, &argv);
     WebKitWebContext* context = webkit_web_context_get_default();
     webkit_web_context_register_uri_scheme(context, "app", serve, NULL, NULL);
@@ -118,7 +134,7 @@ int main(int argc, char** argv)
 
     WebKitUserContentManager* manager = webkit_user_content_manager_new();
     webkit_user_content_manager_add_script(manager,
-        webkit_user_script_new(bridge, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, NULL, NULL));
+        webkit_user_script_new(script ? script : bridge, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, NULL, NULL));
     g_signal_connect(manager, "script-message-with-reply-received::bench", G_CALLBACK(on_message), NULL);
     webkit_user_content_manager_register_script_message_handler_with_reply(manager, "bench", NULL);
 
@@ -131,7 +147,7 @@ int main(int argc, char** argv)
     gtk_container_add(GTK_CONTAINER(window), view);
     g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
     gtk_widget_show_all(window);
-    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "app://localhost/");
+    webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), address);
     gtk_main();
     return 0;
 }

@@ -4,7 +4,7 @@
 // compiled WebKitGTK window on the same page (the floor) and for Chromium in app mode (what a
 // Chromium-based client costs). Run by hand; see README.md.
 import { execFileSync } from "node:child_process";
-import { mkdtemp, rm } from "node:fs/promises";
+import { mkdtemp, rm, writeFile } from "node:fs/promises";
 import os from "node:os";
 import path from "node:path";
 import type { TarvelloClient } from "../../tests/e2e/harness/client.ts";
@@ -18,8 +18,17 @@ import { buildPage, homeReady, hostSignIn, measureProgram, pageState, repoRoot, 
 const settleMs = 3000;
 // The client turns accelerated compositing off; test builds can leave it to the engine.
 const withCompositing = { TARVELLO_TEST_COMPOSITING: "1" };
+// The client keeps GL out of its own process; test builds can let the engine load it there.
+const withGlInUi = { TARVELLO_TEST_UI_GL: "1" };
 
-type Subject = "tarvello" | "tarvello, compositing" | "bare WebKitGTK" | "Chromium --app";
+type Subject =
+  | "tarvello"
+  | "tarvello, started signed in"
+  | "tarvello, GL in UI"
+  | "tarvello, compositing"
+  | "tarvello, baseline"
+  | "bare WebKitGTK"
+  | "Chromium --app";
 type Moment = "sign-in" | "home";
 
 interface Sample {
@@ -35,7 +44,12 @@ const key = (moment: Moment, subject: Subject) => `${moment}|${subject}`;
 async function settled(pid: number): Promise<TreeMemory> {
   // "Once loaded": give the page and the engine's lazily started processes time to settle.
   await delay(settleMs);
-  return treeMemory(pid);
+  const memory = treeMemory(pid);
+  if (process.env.BENCH_SMAPS_DIR) {
+    const { readFileSync, writeFileSync } = await import("node:fs");
+    for (const p of memory.perProcess) writeFileSync(`${process.env.BENCH_SMAPS_DIR}/${Date.now()}-${p.role.replace(/\W+/g, "_")}.smaps`, readFileSync(`/proc/${p.pid}/smaps`));
+  }
+  return memory;
 }
 
 // Scrolls the screen's largest scrolling box down and up, one step a frame, for 3 s and
@@ -65,8 +79,24 @@ const scrollFrames = `(async () => {
 
 
 
-async function measureClient(environment: E2eEnvironment, env: NodeJS.ProcessEnv): Promise<[Sample, Sample]> {
-  const client: TarvelloClient = await environment.launchClient([], { keyring: true, env });
+// Appended to the fake bridge in the bare window: tells the program once the home screen is up.
+const bareReadySignal = `(() => {
+  const poll = setInterval(() => {
+    if (!${homeReady}) return;
+    clearInterval(poll);
+    window.webkit.messageHandlers.bench.postMessage(JSON.stringify({ ready: true }));
+  }, 100);
+})();`;
+
+// The client from its start to the sign-in screen, signed in there and shown the home screen;
+// with `again`, also started anew with the session it keeps and measured at home once more
+// (every start after the first). `bin` runs another build in its place.
+async function measureClient(environment: E2eEnvironment, env: NodeJS.ProcessEnv, { again = false, bin }: { again?: boolean; bin?: string } = {}): Promise<Sample[]> {
+  const ownBin = process.env.TARVELLO_BIN;
+  if (bin) process.env.TARVELLO_BIN = bin;
+  const client: TarvelloClient = await environment.launchClient([], { keyring: true, env }).finally(() => {
+    process.env.TARVELLO_BIN = ownBin;
+  });
   try {
     let mark: unknown = null;
     await until("the client's start-up mark", async () => {
@@ -77,12 +107,17 @@ async function measureClient(environment: E2eEnvironment, env: NodeJS.ProcessEnv
     if ((await client.evalInPage(hostSignIn)) !== true) throw new Error("the test service refused the sign-in");
     await until("the client's home screen", () => client.evalInPage(`return ${homeReady};`), () => client.evalInPage(`return ${pageState};`));
     const memory = await settled(client.pid);
-    return [signIn, { memory, frameP95Ms: (await client.evalInPage(`return await ${scrollFrames};`)) as number }];
+    const samples: Sample[] = [signIn, { memory, frameP95Ms: (await client.evalInPage(`return await ${scrollFrames};`)) as number }];
+    if (again) {
+      await client.relaunch();
+      await until("the client's home screen on a start signed in", () => client.evalInPage(`return ${homeReady};`), () => client.evalInPage(`return ${pageState};`));
+      samples.push({ memory: await settled(client.pid) });
+    }
+    return samples;
   } finally {
     await client.stop();
   }
 }
-
 
 function measureBareWebKit(display: string, program: string, pageDir: string): Promise<Sample> {
   return measureProgram(
@@ -92,6 +127,19 @@ function measureBareWebKit(display: string, program: string, pageDir: string): P
     async (running, _root, startedAt) => {
       const mark = Number((await waitForLine(running, /^first-call \d+/, startupLimitMs)).split(" ")[1]);
       return { startupMs: mark - startedAt, memory: await settled(running.child.pid ?? 0) };
+    },
+  );
+}
+
+// The floor at home: the bare window on the page that Chromium shows, with the same fake
+// bridge, which also tells the program when the home screen is up.
+function measureBareWebKitHome(display: string, program: string, url: string, script: string): Promise<Sample> {
+  return measureProgram(
+    display,
+    (env) => startProcess("bare WebKitGTK", program, ["--no-compositing", "--bridge", script, url], { env }),
+    async (running) => {
+      await waitForLine(running, /^ready$/, startupLimitMs);
+      return { memory: await settled(running.child.pid ?? 0) };
     },
   );
 }
@@ -171,7 +219,7 @@ function report(samples: Samples, runs: number): void {
       const roles = new Set(samples.get(name)!.flatMap((sample) => [...byRole(sample.memory).keys()]));
       for (const role of roles) {
         const per = samples.get(name)!.map((sample) => byRole(sample.memory).get(role) ?? { rssKiB: 0, pssKiB: 0, count: 0 });
-        console.log(`    ${role.padEnd(48)} ${mib(median(per.map((p) => p.pssKiB))).padStart(13)}   ${mib(median(per.map((p) => p.rssKiB))).padStart(13)}   ${String(median(per.map((p) => p.count))).padStart(9)}`);
+        console.log(`    ${role.padEnd(52)} ${mib(median(per.map((p) => p.pssKiB))).padStart(13)}   ${mib(median(per.map((p) => p.rssKiB))).padStart(13)}   ${String(median(per.map((p) => p.count))).padStart(9)}`);
       }
     }
   }
@@ -180,21 +228,41 @@ function report(samples: Samples, runs: number): void {
     const y = summaries.get(key(moment, b))?.[field];
     return x && y ? `${(x / y).toFixed(2)}x` : "n/a";
   };
+  // Each ratio of the client to a reference, with its aim; the lever rows set one of the
+  // client's choices against the engine's default in the same run.
+  const rows: [string, Moment, Subject, Subject, "startupMs" | "pssKiB" | "rssKiB" | "frameP95Ms", string][] = [
+    ["start-up, tarvello / bare WebKitGTK", "sign-in", "tarvello", "bare WebKitGTK", "startupMs", "aim: at most 1.05x"],
+    ["start-up, tarvello / Chromium --app", "sign-in", "tarvello", "Chromium --app", "startupMs", "aim: at most 0.80x"],
+    ["PSS at sign-in, tarvello / bare WebKitGTK", "sign-in", "tarvello", "bare WebKitGTK", "pssKiB", "aim: at most 1.05x"],
+    ["PSS at sign-in, tarvello / Chromium --app", "sign-in", "tarvello", "Chromium --app", "pssKiB", ""],
+    ["PSS at home, tarvello / bare WebKitGTK", "home", "tarvello", "bare WebKitGTK", "pssKiB", "aim: at most 1.10x"],
+    ["PSS at home, tarvello / Chromium --app", "home", "tarvello", "Chromium --app", "pssKiB", "aim: at most 0.60x"],
+    ["PSS at home, bare WebKitGTK / Chromium --app", "home", "bare WebKitGTK", "Chromium --app", "pssKiB", "the engine's own floor"],
+    ["PSS at home, tarvello started signed in / bare", "home", "tarvello, started signed in", "bare WebKitGTK", "pssKiB", "aim: at most 1.10x"],
+    ["PSS at home, tarvello started signed in / Chromium", "home", "tarvello, started signed in", "Chromium --app", "pssKiB", "aim: at most 0.60x"],
+    ["RSS at home, tarvello / Chromium --app", "home", "tarvello", "Chromium --app", "rssKiB", ""],
+    ["scroll frame p95 at home, tarvello / Chromium", "home", "tarvello", "Chromium --app", "frameP95Ms", "aim: at most 1.0x"],
+    ["PSS at sign-in, tarvello / GL in UI", "sign-in", "tarvello", "tarvello, GL in UI", "pssKiB", "a gain is below 1"],
+    ["PSS at home, tarvello / GL in UI", "home", "tarvello", "tarvello, GL in UI", "pssKiB", "a gain is below 1"],
+    ["start-up, tarvello / GL in UI", "sign-in", "tarvello", "tarvello, GL in UI", "startupMs", ""],
+    ["PSS at sign-in, tarvello / baseline", "sign-in", "tarvello", "tarvello, baseline", "pssKiB", "a gain is below 1"],
+    ["PSS at home, tarvello / baseline", "home", "tarvello", "tarvello, baseline", "pssKiB", "a gain is below 1"],
+    ["start-up, tarvello / baseline", "sign-in", "tarvello", "tarvello, baseline", "startupMs", ""],
+    ["PSS at home, tarvello / with compositing", "home", "tarvello", "tarvello, compositing", "pssKiB", ""],
+    ["scroll frame p95, tarvello / with compositing", "home", "tarvello", "tarvello, compositing", "frameP95Ms", ""],
+    ["start-up, tarvello / with compositing", "sign-in", "tarvello", "tarvello, compositing", "startupMs", ""],
+  ];
   console.log("\nratios");
-  console.log(`  start-up, tarvello / bare WebKitGTK:            ${ratio("sign-in", "tarvello", "bare WebKitGTK", "startupMs")}   (aim: at most 1.05x)`);
-  console.log(`  start-up, tarvello / Chromium --app:            ${ratio("sign-in", "tarvello", "Chromium --app", "startupMs")}   (aim: at most 0.80x)`);
-  console.log(`  PSS at sign-in, tarvello / bare WebKitGTK:      ${ratio("sign-in", "tarvello", "bare WebKitGTK", "pssKiB")}`);
-  console.log(`  PSS at sign-in, tarvello / Chromium --app:      ${ratio("sign-in", "tarvello", "Chromium --app", "pssKiB")}`);
-  console.log(`  PSS at home, tarvello / Chromium --app:         ${ratio("home", "tarvello", "Chromium --app", "pssKiB")}   (aim: at most 0.50x)`);
-  console.log(`  RSS at home, tarvello / Chromium --app:         ${ratio("home", "tarvello", "Chromium --app", "rssKiB")}`);
-  console.log(`  scroll frame p95 at home, tarvello / Chromium:  ${ratio("home", "tarvello", "Chromium --app", "frameP95Ms")}   (aim: at most 1.0x)`);
-  console.log(`  PSS at home, tarvello / with compositing:       ${ratio("home", "tarvello", "tarvello, compositing", "pssKiB")}`);
-  console.log(`  scroll frame p95, tarvello / with compositing:  ${ratio("home", "tarvello", "tarvello, compositing", "frameP95Ms")}`);
-  console.log(`  start-up, tarvello / with compositing:          ${ratio("sign-in", "tarvello", "tarvello, compositing", "startupMs")}`);
+  for (const [label, moment, a, b, field, note] of rows) {
+    const figure = ratio(moment, a, b, field);
+    console.log(`  ${`${label}:`.padEnd(52)} ${figure.padStart(6)}${note ? `   (${note})` : ""}`);
+  }
 }
 
 async function main(): Promise<void> {
   const runs = Number(process.argv[process.argv.indexOf("--runs") + 1]) || 3;
+  // Another build of the client (an earlier commit, say) measured beside this one.
+  const baseline = process.env.TARVELLO_BASELINE_BIN ? path.resolve(process.env.TARVELLO_BASELINE_BIN) : undefined;
   const scratch = await mkdtemp(path.join(os.tmpdir(), "tarvello-bench-startup-"));
   const pageDir = path.join(scratch, "page");
   const homePageDir = path.join(scratch, "page-api");
@@ -208,6 +276,8 @@ async function main(): Promise<void> {
     buildPage(homePageDir, serviceUrl, { VITE_TEST_API_BASE: "/__api" });
     const bare = compileBareWebKit(scratch);
     const bridge = await signedInBridge(serviceUrl);
+    const bareBridge = path.join(scratch, "bare-bridge.js");
+    await writeFile(bareBridge, `${bridge}\n${bareReadySignal}`);
     const display = environment.display.name;
     const samples: Samples = new Map();
     const add = (moment: Moment, subject: Subject, run: number, sample: Sample) => {
@@ -218,12 +288,22 @@ async function main(): Promise<void> {
     };
     // Interleaved, so that a slow moment of the machine hits every subject alike.
     for (let run = 1; run <= runs; run++) {
-      for (const [subject, env] of [["tarvello", {}], ["tarvello, compositing", withCompositing]] as const) {
-        const [signIn, home] = await measureClient(environment, env);
-        add("sign-in", subject, run, signIn);
-        add("home", subject, run, home);
+      const [signIn, home, homeAgain] = await measureClient(environment, {}, { again: true });
+      add("sign-in", "tarvello", run, signIn);
+      add("home", "tarvello", run, home);
+      add("home", "tarvello, started signed in", run, homeAgain);
+      const others: [Subject, NodeJS.ProcessEnv, string | undefined][] = [
+        ["tarvello, GL in UI", withGlInUi, undefined],
+        ["tarvello, compositing", withCompositing, undefined],
+      ];
+      if (baseline) others.push(["tarvello, baseline", {}, baseline]);
+      for (const [subject, env, bin] of others) {
+        const [otherSignIn, otherHome] = await measureClient(environment, env, { bin });
+        add("sign-in", subject, run, otherSignIn);
+        add("home", subject, run, otherHome);
       }
       add("sign-in", "bare WebKitGTK", run, await measureBareWebKit(display, bare, pageDir));
+      add("home", "bare WebKitGTK", run, await measureBareWebKitHome(display, bare, `${homeServer.url}/home`, bareBridge));
       add("sign-in", "Chromium --app", run, await measureChromiumSignIn(display, server.url + "/"));
       add("home", "Chromium --app", run, await measureChromiumHome(display, homeServer.url, bridge));
     }

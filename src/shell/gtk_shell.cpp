@@ -2,10 +2,14 @@
 
 #include "config/build_settings.hpp"
 #include "shell/bridge.hpp"
+#include "shell/environment.hpp"
 #include "shell/gtk_shell_impl.hpp"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <utility>
 
 namespace tarvello::shell {
 
@@ -28,6 +32,37 @@ constexpr int kHandOverFailedStatus = 1;
 // storage flush's wait, and a start must not hang on one that never ends.
 constexpr gint64 kStartAfreshWaitUs = 30 * G_USEC_PER_SEC;
 constexpr gulong kStartAfreshRetryUs = 100 * 1000;
+
+// The client draws the page without accelerated compositing; test builds let the start-up
+// benchmark set the engine's default beside it.
+bool accelerated_compositing()
+{
+    if constexpr (config::build::kTestHooks)
+        return g_strcmp0(g_getenv("TARVELLO_TEST_COMPOSITING"), "1") == 0;
+    return false;
+}
+
+// Without compositing this process only copies the web process's finished frames into the
+// window, yet GTK, when it opens the display, and WebKit, when it makes its context, both
+// start GL here, and Mesa's driver brings its LLVM with it: some 15-20 MiB of relocated pages.
+// GDK_GL keeps GTK's GL off; libglvnd reads its list of EGL vendors once, at the first EGL
+// call, so offered none while the context is made this process stays without EGL for good.
+// The variables are put back as soon as the context is made: the web process needs its own EGL
+// display (WebKit stops without one) and inherits the environment when it starts.
+constexpr std::array<EnvironmentSetting, 2> kWithoutGl { {
+    { "GDK_GL", "disable" },
+    { "__EGL_VENDOR_LIBRARY_FILENAMES", "/nonexistent" },
+} };
+
+bool keep_gl_out_of_ui_process()
+{
+    if (accelerated_compositing())
+        return false;
+    // Test builds let the start-up benchmark measure the process with GL beside it.
+    if constexpr (config::build::kTestHooks)
+        return g_strcmp0(g_getenv("TARVELLO_TEST_UI_GL"), "1") != 0;
+    return true;
+}
 
 }
 
@@ -52,6 +87,8 @@ Result<int> GtkShell::Impl::run(int argc, char** argv)
     const char* id = g_application_id_is_valid(m_context.identifier.c_str()) ? m_context.identifier.c_str() : nullptr;
     gint64 deadline = g_get_monotonic_time() + kStartAfreshWaitUs;
     int status = 0;
+    if (keep_gl_out_of_ui_process())
+        m_restore_gl_environment = set_environment_until_restored(kWithoutGl);
     for (;;) {
         m_application.reset(gtk_application_new(id, G_APPLICATION_HANDLES_COMMAND_LINE));
         g_signal_connect(m_application.get(), "startup", G_CALLBACK(on_startup), this);
@@ -65,10 +102,17 @@ Result<int> GtkShell::Impl::run(int argc, char** argv)
         m_application.reset();
         g_usleep(kStartAfreshRetryUs);
     }
+    restore_gl_environment();
     close_web_engine();
     if (m_startup_error)
         return *m_startup_error;
     return status != 0 ? status : m_exit_code;
+}
+
+void GtkShell::Impl::restore_gl_environment()
+{
+    if (auto restore = std::exchange(m_restore_gl_environment, nullptr))
+        restore();
 }
 
 void GtkShell::Impl::on_startup(GApplication* application, gpointer self)
@@ -126,6 +170,7 @@ void GtkShell::Impl::create_web_context()
             ? webkit_website_data_manager_new_ephemeral()
             : webkit_website_data_manager_new("base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
     m_web_context.reset(webkit_web_context_new_with_website_data_manager(manager.get()));
+    restore_gl_environment();
 
     register_schemes();
     allow_page_notifications(m_web_context.get());
@@ -144,9 +189,7 @@ void GtkShell::Impl::create_main_window()
     options.theme = config.theme;
     options.background = config.background;
     options.devtools = m_context.devtools;
-    // Test builds let the start-up benchmark set the engine's default beside the chosen policy.
-    if constexpr (config::build::kTestHooks)
-        options.accelerated_compositing = g_strcmp0(g_getenv("TARVELLO_TEST_COMPOSITING"), "1") == 0;
+    options.accelerated_compositing = accelerated_compositing();
     options.bridge_script = bridge_init_script(m_nonce);
     options.start_url = std::string(kPageOrigin) + "/";
 

@@ -17,6 +17,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <map>
 
 namespace tarvello::shell {
@@ -100,6 +101,7 @@ private:
     static gboolean on_leave_poll(gpointer self);
     void close_web_engine();
     void create_web_context();
+    void restore_gl_environment();
     void register_schemes();
     void create_main_window();
     void handle_message(GtkWindowImpl& window, Json message, Resolver resolver);
@@ -114,6 +116,8 @@ private:
     GioOpener m_opener;
     GObjectPtr<GtkApplication> m_application;
     GObjectPtr<WebKitWebContext> m_web_context;
+    // Puts back the environment that kept GL out of this process until the context was made.
+    std::function<void()> m_restore_gl_environment;
     std::vector<std::unique_ptr<SchemeEntry>> m_scheme_entries;
     std::map<std::string, std::shared_ptr<GtkWindowImpl>> m_windows;
     std::string m_nonce { make_bridge_nonce() };

@@ -1,7 +1,8 @@
 import { render } from "@testing-library/react";
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { veilIsStill } from "../screens/AuthLayout";
-import { DarkVeil, darkVeilFragmentShader, veilLayers } from "./DarkVeil";
+import { DarkVeil } from "./DarkVeil";
+import { darkVeilFragmentShader, veilLayers } from "./darkVeilShader";
 
 describe("the veil's network", () => {
   const shader = darkVeilFragmentShader();
@@ -34,6 +35,28 @@ describe("the veil without WebGL", () => {
     const canvas = view.container.querySelector("canvas.darkveil-canvas");
     expect(canvas).not.toBeNull();
     view.unmount();
+  });
+
+  // A WebGL context, once made, keeps a GPU-less web view's software renderer in memory for
+  // the page's life: the still veil is drawn without one.
+  it.each([
+    { still: true, asksForWebGl: false },
+    { still: false, asksForWebGl: true },
+  ])("still $still: asks for a WebGL context: $asksForWebGl", ({ still, asksForWebGl }) => {
+    const getContext = vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue(null);
+    vi.stubGlobal("WebGLRenderingContext", class {});
+    try {
+      const view = render(
+        <div style={{ width: 300, height: 200 }}>
+          <DarkVeil still={still} />
+        </div>,
+      );
+      view.unmount();
+      expect(getContext.mock.calls.some(([kind]) => String(kind).startsWith("webgl"))).toBe(asksForWebGl);
+    } finally {
+      getContext.mockRestore();
+      vi.unstubAllGlobals();
+    }
   });
 
   it.each([

@@ -1,9 +1,10 @@
 import { Mesh, Program, Renderer, Triangle } from "ogl";
 import { useEffect, useRef } from "react";
+import { darkVeilFragmentShader, stillVeilPixels, type StillVeilLook } from "./darkVeilShader";
 
-// The moving veil behind the sign-in screens: a small fixed network evaluated per pixel,
-// hue-shifted, with optional scan lines and grain. Without WebGL, or when the shader does not
-// link, nothing is drawn and the screens stand on their black background.
+// The veil behind the sign-in screens (its picture is in darkVeilShader.ts): a moving veil is
+// drawn by its shader; a still one once, on the CPU. Without WebGL, or when the shader does not
+// link, a moving veil draws nothing and the screens stand on their black background.
 
 export interface DarkVeilProps {
   hueShift?: number;
@@ -24,99 +25,6 @@ attribute vec2 position;
 void main() { gl_Position = vec4(position, 0.0, 1.0); }
 `;
 
-// The network's weights: fixed constants of this effect, drawn once from a seeded sequence so
-// they stay the same on every start.
-function seededSequence(seed: number): () => number {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
-
-const veilSeed = 0x7a17e1;
-const inputNames = ["inp.x", "inp.y", "inp.z", "inp.w", "extra.x", "extra.y"];
-
-/** The hidden layers, each 4 wide, and the inputs each takes (by layer number, 0 = the inputs). */
-export const veilLayers: readonly (readonly number[])[] = [
-  [0],
-  [0],
-  [0],
-  [0],
-  [1, 2, 3, 4],
-  [1, 2, 3, 4],
-  [1, 2, 3, 4, 5, 6],
-  [1, 2, 3, 4, 5, 6],
-];
-
-function layerSources(sources: readonly number[]): string[] {
-  return sources.flatMap((source) => (source === 0 ? inputNames : ["x", "y", "z", "w"].map((c) => `l${source}.${c}`)));
-}
-
-function vec4Literal(next: () => number, scale: number): string {
-  return `vec4(${[0, 1, 2, 3].map(() => ((next() * 2 - 1) * scale).toFixed(4)).join(", ")})`;
-}
-
-function layerExpression(next: () => number, inputs: string[]): string {
-  const terms = inputs.map((input) => `${input} * ${vec4Literal(next, 1.5 / Math.sqrt(inputs.length / 4))}`);
-  return `sig4(${vec4Literal(next, 0.8)} + ${terms.join(" + ")})`;
-}
-
-/** The fragment shader, its network written out with this effect's constants. */
-export function darkVeilFragmentShader(): string {
-  const next = seededSequence(veilSeed);
-  const hidden = veilLayers.map((sources, index) => `  vec4 l${index + 1} = ${layerExpression(next, layerSources(sources))};`);
-  const output = `  vec4 outLayer = ${layerExpression(next, layerSources([1, 2, 3, 4, 5, 6, 7, 8]))};`;
-  return `precision lowp float;
-uniform vec2 uResolution;
-uniform float uTime;
-uniform float uHueShift;
-uniform float uNoise;
-uniform float uScan;
-uniform float uScanFreq;
-uniform float uWarp;
-
-vec4 sig4(vec4 v) { return 1.0 / (1.0 + exp(-v)); }
-
-vec3 network(vec2 p, float t) {
-  vec4 inp = vec4(p.x, p.y, 0.3948333106474662 + 0.1 * sin(0.3 * t), 0.36 + 0.1 * sin(0.69 * t));
-  vec2 extra = vec2(0.14 + 0.1 * sin(0.44 * t), sqrt(p.x * p.x + p.y * p.y));
-${hidden.join("\n")}
-${output}
-  return outLayer.xyz;
-}
-
-vec3 hueShiftRGB(vec3 col, float deg) {
-  vec3 yiq = mat3(0.299, 0.587, 0.114, 0.596, -0.274, -0.322, 0.211, -0.523, 0.312) * col;
-  float h = radians(deg);
-  float c = cos(h);
-  float s = sin(h);
-  yiq.yz = vec2(yiq.y * c - yiq.z * s, yiq.y * s + yiq.z * c);
-  return clamp(mat3(1.0, 0.956, 0.621, 1.0, -0.272, -0.647, 1.0, -1.106, 1.703) * yiq, 0.0, 1.0);
-}
-
-void main() {
-  float t = uTime;
-  vec2 uv = gl_FragCoord.xy / uResolution.xy * 2.0 - 1.0;
-  uv.x *= uResolution.x / uResolution.y;
-  uv.y *= -1.0;
-  uv += uWarp * vec2(sin(uv.y * 6.283 + t * 0.5), cos(uv.x * 6.283 + t * 0.5)) * 0.05;
-  vec3 col = hueShiftRGB(network(uv, t), uHueShift);
-  float scan = sin(gl_FragCoord.y * uScanFreq) * 0.5 + 0.5;
-  col *= 1.0 - scan * scan * uScan;
-  // The grain's hash takes the pixel within a 256-pixel tile: in low precision the dot product
-  // of a far pixel passes the largest half float, sin() answers NaN and the pixel goes black,
-  // which blackened a wedge at the top of every large window.
-  vec2 grainAt = mod(gl_FragCoord.xy, 256.0) + fract(t);
-  col += (fract(sin(dot(grainAt, vec2(12.9898, 78.233))) * 43758.5453) - 0.5) * uNoise;
-  gl_FragColor = vec4(clamp(col, 0.0, 1.0), 1.0);
-}
-`;
-}
-
 function prefersReducedMotion(): boolean {
   return typeof window.matchMedia === "function" && window.matchMedia("(prefers-reduced-motion: reduce)").matches;
 }
@@ -129,6 +37,31 @@ function hasWebGl(canvas: HTMLCanvasElement): boolean {
   } catch {
     return false;
   }
+}
+
+// A still veil is one smooth picture: drawn on the CPU from a sample every few pixels and
+// stretched by the canvas. A WebGL context would do it too, but in a web view without a GPU
+// it keeps its software renderer's buffers for the life of the page, some 80 MiB. Samples are
+// at least 8 px apart, and no more than the budget on a large screen: one drawing takes some
+// 15-35 ms.
+const stillSampleSpacing = 8;
+const stillSampleBudget = 8000;
+
+function drawStill(canvas: HTMLCanvasElement, parent: HTMLElement, look: StillVeilLook): () => void {
+  const draw = () => {
+    const width = parent.clientWidth;
+    const height = parent.clientHeight;
+    if (width === 0 || height === 0) return;
+    const spacing = Math.max(stillSampleSpacing, Math.sqrt((width * height) / stillSampleBudget));
+    const columns = Math.ceil(width / spacing);
+    const rows = Math.ceil(height / spacing);
+    canvas.width = columns;
+    canvas.height = rows;
+    canvas.getContext("2d")?.putImageData(new ImageData(stillVeilPixels(columns, rows, width, height, look), columns, rows), 0, 0);
+  };
+  draw();
+  window.addEventListener("resize", draw);
+  return () => window.removeEventListener("resize", draw);
 }
 
 export function DarkVeil({
@@ -146,7 +79,9 @@ export function DarkVeil({
   useEffect(() => {
     const canvas = canvasRef.current;
     const parent = canvas?.parentElement;
-    if (!canvas || !parent || !hasWebGl(canvas)) return;
+    if (!canvas || !parent) return;
+    if (still) return drawStill(canvas, parent, { hueShift, scanlineIntensity, scanlineFrequency, warpAmount });
+    if (!hasWebGl(canvas)) return;
 
     let renderer: Renderer;
     let program: Program;
