@@ -181,6 +181,60 @@ describe("what an entity header's colour wash reaches", () => {
   });
 });
 
+describe("an entity header's meta line beside a side panel at the smallest window", () => {
+  // Each line of the meta line, by its first visible character: a separator ("•") never leads
+  // a line, and the entries after the first on a line keep theirs. A character counts as seen
+  // when it lies inside the nearest box that clips sideways.
+  const metaLines = (page: Page) =>
+    page.getByTestId("entity-meta").evaluate((meta) => {
+      let clip: Element | null = meta;
+      while (clip && getComputedStyle(clip).overflowX === "visible") clip = clip.parentElement;
+      const left = (clip ?? meta).getBoundingClientRect().left - 0.5;
+      const seen: { top: number; char: string }[] = [];
+      const walker = document.createTreeWalker(meta, NodeFilter.SHOW_TEXT);
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        const text = node.textContent ?? "";
+        for (let i = 0; i < text.length; i += 1) {
+          if (!text[i]!.trim()) continue;
+          const range = document.createRange();
+          range.setStart(node, i);
+          range.setEnd(node, i + 1);
+          const box = range.getBoundingClientRect();
+          if (box.width > 0 && box.left >= left) seen.push({ top: Math.round(box.top), char: text[i]! });
+        }
+      }
+      const lines = new Map<number, string>();
+      for (const { top, char } of seen) {
+        const line = [...lines.keys()].find((known) => Math.abs(known - top) < 6) ?? top;
+        lines.set(line, (lines.get(line) ?? "") + char);
+      }
+      return [...lines.values()];
+    });
+
+  it.each([
+    { name: "a playlist", route: "/playlist/00000010-0000-4000-8000-000000000001", play: "Play Morning Focus" },
+    { name: "an album", route: "/album/alb-02", play: "Play Harbor Lights" },
+  ])("starts no line of $name's meta with a separator", async ({ route, play }) => {
+    const { page } = await world.session.open(route, await signedInReplies(world.service.url));
+    await page.setViewportSize({ width: 940, height: 600 });
+    await expect.poll(() => page.getByRole("button", { name: play, exact: true }).isEnabled()).toBe(true);
+    await page.getByRole("button", { name: "Queue", exact: true }).click();
+    await expect.poll(async () => (await widths(page)).sidebar).toBe(72);
+    const beside = await metaLines(page);
+    // Wide enough for one line: a separator between each two entries.
+    await page.getByTestId("entity-meta").evaluate((meta) => ((meta as HTMLElement).style.minWidth = "40rem"));
+    const wide = await metaLines(page);
+    expect(wide, "separators between the entries of a line").toEqual([wide[0]]);
+    expect(wide[0]!.split("•").length).toBeGreaterThan(1);
+    // Narrow, so that it wraps after every entry, as with a long owner or title.
+    await page.getByTestId("entity-meta").evaluate((meta) => Object.assign((meta as HTMLElement).style, { minWidth: "", maxWidth: "9rem" }));
+    const narrow = await metaLines(page);
+    expect(narrow.length).toBeGreaterThan(1);
+    for (const line of [...beside, ...wide, ...narrow]) expect(line.startsWith("•"), JSON.stringify({ beside, wide, narrow })).toBe(false);
+    await page.close();
+  });
+});
+
 describe("a scrolled song list", () => {
   it("keeps each column's label on one line beside a side panel at the smallest window", async () => {
     const { page } = await world.session.open("/playlist/00000010-0000-4000-8000-000000000001", await signedInReplies(world.service.url));

@@ -101,23 +101,34 @@ export function EntityHeader({
               <p className="text-sm text-textBase/85 [overflow-wrap:anywhere]">{description}</p>
             ))}
           {(ownerSlot || meta.length > 0) && (
-            <p className="flex flex-wrap items-center gap-x-1 text-sm text-textBase" data-testid="entity-meta">
-              {ownerSlot}
-              {firstMeta !== undefined && (
-                <span className="font-bold">
-                  {ownerSlot ? "• " : ""}
-                  {firstMeta}
-                </span>
-              )}
-              {restMeta.map((entry, index) => (
-                <span key={index}>{` • ${entry}`}</span>
-              ))}
-            </p>
+            // Every entry leads with its separator, and the line is drawn one separator further
+            // left inside a box that clips sideways: the entry that starts a line (the first, or
+            // one that wrapped) shows none. The box reaches 4 px past the title's edge for focus rings.
+            <div className="-ml-1 pl-1 [overflow-x:clip]">
+              <p className="-ml-5 flex flex-wrap items-center text-sm text-textBase" data-testid="entity-meta">
+                {ownerSlot && <MetaEntry>{ownerSlot}</MetaEntry>}
+                {firstMeta !== undefined && <MetaEntry className="font-bold">{firstMeta}</MetaEntry>}
+                {restMeta.map((entry, index) => (
+                  <MetaEntry key={index}>{entry}</MetaEntry>
+                ))}
+              </p>
+            </div>
           )}
         </div>
       </div>
       {action && <div className="mt-6 flex flex-wrap items-center gap-4">{action}</div>}
       {children}
     </header>
+  );
+}
+
+function MetaEntry({ className, children }: { className?: string; children: ReactNode }) {
+  return (
+    <span className={cn("flex items-center", className)}>
+      <span aria-hidden className="w-5 shrink-0 text-center font-normal">
+        •
+      </span>
+      {children}
+    </span>
   );
 }
