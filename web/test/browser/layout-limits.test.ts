@@ -235,6 +235,48 @@ describe("an entity header's meta line beside a side panel at the smallest windo
   });
 });
 
+describe("the text of an entity header over its colour wash", () => {
+  const luminance = ([r, g, b]: number[]) =>
+    [r!, g!, b!].map((c) => (c / 255 <= 0.03928 ? c / 255 / 12.92 : ((c / 255 + 0.055) / 1.055) ** 2.4)).reduce((sum, c, i) => sum + c * [0.2126, 0.7152, 0.0722][i]!, 0);
+  const contrast = (a: number[], b: number[]) => {
+    const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+    return (hi! + 0.05) / (lo! + 0.05);
+  };
+
+  // The meta line's colour against the wash painted just right of its last entry: a dark
+  // wash under the light theme's dark text read at under 2:1.
+  it.each([
+    { theme: "light", width: 940, height: 600 },
+    { theme: "light", width: 1920, height: 1080 },
+    { theme: "dark", width: 940, height: 600 },
+    { theme: "dark", width: 1920, height: 1080 },
+  ] as const)("keeps the meta line readable on a magenta wash ($theme, $width×$height)", async ({ theme, width, height }) => {
+    // The account's appearance answered in the theme of the case (newer than any kept copy).
+    const inTheme = async (tab: Page) => {
+      await tab.route("**/api/v1/account/personalization", (route) =>
+        route.request().method() === "GET"
+          ? route.fulfill({ json: { audioEffects: null, appearance: { value: { mode: theme }, updatedAt: Date.now() + 86_400_000 } } })
+          : route.fulfill({ json: { updatedAt: Date.now() } }),
+      );
+    };
+    const { page } = await world.session.open("/playlist/00000010-0000-4000-8000-000000000001", await signedInReplies(world.service.url), inTheme);
+    await page.setViewportSize({ width, height });
+    await expect.poll(() => page.evaluate(() => document.documentElement.dataset.theme)).toBe(theme);
+    await expect.poll(() => page.getByRole("button", { name: "Play Morning Focus", exact: true }).isEnabled()).toBe(true);
+    // The tint read from the artwork, and the theme's colours settled.
+    await expect.poll(() => page.getByTestId("header-tint").getAttribute("data-tint")).toMatch(/^#/);
+    await page.waitForTimeout(600);
+    const spot = await page.getByTestId("entity-meta").evaluate((meta) => {
+      const last = meta.lastElementChild!.getBoundingClientRect();
+      return { x: last.right + 10, y: last.top + last.height / 2, color: getComputedStyle(meta.lastElementChild!).color.match(/\d+/g)!.slice(0, 3).map(Number) };
+    });
+    const { data } = PNG.sync.read(await page.screenshot({ clip: { x: spot.x, y: spot.y - 1, width: 2, height: 2 } }));
+    const ground = [data[0]!, data[1]!, data[2]!];
+    expect(contrast(spot.color, ground), JSON.stringify({ text: spot.color, ground })).toBeGreaterThanOrEqual(4.5);
+    await page.close();
+  });
+});
+
 describe("a scrolled song list", () => {
   it("keeps each column's label on one line beside a side panel at the smallest window", async () => {
     const { page } = await world.session.open("/playlist/00000010-0000-4000-8000-000000000001", await signedInReplies(world.service.url));

@@ -38,7 +38,11 @@ export function keptLibrarySnapshot(): LibraryResponse | null {
  * owner). Null when it cannot be read; never throws.
  */
 export function loadLibrarySnapshot(options: { force?: boolean } = {}): Promise<LibraryResponse | null> {
-  return queryClient.fetchQuery({ ...libraryQuery, staleTime: options.force ? 0 : librarySnapshotTtlMs }).catch(() => null);
+  // A library kept from an earlier run (put back with the time it was read then) is always read
+  // again once: only an answer of this page counts as fresh.
+  const readHere = (queryClient.getQueryState(libraryKeys.all)?.dataUpdatedAt ?? 0) >= performance.timeOrigin;
+  const staleTime = options.force || !readHere ? 0 : librarySnapshotTtlMs;
+  return queryClient.fetchQuery({ ...libraryQuery, staleTime }).catch(() => null);
 }
 
 export function refreshLibrarySnapshot(): Promise<LibraryResponse | null> {

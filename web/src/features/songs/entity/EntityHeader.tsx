@@ -39,6 +39,8 @@ export function EntityHeader({
   children,
 }: EntityHeaderProps) {
   const tint = useHeaderTint(tintSeed, artworkUrl);
+  // The wash under the header's text: the tint itself in the dark theme, a pastel of it in the light.
+  const wash = `color-mix(in srgb, ${tint} var(--tar-header-wash, 100%), rgb(var(--tar-paper)))`;
   const [firstMeta, ...restMeta] = meta;
   // A long unbroken word (a hostile or careless name) wraps wherever it must instead of running off the edge.
   const titleClass = "text-left font-black leading-none tracking-tight text-textBright [overflow-wrap:anywhere] [font-size:clamp(3rem,5vw,6rem)]";
@@ -52,12 +54,12 @@ export function EntityHeader({
         data-testid="header-tint"
         data-tint={tint}
         className="pointer-events-none absolute -inset-x-4 -top-6 -z-10 h-[500px] md:-inset-x-8"
-        style={{ background: `linear-gradient(to bottom, ${tint}, transparent)` }}
+        style={{ background: `linear-gradient(to bottom, ${wash}, transparent)` }}
       />
       <div
         aria-hidden
         className="pointer-events-none absolute -inset-x-4 -top-6 -z-10 h-[332px] [mask-image:linear-gradient(to_bottom,black_55%,transparent)] md:-inset-x-8"
-        style={{ backgroundColor: tint }}
+        style={{ backgroundColor: wash }}
       >
         {backgroundImageUrl && (
           <div
