@@ -243,32 +243,39 @@ describe("the text of an entity header over its colour wash", () => {
     return (hi! + 0.05) / (lo! + 0.05);
   };
 
-  // The meta line's colour against the wash painted just right of its last entry: a dark
-  // wash under the light theme's dark text read at under 2:1.
-  it.each([
-    { theme: "light", width: 940, height: 600 },
-    { theme: "light", width: 1920, height: 1080 },
-    { theme: "dark", width: 940, height: 600 },
-    { theme: "dark", width: 1920, height: 1080 },
-  ] as const)("keeps the meta line readable on a magenta wash ($theme, $width×$height)", async ({ theme, width, height }) => {
+  // Small text of the header against the wash painted just right of it: a dark wash under the
+  // light theme's dark text read at 3:1, the verified badge's light blue on a pastel at 2:1.
+  const cases = [
+    { what: "the meta line", route: "/playlist/00000010-0000-4000-8000-000000000001", play: "Play Morning Focus", text: (page: Page) => page.getByTestId("entity-meta").locator(":scope > *").last() },
+    { what: "the verified badge", route: "/artist/art-2", play: "Play Neon Harbor", text: (page: Page) => page.getByText("Verified Artist", { exact: true }) },
+  ];
+  it.each(
+    cases.flatMap((entry) =>
+      (["light", "dark"] as const).flatMap((theme) => [{ ...entry, theme, width: 940, height: 600 }, { ...entry, theme, width: 1920, height: 1080 }]),
+    ),
+  )("keeps $what readable on its wash ($theme, $width×$height)", async ({ route, play, text, theme, width, height }) => {
     // The account's appearance answered in the theme of the case (newer than any kept copy).
     const inTheme = async (tab: Page) => {
-      await tab.route("**/api/v1/account/personalization", (route) =>
-        route.request().method() === "GET"
-          ? route.fulfill({ json: { audioEffects: null, appearance: { value: { mode: theme }, updatedAt: Date.now() + 86_400_000 } } })
-          : route.fulfill({ json: { updatedAt: Date.now() } }),
+      await tab.route("**/api/v1/account/personalization", (reply) =>
+        reply.request().method() === "GET"
+          ? reply.fulfill({ json: { audioEffects: null, appearance: { value: { mode: theme }, updatedAt: Date.now() + 86_400_000 } } })
+          : reply.fulfill({ json: { updatedAt: Date.now() } }),
       );
     };
-    const { page } = await world.session.open("/playlist/00000010-0000-4000-8000-000000000001", await signedInReplies(world.service.url), inTheme);
+    const { page } = await world.session.open(route, await signedInReplies(world.service.url), inTheme);
     await page.setViewportSize({ width, height });
     await expect.poll(() => page.evaluate(() => document.documentElement.dataset.theme)).toBe(theme);
-    await expect.poll(() => page.getByRole("button", { name: "Play Morning Focus", exact: true }).isEnabled()).toBe(true);
+    await expect.poll(() => page.getByRole("button", { name: play, exact: true }).isEnabled()).toBe(true);
     // The tint read from the artwork, and the theme's colours settled.
     await expect.poll(() => page.getByTestId("header-tint").getAttribute("data-tint")).toMatch(/^#/);
     await page.waitForTimeout(600);
-    const spot = await page.getByTestId("entity-meta").evaluate((meta) => {
-      const last = meta.lastElementChild!.getBoundingClientRect();
-      return { x: last.right + 10, y: last.top + last.height / 2, color: getComputedStyle(meta.lastElementChild!).color.match(/\d+/g)!.slice(0, 3).map(Number) };
+    const spot = await text(page).evaluate((element) => {
+      const box = element.getBoundingClientRect();
+      // The colour as painted (Tailwind's colours are oklch): through a one-pixel canvas.
+      const context = document.createElement("canvas").getContext("2d")!;
+      context.fillStyle = getComputedStyle(element).color;
+      context.fillRect(0, 0, 1, 1);
+      return { x: box.right + 10, y: box.top + box.height / 2, color: [...context.getImageData(0, 0, 1, 1).data.slice(0, 3)] };
     });
     const { data } = PNG.sync.read(await page.screenshot({ clip: { x: spot.x, y: spot.y - 1, width: 2, height: 2 } }));
     const ground = [data[0]!, data[1]!, data[2]!];

@@ -39,7 +39,7 @@ export function EntityHeader({
   children,
 }: EntityHeaderProps) {
   const tint = useHeaderTint(tintSeed, artworkUrl);
-  // The wash under the header's text: the tint itself in the dark theme, a pastel of it in the light.
+  // The wash under the header's text: the tint a little darker in the dark theme, a pastel of it in the light.
   const wash = `color-mix(in srgb, ${tint} var(--tar-header-wash, 100%), rgb(var(--tar-paper)))`;
   const [firstMeta, ...restMeta] = meta;
   // A long unbroken word (a hostile or careless name) wraps wherever it must instead of running off the edge.
@@ -79,8 +79,8 @@ export function EntityHeader({
         />
         <div className="flex min-w-0 flex-col gap-3">
           {isVerified ? (
-            <span className="flex items-center gap-1.5 text-sm font-semibold text-sky-400">
-              <BadgeCheck aria-hidden className="size-5" /> Verified Artist
+            <span className="flex items-center gap-1.5 text-sm font-semibold text-textBright">
+              <BadgeCheck aria-hidden className="size-5 text-sky-400 [[data-theme=light]_&]:text-sky-700" /> Verified Artist
             </span>
           ) : (
             <span className="text-xs font-bold uppercase tracking-widest text-textBright">{eyebrow}</span>
