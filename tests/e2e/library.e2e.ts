@@ -11,6 +11,8 @@ import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { click, drag, inPage, press, reloadPage, startE2eEnvironment, type, waitInPage, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
 
+// The hero tile's ground while its artwork has no colour (the page's own fall-back).
+const heroFallbackColor = "#2a2a31";
 const listener = { email: "listener@tarvello.test", password: "Listener-Pass-2024" };
 const shots = process.env.TARVELLO_SHOTS ?? path.join(tmpdir(), "tarvello-library-shots");
 
@@ -389,6 +391,45 @@ describe("the library in the host", () => {
         await shot(`library-${name}`);
         await fetch(`${environment.service.url}/__test/faults`, { method: "DELETE" });
       }
+    } finally {
+      await fetch(`${environment.service.url}/__test/faults`, { method: "DELETE" });
+    }
+  });
+
+  // Artwork the listener saw stays on screen when a start finds the service cut off: the web
+  // view's cache keeps the pictures, also those the page reads a second time for their colour
+  // (the hero's), and the hero gets its colour again.
+  it("keeps the artwork of the shelves seen before, and the hero's colour, when a start finds the service cut off", async () => {
+    // The drawn pictures of the service's artwork in the main area, by address.
+    const drawnArtwork = `[...new Set([...document.querySelectorAll('[data-testid="main-scroll"] img')]
+      .filter((image) => /\\/(media\\/art|api\\/image)\\//.test(image.src) && image.complete && image.naturalWidth > 0)
+      .map((image) => image.src))]`;
+    const hero = `(() => {
+      const ground = document.querySelector("[data-hero-color]");
+      const image = ground?.querySelector("img");
+      return ground && image?.complete && image.naturalWidth > 0 && ground.dataset.heroColor !== "${heroFallbackColor}"
+        ? { color: ground.dataset.heroColor, src: image.src } : null;
+    })()`;
+    await page(`history.pushState({}, "", "/home"); dispatchEvent(new PopStateEvent("popstate")); return null;`);
+    const seenHero = await wait<{ color: string; src: string }>(hero, "the hero's artwork and its colour");
+    const seen = await wait<string[]>(`(() => { const drawn = ${drawnArtwork}; return drawn.length >= 4 && drawn.includes(${JSON.stringify(seenHero.src)}) && drawn; })()`, "the home's artwork");
+    try {
+      for (const path of ["/api/v1/", "/api/image/", "/media/art/"]) await fault({ mode: "drop", path, method: "GET", times: 5000 });
+      await client.relaunch();
+      // A picture seen before and in view now (lazy ones below the fold load only when scrolled to).
+      const missing = `(() => {
+        const view = document.querySelector('[data-testid="main-scroll"]').getBoundingClientRect();
+        const inView = [...document.querySelectorAll('[data-testid="main-scroll"] img')]
+          .filter((image) => { const box = image.getBoundingClientRect(); return box.bottom > view.top && box.top < view.bottom && box.width > 0; })
+          .map((image) => image.src);
+        const drawn = ${drawnArtwork};
+        return ${JSON.stringify(seen)}.filter((src) => inView.includes(src) && !drawn.includes(src));
+      })()`;
+      await wait(`location.pathname === "/home" && ${drawnArtwork}.length >= 4 && ${missing}.length === 0`, "every picture of the home drawn again with the service cut off").catch(async (error: Error) => {
+        throw new Error(`${error.message}: ${JSON.stringify(await page(`return ${missing};`))} missing, ${JSON.stringify(seen)} seen`);
+      });
+      assert.deepEqual(await wait(hero, "the hero's artwork and colour with the service cut off"), seenHero);
+      await shot("home-service-cut-off");
     } finally {
       await fetch(`${environment.service.url}/__test/faults`, { method: "DELETE" });
     }

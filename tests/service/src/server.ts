@@ -35,8 +35,8 @@ const corsExposedHeaders = "content-length, content-range, accept-ranges, retry-
 
 function corsHeaders(req: IncomingMessage): Record<string, string> {
   const origin = header(req.headers, "origin");
-  // Every answer varies by origin: an image first loaded by a plain <img> and cached must not
-  // be handed to a later CORS read of the same address without its allow header.
+  // An answer that grants its origin varies by it: one cached for a plain read (no grant) must
+  // not be handed to a later CORS read of the same address. Public pictures grant "*" instead.
   if (!origin || !isAllowedOrigin(origin)) return { vary: "Origin" };
   return {
     "access-control-allow-origin": origin,
@@ -105,7 +105,13 @@ function encodeReply(reply: Reply): { headers: Record<string, string>; body: Buf
 
 function send(req: IncomingMessage, res: ServerResponse, reply: Reply, extra: Record<string, string>, drop: boolean): void {
   const { headers, body } = encodeReply(reply);
-  res.writeHead(reply.status, { ...extra, ...headers });
+  const merged: Record<string, string> = { ...extra, ...headers };
+  // A grant to every origin does not depend on the request's origin: the answer does not vary by it.
+  if (merged["access-control-allow-origin"] === "*") {
+    delete merged.vary;
+    delete merged["access-control-expose-headers"];
+  }
+  res.writeHead(reply.status, merged);
   if (drop) {
     // Promise the whole body, deliver half of it and cut the connection.
     res.flushHeaders();
@@ -207,6 +213,9 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
       }
       process.stderr.write(`test service: ${method} ${url.pathname} failed: ${String(error)}\n`);
       reply = errorReply(500, "internal_error", "Something went wrong on our side. Try again.");
+    }
+    if (fault?.mode === "no-cors" && reply.headers) {
+      reply = { ...reply, headers: Object.fromEntries(Object.entries(reply.headers).filter(([name]) => !name.startsWith("access-control-"))) };
     }
     send(req, res, reply, extra, fault?.mode === "drop");
   }

@@ -102,6 +102,12 @@ describe("fault rules of the control endpoint", () => {
     assert.equal(again.headers["access-control-allow-origin"], undefined);
     assert.equal(other.headers["access-control-allow-origin"], "app://localhost");
     assert.equal(healed.headers["access-control-allow-origin"], "app://localhost");
+
+    // A picture's own grant to every origin goes too.
+    await post({ mode: "no-cors", path: "/media/art/", times: 1 });
+    const picture = await rawGet(`${service().url}/media/art/album-alb-02.png`, page);
+    assert.equal(picture.status, 200);
+    assert.equal(picture.headers["access-control-allow-origin"], undefined);
   });
 
   it("refuses a malformed rule", async () => {

@@ -98,7 +98,7 @@ describe("images", () => {
     const url = Buffer.from("https://images.example/cover/150x150.jpg").toString("base64url");
     const res = await rawGet(`${service().url}/api/image/${url}.webp?w=32`, { origin: "app://localhost" });
     assert.equal(res.status, 200);
-    assert.equal(res.headers["access-control-allow-origin"], "app://localhost");
+    assert.equal(res.headers["access-control-allow-origin"], "*", "any page may read a picture");
     assert.equal(PNG.sync.read(res.body).width, 32);
     assert.equal((await rawGet(`${service().url}/api/image/not base64!.webp`)).status, 404);
   });

@@ -25,10 +25,26 @@ describe("health probe and CORS", () => {
     assert.match(res.headers.get("access-control-allow-headers") ?? "", /range/);
   });
 
-  it("marks every answer as varying by origin, so a cached plain read never serves a CORS read", async () => {
-    for (const headers of [{}, { origin: "https://elsewhere.example" }, { origin: "app://localhost" }] as Record<string, string>[]) {
-      const res = await fetch(`${service().url}/media/art/album-alb-02.png`, { headers });
-      assert.equal(res.headers.get("vary"), "Origin", JSON.stringify(headers));
+  // An answer that grants the page's origin varies by it, so a cached plain read never serves a
+  // CORS read; a picture is the same for everyone and grants "*", so one cached copy serves both.
+  it("grants pictures to every origin without varying by it, and API answers by origin", async () => {
+    const image = `/api/image/${Buffer.from("https://i.scdn.co/image/a").toString("base64url")}.webp?w=64`;
+    const cases: [path: string, origin: string | null, allow: string | null, vary: string | null][] = [
+      ["/media/art/album-alb-02.png", null, "*", null],
+      ["/media/art/album-alb-02.png", "app://localhost", "*", null],
+      ["/media/art/album-alb-02.png", "https://elsewhere.example", "*", null],
+      [image, null, "*", null],
+      [image, "app://localhost", "*", null],
+      ["/api/v1/health", null, null, "Origin"],
+      ["/api/v1/health", "app://localhost", "app://localhost", "Origin"],
+      ["/api/v1/health", "https://elsewhere.example", null, "Origin"],
+    ];
+    for (const [path, origin, allow, vary] of cases) {
+      const res = await fetch(`${service().url}${path}`, { headers: origin ? { origin } : {} });
+      const what = `${path} from ${origin ?? "no origin"}`;
+      assert.equal(res.status, 200, what);
+      assert.equal(res.headers.get("access-control-allow-origin"), allow, what);
+      assert.equal(res.headers.get("vary"), vary, what);
       await res.arrayBuffer();
     }
   });

@@ -181,6 +181,109 @@ describe("what an entity header's colour wash reaches", () => {
   });
 });
 
+describe("an entity header's meta line beside a side panel at the smallest window", () => {
+  // Each line of the meta line, by its first visible character: a separator ("•") never leads
+  // a line, and the entries after the first on a line keep theirs. A character counts as seen
+  // when it lies inside the nearest box that clips sideways.
+  const metaLines = (page: Page) =>
+    page.getByTestId("entity-meta").evaluate((meta) => {
+      let clip: Element | null = meta;
+      while (clip && getComputedStyle(clip).overflowX === "visible") clip = clip.parentElement;
+      const left = (clip ?? meta).getBoundingClientRect().left - 0.5;
+      const seen: { top: number; char: string }[] = [];
+      const walker = document.createTreeWalker(meta, NodeFilter.SHOW_TEXT);
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        const text = node.textContent ?? "";
+        for (let i = 0; i < text.length; i += 1) {
+          if (!text[i]!.trim()) continue;
+          const range = document.createRange();
+          range.setStart(node, i);
+          range.setEnd(node, i + 1);
+          const box = range.getBoundingClientRect();
+          if (box.width > 0 && box.left >= left) seen.push({ top: Math.round(box.top), char: text[i]! });
+        }
+      }
+      const lines = new Map<number, string>();
+      for (const { top, char } of seen) {
+        const line = [...lines.keys()].find((known) => Math.abs(known - top) < 6) ?? top;
+        lines.set(line, (lines.get(line) ?? "") + char);
+      }
+      return [...lines.values()];
+    });
+
+  it.each([
+    { name: "a playlist", route: "/playlist/00000010-0000-4000-8000-000000000001", play: "Play Morning Focus" },
+    { name: "an album", route: "/album/alb-02", play: "Play Harbor Lights" },
+  ])("starts no line of $name's meta with a separator", async ({ route, play }) => {
+    const { page } = await world.session.open(route, await signedInReplies(world.service.url));
+    await page.setViewportSize({ width: 940, height: 600 });
+    await expect.poll(() => page.getByRole("button", { name: play, exact: true }).isEnabled()).toBe(true);
+    await page.getByRole("button", { name: "Queue", exact: true }).click();
+    await expect.poll(async () => (await widths(page)).sidebar).toBe(72);
+    const beside = await metaLines(page);
+    // Wide enough for one line: a separator between each two entries.
+    await page.getByTestId("entity-meta").evaluate((meta) => ((meta as HTMLElement).style.minWidth = "40rem"));
+    const wide = await metaLines(page);
+    expect(wide, "separators between the entries of a line").toEqual([wide[0]]);
+    expect(wide[0]!.split("•").length).toBeGreaterThan(1);
+    // Narrow, so that it wraps after every entry, as with a long owner or title.
+    await page.getByTestId("entity-meta").evaluate((meta) => Object.assign((meta as HTMLElement).style, { minWidth: "", maxWidth: "9rem" }));
+    const narrow = await metaLines(page);
+    expect(narrow.length).toBeGreaterThan(1);
+    for (const line of [...beside, ...wide, ...narrow]) expect(line.startsWith("•"), JSON.stringify({ beside, wide, narrow })).toBe(false);
+    await page.close();
+  });
+});
+
+describe("the text of an entity header over its colour wash", () => {
+  const luminance = ([r, g, b]: number[]) =>
+    [r!, g!, b!].map((c) => (c / 255 <= 0.03928 ? c / 255 / 12.92 : ((c / 255 + 0.055) / 1.055) ** 2.4)).reduce((sum, c, i) => sum + c * [0.2126, 0.7152, 0.0722][i]!, 0);
+  const contrast = (a: number[], b: number[]) => {
+    const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+    return (hi! + 0.05) / (lo! + 0.05);
+  };
+
+  // Small text of the header against the wash painted just right of it: a dark wash under the
+  // light theme's dark text read at 3:1, the verified badge's light blue on a pastel at 2:1.
+  const cases = [
+    { what: "the meta line", route: "/playlist/00000010-0000-4000-8000-000000000001", play: "Play Morning Focus", text: (page: Page) => page.getByTestId("entity-meta").locator(":scope > *").last() },
+    { what: "the verified badge", route: "/artist/art-2", play: "Play Neon Harbor", text: (page: Page) => page.getByText("Verified Artist", { exact: true }) },
+  ];
+  it.each(
+    cases.flatMap((entry) =>
+      (["light", "dark"] as const).flatMap((theme) => [{ ...entry, theme, width: 940, height: 600 }, { ...entry, theme, width: 1920, height: 1080 }]),
+    ),
+  )("keeps $what readable on its wash ($theme, $width×$height)", async ({ route, play, text, theme, width, height }) => {
+    // The account's appearance answered in the theme of the case (newer than any kept copy).
+    const inTheme = async (tab: Page) => {
+      await tab.route("**/api/v1/account/personalization", (reply) =>
+        reply.request().method() === "GET"
+          ? reply.fulfill({ json: { audioEffects: null, appearance: { value: { mode: theme }, updatedAt: Date.now() + 86_400_000 } } })
+          : reply.fulfill({ json: { updatedAt: Date.now() } }),
+      );
+    };
+    const { page } = await world.session.open(route, await signedInReplies(world.service.url), inTheme);
+    await page.setViewportSize({ width, height });
+    await expect.poll(() => page.evaluate(() => document.documentElement.dataset.theme)).toBe(theme);
+    await expect.poll(() => page.getByRole("button", { name: play, exact: true }).isEnabled()).toBe(true);
+    // The tint read from the artwork, and the theme's colours settled.
+    await expect.poll(() => page.getByTestId("header-tint").getAttribute("data-tint")).toMatch(/^#/);
+    await page.waitForTimeout(600);
+    const spot = await text(page).evaluate((element) => {
+      const box = element.getBoundingClientRect();
+      // The colour as painted (Tailwind's colours are oklch): through a one-pixel canvas.
+      const context = document.createElement("canvas").getContext("2d")!;
+      context.fillStyle = getComputedStyle(element).color;
+      context.fillRect(0, 0, 1, 1);
+      return { x: box.right + 10, y: box.top + box.height / 2, color: [...context.getImageData(0, 0, 1, 1).data.slice(0, 3)] };
+    });
+    const { data } = PNG.sync.read(await page.screenshot({ clip: { x: spot.x, y: spot.y - 1, width: 2, height: 2 } }));
+    const ground = [data[0]!, data[1]!, data[2]!];
+    expect(contrast(spot.color, ground), JSON.stringify({ text: spot.color, ground })).toBeGreaterThanOrEqual(4.5);
+    await page.close();
+  });
+});
+
 describe("a scrolled song list", () => {
   it("keeps each column's label on one line beside a side panel at the smallest window", async () => {
     const { page } = await world.session.open("/playlist/00000010-0000-4000-8000-000000000001", await signedInReplies(world.service.url));

@@ -17,9 +17,13 @@ function bytesReply(ctx: RouteContext, body: Buffer, contentType: string): Reply
   };
 }
 
+// Pictures answer as a public image CDN does: the same bytes for every origin, readable by any
+// page ("*"), and so not varying by origin. One cached copy then serves both the plain <img>
+// and the page's CORS read of the same address (for its colour), online and offline.
 function imageReply(ctx: RouteContext, key: string): Reply {
   const size = intParam(ctx.query.get("w"), 300, 16, 1000);
-  return bytesReply(ctx, artworkPng(key, size), "image/png");
+  const reply = bytesReply(ctx, artworkPng(key, size), "image/png");
+  return { ...reply, headers: { ...reply.headers, "access-control-allow-origin": "*" } };
 }
 
 /** Base64url text (no padding) → the UTF-8 text it encodes, or null. */

@@ -1,10 +1,15 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+// The artist page's key as browsing spells it (not through the library's own export).
+const browseArtistKey = (id: string) => ["browse", "artist", id] as const;
 import { QueryObserver } from "@tanstack/react-query";
 import { queryClient } from "@/api";
 import { jsonResponse } from "@/testing/fetch";
 import { trackView } from "@/testing/tracks";
 import { libraryKeys } from "./api/keys";
 import { libraryActions, toggleLikedTrack } from "./actions";
+import { createNextPlaylist } from "./createPlaylist";
+import { movePlaylistToFolder } from "./libraryChanges";
+import { libraryQuery } from "./api/library";
 import { getPlaylistTracksForQueueAction } from "./api/queueTracks";
 import { playlistActions, toPlaylistTrackInput } from "./playlistActions";
 import { failure, fakeApi, type FakeApi } from "@/testing/fakeApi";
@@ -142,10 +147,13 @@ describe("the reads a write makes stale", () => {
   // One cached read per key a write may touch; a success marks exactly the ones whose data it changed.
   const reads = {
     lists: libraryKeys.all,
+    smartFolders: libraryKeys.smartFolders(),
     liked: libraryKeys.liked(),
     changedPlaylist: libraryKeys.playlist("p1"),
     otherPlaylist: libraryKeys.playlist("p2"),
     home: ["browse", "home"],
+    artistPage: browseArtistKey("a1"),
+    otherArtistPage: browseArtistKey("a2"),
   } as const;
   type Read = keyof typeof reads;
 
@@ -155,14 +163,17 @@ describe("the reads a write makes stale", () => {
   });
   afterEach(() => queryClient.clear());
 
+  const libraryAnswer = { playlists: [], folders: [], albums: [], artists: [], likedTracksCount: 7, sidebarOrder: null };
   const stale = () => (Object.keys(reads) as Read[]).filter((read) => queryClient.getQueryState(reads[read])?.isInvalidated);
 
   it.each<[string, string, unknown, () => Promise<{ ok: boolean }>, Read[]]>([
     ["a like", "POST /api/v1/library/likes", { isLiked: true }, () => toggleLikedTrack("t1"), ["liked"]],
-    ["a follow", "POST /api/v1/library/artists/follow", { isFollowing: true }, () => libraryActions.toggleFollowArtistAction({ artistId: "a1", artistName: "A", imageUrl: null, isFollowing: false }), ["lists"]],
-    ["a new playlist", "POST /api/v1/playlists", { id: "p9" }, () => playlistActions.createPlaylistAction({ name: "Mix" }), ["lists"]],
-    ["a song added", "POST /api/v1/playlists/p1/tracks", { version: 2, trackCount: 3 }, () => playlistActions.addTrackToPlaylistAction({ playlistId: "p1", track: toPlaylistTrackInput(trackView("t1")) }), ["lists", "changedPlaylist"]],
-    ["a song removed", "DELETE /api/v1/playlists/p1/tracks", { version: 2, trackCount: 1 }, () => playlistActions.removeTrackFromPlaylistAction({ playlistId: "p1", playlistTrackId: "e1" }), ["lists", "changedPlaylist"]],
+    ["a follow", "POST /api/v1/library/artists/follow", { isFollowing: true }, () => libraryActions.toggleFollowArtistAction({ artistId: "a1", artistName: "A", imageUrl: null, isFollowing: false }), ["lists", "artistPage"]],
+    ["a follow by a prefixed id", "POST /api/v1/library/artists/follow", { isFollowing: false }, () => libraryActions.toggleFollowArtistAction({ artistId: "tarvello:artist:a1", artistName: "A", imageUrl: null, isFollowing: true }), ["lists", "artistPage"]],
+    ["a new playlist", "POST /api/v1/playlists", { id: "p9" }, () => playlistActions.createPlaylistAction({ name: "Mix" }), ["lists", "smartFolders"]],
+    ["a copy", "POST /api/v1/playlists/p1/copy", { id: "p9", trackCount: 3 }, () => playlistActions.copyPlaylistAction({ playlistId: "p1" }), ["lists", "smartFolders"]],
+    ["a song added", "POST /api/v1/playlists/p1/tracks", { version: 2, trackCount: 3 }, () => playlistActions.addTrackToPlaylistAction({ playlistId: "p1", track: toPlaylistTrackInput(trackView("t1")) }), ["lists", "smartFolders", "changedPlaylist"]],
+    ["a song removed", "DELETE /api/v1/playlists/p1/tracks", { version: 2, trackCount: 1 }, () => playlistActions.removeTrackFromPlaylistAction({ playlistId: "p1", playlistTrackId: "e1" }), ["lists", "smartFolders", "changedPlaylist"]],
     ["a rename", "PATCH /api/v1/playlists/p1", { version: 2, visibility: null }, () => playlistActions.renamePlaylistAction({ playlistId: "p1", name: "Mix" }), ["lists", "changedPlaylist"]],
     ["a playlist pin", "PATCH /api/v1/playlists/p1", { version: 2, visibility: null }, () => libraryActions.togglePlaylistPinAction({ playlistId: "p1", isPinned: true }), ["lists"]],
     ["a taste exclusion", "PATCH /api/v1/playlists/p1", { version: 2, visibility: null }, () => libraryActions.toggleTasteProfileAction({ playlistId: "p1", excludeFromTaste: true }), ["lists"]],
@@ -185,6 +196,27 @@ describe("the reads a write makes stale", () => {
       await new Promise((resolve) => setTimeout(resolve, 0));
       expect(stale()).toEqual(["lists"]);
       expect(observer.getCurrentResult().isFetching).toBe(false);
+    } finally {
+      stop();
+    }
+  });
+
+  it.each<[string, string, unknown, () => Promise<unknown>]>([
+    ["a new playlist", "POST /api/v1/playlists", { id: "p9" }, () => createNextPlaylist({ push: () => undefined })],
+    ["a playlist moved into a folder", "POST /api/v1/library/folders/f1/playlists", { ok: true }, () => movePlaylistToFolder("p1", { id: "f1", name: "Trips" })],
+    ["a song removed", "DELETE /api/v1/playlists/p1/tracks", { version: 2, trackCount: 1 }, () => playlistActions.removeTrackFromPlaylistAction({ playlistId: "p1", playlistTrackId: "e1" })],
+  ])("%s reads the lists once while the library is on screen", async (_, route, answer, run) => {
+    api = fakeApi({ [route]: () => jsonResponse(answer), "GET /api/v1/library": () => jsonResponse(libraryAnswer) });
+    queryClient.setQueryData(libraryKeys.all, libraryAnswer);
+    const observer = new QueryObserver(queryClient, libraryQuery);
+    const stop = observer.subscribe(() => undefined);
+    try {
+      await vi.waitFor(() => expect(observer.getCurrentResult().isFetching).toBe(false));
+      const before = api.calls("GET /api/v1/library").length;
+      await run();
+      await vi.waitFor(() => expect(observer.getCurrentResult().isFetching).toBe(false));
+      expect(api.calls("GET /api/v1/library").length - before).toBe(1);
+      expect(observer.getCurrentResult().data).toEqual(libraryAnswer);
     } finally {
       stop();
     }

@@ -1,6 +1,7 @@
-import type { InvalidateQueryFilters } from "@tanstack/react-query";
+import { hashKey, type InvalidateQueryFilters } from "@tanstack/react-query";
 import { apiEndpoints, queryClient, type ApiResult } from "@/api";
-import { libraryKeys } from "./api/keys";
+import { bareId } from "@/features/songs";
+import { artistReadsKey, libraryKeys } from "./api/keys";
 import { getLibrarySnapshotAction } from "./api/library";
 import { checkIfLikedBatch } from "./api/likedMap";
 import { getAlbumTracksAction, getLikedTracksAction, getPlaylistTracksForQueueAction } from "./api/queueTracks";
@@ -18,14 +19,23 @@ export function toActionResult(result: ApiResult<unknown>): { ok: boolean } {
 }
 
 /** The library lists alone (playlists, folders, albums, artists, the liked count), not the reads under them. */
-export const libraryListsChanged: InvalidateQueryFilters = { queryKey: libraryKeys.all, exact: true };
+export const libraryListsOnly: InvalidateQueryFilters = { queryKey: libraryKeys.all, exact: true };
+
+const listsHash = hashKey(libraryKeys.all);
+const groupingHash = hashKey(libraryKeys.smartFolders());
+
+/**
+ * The library's playlists changed (one made, copied, deleted, its songs): the lists, and the
+ * service's grouping of the playlists (smart folders), which is drawn from them.
+ */
+export const libraryListsChanged: InvalidateQueryFilters = { predicate: (query) => query.queryHash === listsHash || query.queryHash === groupingHash };
 
 /**
  * The library lists marked stale without a read now: for the changes the store shows at once
  * (pins, taste, the side bar's order), where a read answering before another such change is
  * taken would put the old pin or order back on screen. The next observer reads afresh.
  */
-export const libraryListsStale: InvalidateQueryFilters = { ...libraryListsChanged, refetchType: "none" };
+export const libraryListsStale: InvalidateQueryFilters = { ...libraryListsOnly, refetchType: "none" };
 
 /** One playlist's page. */
 export const playlistChanged = (playlistId: string): InvalidateQueryFilters => ({ queryKey: libraryKeys.playlist(playlistId) });
@@ -88,7 +98,9 @@ export interface ArtistFollowRequest {
 
 export async function toggleFollowArtistAction(request: ArtistFollowRequest): Promise<ActionResult<{ isFollowing: boolean }>> {
   if (!isText(request?.artistId)) return invalid;
-  const result = invalidateOnSuccess(await apiEndpoints.toggleArtistFollow(request), [libraryListsChanged]);
+  // The artist's page is read again (its followers and follow state), under either form of its id.
+  const artistReads = [...new Set([request.artistId, bareId(request.artistId)])].map((id) => ({ queryKey: artistReadsKey(id) }));
+  const result = invalidateOnSuccess(await apiEndpoints.toggleArtistFollow(request), [libraryListsOnly, ...artistReads]);
   if (!result.ok) return { ok: false, reason: result.failure.code };
   return { ok: true, isFollowing: result.value.isFollowing };
 }

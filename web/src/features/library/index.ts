@@ -3,6 +3,7 @@ export { librarySongServices } from "./songServices";
 export { EntityCard, toggleAlbumSave } from "./cards/EntityCard";
 export type { EntityCardKind } from "./cards/EntityCard";
 export { changeArtistFollow, followErrorMessage, followFailedMessage, isSameArtist } from "./artists/follow";
+export { artistReadsKey } from "./api/keys";
 export { ArtistContextMenu } from "./artists/ArtistContextMenu";
 export { invalidateOnSuccess, toggleLikedTrack } from "./actions";
 export { loadLikeState, TrackLikeState, useLikesStore } from "./likesStore";

@@ -107,7 +107,11 @@ export function isBlankLibrary(state: Pick<LibraryState, "playlists" | "folders"
   return state.playlists.length + state.folders.length + state.albums.length + state.artists.length === 0 && state.likedTracksCount === 0;
 }
 
-/** Fetches the library again past its cache; its answer reaches the store through the query cache. */
+/**
+ * Reads the library again after a change on the service, joining a read already under way (a
+ * write that marked the lists starts one while the library screen is open); the answer
+ * reaches the store through the query cache.
+ */
 export async function reloadLibrary(): Promise<void> {
   await refreshLibrarySnapshot();
 }

@@ -1,7 +1,7 @@
 import { apiEndpoints, type ApiResult, type TrackView } from "@/api";
 import type { PlaylistTrackInput, PlaylistVisibility } from "@/api/contracts";
 import type { InvalidateQueryFilters } from "@tanstack/react-query";
-import { invalidateOnSuccess, libraryListsChanged, playlistChanged, type ActionResult } from "./actions";
+import { invalidateOnSuccess, libraryListsChanged, libraryListsOnly, playlistChanged, type ActionResult } from "./actions";
 
 // The changes to the user's playlists. Each answers {ok: true, ...} or {ok: false, reason}
 // and never throws; a success marks the library lists and the changed playlist's page stale.
@@ -46,8 +46,11 @@ function settle<V, T extends object>(
   return checked.ok ? { ok: true, ...fields(checked.value) } : { ok: false, reason: reason(checked.failure.code) };
 }
 
-/** The lists, and the page of the playlist changed. */
+/** The lists (with the grouping of the playlists drawn from them), and the page of the playlist changed. */
 const listsAnd = (playlistId: string) => [libraryListsChanged, playlistChanged(playlistId)];
+
+/** A change to a playlist's own details (its name, who sees it): the lists and its page, not the grouping. */
+const detailsOf = (playlistId: string) => [libraryListsOnly, playlistChanged(playlistId)];
 
 /** The playlist form of a track: its provider's own id and plain-text metadata. */
 export function toPlaylistTrackInput(track: TrackView): PlaylistTrackInput {
@@ -80,7 +83,7 @@ export async function renamePlaylistAction({
   if (!isText(playlistId) || !isText(name)) return invalid;
   // A cleared description is sent as null, so that emptying it really removes it.
   const patch = isText(description) || description === null ? { name, description } : { name };
-  return settle(await apiEndpoints.updatePlaylist(playlistId, patch), listsAnd(playlistId), (value) => ({ version: value.version ?? 0, trackCount: 0 }));
+  return settle(await apiEndpoints.updatePlaylist(playlistId, patch), detailsOf(playlistId), (value) => ({ version: value.version ?? 0, trackCount: 0 }));
 }
 
 export async function deletePlaylistAction({ playlistId }: { playlistId: string }): PlaylistResult<{ version: number; trackCount: number }> {
@@ -128,7 +131,7 @@ export async function updatePlaylistVisibility({
   if (!isText(playlistId) || !isText(visibility)) return invalid;
   return settle(
     await apiEndpoints.updatePlaylist(playlistId, { visibility }),
-    listsAnd(playlistId),
+    detailsOf(playlistId),
     (value) => ({ visibility: value.visibility ?? visibility, version: value.version ?? 0 }),
     (code) => reasonFrom(code, visibilityReasons),
   );

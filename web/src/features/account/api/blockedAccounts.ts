@@ -2,10 +2,10 @@
 import { queryOptions, useQuery } from "@tanstack/react-query";
 import { apiEndpoints } from "@/api";
 import { orFallback } from "./fallback";
-import { accountKeys } from "./keys";
+import { socialKeys } from "@/features/social";
 
 export const blockedAccountsQuery = queryOptions({
-  queryKey: accountKeys.blocked(),
+  queryKey: socialKeys.blocked(),
   queryFn: () => orFallback(apiEndpoints.fetchBlockedUsers(), (answer) => answer.users, []),
 });
 

@@ -8,7 +8,6 @@ export const accountKeys = {
   me: () => meQueryKey,
   taste: () => [...accountKeys.all, "taste"] as const,
   notifications: () => [...accountKeys.all, "notifications"] as const,
-  blocked: () => [...accountKeys.all, "blocked"] as const,
   security: () => [...accountKeys.all, "security"] as const,
   discord: () => [...accountKeys.all, "discord"] as const,
   importOverview: () => [...accountKeys.all, "import"] as const,

@@ -22,7 +22,7 @@ const reads: Record<string, QueryKey> = {
   me: accountKeys.me(),
   taste: accountKeys.taste(),
   notifications: accountKeys.notifications(),
-  blocked: accountKeys.blocked(),
+  blocked: socialKeys.blocked(),
   security: accountKeys.security(),
   discord: accountKeys.discord(),
   importOverview: accountKeys.importOverview(),

@@ -1,25 +1,21 @@
-import { useQueryClient } from "@tanstack/react-query";
 import { useState, useTransition } from "react";
 import type { UserRef } from "@/api/contracts";
 import { AppLink } from "@/design";
 import { FormMessage } from "@/design/FormMessage";
 import { useSetBlocked } from "@/features/social";
-import { accountKeys } from "../api/keys";
 import { SectionHeading } from "./SettingsSection";
 
 export function BlockedAccounts({ initialUsers }: { initialUsers: readonly UserRef[] }) {
   const [users, setUsers] = useState(initialUsers);
   const [message, setMessage] = useState<string | null>(null);
   const [pending, startTransition] = useTransition();
-  const queryClient = useQueryClient();
   const setBlocked = useSetBlocked();
 
   function unblock(userId: string) {
     setMessage(null);
     startTransition(async () => {
+      // The write marks the list this tab was read from, and the social reads.
       const result = await setBlocked.mutateAsync({ targetUserId: userId, blocked: false });
-      // The social reads are marked by the mutation; the list this tab was read from is the account's.
-      if (result.ok) void queryClient.invalidateQueries({ queryKey: accountKeys.blocked() });
       startTransition(() => {
         if (result.ok) setUsers((current) => current.filter((user) => user.userId !== userId));
         else setMessage(result.message);

@@ -94,7 +94,7 @@ export function ProfileSettings({ profile }: { profile: ProfileData }) {
     <SpotlightCard>
       <div
         className="relative h-40 bg-cover bg-center"
-        style={bannerUrl ? { backgroundImage: `url("${encodeURI(bannerUrl)}")` } : { background: "linear-gradient(135deg, #1b1d26, #0b0c10)" }}
+        style={bannerUrl ? { backgroundImage: `url("${encodeURI(bannerUrl)}")` } : { background: "linear-gradient(135deg, rgb(var(--tar-neutral-800)), rgb(var(--tar-neutral-950)))" }}
       >
         <div className="absolute top-3 right-3 flex gap-2">
           <button type="button" onClick={banner.choose} disabled={banner.busy} className="rounded-full bg-[rgb(0_0_0/0.6)] px-3 py-1.5 text-xs font-semibold text-[#fff] outline-none focus-visible:ring-2 focus-visible:ring-brandBright">

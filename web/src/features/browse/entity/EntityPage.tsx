@@ -43,7 +43,9 @@ export function OwnerLink({ artist }: { artist: { id: string; name: string; imag
   if (!artist) return null;
   return (
     <AppLink href={segmentPath("artist", bareId(artist.id))} className={`flex items-center gap-2 rounded font-bold hover:underline ${focusRing}`}>
-      {artist.imageUrl && <img src={resolveArtworkUrl(artist.imageUrl, 64)} alt="" className="size-6 rounded-full object-cover" />}
+      {/* Twice its 24 px, and never the 64 px address the artist page reads for its colour: a CORS
+          read and this plain one must not share an answer that a service may vary by origin. */}
+      {artist.imageUrl && <img src={resolveArtworkUrl(artist.imageUrl, 48)} alt="" className="size-6 rounded-full object-cover" />}
       {artist.name}
     </AppLink>
   );

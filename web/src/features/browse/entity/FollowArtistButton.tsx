@@ -1,9 +1,6 @@
 import { useRef, useState, useTransition, type MouseEvent } from "react";
-import { queryClient } from "@/api";
 import { cn } from "@/design";
 import { changeArtistFollow, isSameArtist, useLibraryStore } from "@/features/library";
-import { bareId } from "@/features/songs";
-import { browseKeys } from "../api/keys";
 
 export interface FollowArtistButtonProps {
   artistId: string;
@@ -30,9 +27,8 @@ export function FollowArtistButton({ artistId, artistName, imageUrl, initialIsFo
     const before = isFollowing;
     setShown(!before);
     startTransition(async () => {
+      // A follow the service took marks the artist's page (its follow state and followers).
       const after = await changeArtistFollow({ artistId, artistName, imageUrl, isFollowing: before });
-      // The artist's page (its follow state and followers) is read again, under either id.
-      if (after !== before) for (const id of new Set([artistId, bareId(artistId)])) void queryClient.invalidateQueries({ queryKey: browseKeys.artist(id) });
       pending.current = false;
       // From here the library store decides again; the initial value only stands in for an empty one.
       startTransition(() => setShown(useLibraryStore.getState().artists.length > 0 ? null : after));

@@ -11,3 +11,9 @@ export const libraryKeys = {
   recentsFirstPage: () => [...libraryKeys.all, "recents", "first-page"] as const,
   smartFolders: () => [...libraryKeys.all, "smart-folders"] as const,
 };
+
+/**
+ * The reads about one catalogue artist (the artist's page, with its follower count and follow
+ * state). Browsing keeps them under this key; a follow from anywhere marks it.
+ */
+export const artistReadsKey = (artistId: string) => ["browse", "artist", artistId] as const;

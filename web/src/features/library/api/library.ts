@@ -1,9 +1,9 @@
 // The library lists. The query cache under libraryKeys.all is their one owner: the library
-// screen observes the query, the side bar reads the same entry through loadLibrarySnapshot
-// (whose answers go into it), and the start-up record and the side bar's store are fed from
+// screen observes the query, the side bar and every reload after a write read through the same
+// query (loadLibrarySnapshot), so a read under way is never asked twice, and the start-up record and the side bar's store are fed from
 // it (see libraryStore.ts).
 import { queryOptions, useQuery } from "@tanstack/react-query";
-import { apiEndpoints, dedupedRead, queryClient, unwrapResult } from "@/api";
+import { apiEndpoints, queryClient, unwrapResult } from "@/api";
 import type { LibraryResponse } from "@/api/contracts";
 import { libraryKeys } from "./keys";
 
@@ -32,8 +32,17 @@ export function keptLibrarySnapshot(): LibraryResponse | null {
   return queryClient.getQueryData<LibraryResponse>(libraryKeys.all) ?? null;
 }
 
+/**
+ * The library through its query: a read already under way is joined, an answer younger than
+ * the side bar's time to live is reused, and the answer lands in the query cache (the one
+ * owner). Null when it cannot be read; never throws.
+ */
 export function loadLibrarySnapshot(options: { force?: boolean } = {}): Promise<LibraryResponse | null> {
-  return dedupedRead("library:snapshot", getLibrarySnapshotAction, { ttlMs: librarySnapshotTtlMs, force: options.force });
+  // A library kept from an earlier run (put back with the time it was read then) is always read
+  // again once: only an answer of this page counts as fresh.
+  const readHere = (queryClient.getQueryState(libraryKeys.all)?.dataUpdatedAt ?? 0) >= performance.timeOrigin;
+  const staleTime = options.force || !readHere ? 0 : librarySnapshotTtlMs;
+  return queryClient.fetchQuery({ ...libraryQuery, staleTime }).catch(() => null);
 }
 
 export function refreshLibrarySnapshot(): Promise<LibraryResponse | null> {

@@ -22,6 +22,8 @@ export function useFixPlaylistHealth(playlistId: string) {
     onSuccess: (result) => {
       if (!result) return;
       void queryClient.invalidateQueries({ queryKey: libraryKeys.all, exact: true });
+      // The service groups the playlists by their songs (smart folders).
+      void queryClient.invalidateQueries({ queryKey: libraryKeys.smartFolders() });
       void queryClient.invalidateQueries({ queryKey: libraryKeys.playlist(playlistId) });
     },
   });

@@ -9,10 +9,11 @@ import { useFixPlaylistHealth } from "./playlistHealth";
 import { useRestorePlaylistVersion, useSavePlaylistVersion } from "./playlistVersions";
 
 // The playlist insights' writes. A clean-up or a restore changes the playlist's songs: its page,
-// health and versions and the lists' counts turn stale, another playlist's reads do not. Saving a
+// health and versions, the lists' counts and the grouping by songs turn stale, another playlist's reads do not. Saving a
 // version puts the service's new list in the cache. A refusal marks nothing.
 const reads: Record<string, QueryKey> = {
   lists: libraryKeys.all,
+  smartFolders: libraryKeys.smartFolders(),
   playlist: libraryKeys.playlist("p1"),
   health: libraryKeys.playlistHealth("p1"),
   versions: libraryKeys.playlistVersions("p1"),
@@ -25,8 +26,8 @@ const versions = { snapshots: [], canRestore: true };
 type Write = () => { mutateAsync: (variables: never) => Promise<unknown> };
 
 const writes: { name: string; use: Write; variables: unknown; route: string; answer: unknown; marks: string[] }[] = [
-  { name: "a clean-up", use: () => useFixPlaylistHealth("p1"), variables: { removeDuplicates: true, removeUnavailable: true }, route: "POST /api/v1/playlists/p1/health", answer: { removed: 2, trackCount: 8, version: 4 }, marks: ["lists", "playlist", "health", "versions"] },
-  { name: "a restore", use: () => useRestorePlaylistVersion("p1"), variables: "s1", route: "POST /api/v1/playlists/p1/snapshots/s1/restore", answer: { trackCount: 8, version: 5 }, marks: ["lists", "playlist", "health", "versions"] },
+  { name: "a clean-up", use: () => useFixPlaylistHealth("p1"), variables: { removeDuplicates: true, removeUnavailable: true }, route: "POST /api/v1/playlists/p1/health", answer: { removed: 2, trackCount: 8, version: 4 }, marks: ["lists", "smartFolders", "playlist", "health", "versions"] },
+  { name: "a restore", use: () => useRestorePlaylistVersion("p1"), variables: "s1", route: "POST /api/v1/playlists/p1/snapshots/s1/restore", answer: { trackCount: 8, version: 5 }, marks: ["lists", "smartFolders", "playlist", "health", "versions"] },
   { name: "a saved version", use: () => useSavePlaylistVersion("p1"), variables: "Before the party", route: "POST /api/v1/playlists/p1/snapshots", answer: versions, marks: [] },
 ];
 

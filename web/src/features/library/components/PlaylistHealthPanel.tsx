@@ -83,7 +83,7 @@ function HealthSection({ title, className, children }: { title: string; classNam
 export function PlaylistHealthPanel({ playlistId, onChanged }: { playlistId: string; onChanged: () => void }) {
   const read = usePlaylistHealth(playlistId);
   const fixHealth = useFixPlaylistHealth(playlistId);
-  const [fixing, setFixing] = useState(false);
+  const fixing = fixHealth.isPending;
   const health: PlaylistHealth | null | "loading" = read.isPending ? "loading" : (read.data ?? null);
   if (health === "loading") return <InsightsSpinner text="Checking every track…" />;
   if (health === null) return <InsightsNotice title="Could not check this playlist" text="Try again in a moment." />;
@@ -93,9 +93,7 @@ export function PlaylistHealthPanel({ playlistId, onChanged }: { playlistId: str
   const played = Math.round(health.freshness.playedRecentlyRatio * 100);
   const fix = async (removeDuplicates: boolean, removeUnavailable: boolean) => {
     if (fixing) return;
-    setFixing(true);
     const result = await fixHealth.mutateAsync({ removeDuplicates, removeUnavailable });
-    setFixing(false);
     const ui = useUIStore.getState();
     if (!result) return ui.showError("Could not clean up this playlist");
     ui.showToast(result.removed === 0 ? "Nothing to remove" : `Removed ${result.removed} ${result.removed === 1 ? "track" : "tracks"}. A version was saved first.`, "success");

@@ -65,24 +65,20 @@ function VersionsPanel({ playlistId, onChanged }: { playlistId: string; onChange
   const restoreVersion = useRestorePlaylistVersion(playlistId);
   const list: PlaylistSnapshotsResponse | null | "loading" = read.isPending ? "loading" : (read.data ?? null);
   const [name, setName] = useState("");
-  const [running, setRunning] = useState<string | null>(null);
+  const running = saveVersion.isPending || restoreVersion.isPending;
   if (list === "loading") return <Spinner text="Loading versions…" />;
   if (list === null) return <Notice title="Versions are for editors" text="Only people who can edit this playlist see its saved versions." />;
 
   const ui = useUIStore.getState();
   const save = async (event: FormEvent) => {
     event.preventDefault();
-    setRunning("save");
     const answer = await saveVersion.mutateAsync(name.trim() === "" ? null : name.trim());
-    setRunning(null);
     if (!answer) return ui.showError("Could not save a version");
     setName("");
     ui.showToast("Version saved", "success");
   };
   const restore = async (snapshotId: string) => {
-    setRunning(snapshotId);
     const answer = await restoreVersion.mutateAsync(snapshotId);
-    setRunning(null);
     if (!answer) return ui.showError("Could not restore that version");
     ui.showToast(`Restored ${answer.trackCount} tracks. The previous list was saved.`, "success");
     onChanged();
@@ -92,7 +88,7 @@ function VersionsPanel({ playlistId, onChanged }: { playlistId: string; onChange
     <div className="flex flex-col gap-3">
       <form onSubmit={(event) => void save(event)} className="flex gap-2">
         <input aria-label="Version name" className={inputClassName()} placeholder="Name this version (optional)" value={name} onChange={(event) => setName(event.target.value.slice(0, 60))} />
-        <button type="submit" disabled={running !== null} className="focus-ring rounded-full bg-brand px-4 py-2 text-sm font-bold text-black disabled:opacity-60">
+        <button type="submit" disabled={running} className="focus-ring rounded-full bg-brand px-4 py-2 text-sm font-bold text-black disabled:opacity-60">
           Save
         </button>
       </form>
@@ -116,7 +112,7 @@ function VersionsPanel({ playlistId, onChanged }: { playlistId: string; onChange
                   </span>
                 )}
               </span>
-              <button type="button" disabled={running !== null} onClick={() => void restore(snapshot.id)} className="focus-ring rounded-full border border-white/30 px-3 py-1.5 font-semibold disabled:opacity-60">
+              <button type="button" disabled={running} onClick={() => void restore(snapshot.id)} className="focus-ring rounded-full border border-white/30 px-3 py-1.5 font-semibold disabled:opacity-60">
                 Restore
               </button>
             </li>

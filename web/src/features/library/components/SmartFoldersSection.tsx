@@ -78,7 +78,7 @@ export function SmartFoldersSection() {
   const [dimension, setDimension] = useState<SmartFolderDimension>("genre");
   const [openKey, setOpenKey] = useState<string | null>(null);
   const [dialogOpen, setDialogOpen] = useState(false);
-  const [running, setRunning] = useState(false);
+  const running = autoOrganize.isPending;
 
   // What was shown stays on screen while a marked grouping is read again.
   const state = read.data ? { status: "ready" as const, folders: read.data } : read.isError ? { status: "failed" as const } : { status: "loading" as const };
@@ -92,9 +92,7 @@ export function SmartFoldersSection() {
   const openGroup = groups.find((group) => group.key === openKey) ?? null;
 
   const organize = async () => {
-    setRunning(true);
     const result = await autoOrganize.mutateAsync(dimension);
-    setRunning(false);
     setDialogOpen(false);
     const ui = useUIStore.getState();
     if (!result) {

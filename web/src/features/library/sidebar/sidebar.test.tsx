@@ -136,7 +136,8 @@ describe("LibrarySidebar", () => {
       clearDedupedReads();
       queryClient.clear();
       useLibraryStore.setState(initialLibraryState);
-      if (shown === "kept from the last run") queryClient.setQueryData(["library"], snapshot);
+      // The start-up cache puts the kept library back with the time it was read.
+      if (shown === "kept from the last run") queryClient.setQueryData(["library"], snapshot, { updatedAt: Date.now() - 60 * 60_000 });
       else useLibraryStore.getState().setSnapshot(snapshot);
       serve({ "GET /api/v1/library": reply });
       const view = renderLibrary(<LibrarySidebarPanel />, "/home");

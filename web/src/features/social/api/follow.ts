@@ -1,5 +1,6 @@
 // Following and blocking change who the user follows: the profiles' counts and states and the
-// friends' lists. A write marks those reads; the screens keep their own result handling.
+// friends' lists, and a block the list of blocked accounts. A write marks those reads; the
+// screens keep their own result handling.
 import { useMutation, useQueryClient, type QueryClient } from "@tanstack/react-query";
 import { setBlockedAction, toggleFollowAction } from "../actions";
 import { socialKeys } from "./keys";
@@ -24,7 +25,9 @@ export function useSetBlocked() {
   return useMutation({
     mutationFn: setBlockedAction,
     onSuccess: (result) => {
-      if (result.ok) invalidateFollowReads(queryClient);
+      if (!result.ok) return;
+      invalidateFollowReads(queryClient);
+      void queryClient.invalidateQueries({ queryKey: socialKeys.blocked() });
     },
   });
 }

@@ -8,6 +8,8 @@ export const socialKeys = {
   listeningPrivacy: () => [...socialKeys.all, "privacy"] as const,
   friends: () => [...socialKeys.all, "friends"] as const,
   friendsActivity: () => [...socialKeys.friends(), "activity"] as const,
+  /** The accounts the user has blocked (the account settings list them). */
+  blocked: () => [...socialKeys.all, "blocked"] as const,
   blends: () => [...socialKeys.all, "blends"] as const,
   blendInvite: (code: string) => [...socialKeys.blends(), "invite", code] as const,
   jam: () => [...socialKeys.all, "jam"] as const,

@@ -16,6 +16,7 @@ import { socialKeys } from "./keys";
 const reads: Record<string, QueryKey> = {
   profile: socialKeys.profile("ada"),
   friends: socialKeys.friendsActivity(),
+  blocked: socialKeys.blocked(),
   blends: socialKeys.blends(),
   blendInvite: socialKeys.blendInvite("BLEND1"),
   jamSummary: socialKeys.jamSummary("u-1"),
@@ -28,7 +29,8 @@ type Write = () => { mutateAsync: (variables: never) => Promise<{ ok: boolean }>
 
 const writes: { name: string; use: Write; variables: unknown; route: string; answer: () => Response; marks: string[] }[] = [
   { name: "a follow", use: useToggleFollow, variables: { targetUserId: "u-ada" }, route: "POST /api/v1/social/follow", answer: () => jsonResponse({ isFollowing: true, followerCount: 3 }), marks: ["profile", "friends"] },
-  { name: "an unblock", use: useSetBlocked, variables: { targetUserId: "u-ada", blocked: false }, route: "DELETE /api/v1/social/block", answer: () => jsonResponse({ isBlocked: false }), marks: ["profile", "friends"] },
+  { name: "a block", use: useSetBlocked, variables: { targetUserId: "u-ada", blocked: true }, route: "POST /api/v1/social/block", answer: () => jsonResponse({ isBlocked: true }), marks: ["profile", "friends", "blocked"] },
+  { name: "an unblock", use: useSetBlocked, variables: { targetUserId: "u-ada", blocked: false }, route: "DELETE /api/v1/social/block", answer: () => jsonResponse({ isBlocked: false }), marks: ["profile", "friends", "blocked"] },
   { name: "ending a jam", use: useEndOrLeaveJam, variables: true, route: "POST /api/v1/jam/end", answer: okResponse, marks: ["jamSummary", "jamInvite"] },
   { name: "leaving a jam", use: useEndOrLeaveJam, variables: false, route: "POST /api/v1/jam/leave", answer: okResponse, marks: ["jamSummary", "jamInvite"] },
   { name: "a jam's permissions", use: useUpdateJamPermissions, variables: { guestsCanAddToQueue: false }, route: "PATCH /api/v1/jam/permissions", answer: () => jsonResponse({ guestsCanControlPlayback: false, guestsCanAddToQueue: false }), marks: ["jamSummary", "jamInvite"] },

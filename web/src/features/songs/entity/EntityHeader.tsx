@@ -39,6 +39,8 @@ export function EntityHeader({
   children,
 }: EntityHeaderProps) {
   const tint = useHeaderTint(tintSeed, artworkUrl);
+  // The wash under the header's text: the tint a little darker in the dark theme, a pastel of it in the light.
+  const wash = `color-mix(in srgb, ${tint} var(--tar-header-wash, 100%), rgb(var(--tar-paper)))`;
   const [firstMeta, ...restMeta] = meta;
   // A long unbroken word (a hostile or careless name) wraps wherever it must instead of running off the edge.
   const titleClass = "text-left font-black leading-none tracking-tight text-textBright [overflow-wrap:anywhere] [font-size:clamp(3rem,5vw,6rem)]";
@@ -52,12 +54,12 @@ export function EntityHeader({
         data-testid="header-tint"
         data-tint={tint}
         className="pointer-events-none absolute -inset-x-4 -top-6 -z-10 h-[500px] md:-inset-x-8"
-        style={{ background: `linear-gradient(to bottom, ${tint}, transparent)` }}
+        style={{ background: `linear-gradient(to bottom, ${wash}, transparent)` }}
       />
       <div
         aria-hidden
         className="pointer-events-none absolute -inset-x-4 -top-6 -z-10 h-[332px] [mask-image:linear-gradient(to_bottom,black_55%,transparent)] md:-inset-x-8"
-        style={{ backgroundColor: tint }}
+        style={{ backgroundColor: wash }}
       >
         {backgroundImageUrl && (
           <div
@@ -77,8 +79,8 @@ export function EntityHeader({
         />
         <div className="flex min-w-0 flex-col gap-3">
           {isVerified ? (
-            <span className="flex items-center gap-1.5 text-sm font-semibold text-sky-400">
-              <BadgeCheck aria-hidden className="size-5" /> Verified Artist
+            <span className="flex items-center gap-1.5 text-sm font-semibold text-textBright">
+              <BadgeCheck aria-hidden className="size-5 text-sky-400 [[data-theme=light]_&]:text-sky-700" /> Verified Artist
             </span>
           ) : (
             <span className="text-xs font-bold uppercase tracking-widest text-textBright">{eyebrow}</span>
@@ -101,23 +103,34 @@ export function EntityHeader({
               <p className="text-sm text-textBase/85 [overflow-wrap:anywhere]">{description}</p>
             ))}
           {(ownerSlot || meta.length > 0) && (
-            <p className="flex flex-wrap items-center gap-x-1 text-sm text-textBase" data-testid="entity-meta">
-              {ownerSlot}
-              {firstMeta !== undefined && (
-                <span className="font-bold">
-                  {ownerSlot ? "• " : ""}
-                  {firstMeta}
-                </span>
-              )}
-              {restMeta.map((entry, index) => (
-                <span key={index}>{` • ${entry}`}</span>
-              ))}
-            </p>
+            // Every entry leads with its separator, and the line is drawn one separator further
+            // left inside a box that clips sideways: the entry that starts a line (the first, or
+            // one that wrapped) shows none. The box reaches 4 px past the title's edge for focus rings.
+            <div className="-ml-1 pl-1 [overflow-x:clip]">
+              <p className="-ml-5 flex flex-wrap items-center text-sm text-textBase" data-testid="entity-meta">
+                {ownerSlot && <MetaEntry>{ownerSlot}</MetaEntry>}
+                {firstMeta !== undefined && <MetaEntry className="font-bold">{firstMeta}</MetaEntry>}
+                {restMeta.map((entry, index) => (
+                  <MetaEntry key={index}>{entry}</MetaEntry>
+                ))}
+              </p>
+            </div>
           )}
         </div>
       </div>
       {action && <div className="mt-6 flex flex-wrap items-center gap-4">{action}</div>}
       {children}
     </header>
+  );
+}
+
+function MetaEntry({ className, children }: { className?: string; children: ReactNode }) {
+  return (
+    <span className={cn("flex items-center", className)}>
+      <span aria-hidden className="w-5 shrink-0 text-center font-normal">
+        •
+      </span>
+      {children}
+    </span>
   );
 }
