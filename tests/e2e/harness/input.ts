@@ -56,6 +56,23 @@ async function elementCentre(target: InputTarget, selector: string, ms: number):
   }
 }
 
+/**
+ * Raises the window and gives it the focus. Just after the window appears the window manager may
+ * not have filed it on a desktop yet, and xdotool then fails reading `_NET_WM_DESKTOP`: that
+ * failure is waited out, briefly; any other is thrown.
+ */
+async function activate(target: InputTarget, window: string): Promise<void> {
+  for (let attempt = 1; ; attempt += 1) {
+    try {
+      await xdotool(target, ["windowactivate", "--sync", window]);
+      return;
+    } catch (error) {
+      if (attempt >= 30 || !String(error).includes("_NET_WM_DESKTOP")) throw error;
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+  }
+}
+
 async function pointerAt(target: InputTarget): Promise<string> {
   const shell = await xdotool(target, ["getmouselocation", "--shell"]);
   return shell.split("\n").filter((line) => line.startsWith("X=") || line.startsWith("Y=")).join(",");
@@ -77,7 +94,7 @@ async function moveTo(target: InputTarget, window: string, x: number, y: number)
 export async function click(target: InputTarget, selector: string, ms = 15_000, button: 1 | 2 | 3 = 1): Promise<void> {
   const { x, y } = await elementCentre(target, selector, ms);
   const window = await clientWindow(target);
-  await xdotool(target, ["windowactivate", "--sync", window]);
+  await activate(target, window);
   await moveTo(target, window, x, y);
   await xdotool(target, ["click", String(button)]);
 }
@@ -86,7 +103,7 @@ export async function click(target: InputTarget, selector: string, ms = 15_000, 
 export async function hold(target: InputTarget, selector: string, ms = 15_000): Promise<{ release(): Promise<void> }> {
   const { x, y } = await elementCentre(target, selector, ms);
   const window = await clientWindow(target);
-  await xdotool(target, ["windowactivate", "--sync", window]);
+  await activate(target, window);
   await moveTo(target, window, x, y);
   await xdotool(target, ["mousedown", "1"]);
   return { release: async () => void (await xdotool(target, ["mouseup", "1"])) };
@@ -106,7 +123,7 @@ export async function press(target: InputTarget, key: string): Promise<void> {
 export async function drag(target: InputTarget, selector: string, dx: number, dy: number, ms = 15_000): Promise<void> {
   const { x, y } = await elementCentre(target, selector, ms);
   const window = await clientWindow(target);
-  await xdotool(target, ["windowactivate", "--sync", window]);
+  await activate(target, window);
   await moveTo(target, window, x, y);
   await xdotool(target, ["mousedown", "1"]);
   const steps = 8;
@@ -122,7 +139,7 @@ export async function drag(target: InputTarget, selector: string, dx: number, dy
 export async function wheel(target: InputTarget, selector: string, clicks: number, ms = 15_000): Promise<void> {
   const { x, y } = await elementCentre(target, selector, ms);
   const window = await clientWindow(target);
-  await xdotool(target, ["windowactivate", "--sync", window]);
+  await activate(target, window);
   await moveTo(target, window, x, y);
   await xdotool(target, ["click", "--repeat", String(Math.abs(clicks)), "--delay", "30", clicks > 0 ? "4" : "5"]);
 }
@@ -135,6 +152,6 @@ export async function pressInNewestWindow(target: InputTarget, key: string): Pro
   const found = (await xdotool(target, ["search", "--onlyvisible", "--pid", String(target.pid)])).split(/\s+/).filter((id) => /^\d+$/.test(id));
   const window = found.at(-1);
   if (!window) throw new Error(`no visible window of the client (pid ${target.pid})`);
-  await xdotool(target, ["windowactivate", "--sync", window]);
+  await activate(target, window);
   await xdotool(target, ["key", "--", key]);
 }
