@@ -3,9 +3,14 @@ import type { QueryClient } from "@tanstack/react-query";
 import type { ReactElement } from "react";
 import { Route, useParams } from "react-router";
 import { routeTableOf } from "@/design";
-import { libraryRoutes } from "@/features/library";
+import { libraryRoutes, resetLikes } from "@/features/library";
 import { browseRoutes } from "@/features/browse";
 import { renderRouted, testQueryClient } from "./routed";
+import { resetAfterEach } from "./stores";
+
+// Song rows look up their likes in a batch that outlives the screen: a case's batch must not
+// send its lookup into the next case's fetch.
+resetAfterEach(resetLikes);
 
 export { testQueryClient };
 

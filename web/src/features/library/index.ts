@@ -6,7 +6,7 @@ export { changeArtistFollow, followErrorMessage, followFailedMessage, isSameArti
 export { artistReadsKey } from "./api/keys";
 export { ArtistContextMenu } from "./artists/ArtistContextMenu";
 export { invalidateOnSuccess, toggleLikedTrack } from "./actions";
-export { loadLikeState, TrackLikeState, useLikesStore } from "./likesStore";
+export { loadLikeState, resetLikes, TrackLikeState, useLikesStore } from "./likesStore";
 export { publishPlaylistChange, usePlaylistChanged } from "./playlistChanges";
 export type { PlaylistChange } from "./playlistChanges";
 export { duplicatePlaylistNameMessage } from "./createPlaylist";

@@ -105,6 +105,29 @@ describe("batched like lookups", () => {
     expect(useLikesStore.getState().likes.get("a")).toBe(true);
   });
 
+  it("forgets a batch opened before a reset: later lookups wait their own window and its answer is not recorded", async () => {
+    void loadLikeState("a");
+    await advance(30);
+    resetLikes();
+    void loadLikeState("c");
+    await advance(likeBatchWindowMs - 30);
+    expect(batchIds()).toEqual([]);
+    await advance(30);
+    expect(batchIds()).toEqual([["c"]]);
+
+    let release: () => void = () => {};
+    api = fakeApi({
+      [batchKey]: (request) => new Promise((resolve) => (release = () => resolve(answerBatch(request) as Response))),
+    });
+    void loadLikeState("a");
+    await advance(likeBatchWindowMs);
+    expect(batchIds()).toEqual([["a"]]);
+    resetLikes();
+    release();
+    await advance(0);
+    expect(useLikesStore.getState().likes.has("a")).toBe(false);
+  });
+
   it("keeps an id named __proto__ like any other", async () => {
     liked.add("__proto__");
     const done = Promise.all([loadLikeState("__proto__"), loadLikeState("constructor")]);

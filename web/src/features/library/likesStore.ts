@@ -40,9 +40,13 @@ let pending = new Set<string>();
 let openBatch: Promise<void> | null = null;
 // Ids whose batch has been sent and not answered yet, with that batch's promise.
 let inFlight = new Map<string, Promise<void>>();
+// Counts resets: a batch opened or sent before the latest one neither sends nor records.
+let epoch = 0;
 
 async function runBatch(): Promise<void> {
+  const opened = epoch;
   await new Promise((resolve) => setTimeout(resolve, likeBatchWindowMs));
+  if (opened !== epoch) return;
   const { likes } = useLikesStore.getState();
   const ids = [...pending].filter((id) => !likes.has(id));
   pending = new Set();
@@ -50,10 +54,10 @@ async function runBatch(): Promise<void> {
   if (ids.length === 0) return;
   const chunks: string[][] = [];
   for (let at = 0; at < ids.length; at += likeBatchMaxIds) chunks.push(ids.slice(at, at + likeBatchMaxIds));
-  await Promise.all(chunks.map(askChunk));
+  await Promise.all(chunks.map((chunk) => askChunk(chunk, opened)));
 }
 
-async function askChunk(ids: string[]): Promise<void> {
+async function askChunk(ids: string[], opened: number): Promise<void> {
   const request = fetchLikedBatch(ids);
   const settled = request.then(() => undefined);
   for (const id of ids) inFlight.set(id, settled);
@@ -61,7 +65,7 @@ async function askChunk(ids: string[]): Promise<void> {
   for (const id of ids) if (inFlight.get(id) === settled) inFlight.delete(id);
   // A failed batch records nothing: the ids stay unknown and a later lookup asks again. Recording
   // them as "not liked" would make the next press of a liked song's heart unlike it.
-  if (answer === null) return;
+  if (answer === null || opened !== epoch) return;
   useLikesStore.getState().setMany(ids.map((id) => [id, answer.get(id) === true] as [string, boolean]));
 }
 
@@ -77,6 +81,7 @@ export function loadLikeState(trackId: string): Promise<void> {
 
 /** Forgets every recorded like and any open batch (sign-out, tests). */
 export function resetLikes(): void {
+  epoch += 1;
   pending = new Set();
   openBatch = null;
   inFlight = new Map();
