@@ -572,6 +572,30 @@ describe("crossfade engine: fades", () => {
     expect(overtaken.currentTime).toBe(0);
   });
 
+  it.each([
+    // [what changes, new level, incoming song at 3/4 of the fade, outgoing song there]
+    ["volume", (e: CrossfadeEngine) => e.setVolume(0.5), 0.5],
+    ["silencing", (e: CrossfadeEngine) => e.setSilenced(true), 0],
+  ])("keeps both songs on their fade curves when the %s changes halfway through a crossfade", async (_, change, level) => {
+    const r = rig();
+    await r.engine.playUrl("blob:1", 3000);
+    const first = r.active();
+    await r.engine.playUrl("blob:2", 3000);
+    const second = r.active();
+    r.ctx!.currentTime = 11.5;
+    change(r.engine);
+    // The rest of the fade from its middle, at the new level: [first, middle, last, start, length].
+    const mid = Math.PI * 0.375;
+    expect(r.gainOf(second).calls.at(-1)).toEqual(["curve", 0.8, expect.closeTo(level * Math.sin(mid), 5), level, 11.5, 1.5]);
+    expect(r.gainOf(first).calls.at(-1)).toEqual(["curve", expect.any(Number), expect.closeTo(level * Math.cos(mid), 5), expect.closeTo(0, 6), 11.5, 1.5]);
+    // Once the fade is over, a change ramps the song that plays, as at any other time.
+    await vi.advanceTimersByTimeAsync(3100);
+    r.ctx!.currentTime = 13.1;
+    r.engine.setSilenced(false);
+    r.engine.setVolume(0.3);
+    expect(r.gainOf(second).calls.at(-1)).toEqual(["ramp", 0.3, expect.closeTo(13.15, 6)]);
+  });
+
   it("ramps only the active gain for volume and silencing", async () => {
     const r = rig();
     await r.engine.playUrl("blob:1", 6000);

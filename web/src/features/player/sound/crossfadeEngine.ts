@@ -85,6 +85,21 @@ export function equalPowerCurve(level: number, direction: "in" | "out"): Float32
   return curve;
 }
 
+/**
+ * The rest of a fade from `done` (0..1) of its way on, at `level`, starting from `from`, the value
+ * the gain has now: a volume change during a fade moves both songs to the new level and lets the
+ * fade go on along its curve.
+ */
+export function equalPowerRest(from: number, level: number, direction: "in" | "out", done: number): Float32Array {
+  const curve = new Float32Array(curvePoints);
+  curve[0] = from;
+  for (let i = 1; i < curvePoints; i++) {
+    const x = done + ((1 - done) * i) / (curvePoints - 1);
+    curve[i] = level * (direction === "in" ? Math.sin((x * Math.PI) / 2) : Math.cos((x * Math.PI) / 2));
+  }
+  return curve;
+}
+
 type AudioContextConstructor = new (options?: AudioContextOptions) => AudioContext;
 
 function standardContext(win: (Window & typeof globalThis) | null): AudioContext | null {
@@ -116,6 +131,8 @@ export class CrossfadeEngine {
   crossfadeFired = false;
   crossfadeDurationMs = defaultCrossfadeMs;
   fadeOutTimer: ReturnType<typeof setTimeout> | null = null;
+  /** The crossfade under way: both songs' gains follow their curves from `start` (audio clock) for `seconds`. */
+  fade: { start: number; seconds: number; outgoing: EngineNode; incoming: EngineNode } | null = null;
   playGeneration = 0;
   preloadedUrl: string | null = null;
   /** A preload that waits for the idle element to be free. */
@@ -369,10 +386,39 @@ export class CrossfadeEngine {
   rampActiveGain(value: number, seconds: number): void {
     const gain = this.active.gain;
     if (!this.ctx || !gain) return;
+    if (this.followFade(value)) return;
     const t = this.ctx.currentTime;
     gain.gain.cancelScheduledValues(t);
     gain.gain.setValueAtTime(gain.gain.value, t);
     gain.gain.linearRampToValueAtTime(value, t + seconds);
+  }
+
+  /**
+   * A volume change (or silencing) during a crossfade: the two songs go on along their curves
+   * at the new level, so the incoming one still rises over the whole fade and the outgoing one
+   * still falls away. False when no crossfade is under way.
+   */
+  private followFade(level: number): boolean {
+    const fade = this.fade;
+    const ctx = this.ctx;
+    if (!fade || !ctx || fade.incoming !== this.active) return false;
+    const t = ctx.currentTime;
+    const done = Math.max(0, (t - fade.start) / fade.seconds);
+    if (done >= 1) {
+      this.fade = null;
+      return false;
+    }
+    for (const [node, direction] of [
+      [fade.incoming, "in"],
+      [fade.outgoing, "out"],
+    ] as const) {
+      const param = node.gain?.gain;
+      if (!param) continue;
+      const from = param.value;
+      param.cancelScheduledValues(t);
+      param.setValueCurveAtTime(equalPowerRest(from, level, direction, done), t, fade.seconds * (1 - done));
+    }
+    return true;
   }
 
   setSound(sound: EngineSound): void {
@@ -424,6 +470,7 @@ export class CrossfadeEngine {
   private cancelFadeCleanup(): void {
     if (this.fadeOutTimer !== null) clearTimeout(this.fadeOutTimer);
     this.fadeOutTimer = null;
+    this.fade = null;
   }
 
   private static release(audio: HTMLAudioElement): void {
@@ -543,9 +590,11 @@ export class CrossfadeEngine {
       if (fadesIn && incoming.gain) {
         incoming.gain.gain.cancelScheduledValues(t);
         incoming.gain.gain.setValueCurveAtTime(equalPowerCurve(this.targetGain(), "in"), t, seconds);
+        this.fade = { start: t, seconds, outgoing, incoming };
       }
       this.fadeOutTimer = setTimeout(() => {
         this.fadeOutTimer = null;
+        this.fade = null;
         if (!current() || this.active === outgoing || !this.ctx) return;
         CrossfadeEngine.release(outgoing.audio);
         if (outgoing.gain) {
