@@ -156,7 +156,7 @@ interface Rig {
   idle(): FakeAudio;
 }
 
-function rig({ withContext = true } = {}): Rig {
+function rig({ withContext = true, primeNewSources = false } = {}): Rig {
   const audios: FakeAudio[] = [];
   const ctx = withContext ? new FakeContext() : null;
   const applied: unknown[] = [];
@@ -170,6 +170,7 @@ function rig({ withContext = true } = {}): Rig {
     },
     createContext: () => ctx as unknown as AudioContext | null,
     createChain: () => chain,
+    primeNewSources,
   });
   const events: [string, unknown][] = [];
   for (const name of ["error", "crossfadeTrigger", "timeupdate", "ended"] as const) {
@@ -474,6 +475,25 @@ describe("crossfade engine: fades", () => {
     const yLoads = y.loads;
     await vi.advanceTimersByTimeAsync(10_000);
     expect(y.loads).toBe(yLoads);
+  });
+
+  it("readies a new source silently before it plays, so its first buffer is not heard twice; a preloaded one starts at once", async () => {
+    const r = rig({ primeNewSources: true });
+    const call = r.engine.playUrl("blob:1", 0);
+    await flush();
+    const first = r.active();
+    // The session asks to play while the change is under way; the change plays the song itself.
+    await r.engine.play();
+    expect([first.paused, r.gainOf(first).last()]).toEqual([true, 0]);
+    first.dispatchEvent(new Event("canplay"));
+    await vi.advanceTimersByTimeAsync(149);
+    expect(first.paused).toBe(true);
+    await vi.advanceTimersByTimeAsync(1);
+    await call;
+    expect([first.paused, r.gainOf(first).last()]).toEqual([false, 0.8]);
+    r.engine.preloadUrl("blob:2");
+    await r.engine.playUrl("blob:2", 0);
+    expect([r.active().paused, r.active().src]).toEqual([false, "blob:2"]);
   });
 
   it("starts a preloaded URL without loading it again", async () => {

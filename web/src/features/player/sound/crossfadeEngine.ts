@@ -47,6 +47,8 @@ export interface CrossfadeEngineOptions {
   createChain?: (ctx: AudioContext) => EngineChain;
   /** The page's window; null outside a browser. */
   win?: (Window & typeof globalThis) | null;
+  /** Whether a new source is readied silently before it plays (default true; see `prime`). */
+  primeNewSources?: boolean;
 }
 
 export const defaultVolume = 0.8;
@@ -68,6 +70,10 @@ export const endedTailMs = 1500;
  * over its URL and the preloaded element starts); the end is reported this much early.
  */
 export const startLeadMs = 20;
+/** The longest a new source is readied silently before it plays; see `prime`. */
+export const primeWaitMs = 5000;
+/** How long the first buffer a readied source feeds into the graph takes to sound through. */
+export const primeDrainMs = 150;
 /** `HTMLMediaElement.HAVE_METADATA`. */
 const haveMetadata = 1;
 /** `HTMLMediaElement.HAVE_FUTURE_DATA`. */
@@ -144,11 +150,13 @@ export class CrossfadeEngine {
   private readonly win: (Window & typeof globalThis) | null;
   private readonly createContext: () => AudioContext | null;
   private readonly createChain: (ctx: AudioContext) => EngineChain;
+  private readonly primeNewSources: boolean;
 
   constructor(options: CrossfadeEngineOptions = {}) {
     this.win = options.win !== undefined ? options.win : typeof window === "undefined" ? null : window;
     this.createContext = options.createContext ?? (() => standardContext(this.win));
     this.createChain = options.createChain ?? ((ctx) => new EffectsChain(ctx, ctx.destination));
+    this.primeNewSources = options.primeNewSources ?? true;
     const createAudio = options.createAudio ?? (() => new Audio());
     const makeNode = (): EngineNode => {
       const audio = createAudio();
@@ -501,6 +509,28 @@ export class CrossfadeEngine {
     );
   }
 
+  /**
+   * Readies a new source silently, as a preload does: the web view feeds an element's first
+   * buffer into the graph once as it readies the song and again as it plays it, so a song
+   * started straight away would be heard with its first moments twice (some 90 ms), and that
+   * much longer than it lasts. Waits until the source can play (or fails, or `primeWaitMs` has
+   * passed) and the first buffer has sounded through the silent gain.
+   */
+  private async prime(audio: HTMLAudioElement): Promise<void> {
+    await new Promise<void>((resolve) => {
+      const done = () => {
+        clearTimeout(timer);
+        audio.removeEventListener("canplay", done);
+        audio.removeEventListener("error", done);
+        resolve();
+      };
+      const timer = setTimeout(done, primeWaitMs);
+      audio.addEventListener("canplay", done);
+      audio.addEventListener("error", done);
+    });
+    await new Promise((resolve) => setTimeout(resolve, primeDrainMs));
+  }
+
   /** Plays `url` from `startMs`, crossfading from what played before. */
   async playUrl(url: string, crossfadeMs: number, immediate = false, startMs = 0): Promise<void> {
     const generation = ++this.playGeneration;
@@ -542,14 +572,16 @@ export class CrossfadeEngine {
     const outgoing = this.active;
     this.activeId = this.activeId === "A" ? "B" : "A";
     const incoming = this.active;
-    if (!(this.preloadedUrl === url && incoming.audio.src !== "")) incoming.audio.src = url;
+    const fresh = !(this.preloadedUrl === url && incoming.audio.src !== "");
+    if (fresh) incoming.audio.src = url;
+    const primes = fresh && this.primeNewSources;
     this.preloadedUrl = null;
 
     // A crossfade brings the incoming song in from silence; any other change starts it at once.
     const fadesIn = !immediate && crossfadeMs > 0 && !outgoing.audio.paused;
     if (incoming.gain) {
       incoming.gain.gain.cancelScheduledValues(ctx.currentTime);
-      incoming.gain.gain.value = fadesIn ? 0 : this.targetGain();
+      incoming.gain.gain.value = fadesIn || primes ? 0 : this.targetGain();
     }
     if (outgoing.gain && outgoing.audio.paused && !outgoing.tailTimer) {
       // An idle element is silent; see `holdTail`.
@@ -557,6 +589,11 @@ export class CrossfadeEngine {
       outgoing.gain.gain.value = 0;
     }
     this.startAt(incoming.audio, startMs, current);
+    if (primes && incoming.gain) {
+      await this.prime(incoming.audio);
+      if (!current()) return;
+      if (!fadesIn) incoming.gain.gain.value = this.targetGain();
+    }
     incoming.heard = { position: Math.max(0, startMs) / 1000, since: null };
     incoming.heardFromPlay = incoming.audio.src !== "" && incoming.audio.readyState === 0;
     try {
@@ -612,6 +649,8 @@ export class CrossfadeEngine {
 
   async play(): Promise<void> {
     await this.ensureContext();
+    // A change under way starts its song itself, once the song is ready to be heard (see `prime`).
+    if (this.changing) return;
     await this.active.audio.play();
   }
 
