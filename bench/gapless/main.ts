@@ -11,8 +11,8 @@ import { joinsOf, steadyAmplitude, strayMs, toneEnvelope, type Join, type Record
 const rounds = Number(process.env.BENCH_ROUNDS ?? 2);
 const service = "http://127.0.0.1:47831";
 const listener = { email: "listener@tarvello.test", password: "Listener-Pass-2024" };
-/** The first two joins follow a cold start (no element ready for the first song); they are shown, not judged. */
-const coldJoins = 2;
+/** The first join follows a cold start (no element ready for the first song); it is marked, and judged as every other. */
+const coldJoins = 1;
 
 const songs: Song[] = Array.from({ length: 13 }, (_, i) => ({ id: `join-${String(i + 1).padStart(2, "0")}`, hz: 500 + i * 100, durationMs: 3000 }));
 const tracks = songs.map(({ id, durationMs }) => ({
@@ -87,7 +87,7 @@ function analyse(recording: Recording): Round {
   // judged at half their own level.
   const amplitude = steadyAmplitude(toneEnvelope(recording, songs[1].hz));
   const { joins, spans } = joinsOf(recording, songs, amplitude);
-  const judgedFrom = (spans[coldJoins][0]?.startMs ?? 0) + 100;
+  const judgedFrom = (spans[0][0]?.startMs ?? 0) + 100;
   const stray = new Map(songs.map((song, i) => [song.id, strayMs(recording, song.hz, amplitude, spans[i], judgedFrom)]));
   return { joins, strayMs: stray };
 }
@@ -103,7 +103,7 @@ const cell = (join: Join | undefined) =>
   !join ? "        (not heard)        " : join.measured ? `${ms(join.gapMs)} ${ms(join.overlapMs)} ${ms(join.lostMs)}        ` : `${ms(join.gapMs)} ${ms(join.overlapMs)} ${ms(join.lostMs)} (missed)`;
 
 function summary(name: string, all: Round[]) {
-  const judged = all.flatMap((round) => round.joins.slice(coldJoins));
+  const judged = all.flatMap((round) => round.joins);
   const measured = judged.filter((join) => join.measured);
   const lost = judged.flatMap((join) => (join.lostMs === null ? [] : [Math.abs(join.lostMs)]));
   const strays = new Map<string, number>();
@@ -170,7 +170,7 @@ try {
       console.log(`  ${String(round + 1).padStart(5)}  ${(name + mark).padEnd(26)}${cell(find(player[round].joins))}    ${cell(find(floor[round].joins))}    ${cell(find(stored[round].joins))}`);
     }
   }
-  console.log(`\nFrom the third join of each round on (the first two follow a cold start):`);
+  console.log(`\nEvery join of each round (the first follows a cold start):`);
   summary("player", player);
   summary("floor (buffers on the context clock)", floor);
   summary("player, stored songs (blob: URLs)", stored);
