@@ -169,7 +169,6 @@ export class CrossfadeEngine {
     for (const node of [this.nodeA, this.nodeB]) {
       this.forwardEvents(node);
       node.audio.addEventListener("ended", () => this.holdTail(node));
-      node.audio.addEventListener("play", () => this.clearTail(node));
       // Runs from the play call, not from "playing": that comes once the pipeline has run
       // ahead. Where it starts is set by `playUrl` and `seek`, which know the position asked
       // for; the element's own clock may already stand past it.
@@ -187,6 +186,7 @@ export class CrossfadeEngine {
         if (node.heard && node.heard.since === null) node.heard = { position: node.heard.position, since: this.ctx?.currentTime ?? null };
       };
       audio.addEventListener("play", () => {
+        this.clearTail(node);
         if (audio.readyState >= haveFutureData) run();
       });
       audio.addEventListener("playing", run);
@@ -216,12 +216,16 @@ export class CrossfadeEngine {
       node.tailTimer = null;
       // An idle element stays silent: a web view that preloads into it plays its first
       // moments into the graph, which must not be heard over the song that plays.
-      if (node !== this.active && this.ctx && node.gain && node.audio.paused) {
-        node.gain.gain.cancelScheduledValues(this.ctx.currentTime);
-        node.gain.gain.value = 0;
-      }
+      if (node !== this.active && node.audio.paused) this.setGainNow(node, 0);
       this.loadPendingPreload();
     }, endedTailMs);
+  }
+
+  /** Sets the node's gain to `value` at once, dropping whatever was scheduled on it. */
+  private setGainNow(node: EngineNode, value: number): void {
+    if (!this.ctx || !node.gain) return;
+    node.gain.gain.cancelScheduledValues(this.ctx.currentTime);
+    node.gain.gain.value = value;
   }
 
   private clearTail(node: EngineNode): void {
@@ -583,11 +587,8 @@ export class CrossfadeEngine {
       incoming.gain.gain.cancelScheduledValues(ctx.currentTime);
       incoming.gain.gain.value = fadesIn || primes ? 0 : this.targetGain();
     }
-    if (outgoing.gain && outgoing.audio.paused && !outgoing.tailTimer) {
-      // An idle element is silent; see `holdTail`.
-      outgoing.gain.gain.cancelScheduledValues(ctx.currentTime);
-      outgoing.gain.gain.value = 0;
-    }
+    // An idle element is silent; see `holdTail`.
+    if (outgoing.audio.paused && !outgoing.tailTimer) this.setGainNow(outgoing, 0);
     this.startAt(incoming.audio, startMs, current);
     if (primes && incoming.gain) {
       await this.prime(incoming.audio);
@@ -607,10 +608,7 @@ export class CrossfadeEngine {
       // Nothing to fade from after all (it ended or was paused meanwhile).
       if (fadesIn && incoming.gain) incoming.gain.gain.value = this.targetGain();
       // An ended element keeps sounding its queued end; any other idle element is silent.
-      if (!outgoing.tailTimer) {
-        outgoing.gain.gain.cancelScheduledValues(ctx.currentTime);
-        outgoing.gain.gain.value = 0;
-      }
+      if (!outgoing.tailTimer) this.setGainNow(outgoing, 0);
       return;
     }
 
@@ -634,16 +632,12 @@ export class CrossfadeEngine {
         this.fade = null;
         if (!current() || this.active === outgoing || !this.ctx) return;
         CrossfadeEngine.release(outgoing.audio);
-        if (outgoing.gain) {
-          outgoing.gain.gain.cancelScheduledValues(this.ctx.currentTime);
-          outgoing.gain.gain.value = 0;
-        }
+        this.setGainNow(outgoing, 0);
         this.loadPendingPreload();
       }, fadeMs + fadeCleanupMarginMs);
     } else {
       CrossfadeEngine.release(outgoing.audio);
-      outgoing.gain.gain.cancelScheduledValues(ctx.currentTime);
-      outgoing.gain.gain.value = 0;
+      this.setGainNow(outgoing, 0);
     }
   }
 
@@ -674,10 +668,7 @@ export class CrossfadeEngine {
     for (const node of [this.nodeA, this.nodeB]) {
       this.clearTail(node);
       CrossfadeEngine.release(node.audio);
-      if (node !== this.active && node.gain && this.ctx) {
-        node.gain.gain.cancelScheduledValues(this.ctx.currentTime);
-        node.gain.gain.value = 0;
-      }
+      if (node !== this.active) this.setGainNow(node, 0);
     }
   }
 
