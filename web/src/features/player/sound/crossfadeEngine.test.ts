@@ -494,6 +494,12 @@ describe("crossfade engine: fades", () => {
     r.engine.preloadUrl("blob:2");
     await r.engine.playUrl("blob:2", 0);
     expect([r.active().paused, r.active().src]).toEqual([false, "blob:2"]);
+    // A source that fails while it is readied is reported once, by its element, and never played.
+    const failing = r.engine.playUrl("blob:bad", 0);
+    await flush();
+    r.active().dispatchEvent(new Event("error"));
+    await failing;
+    expect([r.active().src, r.active().paused, names(r.events).filter((name) => name === "error")]).toEqual(["blob:bad", true, ["error"]]);
   });
 
   it("starts a preloaded URL without loading it again", async () => {

@@ -517,22 +517,24 @@ export class CrossfadeEngine {
    * Readies a new source silently, as a preload does: the web view feeds an element's first
    * buffer into the graph once as it readies the song and again as it plays it, so a song
    * started straight away would be heard with its first moments twice (some 90 ms), and that
-   * much longer than it lasts. Waits until the source can play (or fails, or `primeWaitMs` has
-   * passed) and the first buffer has sounded through the silent gain.
+   * much longer than it lasts. Waits until the source can play (or `primeWaitMs` has passed)
+   * and the first buffer has sounded through the silent gain; false when the source failed,
+   * which its element has already reported.
    */
-  private async prime(audio: HTMLAudioElement): Promise<void> {
-    await new Promise<void>((resolve) => {
-      const done = () => {
+  private async prime(audio: HTMLAudioElement): Promise<boolean> {
+    const ready = await new Promise<boolean>((resolve) => {
+      const done = (event?: Event) => {
         clearTimeout(timer);
         audio.removeEventListener("canplay", done);
         audio.removeEventListener("error", done);
-        resolve();
+        resolve(event?.type !== "error");
       };
       const timer = setTimeout(done, primeWaitMs);
       audio.addEventListener("canplay", done);
       audio.addEventListener("error", done);
     });
-    await new Promise((resolve) => setTimeout(resolve, primeDrainMs));
+    if (ready) await new Promise((resolve) => setTimeout(resolve, primeDrainMs));
+    return ready;
   }
 
   /** Plays `url` from `startMs`, crossfading from what played before. */
@@ -591,8 +593,8 @@ export class CrossfadeEngine {
     if (outgoing.audio.paused && !outgoing.tailTimer) this.setGainNow(outgoing, 0);
     this.startAt(incoming.audio, startMs, current);
     if (primes && incoming.gain) {
-      await this.prime(incoming.audio);
-      if (!current()) return;
+      const ready = await this.prime(incoming.audio);
+      if (!current() || !ready) return;
       if (!fadesIn) incoming.gain.gain.value = this.targetGain();
     }
     incoming.heard = { position: Math.max(0, startMs) / 1000, since: null };
