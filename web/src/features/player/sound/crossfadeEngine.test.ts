@@ -494,6 +494,17 @@ describe("crossfade engine: fades", () => {
     r.engine.preloadUrl("blob:2");
     await r.engine.playUrl("blob:2", 0);
     expect([r.active().paused, r.active().src]).toEqual([false, "blob:2"]);
+    // A pause asked while a song is readied leaves it ready and paused, until a play.
+    const paused = r.engine.playUrl("blob:3", 0);
+    await flush();
+    const third = r.active();
+    r.engine.pause();
+    third.dispatchEvent(new Event("canplay"));
+    await vi.advanceTimersByTimeAsync(150);
+    await paused;
+    expect([third.src, third.paused]).toEqual(["blob:3", true]);
+    await r.engine.play();
+    expect(third.paused).toBe(false);
     // A source that fails while it is readied is reported once, by its element, and never played.
     const failing = r.engine.playUrl("blob:bad", 0);
     await flush();

@@ -145,6 +145,8 @@ export class CrossfadeEngine {
   pendingPreloadUrl: string | null = null;
   /** True from the start of a track change until the outgoing element starts fading or is released. */
   changing = false;
+  /** Set when a pause is asked while a change readies its song: the change then leaves it ready and paused. */
+  pauseAsked = false;
   contextLifecycleAttached = false;
 
   private readonly win: (Window & typeof globalThis) | null;
@@ -544,6 +546,7 @@ export class CrossfadeEngine {
     this.cancelFadeCleanup();
     if (this.pendingPreloadUrl === url) this.pendingPreloadUrl = null;
     this.changing = true;
+    this.pauseAsked = false;
     try {
       await this.changeTo(url, crossfadeMs, immediate, startMs, current);
     } finally {
@@ -596,6 +599,10 @@ export class CrossfadeEngine {
       const ready = await this.prime(incoming.audio);
       if (!current() || !ready) return;
       if (!fadesIn) incoming.gain.gain.value = this.targetGain();
+      if (this.pauseAsked) {
+        incoming.heard = { position: Math.max(0, startMs) / 1000, since: null };
+        return;
+      }
     }
     incoming.heard = { position: Math.max(0, startMs) / 1000, since: null };
     incoming.heardFromPlay = incoming.audio.src !== "" && incoming.audio.readyState === 0;
@@ -646,11 +653,15 @@ export class CrossfadeEngine {
   async play(): Promise<void> {
     await this.ensureContext();
     // A change under way starts its song itself, once the song is ready to be heard (see `prime`).
-    if (this.changing) return;
+    if (this.changing) {
+      this.pauseAsked = false;
+      return;
+    }
     await this.active.audio.play();
   }
 
   pause(): void {
+    if (this.changing) this.pauseAsked = true;
     this.active.audio.pause();
     const idle = this.idle.audio;
     if (!idle.paused) {
