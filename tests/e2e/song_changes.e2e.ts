@@ -33,7 +33,16 @@ describe("song changes as heard", () => {
   };
   /** Waits, polling from outside, until `check` (an expression over the store's state `s`) holds. */
   const until = (what: string, check: string, ms = 60_000) =>
-    pollPage(client, what, `const s = window.__tarvelloPlayer.getState(); return ${check};`, ms);
+    pollPage(client, what, `const s = window.__tarvelloPlayer.getState(); return ${check};`, ms).catch(async (error: Error) => {
+      // What the store and both elements were doing, for a case that waited in vain.
+      const seen = await inPage(
+        client,
+        `const s = window.__tarvelloPlayer.getState(); const e = window.__crossfadeEngine;
+         const element = (a) => ({ src: a.src.slice(-16), paused: a.paused, ended: a.ended, time: a.currentTime, ready: a.readyState, network: a.networkState, error: a.error?.code ?? null });
+         return { id: s.nowPlaying?.id, status: s.status, isPlaying: s.isPlaying, progress: s.progress, recovery: s.recovery, changing: e.changing, active: element(e.getActiveAudio()), idle: element(e.getInactiveAudio()) };`,
+      ).catch(() => null);
+      throw new Error(`${error.message}: ${JSON.stringify(seen)}`);
+    });
   const amplitude = 0.3 * volume;
   /** The last ms at which the envelope reads at least `fraction` of the amplitude, within [from, to). */
   const lastAbove = (envelope: Float32Array, fraction: number, from = 0, to = envelope.length) => {
