@@ -153,12 +153,19 @@ try {
   await inPage(client, `localStorage.setItem(${JSON.stringify(offlineIndexKey)}, ${JSON.stringify(JSON.stringify(index))}); return null;`);
   await reloadPage(client);
   if ((await installRecorder(client)) !== "running") throw new Error("the audio context is not running after the reload");
-  // Counts the blob: URLs the page makes, to be sure the stored copies are what played.
-  await inPage(client, `const make = URL.createObjectURL.bind(URL); window.__blobsMade = 0; URL.createObjectURL = (o) => { window.__blobsMade += 1; return make(o); }; return null;`);
+  // Keeps the URLs the engine is handed, to be sure the stored copies are what played. (The page
+  // may have made the first song's URL already, restoring its queue after the reload.)
+  await inPage(
+    client,
+    `const e = window.__crossfadeEngine; window.__handed = new Set();
+     for (const name of ["playUrl", "preloadUrl"]) { const f = e[name].bind(e); e[name] = (url, ...rest) => { window.__handed.add(url); return f(url, ...rest); }; }
+     return null;`,
+  );
   const stored: Round[] = [];
   for (let round = 0; round < rounds; round++) stored.push(analyse(await playerRound(client)));
-  const blobsMade = await inPage<number>(client, "return window.__blobsMade;");
-  if (blobsMade < songs.length) throw new Error(`only ${blobsMade} blob: URLs were made for ${songs.length} stored songs`);
+  const handed = await inPage<string[]>(client, "return [...window.__handed];");
+  const blobs = handed.filter((url) => url.startsWith("blob:")).length;
+  if (blobs < songs.length || blobs < handed.length) throw new Error(`the engine was handed ${blobs} blob: URLs of ${handed.length} for ${songs.length} stored songs`);
 
   console.log(`Joins at crossfade 0, ms (gap = silence between the songs, over = both sound, lost = outgoing song not heard):`);
   console.log(`  round  ${"join".padEnd(26)}${" gap over lost (player)".padEnd(26)} gap over lost (floor)     gap over lost (stored)`);
