@@ -11,8 +11,8 @@ import { joinsOf, steadyAmplitude, strayMs, toneEnvelope, type Join, type Record
 const rounds = Number(process.env.BENCH_ROUNDS ?? 2);
 const service = "http://127.0.0.1:47831";
 const listener = { email: "listener@tarvello.test", password: "Listener-Pass-2024" };
-/** The first two joins follow a cold start (no element ready for the first song); they are shown, not judged. */
-const coldJoins = 2;
+/** The first join follows a cold start (no element ready for the first song); it is marked, and judged as every other. */
+const coldJoins = 1;
 
 const songs: Song[] = Array.from({ length: 13 }, (_, i) => ({ id: `join-${String(i + 1).padStart(2, "0")}`, hz: 500 + i * 100, durationMs: 3000 }));
 const tracks = songs.map(({ id, durationMs }) => ({
@@ -87,7 +87,7 @@ function analyse(recording: Recording): Round {
   // judged at half their own level.
   const amplitude = steadyAmplitude(toneEnvelope(recording, songs[1].hz));
   const { joins, spans } = joinsOf(recording, songs, amplitude);
-  const judgedFrom = (spans[coldJoins][0]?.startMs ?? 0) + 100;
+  const judgedFrom = (spans[0][0]?.startMs ?? 0) + 100;
   const stray = new Map(songs.map((song, i) => [song.id, strayMs(recording, song.hz, amplitude, spans[i], judgedFrom)]));
   return { joins, strayMs: stray };
 }
@@ -103,7 +103,7 @@ const cell = (join: Join | undefined) =>
   !join ? "        (not heard)        " : join.measured ? `${ms(join.gapMs)} ${ms(join.overlapMs)} ${ms(join.lostMs)}        ` : `${ms(join.gapMs)} ${ms(join.overlapMs)} ${ms(join.lostMs)} (missed)`;
 
 function summary(name: string, all: Round[]) {
-  const judged = all.flatMap((round) => round.joins.slice(coldJoins));
+  const judged = all.flatMap((round) => round.joins);
   const measured = judged.filter((join) => join.measured);
   const lost = judged.flatMap((join) => (join.lostMs === null ? [] : [Math.abs(join.lostMs)]));
   const strays = new Map<string, number>();
@@ -153,12 +153,19 @@ try {
   await inPage(client, `localStorage.setItem(${JSON.stringify(offlineIndexKey)}, ${JSON.stringify(JSON.stringify(index))}); return null;`);
   await reloadPage(client);
   if ((await installRecorder(client)) !== "running") throw new Error("the audio context is not running after the reload");
-  // Counts the blob: URLs the page makes, to be sure the stored copies are what played.
-  await inPage(client, `const make = URL.createObjectURL.bind(URL); window.__blobsMade = 0; URL.createObjectURL = (o) => { window.__blobsMade += 1; return make(o); }; return null;`);
+  // Keeps the URLs the engine is handed, to be sure the stored copies are what played. (The page
+  // may have made the first song's URL already, restoring its queue after the reload.)
+  await inPage(
+    client,
+    `const e = window.__crossfadeEngine; window.__handed = new Set();
+     for (const name of ["playUrl", "preloadUrl"]) { const f = e[name].bind(e); e[name] = (url, ...rest) => { window.__handed.add(url); return f(url, ...rest); }; }
+     return null;`,
+  );
   const stored: Round[] = [];
   for (let round = 0; round < rounds; round++) stored.push(analyse(await playerRound(client)));
-  const blobsMade = await inPage<number>(client, "return window.__blobsMade;");
-  if (blobsMade < songs.length) throw new Error(`only ${blobsMade} blob: URLs were made for ${songs.length} stored songs`);
+  const handed = await inPage<string[]>(client, "return [...window.__handed];");
+  const blobs = handed.filter((url) => url.startsWith("blob:")).length;
+  if (blobs < songs.length || blobs < handed.length) throw new Error(`the engine was handed ${blobs} blob: URLs of ${handed.length} for ${songs.length} stored songs`);
 
   console.log(`Joins at crossfade 0, ms (gap = silence between the songs, over = both sound, lost = outgoing song not heard):`);
   console.log(`  round  ${"join".padEnd(26)}${" gap over lost (player)".padEnd(26)} gap over lost (floor)     gap over lost (stored)`);
@@ -170,7 +177,7 @@ try {
       console.log(`  ${String(round + 1).padStart(5)}  ${(name + mark).padEnd(26)}${cell(find(player[round].joins))}    ${cell(find(floor[round].joins))}    ${cell(find(stored[round].joins))}`);
     }
   }
-  console.log(`\nFrom the third join of each round on (the first two follow a cold start):`);
+  console.log(`\nEvery join of each round (the first follows a cold start):`);
   summary("player", player);
   summary("floor (buffers on the context clock)", floor);
   summary("player, stored songs (blob: URLs)", stored);

@@ -11,8 +11,11 @@ const songs: Song[] = [
   { id: "c", hz: 700, durationMs: 1000 },
 ];
 
-/** The songs in turn, each starting `offsetsMs[i]` after the previous one's start, 10 ms edges, amplitude 0.15. */
-function recorded(offsetsMs: number[], playedMs = songs.map((s) => s.durationMs), dropouts: [number, number][] = []): Recording {
+/**
+ * The songs in turn, each starting `offsetsMs[i]` after the previous one's start, 10 ms edges, amplitude 0.15;
+ * `dropouts` are silent and marked as missed by the recorder, `holes` silent only (the web view's pipeline ran dry).
+ */
+function recorded(offsetsMs: number[], playedMs = songs.map((s) => s.durationMs), dropouts: [number, number][] = [], holes: [number, number][] = []): Recording {
   const samples = new Float32Array(rate * 5);
   let start = 200;
   songs.forEach((song, i) => {
@@ -25,22 +28,24 @@ function recorded(offsetsMs: number[], playedMs = songs.map((s) => s.durationMs)
       samples[first + n] += 0.15 * envelope * Math.sin((2 * Math.PI * song.hz * n) / rate);
     }
   });
-  for (const [from, to] of dropouts) samples.fill(0, Math.round((from * rate) / 1000), Math.round((to * rate) / 1000));
+  for (const [from, to] of [...dropouts, ...holes]) samples.fill(0, Math.round((from * rate) / 1000), Math.round((to * rate) / 1000));
   return { sampleRate: rate, samples, dropouts };
 }
 
 describe("recording analysis", () => {
-  // [case, start offsets, played lengths, dropouts, expected second join {gap, overlap, lost, measured}]
-  const cases: [string, number[], number[] | undefined, [number, number][], { gapMs: number; overlapMs: number; lostMs: number | null; measured: boolean }][] = [
+  // [case, start offsets, played lengths, dropouts, expected second join {gap, overlap, lost, measured}, holes]
+  const cases: [string, number[], number[] | undefined, [number, number][], { gapMs: number; overlapMs: number; lostMs: number | null; measured: boolean }, [number, number][]?][] = [
     ["back to back", [1000, 1000], undefined, [], { gapMs: 0, overlapMs: 0, lostMs: 0, measured: true }],
     ["40 ms of silence", [1000, 1040], undefined, [], { gapMs: 40, overlapMs: 0, lostMs: 0, measured: true }],
     ["60 ms of overlap", [1000, 940], undefined, [], { gapMs: 0, overlapMs: 60, lostMs: 0, measured: true }],
     ["the middle song's last 100 ms lost", [1000, 900], [1000, 900, 1000], [], { gapMs: 0, overlapMs: 0, lostMs: 100, measured: true }],
     ["a stretch the recorder missed at the join", [1000, 1000], undefined, [[2190, 2210]], { gapMs: 0, overlapMs: 0, lostMs: null, measured: false }],
+    // A hiccup inside a song is no join: the song's turn runs on over it.
+    ["a 20 ms hole early in the middle song", [1000, 1000], undefined, [], { gapMs: 0, overlapMs: 0, lostMs: 0, measured: true }, [[1400, 1420]]],
   ];
-  for (const [name, offsets, played, dropouts, expected] of cases) {
+  for (const [name, offsets, played, dropouts, expected, holes] of cases) {
     it(name, () => {
-      const { joins } = joinsOf(recorded(offsets, played, dropouts), songs, 0.15);
+      const { joins } = joinsOf(recorded(offsets, played, dropouts, holes), songs, 0.15);
       const join = joins[1];
       assert.ok(join, name);
       assert.equal(join.measured, expected.measured, `${name}: ${JSON.stringify(join)}`);
@@ -58,6 +63,10 @@ describe("recording analysis", () => {
     const leaked = recording.samples;
     for (let n = 0; n < rate * 0.03; n++) leaked[rate * 0.5 + n] += 0.15 * Math.sin((2 * Math.PI * 700 * n) / rate);
     assert.ok(strayMs(recording, 700, 0.15, spans[2]) >= 20);
+    // A hole in a song and a stretch the recorder missed jolt the signal at every pitch near it; no other song sounds there.
+    const jolted = recorded([1000, 1000], undefined, [[1600, 1606]], [[1400, 1415]]);
+    const turns = joinsOf(jolted, songs, 0.15).spans;
+    for (const i of [0, 2]) assert.equal(strayMs(jolted, songs[i].hz, 0.15, turns[i]), 0, songs[i].id);
     const level = levelsDb(recording, 100)[8];
     assert.ok(Math.abs(level - 20 * Math.log10(0.15 / Math.SQRT2)) < 0.1, `level ${level}`);
   });

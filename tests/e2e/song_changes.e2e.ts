@@ -2,7 +2,7 @@ import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { installRecorder, startRecording, stopRecording } from "./harness/audio.ts";
 import { inPage, pollPage, reloadPage, serviceCall, serviceToken, startE2eEnvironment, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
-import { joinsOf, levelsDb, spansAbove, strayMs, toneEnvelope, type Song } from "./harness/signal.ts";
+import { joinsOf, levelsDb, spansAbove, straySpans, toneEnvelope, type Song } from "./harness/signal.ts";
 
 // Song changes as they are heard: the page's output is recorded while the player store plays
 // the test service's tones, and each song is followed through its own pitch.
@@ -33,7 +33,16 @@ describe("song changes as heard", () => {
   };
   /** Waits, polling from outside, until `check` (an expression over the store's state `s`) holds. */
   const until = (what: string, check: string, ms = 60_000) =>
-    pollPage(client, what, `const s = window.__tarvelloPlayer.getState(); return ${check};`, ms);
+    pollPage(client, what, `const s = window.__tarvelloPlayer.getState(); return ${check};`, ms).catch(async (error: Error) => {
+      // What the store and both elements were doing, for a case that waited in vain.
+      const seen = await inPage(
+        client,
+        `const s = window.__tarvelloPlayer.getState(); const e = window.__crossfadeEngine;
+         const element = (a) => ({ src: a.src.slice(-16), paused: a.paused, ended: a.ended, time: a.currentTime, ready: a.readyState, network: a.networkState, error: a.error?.code ?? null });
+         return { id: s.nowPlaying?.id, status: s.status, isPlaying: s.isPlaying, progress: s.progress, recovery: s.recovery, changing: e.changing, active: element(e.getActiveAudio()), idle: element(e.getInactiveAudio()) };`,
+      ).catch(() => null);
+      throw new Error(`${error.message}: ${JSON.stringify(seen)}`);
+    });
   const amplitude = 0.3 * volume;
   /** The last ms at which the envelope reads at least `fraction` of the amplitude, within [from, to). */
   const lastAbove = (envelope: Float32Array, fraction: number, from = 0, to = envelope.length) => {
@@ -81,11 +90,7 @@ describe("song changes as heard", () => {
 
   // Songs shorter than two crossfades join at their ends exactly as at crossfade 0 (the same
   // path: no trigger, the end moves on), so the account's 6 s crossfade does not change them.
-  it("joins ten songs end to end with nothing lost, doubled or leaked", {
-    // Reported, not failing the run: on a machine loaded past twenty, one run in five showed a
-    // song's tone for 27 ms outside its turn (the limit is 20), which is not yet traced.
-    todo: "a song now and then sounds a moment outside its turn on a loaded machine",
-  }, async () => {
+  it("joins ten songs end to end with nothing lost, doubled or leaked", async () => {
     // The first song starts from nothing and the second is made ready while the first starts,
     // so their clocks are less sure; the ten joins judged are those after them.
     const songs = Array.from({ length: 13 }, (_, i) => joinTone(i + 1));
@@ -97,7 +102,7 @@ describe("song changes as heard", () => {
     const recording = await stopRecording(client);
     const { joins: all, spans } = joinsOf(recording, songs.map((s) => s.song), amplitude);
     const joins = all.slice(2);
-    const report = JSON.stringify({ joins: all, dropouts: recording.dropouts });
+    const report = JSON.stringify({ joins: all, spans, dropouts: recording.dropouts });
     assert.equal(joins.length, 10, `every join heard: ${report}`);
     // A busy machine makes the recorder miss a moment now and then; a join it missed tells
     // nothing, but most must be heard.
@@ -111,11 +116,12 @@ describe("song changes as heard", () => {
     // from the first judged join on.
     const judgedFrom = spans[2][0].startMs + 100;
     for (const [i, { song }] of songs.entries()) {
-      const stray = strayMs(recording, song.hz, amplitude, spans[i], judgedFrom);
-      assert.ok(stray <= 20, `${song.id} sounds ${stray} ms outside its turn: ${report}`);
+      const stray = straySpans(recording, song.hz, amplitude, spans[i], judgedFrom);
+      const strayTotal = stray.reduce((sum, span) => sum + span.endMs - span.startMs, 0);
+      assert.ok(strayTotal <= 20, `${song.id} sounds ${strayTotal} ms outside its turn, at ${JSON.stringify(stray)}: ${report}`);
     }
-    // The last song plays to its end too. Within a recorder dropout its length is not known: the
-    // recorder fills the time it missed with silence, whether or not that much time passed.
+    // The last song plays to its end too. Within a recorder dropout its length is known only to a
+    // few milliseconds: the recorder fills what it missed with whole buffers of silence.
     const last = spans[12].reduce((sum, span) => sum + span.endMs - span.startMs, 0);
     const unknown = spans[12].reduce(
       (sum, span) => sum + recording.dropouts.reduce((inside, [a, b]) => inside + Math.max(0, Math.min(b, span.endMs) - Math.max(a, span.startMs)), 0),
@@ -167,11 +173,7 @@ describe("song changes as heard", () => {
     assert.ok(whole >= before - 1500 - 2000 + 10_000 - 300, `the last song sounded ${whole} ms, sought at ${before} ms: ${JSON.stringify(spans)} ${report}`);
   });
 
-  it("plays a song repeated on its own to its end before it starts again, with the crossfade on", {
-    // Reported, not failing the run, until the fault it showed once in a full run is found: the
-    // song played out and did not start again within a minute.
-    todo: "a song repeated on its own now and then does not start again",
-  }, async () => {
+  it("plays a song repeated on its own to its end before it starts again, with the crossfade on", async () => {
     const song = longTone(3);
     await startRecording(client);
     await player(`window.__tarvelloPlayer.setState({ repeatMode: "track" })`);

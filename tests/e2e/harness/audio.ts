@@ -69,13 +69,19 @@ export function sounds(heard: { hz: number; db: number }, n: number): boolean {
 
 // A recorder on the engine's output: a script processor (the page's content policy refuses an
 // audio worklet from a blob: module) fed from the chain's output keeps every sample, the
-// channels averaged, with the spans its callbacks missed marked as dropouts.
+// channels averaged, with the spans its callbacks missed marked as dropouts. The web view stamps
+// each callback with the audio clock as it hands the callback to the page, not as the buffer was
+// taken, so the stamps wobble by as long as the page takes to answer (tens of milliseconds on a
+// busy machine). A callback missed loses a whole buffer, so only a stamp a half buffer or more
+// past the expected one counts, as that many whole buffers.
+const recorderSize = 16384;
 const recorderScript = `
   const engine = window.__crossfadeEngine;
   await engine.ensureContext();
   const ctx = engine.ctx;
   if (!window.__recorder) {
-    const node = ctx.createScriptProcessor(16384, 2, 1);
+    const size = ${recorderSize};
+    const node = ctx.createScriptProcessor(size, 2, 1);
     const rec = { on: false, chunks: [], length: 0, next: null, dropouts: [], sampleRate: ctx.sampleRate, limit: ctx.sampleRate * 150 };
     node.onaudioprocess = (event) => {
       if (!rec.on || rec.length > rec.limit) return;
@@ -86,14 +92,14 @@ const recorderScript = `
         for (let i = 0; i < data.length; i++) mono[i] += data[i] / input.numberOfChannels;
       }
       const at = Math.round(event.playbackTime * rec.sampleRate);
-      // The reported time wobbles by a render quantum; more than that is a callback missed.
-      if (rec.next !== null && at > rec.next + 128) {
-        const missed = at - rec.next;
+      const lost = rec.next === null ? 0 : Math.round((at - rec.next) / size);
+      if (lost >= 1) {
+        const missed = lost * size;
         rec.dropouts.push([rec.length / rec.sampleRate * 1000, (rec.length + missed) / rec.sampleRate * 1000]);
         rec.chunks.push(new Float32Array(missed));
         rec.length += missed;
       }
-      rec.next = at + mono.length;
+      rec.next = (rec.next === null ? at : rec.next + Math.max(0, lost) * size) + mono.length;
       rec.chunks.push(mono);
       rec.length += mono.length;
     };

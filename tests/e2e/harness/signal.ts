@@ -137,12 +137,19 @@ export interface Song {
 export const edgeFadeMs = 10;
 
 /**
+ * On a busy machine the web view's media pipeline now and then runs dry for a moment inside a
+ * song (a hole of 10 to 20 ms, the recorder running on); a song's turn runs on over holes up to
+ * this long, which are no join. The song after next, leaking, sounds seconds away from its turn.
+ */
+export const hiccupMs = 150;
+
+/**
  * The joins between consecutive songs of `songs` as heard in the recording: each song's span
  * at half its steady amplitude, the silence or overlap between neighbours, and how much of
  * each outgoing song was not heard. The first song may have started before the recording.
  */
 export function joinsOf(recording: Recording, songs: Song[], amplitude: number): { joins: Join[]; spans: Span[][] } {
-  const spans = songs.map((song) => bridgeDropouts(spansAbove(toneEnvelope(recording, song.hz), amplitude, 0.5, 5), recording));
+  const spans = songs.map((song) => bridgeDropouts(spansAbove(toneEnvelope(recording, song.hz), amplitude, 0.5, hiccupMs), recording));
   const joins: Join[] = [];
   // A song's turn is its longest span; a blip elsewhere is the stray check's business.
   const turns = spans.map((list) => list.reduce<Span | null>((best, span) => (!best || span.endMs - span.startMs > best.endMs - best.startMs ? span : best), null));
@@ -186,14 +193,31 @@ function bridgeDropouts(spans: Span[], recording: Recording): Span[] {
 
 /** Time from `fromMs` on where `hz` reads above `fraction` of `amplitude` outside the given spans (± `marginMs`). */
 export function strayMs(recording: Recording, hz: number, amplitude: number, allowed: Span[], fromMs = 0, marginMs = 30, fraction = 0.1): number {
+  return straySpans(recording, hz, amplitude, allowed, fromMs, marginMs, fraction).reduce((sum, span) => sum + span.endMs - span.startMs, 0);
+}
+
+/**
+ * Where `strayMs` counts: the runs of that time, so that a report can say where a tone strayed.
+ * A step counts only where the tone stands out from its neighbourhood: a tone reads near nothing
+ * 50 Hz away (the window's first null), while a jump in the signal (a hole the web view's
+ * pipeline left, the edge of a stretch the recorder missed) reads alike at every pitch near it.
+ * Steps the recorder missed, and their reach, tell nothing and are left out.
+ */
+export function straySpans(recording: Recording, hz: number, amplitude: number, allowed: Span[], fromMs = 0, marginMs = 30, fraction = 0.1): Span[] {
   const envelope = toneEnvelope(recording, hz);
-  let count = 0;
+  const below = toneEnvelope(recording, hz - 50);
+  const above = toneEnvelope(recording, hz + 50);
+  const out: Span[] = [];
   for (let s = Math.ceil(fromMs / stepMs); s < envelope.length; s++) {
-    if (envelope[s] < amplitude * fraction) continue;
+    if (envelope[s] < amplitude * fraction || envelope[s] < 2 * Math.max(below[s], above[s])) continue;
     const t = s * stepMs;
-    if (!allowed.some((span) => t >= span.startMs - marginMs && t < span.endMs + marginMs)) count += stepMs;
+    if (allowed.some((span) => t >= span.startMs - marginMs && t < span.endMs + marginMs)) continue;
+    if (missed(recording, t, t + stepMs)) continue;
+    const last = out.at(-1);
+    if (last && last.endMs === t) last.endMs = t + stepMs;
+    else out.push({ startMs: t, endMs: t + stepMs });
   }
-  return count;
+  return out;
 }
 
 /** Decodes the recorder's transfer form: little-endian 16-bit samples in base64. */

@@ -157,8 +157,9 @@ export function startAudioSession(options: AudioSessionOptions): AudioSession {
           engine.play().catch((again: unknown) => handlePlayRejection(engine.getActiveAudio(), again));
         }, playRetryDelayMs);
       });
-    } else if (audio && !audio.paused) {
-      state.pauseExpected = true;
+    } else {
+      // Also while the engine readies a new song and nothing plays yet, so that it stays paused.
+      if (audio && !audio.paused) state.pauseExpected = true;
       engine.pause();
     }
   };

@@ -156,7 +156,7 @@ interface Rig {
   idle(): FakeAudio;
 }
 
-function rig({ withContext = true } = {}): Rig {
+function rig({ withContext = true, primeNewSources = false } = {}): Rig {
   const audios: FakeAudio[] = [];
   const ctx = withContext ? new FakeContext() : null;
   const applied: unknown[] = [];
@@ -170,6 +170,7 @@ function rig({ withContext = true } = {}): Rig {
     },
     createContext: () => ctx as unknown as AudioContext | null,
     createChain: () => chain,
+    primeNewSources,
   });
   const events: [string, unknown][] = [];
   for (const name of ["error", "crossfadeTrigger", "timeupdate", "ended"] as const) {
@@ -476,6 +477,42 @@ describe("crossfade engine: fades", () => {
     expect(y.loads).toBe(yLoads);
   });
 
+  it("readies a new source silently before it plays, so its first buffer is not heard twice; a preloaded one starts at once", async () => {
+    const r = rig({ primeNewSources: true });
+    const call = r.engine.playUrl("blob:1", 0);
+    await flush();
+    const first = r.active();
+    // The session asks to play while the change is under way; the change plays the song itself.
+    await r.engine.play();
+    expect([first.paused, r.gainOf(first).last()]).toEqual([true, 0]);
+    first.dispatchEvent(new Event("canplay"));
+    await vi.advanceTimersByTimeAsync(149);
+    expect(first.paused).toBe(true);
+    await vi.advanceTimersByTimeAsync(1);
+    await call;
+    expect([first.paused, r.gainOf(first).last()]).toEqual([false, 0.8]);
+    r.engine.preloadUrl("blob:2");
+    await r.engine.playUrl("blob:2", 0);
+    expect([r.active().paused, r.active().src]).toEqual([false, "blob:2"]);
+    // A pause asked while a song is readied leaves it ready and paused, until a play.
+    const paused = r.engine.playUrl("blob:3", 0);
+    await flush();
+    const third = r.active();
+    r.engine.pause();
+    third.dispatchEvent(new Event("canplay"));
+    await vi.advanceTimersByTimeAsync(150);
+    await paused;
+    expect([third.src, third.paused]).toEqual(["blob:3", true]);
+    await r.engine.play();
+    expect(third.paused).toBe(false);
+    // A source that fails while it is readied is reported once, by its element, and never played.
+    const failing = r.engine.playUrl("blob:bad", 0);
+    await flush();
+    r.active().dispatchEvent(new Event("error"));
+    await failing;
+    expect([r.active().src, r.active().paused, names(r.events).filter((name) => name === "error")]).toEqual(["blob:bad", true, ["error"]]);
+  });
+
   it("starts a preloaded URL without loading it again", async () => {
     const r = rig();
     await r.engine.playUrl("blob:1", 6000);
@@ -570,6 +607,30 @@ describe("crossfade engine: fades", () => {
     expect(r.active()).toBe(overtaken);
     overtaken.metadata();
     expect(overtaken.currentTime).toBe(0);
+  });
+
+  it.each([
+    // [what changes, new level, incoming song at 3/4 of the fade, outgoing song there]
+    ["volume", (e: CrossfadeEngine) => e.setVolume(0.5), 0.5],
+    ["silencing", (e: CrossfadeEngine) => e.setSilenced(true), 0],
+  ])("keeps both songs on their fade curves when the %s changes halfway through a crossfade", async (_, change, level) => {
+    const r = rig();
+    await r.engine.playUrl("blob:1", 3000);
+    const first = r.active();
+    await r.engine.playUrl("blob:2", 3000);
+    const second = r.active();
+    r.ctx!.currentTime = 11.5;
+    change(r.engine);
+    // The rest of the fade from its middle, at the new level: [first, middle, last, start, length].
+    const mid = Math.PI * 0.375;
+    expect(r.gainOf(second).calls.at(-1)).toEqual(["curve", 0.8, expect.closeTo(level * Math.sin(mid), 5), level, 11.5, 1.5]);
+    expect(r.gainOf(first).calls.at(-1)).toEqual(["curve", expect.any(Number), expect.closeTo(level * Math.cos(mid), 5), expect.closeTo(0, 6), 11.5, 1.5]);
+    // Once the fade is over, a change ramps the song that plays, as at any other time.
+    await vi.advanceTimersByTimeAsync(3100);
+    r.ctx!.currentTime = 13.1;
+    r.engine.setSilenced(false);
+    r.engine.setVolume(0.3);
+    expect(r.gainOf(second).calls.at(-1)).toEqual(["ramp", 0.3, expect.closeTo(13.15, 6)]);
   });
 
   it("ramps only the active gain for volume and silencing", async () => {

@@ -47,6 +47,8 @@ export interface CrossfadeEngineOptions {
   createChain?: (ctx: AudioContext) => EngineChain;
   /** The page's window; null outside a browser. */
   win?: (Window & typeof globalThis) | null;
+  /** Whether a new source is readied silently before it plays (default true; see `prime`). */
+  primeNewSources?: boolean;
 }
 
 export const defaultVolume = 0.8;
@@ -68,6 +70,10 @@ export const endedTailMs = 1500;
  * over its URL and the preloaded element starts); the end is reported this much early.
  */
 export const startLeadMs = 20;
+/** The longest a new source is readied silently before it plays; see `prime`. */
+export const primeWaitMs = 5000;
+/** How long the first buffer a readied source feeds into the graph takes to sound through. */
+export const primeDrainMs = 150;
 /** `HTMLMediaElement.HAVE_METADATA`. */
 const haveMetadata = 1;
 /** `HTMLMediaElement.HAVE_FUTURE_DATA`. */
@@ -80,6 +86,21 @@ export function equalPowerCurve(level: number, direction: "in" | "out"): Float32
   const curve = new Float32Array(curvePoints);
   for (let i = 0; i < curvePoints; i++) {
     const x = i / (curvePoints - 1);
+    curve[i] = level * (direction === "in" ? Math.sin((x * Math.PI) / 2) : Math.cos((x * Math.PI) / 2));
+  }
+  return curve;
+}
+
+/**
+ * The rest of a fade from `done` (0..1) of its way on, at `level`, starting from `from`, the value
+ * the gain has now: a volume change during a fade moves both songs to the new level and lets the
+ * fade go on along its curve.
+ */
+export function equalPowerRest(from: number, level: number, direction: "in" | "out", done: number): Float32Array {
+  const curve = new Float32Array(curvePoints);
+  curve[0] = from;
+  for (let i = 1; i < curvePoints; i++) {
+    const x = done + ((1 - done) * i) / (curvePoints - 1);
     curve[i] = level * (direction === "in" ? Math.sin((x * Math.PI) / 2) : Math.cos((x * Math.PI) / 2));
   }
   return curve;
@@ -116,22 +137,28 @@ export class CrossfadeEngine {
   crossfadeFired = false;
   crossfadeDurationMs = defaultCrossfadeMs;
   fadeOutTimer: ReturnType<typeof setTimeout> | null = null;
+  /** The crossfade under way: both songs' gains follow their curves from `start` (audio clock) for `seconds`. */
+  fade: { start: number; seconds: number; outgoing: EngineNode; incoming: EngineNode } | null = null;
   playGeneration = 0;
   preloadedUrl: string | null = null;
   /** A preload that waits for the idle element to be free. */
   pendingPreloadUrl: string | null = null;
   /** True from the start of a track change until the outgoing element starts fading or is released. */
   changing = false;
+  /** Set when a pause is asked while a change readies its song: the change then leaves it ready and paused. */
+  pauseAsked = false;
   contextLifecycleAttached = false;
 
   private readonly win: (Window & typeof globalThis) | null;
   private readonly createContext: () => AudioContext | null;
   private readonly createChain: (ctx: AudioContext) => EngineChain;
+  private readonly primeNewSources: boolean;
 
   constructor(options: CrossfadeEngineOptions = {}) {
     this.win = options.win !== undefined ? options.win : typeof window === "undefined" ? null : window;
     this.createContext = options.createContext ?? (() => standardContext(this.win));
     this.createChain = options.createChain ?? ((ctx) => new EffectsChain(ctx, ctx.destination));
+    this.primeNewSources = options.primeNewSources ?? true;
     const createAudio = options.createAudio ?? (() => new Audio());
     const makeNode = (): EngineNode => {
       const audio = createAudio();
@@ -144,7 +171,6 @@ export class CrossfadeEngine {
     for (const node of [this.nodeA, this.nodeB]) {
       this.forwardEvents(node);
       node.audio.addEventListener("ended", () => this.holdTail(node));
-      node.audio.addEventListener("play", () => this.clearTail(node));
       // Runs from the play call, not from "playing": that comes once the pipeline has run
       // ahead. Where it starts is set by `playUrl` and `seek`, which know the position asked
       // for; the element's own clock may already stand past it.
@@ -162,6 +188,7 @@ export class CrossfadeEngine {
         if (node.heard && node.heard.since === null) node.heard = { position: node.heard.position, since: this.ctx?.currentTime ?? null };
       };
       audio.addEventListener("play", () => {
+        this.clearTail(node);
         if (audio.readyState >= haveFutureData) run();
       });
       audio.addEventListener("playing", run);
@@ -191,12 +218,16 @@ export class CrossfadeEngine {
       node.tailTimer = null;
       // An idle element stays silent: a web view that preloads into it plays its first
       // moments into the graph, which must not be heard over the song that plays.
-      if (node !== this.active && this.ctx && node.gain && node.audio.paused) {
-        node.gain.gain.cancelScheduledValues(this.ctx.currentTime);
-        node.gain.gain.value = 0;
-      }
+      if (node !== this.active && node.audio.paused) this.setGainNow(node, 0);
       this.loadPendingPreload();
     }, endedTailMs);
+  }
+
+  /** Sets the node's gain to `value` at once, dropping whatever was scheduled on it. */
+  private setGainNow(node: EngineNode, value: number): void {
+    if (!this.ctx || !node.gain) return;
+    node.gain.gain.cancelScheduledValues(this.ctx.currentTime);
+    node.gain.gain.value = value;
   }
 
   private clearTail(node: EngineNode): void {
@@ -369,10 +400,39 @@ export class CrossfadeEngine {
   rampActiveGain(value: number, seconds: number): void {
     const gain = this.active.gain;
     if (!this.ctx || !gain) return;
+    if (this.followFade(value)) return;
     const t = this.ctx.currentTime;
     gain.gain.cancelScheduledValues(t);
     gain.gain.setValueAtTime(gain.gain.value, t);
     gain.gain.linearRampToValueAtTime(value, t + seconds);
+  }
+
+  /**
+   * A volume change (or silencing) during a crossfade: the two songs go on along their curves
+   * at the new level, so the incoming one still rises over the whole fade and the outgoing one
+   * still falls away. False when no crossfade is under way.
+   */
+  private followFade(level: number): boolean {
+    const fade = this.fade;
+    const ctx = this.ctx;
+    if (!fade || !ctx || fade.incoming !== this.active) return false;
+    const t = ctx.currentTime;
+    const done = Math.max(0, (t - fade.start) / fade.seconds);
+    if (done >= 1) {
+      this.fade = null;
+      return false;
+    }
+    for (const [node, direction] of [
+      [fade.incoming, "in"],
+      [fade.outgoing, "out"],
+    ] as const) {
+      const param = node.gain?.gain;
+      if (!param) continue;
+      const from = param.value;
+      param.cancelScheduledValues(t);
+      param.setValueCurveAtTime(equalPowerRest(from, level, direction, done), t, fade.seconds * (1 - done));
+    }
+    return true;
   }
 
   setSound(sound: EngineSound): void {
@@ -424,6 +484,7 @@ export class CrossfadeEngine {
   private cancelFadeCleanup(): void {
     if (this.fadeOutTimer !== null) clearTimeout(this.fadeOutTimer);
     this.fadeOutTimer = null;
+    this.fade = null;
   }
 
   private static release(audio: HTMLAudioElement): void {
@@ -454,6 +515,30 @@ export class CrossfadeEngine {
     );
   }
 
+  /**
+   * Readies a new source silently, as a preload does: the web view feeds an element's first
+   * buffer into the graph once as it readies the song and again as it plays it, so a song
+   * started straight away would be heard with its first moments twice (some 90 ms), and that
+   * much longer than it lasts. Waits until the source can play (or `primeWaitMs` has passed)
+   * and the first buffer has sounded through the silent gain; false when the source failed,
+   * which its element has already reported.
+   */
+  private async prime(audio: HTMLAudioElement): Promise<boolean> {
+    const ready = await new Promise<boolean>((resolve) => {
+      const done = (event?: Event) => {
+        clearTimeout(timer);
+        audio.removeEventListener("canplay", done);
+        audio.removeEventListener("error", done);
+        resolve(event?.type !== "error");
+      };
+      const timer = setTimeout(done, primeWaitMs);
+      audio.addEventListener("canplay", done);
+      audio.addEventListener("error", done);
+    });
+    if (ready) await new Promise((resolve) => setTimeout(resolve, primeDrainMs));
+    return ready;
+  }
+
   /** Plays `url` from `startMs`, crossfading from what played before. */
   async playUrl(url: string, crossfadeMs: number, immediate = false, startMs = 0): Promise<void> {
     const generation = ++this.playGeneration;
@@ -461,6 +546,7 @@ export class CrossfadeEngine {
     this.cancelFadeCleanup();
     if (this.pendingPreloadUrl === url) this.pendingPreloadUrl = null;
     this.changing = true;
+    this.pauseAsked = false;
     try {
       await this.changeTo(url, crossfadeMs, immediate, startMs, current);
     } finally {
@@ -495,21 +581,29 @@ export class CrossfadeEngine {
     const outgoing = this.active;
     this.activeId = this.activeId === "A" ? "B" : "A";
     const incoming = this.active;
-    if (!(this.preloadedUrl === url && incoming.audio.src !== "")) incoming.audio.src = url;
+    const fresh = !(this.preloadedUrl === url && incoming.audio.src !== "");
+    if (fresh) incoming.audio.src = url;
+    const primes = fresh && this.primeNewSources;
     this.preloadedUrl = null;
 
     // A crossfade brings the incoming song in from silence; any other change starts it at once.
     const fadesIn = !immediate && crossfadeMs > 0 && !outgoing.audio.paused;
     if (incoming.gain) {
       incoming.gain.gain.cancelScheduledValues(ctx.currentTime);
-      incoming.gain.gain.value = fadesIn ? 0 : this.targetGain();
+      incoming.gain.gain.value = fadesIn || primes ? 0 : this.targetGain();
     }
-    if (outgoing.gain && outgoing.audio.paused && !outgoing.tailTimer) {
-      // An idle element is silent; see `holdTail`.
-      outgoing.gain.gain.cancelScheduledValues(ctx.currentTime);
-      outgoing.gain.gain.value = 0;
-    }
+    // An idle element is silent; see `holdTail`.
+    if (outgoing.audio.paused && !outgoing.tailTimer) this.setGainNow(outgoing, 0);
     this.startAt(incoming.audio, startMs, current);
+    if (primes && incoming.gain) {
+      const ready = await this.prime(incoming.audio);
+      if (!current() || !ready) return;
+      if (!fadesIn) incoming.gain.gain.value = this.targetGain();
+      if (this.pauseAsked) {
+        incoming.heard = { position: Math.max(0, startMs) / 1000, since: null };
+        return;
+      }
+    }
     incoming.heard = { position: Math.max(0, startMs) / 1000, since: null };
     incoming.heardFromPlay = incoming.audio.src !== "" && incoming.audio.readyState === 0;
     try {
@@ -523,10 +617,7 @@ export class CrossfadeEngine {
       // Nothing to fade from after all (it ended or was paused meanwhile).
       if (fadesIn && incoming.gain) incoming.gain.gain.value = this.targetGain();
       // An ended element keeps sounding its queued end; any other idle element is silent.
-      if (!outgoing.tailTimer) {
-        outgoing.gain.gain.cancelScheduledValues(ctx.currentTime);
-        outgoing.gain.gain.value = 0;
-      }
+      if (!outgoing.tailTimer) this.setGainNow(outgoing, 0);
       return;
     }
 
@@ -543,30 +634,34 @@ export class CrossfadeEngine {
       if (fadesIn && incoming.gain) {
         incoming.gain.gain.cancelScheduledValues(t);
         incoming.gain.gain.setValueCurveAtTime(equalPowerCurve(this.targetGain(), "in"), t, seconds);
+        this.fade = { start: t, seconds, outgoing, incoming };
       }
       this.fadeOutTimer = setTimeout(() => {
         this.fadeOutTimer = null;
+        this.fade = null;
         if (!current() || this.active === outgoing || !this.ctx) return;
         CrossfadeEngine.release(outgoing.audio);
-        if (outgoing.gain) {
-          outgoing.gain.gain.cancelScheduledValues(this.ctx.currentTime);
-          outgoing.gain.gain.value = 0;
-        }
+        this.setGainNow(outgoing, 0);
         this.loadPendingPreload();
       }, fadeMs + fadeCleanupMarginMs);
     } else {
       CrossfadeEngine.release(outgoing.audio);
-      outgoing.gain.gain.cancelScheduledValues(ctx.currentTime);
-      outgoing.gain.gain.value = 0;
+      this.setGainNow(outgoing, 0);
     }
   }
 
   async play(): Promise<void> {
     await this.ensureContext();
+    // A change under way starts its song itself, once the song is ready to be heard (see `prime`).
+    if (this.changing) {
+      this.pauseAsked = false;
+      return;
+    }
     await this.active.audio.play();
   }
 
   pause(): void {
+    if (this.changing) this.pauseAsked = true;
     this.active.audio.pause();
     const idle = this.idle.audio;
     if (!idle.paused) {
@@ -586,10 +681,7 @@ export class CrossfadeEngine {
     for (const node of [this.nodeA, this.nodeB]) {
       this.clearTail(node);
       CrossfadeEngine.release(node.audio);
-      if (node !== this.active && node.gain && this.ctx) {
-        node.gain.gain.cancelScheduledValues(this.ctx.currentTime);
-        node.gain.gain.value = 0;
-      }
+      if (node !== this.active) this.setGainNow(node, 0);
     }
   }
 

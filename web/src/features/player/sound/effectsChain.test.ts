@@ -199,8 +199,11 @@ describe("effects chain", () => {
     const { ctx, chain } = makeChain();
     chain.apply({ effects: effects({ bassDb: 3 }), normalize: false });
     const next = (node: unknown) => (node as Node).connections.map(([target]) => target);
-    expect(next(chain.input)).toEqual([chain.dry, chain.effectsIn]);
+    expect(next(chain.input)).toEqual([chain.dryDelay, chain.effectsIn]);
+    expect(next(chain.dryDelay)).toEqual([chain.dry]);
     expect(next(chain.dry)).toEqual([chain.limiter]);
+    // The straight path waits as long as the leveler's look-ahead (288 frames at 48 kHz), so the two paths meet in step.
+    expect(chain.dryDelay.delayTime.value).toBe(288 / 48000);
     expect(next(chain.effectsIn)).toEqual([chain.bass]);
     expect(next(chain.bass)).toEqual([chain.bands[0]]);
     expect(next(chain.bands[9])).toEqual([chain.treble]);

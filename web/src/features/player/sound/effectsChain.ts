@@ -40,6 +40,16 @@ interface CompressorSettings {
   release: number;
 }
 
+/**
+ * A compressor node looks ahead: it passes its input on 6 ms late, counted in whole frames
+ * (264 at 44.1 kHz, measured in the web view). The effects path runs through the leveler and
+ * the straight path does not, so while the switch between them glides, the two would sound
+ * 6 ms apart and comb-filter; the straight path waits as long.
+ */
+export function compressorDelaySeconds(sampleRate: number): number {
+  return Math.floor(0.006 * sampleRate) / sampleRate;
+}
+
 export const levelerSettings: { on: CompressorSettings; off: CompressorSettings } = {
   on: { threshold: -24, knee: 12, ratio: 3, attack: 0.01, release: 0.25 },
   off: { threshold: 0, knee: 0, ratio: 1, attack: 0.01, release: 0.25 },
@@ -133,6 +143,8 @@ export class EffectsChain {
   readonly limiter: DynamicsCompressorNode;
   /** The straight path, input to limiter, and the effects path's ends: its entry, exit and meter feed. */
   readonly dry: GainNode;
+  /** Holds the straight path back as long as the leveler holds the effects path; see `compressorDelaySeconds`. */
+  readonly dryDelay: DelayNode;
   readonly effectsIn: GainNode;
   readonly wet: GainNode;
   readonly meterTap: GainNode;
@@ -211,12 +223,14 @@ export class EffectsChain {
     this.limiter = ctx.createDynamicsCompressor();
     this.samples = new Float32Array(analyserSize);
     this.dry = gain(0);
+    this.dryDelay = ctx.createDelay(0.05);
+    this.dryDelay.delayTime.value = compressorDelaySeconds(ctx.sampleRate);
     this.effectsIn = gain(1);
     this.wet = gain(1);
     this.meterTap = gain(1);
 
     // Tone: preamp → bass → bands → treble.
-    this.input.connect(this.dry).connect(this.limiter);
+    this.input.connect(this.dryDelay).connect(this.dry).connect(this.limiter);
     this.input.connect(this.effectsIn);
     let previous: AudioNode = this.effectsIn;
     for (const node of [this.bass, ...this.bands, this.treble]) {
