@@ -12,6 +12,8 @@ import { treeMemory, type TreeMemory } from "../startup/memory.ts";
 
 const songs = Number(process.env.BENCH_SONGS ?? 50);
 const runs = Number(process.env.BENCH_RUNS ?? 1);
+/** The test service's tone songs. */
+const catalogue = 50;
 const firstMeasured = 5;
 const playMs = 1000;
 /** Stored copies last longer than the service's tones, so that a copy kept after its song shows. */
@@ -43,9 +45,10 @@ async function measure(label: string): Promise<Growth> {
       `await window.__TARVELLO_IPC__.invoke("auth_login", { email: "listener@tarvello.test", password: "Listener-Pass-2024" }); return null;`,
     );
     // The stored half: each song's file in the offline folder and its entry in the page's index.
-    const queue = Array.from({ length: songs }, (_, i) => song(i + 1));
+    // A queue longer than the service's catalogue plays it again from its first song.
+    const queue = Array.from({ length: songs }, (_, i) => song((i % catalogue) + 1));
     const tracks: Record<string, unknown> = {};
-    for (const [i, track] of queue.entries()) {
+    for (const [i, track] of queue.slice(0, catalogue).entries()) {
       if (!stored(i + 1)) continue;
       const url = `${environment.service.url.replace(/\/$/, "")}/offline/song/${track.id}.wav?durationMs=${storedMs}&piece=1048576`;
       const file = await inPage<{ fileName: string; bytes: number }>(
