@@ -36,10 +36,10 @@ interface Growth {
   privateDirtyKiB: number;
 }
 
-async function measure(label: string): Promise<Growth> {
+async function measure(label: string, env: NodeJS.ProcessEnv): Promise<Growth> {
   const environment = await startE2eEnvironment();
   try {
-    const client = await environment.launchClient([], { keyring: true });
+    const client = await environment.launchClient([], { keyring: true, env });
     await inPage(
       client,
       `await window.__TARVELLO_IPC__.invoke("auth_login", { email: "listener@tarvello.test", password: "Listener-Pass-2024" }); return null;`,
@@ -132,14 +132,20 @@ const median = (values: number[]) => {
   return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
 };
 
-const builds: { label: string; bin: string }[] = [{ label: "client", bin: process.env.TARVELLO_BIN ?? "build/test/tarvello-desktop" }];
-if (process.env.BENCH_BASELINE_BIN) builds.unshift({ label: "baseline", bin: process.env.BENCH_BASELINE_BIN });
+/** "NAME=value NAME=value" as an environment. */
+const parseEnv = (text: string): NodeJS.ProcessEnv =>
+  Object.fromEntries(text.split(/\s+/).filter(Boolean).map((pair) => [pair.slice(0, pair.indexOf("=")), pair.slice(pair.indexOf("=") + 1)]));
+const client = process.env.TARVELLO_BIN ?? "build/test/tarvello-desktop";
+const builds: { label: string; bin: string; env: NodeJS.ProcessEnv }[] = [{ label: "client", bin: client, env: {} }];
+if (process.env.BENCH_BASELINE_BIN) builds.unshift({ label: "baseline", bin: process.env.BENCH_BASELINE_BIN, env: {} });
+// The client again with extra environment (a runtime setting to weigh before the host sets it).
+if (process.env.BENCH_CLIENT_ENV) builds.push({ label: "with env", bin: client, env: parseEnv(process.env.BENCH_CLIENT_ENV) });
 const results = new Map<string, Growth[]>(builds.map((b) => [b.label, []]));
 // The builds take turns, so that what else the machine does weighs on both alike.
 for (let run = 1; run <= runs; run += 1) {
   for (const build of builds) {
     process.env.TARVELLO_BIN = build.bin;
-    results.get(build.label)!.push(await measure(`[${build.label} ${run}/${runs}]`));
+    results.get(build.label)!.push(await measure(`[${build.label} ${run}/${runs}]`, build.env));
   }
 }
 
