@@ -30,6 +30,13 @@ const mib = (kib: number) => (kib / 1024).toFixed(1);
 const line = (label: string, m: TreeMemory, blobs: number) =>
   `${label}: PSS ${mib(m.pssKiB)} MiB, RSS ${mib(m.rssKiB)} MiB, private dirty ${mib(m.privateDirtyKiB)} MiB, ${m.processes} processes, ${blobs} live blob: URLs`;
 
+const stuckState = `
+  const s = window.__tarvelloPlayer.getState();
+  const e = window.__crossfadeEngine;
+  const element = (a) => ({ src: a.src, paused: a.paused, readyState: a.readyState, networkState: a.networkState, error: a.error?.code ?? null, time: a.currentTime, duration: a.duration });
+  return { nowPlaying: s.nowPlaying?.id, status: s.status, isPlaying: s.isPlaying, progress: s.progress, recovery: s.recovery, active: e.activeId,
+    a: element(e.nodeA.audio), b: element(e.nodeB.audio), preloaded: e.preloadedUrl, pending: e.pendingPreloadUrl, changing: e.changing, context: e.ctx?.state ?? null };`;
+
 interface Growth {
   pssKiB: number;
   rssKiB: number;
@@ -86,15 +93,21 @@ async function measure(label: string, env: NodeJS.ProcessEnv): Promise<Growth> {
     );
     let first: TreeMemory | undefined;
     for (const [i, track] of queue.entries()) {
-      await inPage(
-        client,
-        waitInPage(
-          `(() => { const s = window.__tarvelloPlayer.getState(); return s.nowPlaying?.id === ${JSON.stringify(track.id)} && s.status === "playing" && s.progress > 0; })()`,
-          `song ${i + 1} to sound`,
-          // Under the control socket's 30 s limit.
-          500,
-        ),
-      );
+      try {
+        await inPage(
+          client,
+          waitInPage(
+            `(() => { const s = window.__tarvelloPlayer.getState(); return s.nowPlaying?.id === ${JSON.stringify(track.id)} && s.status === "playing" && s.progress > 0; })()`,
+            `song ${i + 1} to sound`,
+            // Under the control socket's 30 s limit.
+            500,
+          ),
+        );
+      } catch (error) {
+        // What the player and both elements stood at, to tell a stalled load from a lost change.
+        console.log(JSON.stringify(await inPage(client, stuckState), null, 1));
+        throw error;
+      }
       await delay(playMs);
       if (i + 1 === firstMeasured) {
         first = treeMemory(client.pid);
