@@ -92,6 +92,7 @@ async function measure(label: string, env: NodeJS.ProcessEnv): Promise<Growth> {
        return null;`,
     );
     let first: TreeMemory | undefined;
+    let middle: TreeMemory | undefined;
     for (const [i, track] of queue.entries()) {
       try {
         await inPage(
@@ -113,6 +114,12 @@ async function measure(label: string, env: NodeJS.ProcessEnv): Promise<Growth> {
         first = treeMemory(client.pid);
         console.log(`${label} ${line(`after song ${firstMeasured}`, first, await inPage<number>(client, "return window.__liveBlobUrls();"))}`);
       }
+      if (i + 1 === catalogue && songs > catalogue) {
+        // A longer queue also shows the growth once the catalogue has played: a leak per song
+        // keeps climbing, what the engine's heaps take to settle does not.
+        middle = treeMemory(client.pid);
+        console.log(`${label} ${line(`after song ${catalogue}`, middle, await inPage<number>(client, "return window.__liveBlobUrls();"))}`);
+      }
       if (i + 1 === songs) break;
       await inPage(client, "window.__tarvelloPlayer.getState().next(); return null;");
     }
@@ -133,6 +140,12 @@ async function measure(label: string, env: NodeJS.ProcessEnv): Promise<Growth> {
       `${label} growth from song ${firstMeasured} to ${songs}: private dirty ${mib(growth.privateDirtyKiB)} MiB (aim: under ${aimMiB} MiB), ` +
         `RSS ${mib(growth.rssKiB)} MiB, PSS ${mib(growth.pssKiB)} MiB`,
     );
+    if (middle) {
+      console.log(
+        `${label} growth from song ${catalogue} to ${songs}: private dirty ${mib(last.privateDirtyKiB - middle.privateDirtyKiB)} MiB, ` +
+          `RSS ${mib(last.rssKiB - middle.rssKiB)} MiB, PSS ${mib(last.pssKiB - middle.pssKiB)} MiB`,
+      );
+    }
     return growth;
   } finally {
     await environment.stop();
