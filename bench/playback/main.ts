@@ -167,11 +167,19 @@ if (process.env.BENCH_BASELINE_BIN) builds.unshift({ label: "baseline", bin: pro
 // The client again with extra environment (a runtime setting to weigh before the host sets it).
 if (process.env.BENCH_CLIENT_ENV) builds.push({ label: "with env", bin: client, env: parseEnv(process.env.BENCH_CLIENT_ENV) });
 const results = new Map<string, Growth[]>(builds.map((b) => [b.label, []]));
+/** Runs that ended before their last song (one that never sounded); counted, not measured. */
+const lost = new Map<string, number>(builds.map((b) => [b.label, 0]));
 // The builds take turns, so that what else the machine does weighs on both alike.
 for (let run = 1; run <= runs; run += 1) {
   for (const build of builds) {
     process.env.TARVELLO_BIN = build.bin;
-    results.get(build.label)!.push(await measure(`[${build.label} ${run}/${runs}]`, build.env));
+    try {
+      results.get(build.label)!.push(await measure(`[${build.label} ${run}/${runs}]`, build.env));
+    } catch (error) {
+      if (runs === 1) throw error;
+      lost.set(build.label, lost.get(build.label)! + 1);
+      console.log(`[${build.label} ${run}/${runs}] lost: ${error instanceof Error ? error.message : String(error)}`);
+    }
   }
 }
 
@@ -180,11 +188,15 @@ for (let run = 1; run <= runs; run += 1) {
 console.log(`\ngrowth from song ${firstMeasured} to ${songs} (half stored, half streamed, 1 s each), private dirty memory of the tree:`);
 for (const build of builds) {
   const growths = results.get(build.label)!;
+  if (growths.length === 0) {
+    console.log(`  ${build.label.padEnd(8)} no run reached its last song`);
+    continue;
+  }
   const dirty = growths.map((g) => g.privateDirtyKiB / 1024);
   const under = dirty.filter((d) => d < aimMiB).length;
   console.log(
     `  ${build.label.padEnd(8)} runs ${dirty.map((d) => d.toFixed(1)).join(", ")} MiB; median ${median(dirty).toFixed(1)} MiB; ` +
-      `${under} of ${dirty.length} under ${aimMiB} MiB   (aim: under ${aimMiB} MiB in ${Math.round(aimShare * 10)} runs of 10` +
+      `${under} of ${dirty.length} under ${aimMiB} MiB${lost.get(build.label) ? `, ${lost.get(build.label)} lost` : ""}   (aim: under ${aimMiB} MiB in ${Math.round(aimShare * 10)} runs of 10` +
       `${under >= aimShare * dirty.length ? ", met" : ", not met"})`,
   );
   console.log(
