@@ -141,6 +141,10 @@ export class FakeEngine {
     }
     this.idle.src = url;
   });
+  dropPreload = vi.fn(() => {
+    this.pendingPreload = null;
+    if (this.idle !== this.fading && this.idle.paused && this.idle.src !== "") FakeEngine.release(this.idle);
+  });
   /** A preload waiting for the fading element. */
   pendingPreload: string | null = null;
   holds = (url: string) => url !== "" && (this.a.src === url || this.b.src === url || this.pendingPreload === url);

@@ -94,3 +94,51 @@ describe("stored songs as blob: URLs", () => {
     expect(engine.playUrl.mock.calls.map((c) => c[0])).toEqual([streamOf("b")]);
   });
 });
+
+describe("what a long session keeps", () => {
+  type Move = "next" | "previous" | "removeNext" | "jumpLast";
+  const ids = Array.from({ length: 14 }, (_, i) => `s${i + 1}`);
+  const moves: Record<Move, () => void> = {
+    next: () => player().next(),
+    previous: () => player().previous(),
+    removeNext: () => {
+      const s = player();
+      const next = s.queue[s.queueIndex + 1];
+      if (next) s.removeFromQueue(next.uid);
+    },
+    jumpLast: () => player().jumpToQueueIndex(player().queue.length - 1),
+  };
+  const skips = Array<Move>(12).fill("next");
+  const live = () => offline.made.filter((url) => !revoked.includes(url));
+  // "blob:app://localhost/3-s4.audio" and "http://svc/s4/320kbps" are both song "s4".
+  const songOf = (src: string) => /-(\w+)\.audio$/.exec(src)?.[1] ?? /svc\/(\w+)\//.exec(src)?.[1] ?? src;
+
+  // Each case plays the queue from its first song, makes its moves (each fade finished), and
+  // names the songs the elements may still hold: the current one and, where the queue has
+  // one, the next one preloaded. Whatever else they held is let go, its stored copy revoked.
+  it.each<{ name: string; stored: (i: number) => boolean; moves: Move[]; holds: string[] }>([
+    { name: "twelve skips, every song stored", stored: () => true, moves: skips, holds: ["s13", "s14"] },
+    { name: "twelve skips, every other song stored", stored: (i) => i % 2 === 0, moves: skips, holds: ["s13", "s14"] },
+    { name: "skips and steps back", stored: () => true, moves: ["next", "next", "next", "previous", "next", "next", "previous"], holds: ["s4", "s5"] },
+    { name: "a jump to the last song", stored: () => true, moves: ["next", "jumpLast"], holds: ["s14"] },
+    { name: "the preloaded last song taken out of the queue", stored: () => true, moves: [...skips, "removeNext"], holds: ["s13"] },
+    { name: "the preloaded last song, streamed, taken out", stored: (i) => i !== 14, moves: [...skips, "removeNext"], holds: ["s13"] },
+  ])("$name: only the current and the next song stay", async ({ stored, moves: made, holds }) => {
+    answerSongsByUrl();
+    setOffline(fakeOffline(ids.filter((_, i) => stored(i + 1))));
+    start();
+    const queue = tracks(...ids);
+    play(queue[0], queue);
+    await settle();
+    for (const move of made) {
+      act(moves[move]);
+      await settle();
+      engine.tick(1);
+    }
+    expect(songOf(engine.active.src)).toBe(holds[0]);
+    const held = [engine.a.src, engine.b.src].filter((src) => src !== "").map(songOf);
+    expect(holds).toEqual(expect.arrayContaining(held));
+    expect(held).toEqual(expect.arrayContaining(live().map(songOf)));
+    if (stored(ids.indexOf(holds[0]) + 1)) expect(live().map(songOf)).toContain(holds[0]);
+  });
+});

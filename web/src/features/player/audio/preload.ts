@@ -16,8 +16,18 @@ export function startPreload(ctx: SessionContext, blobs: BlobUrls, urls: StreamU
   };
   const preload = async () => {
     const id = nextId();
-    if (id === null || id === lastPreloadId) return;
+    if (id === lastPreloadId) return;
+    const dropped = lastPreloadId;
     lastPreloadId = id;
+    if (id === null) {
+      // Nothing comes next: the song preloaded for it would be kept for nothing, unless it is
+      // the one now being loaded to play.
+      if (dropped !== null && player().nowPlaying?.id !== dropped) {
+        engine.dropPreload();
+        blobs.sweep();
+      }
+      return;
+    }
     try {
       const source = ctx.offline();
       const uri = source?.playableUri(id) ?? null;

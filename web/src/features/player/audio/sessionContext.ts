@@ -22,6 +22,7 @@ export type AudioEngine = Pick<
   | "setSilenced"
   | "setSound"
   | "preloadUrl"
+  | "dropPreload"
   | "holds"
   | "ensureContext"
   | "stop"

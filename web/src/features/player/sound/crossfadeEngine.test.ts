@@ -578,6 +578,22 @@ describe("crossfade engine: fades", () => {
     expect(r.engine.pendingPreloadUrl).toBeNull();
   });
 
+  it("lets go of a preload no longer wanted, in the idle element or waiting, and leaves a fading one sounding", async () => {
+    const r = rig();
+    await r.engine.playUrl("blob:1", 3000);
+    const idle = r.idle();
+    r.engine.preloadUrl("blob:2");
+    r.engine.dropPreload();
+    expect([idle.src, r.engine.holds("blob:2"), r.engine.preloadedUrl]).toEqual(["", false, null]);
+
+    await r.engine.playUrl("blob:3", 3000);
+    r.engine.preloadUrl("blob:4");
+    r.engine.dropPreload();
+    expect([r.idle().src, r.idle().paused, r.engine.holds("blob:4")]).toEqual(["blob:1", false, false]);
+    await vi.advanceTimersByTimeAsync(3100);
+    expect(r.idle().src).toBe("");
+  });
+
   it("starts at the asked position: a new source once it knows its length, a preloaded one at once", async () => {
     const r = rig();
     await r.engine.playUrl("blob:1", 6000, true, 42_000);

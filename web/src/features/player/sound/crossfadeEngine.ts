@@ -462,6 +462,15 @@ export class CrossfadeEngine {
     audio.load();
   }
 
+  /** Lets go of the preload when the queue no longer has it next; a change under way takes its own. */
+  dropPreload(): void {
+    this.pendingPreloadUrl = null;
+    const url = this.preloadedUrl;
+    if (url === null || this.changing) return;
+    this.preloadedUrl = null;
+    if (this.idle.audio.src === url && this.idle.audio.paused) CrossfadeEngine.release(this.idle.audio);
+  }
+
   /** Whether `url` is held by either element or waits to be preloaded. */
   holds(url: string): boolean {
     return url !== "" && (this.nodeA.audio.src === url || this.nodeB.audio.src === url || this.pendingPreloadUrl === url);
