@@ -38,3 +38,16 @@ export const sampleTrack = {
   durationMs: 8000,
   isExplicit: false,
 };
+
+/** What a listener who neither owns nor edits a public playlist may do with it. */
+export const viewerAccess = () => ({
+  canView: true,
+  canEdit: false,
+  canReorder: false,
+  canManageVisibility: false,
+  canSave: true,
+  isOwner: false,
+  role: "viewer",
+  visibility: "public",
+  denialReason: null,
+});

@@ -3,6 +3,7 @@ import { z } from "zod";
 import { bulkArray, quickCheckOf } from "./bulk";
 import { PlaylistDetailResponse, PlaylistEntry } from "./library";
 import { Track } from "./shared";
+import { viewerAccess } from "@/testing/schemaCases";
 
 const track = (id: string) => ({
   id,
@@ -56,7 +57,7 @@ describe("a list checked in bulk", () => {
   it("names the bad entry's place within the whole answer", () => {
     const list = withEntry(2, (e) => ({ ...e, track: { ...(e.track as object), title: 7 } }));
     const answer = PlaylistDetailResponse.safeParse({
-      access: access(),
+      access: viewerAccess(),
       isSaved: false,
       detail: { ...detail(), entries: list },
     });
@@ -87,20 +88,6 @@ describe("the quick check of a schema", () => {
   });
 });
 
-function access() {
-  return {
-    canView: true,
-    canEdit: false,
-    canReorder: false,
-    canManageVisibility: false,
-    canSave: true,
-    isOwner: false,
-    role: "viewer",
-    visibility: "public",
-    denialReason: null,
-  };
-}
-
 function detail() {
   return {
     id: "p1",
@@ -116,6 +103,6 @@ function detail() {
     followerCount: 0,
     ownerHandle: null,
     ownerDisplayName: null,
-    access: access(),
+    access: viewerAccess(),
   };
 }

@@ -1,6 +1,6 @@
 import { describe } from "vitest";
 import { ActiveJamResponse, BlendPlaylistDetail, JamRoom, JamTicket, joinCode, PresenceReport } from "./social.ts";
-import { runSchemaCases } from "@/testing/schemaCases";
+import { runSchemaCases, viewerAccess } from "@/testing/schemaCases";
 
 const room = {
   sessionId: "s1",
@@ -21,17 +21,7 @@ const room = {
 const ticket = { ticket: "t", expiresAtMs: 1, url: "ws://127.0.0.1/ws", protocolVersion: 1 };
 
 const playlist = {
-  access: {
-    canView: true,
-    canEdit: false,
-    canReorder: false,
-    canManageVisibility: false,
-    canSave: true,
-    isOwner: false,
-    role: "viewer",
-    visibility: "public",
-    denialReason: null,
-  },
+  access: viewerAccess(),
   isSaved: false,
   detail: null,
 };
