@@ -1,8 +1,11 @@
+import { fileURLToPath } from "node:url";
 import { defineConfig } from "vitest/config";
 
 // Drives Debian's Chromium against a production build of the page, with the fake bridge
 // standing in for the desktop host.
 export default defineConfig({
+  // A few tests run the page's own modules in Node beside the browser; they import as the page does.
+  resolve: { alias: { "@": fileURLToPath(new URL("./src", import.meta.url)) } },
   test: {
     environment: "node",
     include: ["test/browser/**/*.test.ts"],

@@ -1,5 +1,6 @@
 // Fixtures for the player's tests: tracks, a clean store, a seeded random source and a
 // connectivity monitor the test answers by hand.
+import { seededRandom } from "@/design/seededRandom";
 import { afterEach, beforeEach, vi, type Mock } from "vitest";
 import type { ConnectivityListener, ConnectivityMonitor } from "@/api/connectivity";
 import type { JamBinding } from "@/features/player/jam/jamBinding";
@@ -74,18 +75,6 @@ export function playingQueue(
 
 export function queueIds(): string[] {
   return player().queue.map((item) => item.track.id);
-}
-
-/** Mulberry32: the same sequence for the same seed. */
-export function seededRandom(seed: number): () => number {
-  let a = seed >>> 0;
-  return () => {
-    a = (a + 0x6d2b79f5) >>> 0;
-    let t = a;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
 }
 
 export function useSeededRandom(seed: number): void {

@@ -1,20 +1,10 @@
 // The veil's picture: the fragment shader that draws it moving, and the same picture computed
 // on the CPU for a still veil. A small fixed network evaluated per pixel, hue-shifted, with
 // optional scan lines and grain.
+import { seededRandom } from "@/design/seededRandom";
 
 // The network's weights: fixed constants of this effect, drawn once from a seeded sequence so
 // they stay the same on every start.
-function seededSequence(seed: number): () => number {
-  let state = seed >>> 0;
-  return () => {
-    state = (state + 0x6d2b79f5) >>> 0;
-    let t = state;
-    t = Math.imul(t ^ (t >>> 15), t | 1);
-    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
-    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
-  };
-}
-
 const veilSeed = 0x7a17e1;
 const inputNames = ["inp.x", "inp.y", "inp.z", "inp.w", "extra.x", "extra.y"];
 
@@ -56,7 +46,7 @@ const outputSources = [1, 2, 3, 4, 5, 6, 7, 8];
 
 /** The network's constants, drawn in the order the shader writes them. */
 function veilNetwork(): { hidden: VeilLayer[]; output: VeilLayer } {
-  const next = seededSequence(veilSeed);
+  const next = seededRandom(veilSeed);
   const hidden = veilLayers.map((sources) => networkLayer(next, layerSources(sources).length));
   return { hidden, output: networkLayer(next, layerSources(outputSources).length) };
 }

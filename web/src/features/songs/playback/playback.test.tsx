@@ -1,3 +1,4 @@
+import { seededRandom } from "@/design/seededRandom";
 import { act, renderHook } from "@testing-library/react";
 import { createStore } from "zustand";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
@@ -31,15 +32,6 @@ function answerAlbum(tracks: ReturnType<typeof wireTrack>[], title = "Album") {
   return vi.spyOn(apiEndpoints, "fetchAlbumDetail").mockResolvedValue(ok({ title, tracks }) as never);
 }
 
-
-/** A small seeded generator, so shuffled orders are the same every run. */
-function seededRandom(seed: number) {
-  let state = seed;
-  return () => {
-    state = (state * 1664525 + 1013904223) % 4294967296;
-    return state / 4294967296;
-  };
-}
 
 beforeEach(() => {
   vi.useFakeTimers();
