@@ -250,7 +250,8 @@ describe("the now-playing views in the real host", () => {
       client,
       "the artist screen's header",
       `const heading = [...document.querySelectorAll("h1")].find((h) => h.textContent === "Neon Harbor");
-       return heading && [...document.querySelectorAll("main *")].map((e) => e.childElementCount === 0 ? e.textContent : "").find((text) => /monthly listeners/.test(text));`,
+       const ownText = (e) => [...e.childNodes].filter((n) => n.nodeType === Node.TEXT_NODE).map((n) => n.textContent).join("").trim();
+       return heading && [...document.querySelectorAll("main *")].map(ownText).find((text) => /monthly listeners/.test(text));`,
     );
     // The test display has no locale: the count is still grouped, as the user's language writes it.
     assert.equal(meta, "455,000 monthly listeners");
