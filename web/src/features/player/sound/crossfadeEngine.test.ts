@@ -387,8 +387,8 @@ describe("crossfade engine: the end of a song", () => {
   // The end is reported a little early to cover the hand-over to the next song; a hand-over
   // quicker than that must not start the next song over the last moments of this one.
   it.each([
-    { handOverMs: 0, startsAfterMs: 20 },
-    { handOverMs: 12, startsAfterMs: 8 },
+    { handOverMs: 0, startsAfterMs: 17 },
+    { handOverMs: 12, startsAfterMs: 5 },
     { handOverMs: 20, startsAfterMs: 0 },
     { handOverMs: 35, startsAfterMs: 0 },
   ])("starts the next song where the last is heard to end, after a hand-over of $handOverMs ms", async ({ handOverMs, startsAfterMs }) => {

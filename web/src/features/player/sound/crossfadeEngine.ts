@@ -73,6 +73,8 @@ export const endedTailMs = 1500;
  * left of it.
  */
 export const startLeadMs = 20;
+/** The wait's timer runs late and the play call takes a moment: the next song is started this much early. */
+export const startEarlyMs = 3;
 /** The longest a new source is readied silently before it plays; see `prime`. */
 export const primeWaitMs = 5000;
 /** How long the first buffer a readied source feeds into the graph takes to sound through. */
@@ -611,7 +613,7 @@ export class CrossfadeEngine {
     }
     // The end was reported a little early to cover the hand-over; whatever of that lead is left
     // once the change gets here is waited out, so the song starts where the last one is heard to end.
-    const rest = outgoing.tailTimer && outgoing.endHeardAt !== undefined && !fadesIn ? Math.round(Math.min(startLeadMs, (outgoing.endHeardAt - ctx.currentTime) * 1000)) : 0;
+    const rest = outgoing.tailTimer && outgoing.endHeardAt !== undefined && !fadesIn ? Math.round(Math.min(startLeadMs, (outgoing.endHeardAt - ctx.currentTime) * 1000) - startEarlyMs) : 0;
     if (rest > 0) {
       await new Promise((resolve) => setTimeout(resolve, rest));
       if (!current()) return;
