@@ -376,11 +376,48 @@ describe("crossfade engine: the end of a song", () => {
     expect(names(r.events)).toContain("ended");
 
     // The next song starts; a preload waits until the ended element's end has been heard.
+    r.ctx!.currentTime += 1.1;
     await r.engine.playUrl("blob:2", 0);
     r.engine.preloadUrl("blob:3");
     expect([first.src, r.gainOf(first).last()]).toEqual(["blob:1", 0.8]);
     await vi.advanceTimersByTimeAsync(1500 - 1080);
     expect([first.src, r.gainOf(first).last()]).toEqual(["blob:3", 0]);
+  });
+
+  // The end is reported a little early to cover the hand-over to the next song; a hand-over
+  // quicker than that must not start the next song over the last moments of this one.
+  it.each([
+    { handOverMs: 0, startsAfterMs: 17 },
+    { handOverMs: 12, startsAfterMs: 5 },
+    { handOverMs: 20, startsAfterMs: 0 },
+    { handOverMs: 35, startsAfterMs: 0 },
+  ])("starts the next song where the last is heard to end, after a hand-over of $handOverMs ms", async ({ handOverMs, startsAfterMs }) => {
+    const r = rig();
+    await r.engine.playUrl("blob:1", 0);
+    const first = r.active();
+    const second = r.idle();
+    first.duration = 20;
+    first.onRun = () => {};
+    r.ctx!.currentTime += 18.9;
+    first.tick(20);
+    first.ended = true;
+    first.pause();
+    first.dispatchEvent(new Event("ended"));
+    r.engine.preloadUrl("blob:2");
+    await vi.advanceTimersByTimeAsync(1080);
+    r.ctx!.currentTime += 1.08 + handOverMs / 1000;
+    const change = r.engine.playUrl("blob:2", 0);
+    await flush();
+    if (startsAfterMs > 0) {
+      expect(second.paused).toBe(true);
+      r.ctx!.currentTime += (startsAfterMs - 1) / 1000;
+      await vi.advanceTimersByTimeAsync(startsAfterMs - 1);
+      expect(second.paused).toBe(true);
+      r.ctx!.currentTime += 0.001;
+      await vi.advanceTimersByTimeAsync(1);
+    }
+    await change;
+    expect([second.paused, r.gainOf(second).last()]).toEqual([false, 0.8]);
   });
 });
 

@@ -19,6 +19,8 @@ export interface EngineNode {
   heard?: { position: number; since: number | null };
   /** Set while `heard` was given by `playUrl` for a source whose "loadstart" is still to come. */
   heardFromPlay?: boolean;
+  /** When (audio clock) the end of the song is heard; set as the element reports its end. */
+  endHeardAt?: number;
 }
 
 export type EngineEvent =
@@ -66,10 +68,13 @@ export const contextResumeWaitMs = 1000;
  */
 export const endedTailMs = 1500;
 /**
- * How long the next song takes from the end being reported to being heard (the provider hands
- * over its URL and the preloaded element starts); the end is reported this much early.
+ * How long the next song may take from the end being reported to being started (the provider
+ * hands over its URL); the end is reported this much early, and the change waits out what is
+ * left of it.
  */
 export const startLeadMs = 20;
+/** The wait's timer runs late and the play call takes a moment: the next song is started this much early. */
+export const startEarlyMs = 3;
 /** The longest a new source is readied silently before it plays; see `prime`. */
 export const primeWaitMs = 5000;
 /** How long the first buffer a readied source feeds into the graph takes to sound through. */
@@ -214,6 +219,8 @@ export class CrossfadeEngine {
 
   private holdTail(node: EngineNode): void {
     this.clearTail(node);
+    // The element paused as it ended, which stopped its heard clock where the graph then was.
+    if (this.ctx) node.endHeardAt = this.ctx.currentTime + this.heardRemainingMs(node.audio) / 1000;
     node.tailTimer = setTimeout(() => {
       node.tailTimer = null;
       // An idle element stays silent: a web view that preloads into it plays its first
@@ -608,6 +615,17 @@ export class CrossfadeEngine {
       const ready = await this.prime(incoming.audio);
       if (!current() || !ready) return;
       if (!fadesIn) incoming.gain.gain.value = this.targetGain();
+      if (this.pauseAsked) {
+        incoming.heard = { position: Math.max(0, startMs) / 1000, since: null };
+        return;
+      }
+    }
+    // The end was reported a little early to cover the hand-over; whatever of that lead is left
+    // once the change gets here is waited out, so the song starts where the last one is heard to end.
+    const rest = outgoing.tailTimer && outgoing.endHeardAt !== undefined && !fadesIn ? Math.round(Math.min(startLeadMs, (outgoing.endHeardAt - ctx.currentTime) * 1000) - startEarlyMs) : 0;
+    if (rest > 0) {
+      await new Promise((resolve) => setTimeout(resolve, rest));
+      if (!current()) return;
       if (this.pauseAsked) {
         incoming.heard = { position: Math.max(0, startMs) / 1000, since: null };
         return;
