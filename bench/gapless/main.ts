@@ -153,6 +153,9 @@ try {
   await inPage(client, `localStorage.setItem(${JSON.stringify(offlineIndexKey)}, ${JSON.stringify(JSON.stringify(index))}); return null;`);
   await reloadPage(client);
   if ((await installRecorder(client)) !== "running") throw new Error("the audio context is not running after the reload");
+  // The page restores its saved queue after a reload, and a play asked for before that restore
+  // has finished is lost to it; the rounds measure joins, so they start once it is done.
+  await pollPage(client, "the saved queue restored", `const s = window.__tarvelloPlayer.getState(); return Boolean(s.nowPlaying) && s.status !== "loading";`, 30_000);
   // Keeps the URLs the engine is handed, to be sure the stored copies are what played. (The page
   // may have made the first song's URL already, restoring its queue after the reload.)
   await inPage(
