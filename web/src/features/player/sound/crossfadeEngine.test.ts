@@ -357,19 +357,23 @@ describe("crossfade engine: the trigger", () => {
   });
 });
 
+/** Plays `element`'s 20 s song to its end, its pipeline running 1.1 s ahead of what the graph plays. */
+function endAheadOfTheGraph(r: ReturnType<typeof rig>, element: ReturnType<ReturnType<typeof rig>["active"]>) {
+  element.duration = 20;
+  element.onRun = () => {};
+  r.ctx!.currentTime += 18.9;
+  element.tick(20);
+  element.ended = true;
+  element.pause();
+  element.dispatchEvent(new Event("ended"));
+}
+
 describe("crossfade engine: the end of a song", () => {
   it("reports the end once the graph has played it, and keeps the ended element's source until then", async () => {
     const r = rig();
     await r.engine.playUrl("blob:1", 0);
     const first = r.active();
-    first.duration = 20;
-    // The element's pipeline runs 1.1 s ahead of what the graph plays.
-    first.onRun = () => {};
-    r.ctx!.currentTime += 18.9;
-    first.tick(20);
-    first.ended = true;
-    first.pause();
-    first.dispatchEvent(new Event("ended"));
+    endAheadOfTheGraph(r, first);
     await vi.advanceTimersByTimeAsync(1079);
     expect(names(r.events)).not.toContain("ended");
     await vi.advanceTimersByTimeAsync(1);
@@ -396,13 +400,7 @@ describe("crossfade engine: the end of a song", () => {
     await r.engine.playUrl("blob:1", 0);
     const first = r.active();
     const second = r.idle();
-    first.duration = 20;
-    first.onRun = () => {};
-    r.ctx!.currentTime += 18.9;
-    first.tick(20);
-    first.ended = true;
-    first.pause();
-    first.dispatchEvent(new Event("ended"));
+    endAheadOfTheGraph(r, first);
     r.engine.preloadUrl("blob:2");
     await vi.advanceTimersByTimeAsync(1080);
     r.ctx!.currentTime += 1.08 + handOverMs / 1000;
