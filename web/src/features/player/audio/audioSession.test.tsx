@@ -169,6 +169,47 @@ describe("status, pause and play calls", () => {
   });
 });
 
+// The element's clock runs ahead of what the graph plays; the listener is where the graph is.
+describe("what is heard, not the element's clock", () => {
+  const lagMs = 1100;
+  async function playingQueueOf(ids: string[], index: number): Promise<void> {
+    answerSongsByUrl();
+    engine.heardLagMs = lagMs;
+    start();
+    const queue = tracks(...ids);
+    play(queue[index], queue);
+    await settle();
+    engine.emit("playing");
+  }
+
+  it("reports the heard position as the song's time", async () => {
+    await playingQueueOf(["a"], 0);
+    for (const seconds of [0.5, 1.5, 30]) {
+      act(() => engine.tick(seconds));
+      expect({ seconds, progress: player().progress }).toEqual({ seconds, progress: Math.max(0, seconds * 1000 - lagMs) });
+    }
+  });
+
+  it.each([
+    { name: "a song heard 2.9 s in goes to the one before", elementSeconds: 4, id: "a" },
+    { name: "a song heard 3.4 s in restarts", elementSeconds: 4.5, id: "b" },
+  ])("Previous: $name", async ({ elementSeconds, id }) => {
+    await playingQueueOf(["a", "b"], 1);
+    act(() => engine.tick(elementSeconds));
+    act(() => player().previous());
+    expect(player().nowPlaying?.id).toBe(id);
+  });
+
+  it("logs the time heard: a song left 0.4 s into what was heard is not logged as played", async () => {
+    await playingQueueOf(["a", "b"], 0);
+    for (const seconds of [0.5, 1, 1.5]) engine.tick(seconds);
+    act(() => player().next());
+    await settle();
+    expect(player().nowPlaying?.id).toBe("b");
+    expect(sentLogs.mock.calls.map((c) => c[0]).filter((e) => !e.isInitialLog)).toEqual([]);
+  });
+});
+
 describe("play logs", () => {
   async function listenTo(stepsMs: number[]): Promise<void> {
     answerSongsByUrl();

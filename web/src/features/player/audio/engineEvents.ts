@@ -22,6 +22,11 @@ const engineEvents: EngineEvent[] = [
   "crossfadeTrigger",
 ];
 
+/**
+ * The element's own clock, in ms. It runs about a second ahead of what the graph plays, as far
+ * as the element has fed its pipeline: whatever is shown or reported (the time, the bar, the
+ * lyrics, Previous's restart, the play log) takes the engine's heard position instead.
+ */
 export function positionOf(audio: HTMLAudioElement): number {
   return Math.round(audio.currentTime * 1000);
 }
@@ -85,8 +90,9 @@ export function bindEngineEvents(ctx: SessionContext, sweep: () => void): () => 
       if (loading()) return;
       const audio = engine.getActiveAudio();
       if (!audio) return;
-      const position = positionOf(audio);
-      noteTimeWhileStalled(audio, position);
+      // Whether a stalled element runs on is the element's own business; the rest is what is heard.
+      noteTimeWhileStalled(audio, positionOf(audio));
+      const position = engine.heardPositionMs(audio);
       if (state.record && !audio.paused && !audio.seeking) accountListening(state.record, position);
       if (Math.abs(position - state.lastReportedProgress) >= progressStepMs) {
         state.lastReportedProgress = position;
@@ -106,7 +112,7 @@ export function bindEngineEvents(ctx: SessionContext, sweep: () => void): () => 
       if (audio?.paused) return;
       player().reportStatus("playing");
       if (state.record) {
-        if (audio) state.record.lastTimeMs = positionOf(audio);
+        if (audio) state.record.lastTimeMs = engine.heardPositionMs(audio);
         sendInitialLog();
       }
     },

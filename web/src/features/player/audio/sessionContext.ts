@@ -26,6 +26,7 @@ export type AudioEngine = Pick<
   | "holds"
   | "ensureContext"
   | "stop"
+  | "heardPositionMs"
 >;
 
 /** The session's record of the load it follows; each field is read by more than one part. */
