@@ -126,6 +126,31 @@ describe("status, pause and play calls", () => {
     expect(codes).toEqual(code ? [code] : []);
   });
 
+  // The engine passes on the rejection of the play call that starts a new song as an "error".
+  it.each([
+    { name: "a play interrupted by a pause", payload: new DOMException("interrupted by pause()", "AbortError"), mediaError: null, code: null },
+    { name: "a play refused as autoplay", payload: new DOMException("no", "NotAllowedError"), mediaError: null, code: "autoplay_blocked" },
+    { name: "the element's own error", payload: new Event("error"), mediaError: { code: 3 }, code: "decode" },
+  ])("an error passed on by the engine: $name", async ({ payload, mediaError, code }) => {
+    answerSongsByUrl();
+    start();
+    play(track("a"));
+    await settle();
+    const loads = engine.playUrl.mock.calls.length;
+    const { loadNonce } = player();
+    const codes = recordReports();
+    if (code === null) act(() => player().pause());
+    engine.active.error = mediaError;
+    act(() => engine.emit("error", payload));
+    // Longer than any retry's delay, shorter than the loading watchdog.
+    await act(async () => vi.advanceTimersByTimeAsync(10_000));
+    expect(codes).toEqual(code ? [code] : []);
+    if (code === null) {
+      expect(player()).toMatchObject({ isPlaying: false, status: "paused", error: null, loadNonce });
+      expect(engine.playUrl.mock.calls.length).toBe(loads);
+    }
+  });
+
   it("retries an interrupted play once after 300 ms, only while still wanted", async () => {
     answerSongsByUrl();
     start();

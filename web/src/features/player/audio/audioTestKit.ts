@@ -76,8 +76,8 @@ export class FakeEngine {
   removeEventListener = (name: EngineEvent, fn: EngineListener) => {
     this.listeners.get(name)?.delete(fn);
   };
-  emit(name: EngineEvent): void {
-    for (const fn of [...(this.listeners.get(name) ?? [])]) fn(undefined);
+  emit(name: EngineEvent, payload?: unknown): void {
+    for (const fn of [...(this.listeners.get(name) ?? [])]) fn(payload);
   }
   listenerTotal(): number {
     return [...this.listeners.values()].reduce((n, set) => n + set.size, 0);

@@ -4,7 +4,7 @@
 import { mediaErrorCode } from "../playbackErrors";
 import type { EngineEvent, EngineListener } from "../sound/crossfadeEngine";
 import { accountListening, playLogEvent, sendPlayLog } from "./playLog";
-import { isLoading, type SessionContext } from "./sessionContext";
+import { handlePlayRejection, isLoading, type SessionContext } from "./sessionContext";
 
 export const progressStepMs = 250;
 /** Two reports of a stalled element this close apart, the later ahead, mean it plays on. */
@@ -56,7 +56,7 @@ export function bindEngineEvents(ctx: SessionContext, sweep: () => void): () => 
     // As the element's own "playing" would: a song stalled from its start still sends its first log.
     if (movedOn) handlers.playing();
   };
-  const handlers: Record<EngineEvent, () => void> = {
+  const handlers: Record<EngineEvent, (payload?: unknown) => void> = {
     loadedmetadata() {
       if (loading()) return;
       const audio = engine.getActiveAudio();
@@ -139,8 +139,11 @@ export function bindEngineEvents(ctx: SessionContext, sweep: () => void): () => 
       state.record = null;
       player().reportEnded();
     },
-    error() {
+    error(payload) {
       if (loading()) return;
+      // The engine passes on a refused play call as well as the element's own error: a play
+      // interrupted by a pause (or by the next song) is no failure, and must not reload the song.
+      if (payload instanceof Error || payload instanceof DOMException) return handlePlayRejection(engine.getActiveAudio(), payload);
       player().reportError(mediaErrorCode(engine.getActiveAudio()?.error?.code));
     },
     crossfadeTrigger() {
@@ -150,8 +153,8 @@ export function bindEngineEvents(ctx: SessionContext, sweep: () => void): () => 
 
   const listeners: [EngineEvent, EngineListener][] = engineEvents.map((name) => [
     name,
-    () => {
-      handlers[name]();
+    (payload) => {
+      handlers[name](payload);
       sweep();
     },
   ]);
