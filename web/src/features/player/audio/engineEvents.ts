@@ -66,9 +66,10 @@ export function bindEngineEvents(ctx: SessionContext, sweep: () => void): () => 
         player().reportDuration(ms);
         if (state.record) state.record.trackDurationMs = ms;
       }
-      if (state.pendingRestoreMs !== null) {
-        const position = state.pendingRestoreMs;
-        state.pendingRestoreMs = null;
+      const restore = state.pendingRestore;
+      if (restore !== null && restore.loadNonce === state.currentLoadNonce) {
+        const position = restore.positionMs;
+        state.pendingRestore = null;
         try {
           engine.seek(position);
         } catch {
@@ -78,8 +79,8 @@ export function bindEngineEvents(ctx: SessionContext, sweep: () => void): () => 
         if (state.record) state.record.lastTimeMs = position;
       }
       player().reportStatus("ready");
-      if (state.playAfterRestore) {
-        state.playAfterRestore = false;
+      if (state.playAfterRestore !== null && state.playAfterRestore === state.currentLoadNonce) {
+        state.playAfterRestore = null;
         engine.play().then(
           () => store.setState({ isPlaying: true, status: "playing" }),
           () => undefined,

@@ -29,6 +29,12 @@ export type AudioEngine = Pick<
   | "heardPositionMs"
 >;
 
+/** A position to seek to once the metadata of one load arrives; no other load takes it. */
+export interface PendingRestore {
+  positionMs: number;
+  loadNonce: number;
+}
+
 /** The session's record of the load it follows; each field is read by more than one part. */
 export interface SessionState {
   currentTrackId: string | null;
@@ -39,12 +45,13 @@ export interface SessionState {
   lastReportedProgress: number;
   /** A "pause" event the session caused itself, swallowed once. */
   pauseExpected: boolean;
-  pendingRestoreMs: number | null;
+  pendingRestore: PendingRestore | null;
   /** Where the track being loaded starts: a seek asked before its element plays it. */
   loadStartMs: number | null;
   // Where a stalled element's time stood at its last report; see `noteTimeWhileStalled`.
   stalledAt: number | null;
-  playAfterRestore: boolean;
+  /** The load that starts playing once its metadata arrives (the restored one), or null. */
+  playAfterRestore: number | null;
   record: PlayLogRecord | null;
   stopped: boolean;
 }
@@ -69,10 +76,10 @@ export function initialSessionState(): SessionState {
     lastSeekNonce: 0,
     lastReportedProgress: 0,
     pauseExpected: false,
-    pendingRestoreMs: null,
+    pendingRestore: null,
     loadStartMs: null,
     stalledAt: null,
-    playAfterRestore: false,
+    playAfterRestore: null,
     record: null,
     stopped: false,
   };

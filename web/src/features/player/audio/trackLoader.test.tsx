@@ -6,7 +6,20 @@ import { usePlayerStore } from "../playerStore";
 import type { Track } from "../playerTypes";
 import { offlineNothingNextMessage, rememberedStreamUrls } from "./audioSession";
 import { fakeOffline } from "./audioTestKit";
-import { installSessionFixture, answerSongsByUrl, deferredLookups, engine, fetchSong, jsonResponse, offline, play, recordReports, setOffline, start, streamOf } from "@/testing/audioSession";
+import {
+  installSessionFixture,
+  answerSongsByUrl,
+  deferredLookups,
+  engine,
+  fetchSong,
+  jsonResponse,
+  offline,
+  play,
+  recordReports,
+  setOffline,
+  start,
+  streamOf,
+} from "@/testing/audioSession";
 
 vi.mock("@/api", async (importOriginal) => ({
   ...(await importOriginal<typeof import("@/api")>()),
@@ -123,10 +136,12 @@ describe("loading the current track", () => {
       }),
     );
     await settle();
-    expect(engine.playUrl).toHaveBeenLastCalledWith(streamOf("a"), expect.any(Number), true, 0);
+    // The position goes with the song, so the engine's clock starts there too.
+    expect(engine.playUrl).toHaveBeenLastCalledWith(streamOf("a"), expect.any(Number), true, 42_000);
     engine.active.duration = 200;
     engine.emit("loadedmetadata");
     expect(engine.active.currentTime).toBe(42);
+    expect(engine.seek).not.toHaveBeenCalled();
   });
 
   // A track chosen with a start position (another device handing its music over, listening

@@ -60,13 +60,17 @@ export function createTrackLoader(ctx: SessionContext, blobs: BlobUrls, urls: St
     state.lastReportedProgress = 0;
     state.loadStartMs = null;
     state.stalledAt = null;
+    // A restore position (and the restore's own start) belongs to the load it was made for: a
+    // song picked meanwhile, or after the restored one failed, starts where it was asked to.
+    if (state.pendingRestore?.loadNonce !== nonce) state.pendingRestore = null;
+    if (state.playAfterRestore !== nonce) state.playAfterRestore = null;
 
     const bareId = bareTrackId(id);
     const isRetry = s.recovery.failedTrackId === id;
     if (isRetry) {
       urls.forget(bareId);
       forgetPrefetchedUrl(bareId);
-      if (s.progress > 0) state.pendingRestoreMs = s.progress;
+      if (s.progress > 0) state.pendingRestore = { positionMs: s.progress, loadNonce: nonce };
     }
     try {
       const source = ctx.offline();
@@ -97,8 +101,10 @@ export function createTrackLoader(ctx: SessionContext, blobs: BlobUrls, urls: St
         return;
       }
       const latest = player();
-      const startMs = state.loadStartMs ?? 0;
+      // A seek asked while the URL resolved is newer than the position the load was made with.
+      const startMs = state.loadStartMs ?? state.pendingRestore?.positionMs ?? 0;
       state.loadStartMs = null;
+      state.pendingRestore = null;
       await blobs.handOver(url, async () => {
         if (latest.isPlaying) {
           await engine.playUrl(url, latest.crossfadeDurationMs, immediateFade || isRetry, startMs);
@@ -106,7 +112,7 @@ export function createTrackLoader(ctx: SessionContext, blobs: BlobUrls, urls: St
         }
         const audio = engine.getActiveAudio();
         if (audio) {
-          if (startMs > 0) state.pendingRestoreMs = startMs;
+          if (startMs > 0) state.pendingRestore = { positionMs: startMs, loadNonce: nonce };
           audio.src = url;
           audio.load();
         }
