@@ -16,6 +16,7 @@ import {
   offline,
   play,
   recordReports,
+  revoked,
   setOffline,
   start,
   streamOf,
@@ -249,5 +250,33 @@ describe("loading the current track", () => {
     } else {
       expect(engine.playUrl).toHaveBeenCalledWith(expect.stringMatching(/^blob:.*c\.audio$/), expect.any(Number), expect.any(Boolean), 0);
     }
+  });
+});
+
+describe("the next song's preload", () => {
+  // "b" plays and "a" was never opened; stepping back, "b" comes next again, and its preload
+  // is ready long before "a" (a stored copy to open, or a stream to look up) reaches the engine.
+  it.each([
+    { name: "a stored song", stored: true },
+    { name: "a streamed song still to be looked up", stored: false },
+  ])("stepping back to $name keeps the following song's preload out of the element about to play", async ({ stored }) => {
+    const lookups = deferredLookups();
+    if (stored) setOffline(fakeOffline(["a", "b", "c"]));
+    start();
+    const queue = tracks("a", "b", "c");
+    play(queue[1], queue);
+    lookups.answer("b");
+    lookups.answer("c");
+    await settle();
+    const urlOfB = engine.active.src;
+    act(() => player().previous());
+    await settle();
+    lookups.answer("a");
+    await settle();
+    expect(player().nowPlaying?.id).toBe("a");
+    expect(engine.active.src).toMatch(stored ? /a\.audio$/ : /\/a\//);
+    expect(engine.preloadUrl).toHaveBeenLastCalledWith(urlOfB);
+    expect(engine.idle.src).toBe(urlOfB);
+    expect(revoked).not.toContain(urlOfB);
   });
 });

@@ -7,7 +7,7 @@ import { classifyPlaybackError } from "../playbackErrors";
 import type { BlobUrls } from "./blobUrls";
 import type { OfflinePlayback } from "./offlinePlayback";
 import { openPlayLog, playLogEvent, sendPlayLog, minSkippedListenMs } from "./playLog";
-import type { SessionContext } from "./sessionContext";
+import { endLoading, startLoading, type SessionContext } from "./sessionContext";
 import type { StreamUrlMemo } from "./streamUrlMemo";
 import { forgetPrefetchedUrl, resolveStreamUrl } from "./streamUrl";
 
@@ -26,9 +26,7 @@ export function closeRecordAsSkipped(ctx: SessionContext): void {
 export function createTrackLoader(ctx: SessionContext, blobs: BlobUrls, urls: StreamUrlMemo): () => void {
   const { engine, player, store, state } = ctx;
 
-  const clearLoading = (nonce: number) => {
-    if (state.loadingNonce === nonce) state.loadingNonce = null;
-  };
+  const clearLoading = (nonce: number) => endLoading(state, nonce);
   const isCurrent = (id: string, nonce: number) => {
     const s = player();
     return s.nowPlaying?.id === id && s.loadNonce === nonce && state.currentTrackId === id && state.currentLoadNonce === nonce;
@@ -56,7 +54,7 @@ export function createTrackLoader(ctx: SessionContext, blobs: BlobUrls, urls: St
     state.record = openPlayLog(track, s.context, ctx.now());
     state.currentTrackId = id;
     state.currentLoadNonce = nonce;
-    state.loadingNonce = nonce;
+    startLoading(state, nonce);
     state.lastReportedProgress = 0;
     state.loadStartMs = null;
     state.stalledAt = null;
@@ -129,7 +127,7 @@ export function createTrackLoader(ctx: SessionContext, blobs: BlobUrls, urls: St
     const s = player();
     const id = s.nowPlaying?.id ?? null;
     if (id === null) {
-      state.loadingNonce = null;
+      endLoading(state, null);
       // Only a playing element answers with a "pause" event; a flag set for a paused one would
       // swallow the next pause that the provider did not ask for.
       const audio = engine.getActiveAudio();
