@@ -3,9 +3,9 @@ import { act, render } from "@testing-library/react";
 import { binding, player, settle, track, tracks } from "@/testing/player";
 import { AudioProvider, useAudioEngine } from "../AudioProvider";
 import { usePlayerStore } from "../playerStore";
-import { handlePlayRejection } from "./audioSession";
+import { handlePlayRejection, jamDriftCheckMs } from "./audioSession";
 import { usePlayLoggedStore } from "../playLoggedStore";
-import { installSessionFixture, answerSongsByUrl, deferredLookups, engine, play, recordReports, sentLogs, start } from "@/testing/audioSession";
+import { installSessionFixture, answerSongsByUrl, clock, deferredLookups, engine, play, recordReports, sentLogs, start } from "@/testing/audioSession";
 
 vi.mock("@/api", async (importOriginal) => ({
   ...(await importOriginal<typeof import("@/api")>()),
@@ -223,6 +223,20 @@ describe("what is heard, not the element's clock", () => {
     act(() => engine.tick(elementSeconds));
     act(() => player().previous());
     expect(player().nowPlaying?.id).toBe(id);
+  });
+
+  // The session's positions are what each listener hears: a guest follows with what it hears.
+  it.each([
+    { name: "in step with what it hears is left alone", aheadOfHeardMs: 0, rate: 1 },
+    { name: "behind the session by 600 ms plays faster", aheadOfHeardMs: 600, rate: 1.03 },
+  ])("a jam guest $name", async ({ aheadOfHeardMs, rate }) => {
+    await playingQueueOf(["a"], 0);
+    engine.active.readyState = 4;
+    act(() => engine.tick(31.1));
+    act(() => player().bindJam(binding({ trackId: "a", isPlaying: true, positionMsAtAnchor: 30_000 + aheadOfHeardMs, anchorServerTimeMs: clock })));
+    await act(async () => vi.advanceTimersByTimeAsync(jamDriftCheckMs));
+    expect(engine.active.playbackRate).toBe(rate);
+    expect(engine.seek).not.toHaveBeenCalled();
   });
 
   it("logs the time heard: a song left 0.4 s into what was heard is not logged as played", async () => {
