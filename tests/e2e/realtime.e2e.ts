@@ -82,14 +82,15 @@ interface JamSample {
   duration: number;
 }
 
-// Where the local audio stands against where the bound session says it should be now.
+// Where the local audio is heard against where the bound session says it should be now (the
+// session's positions are what each listener hears; the element's own clock runs ahead of that).
 const jamSample = `
   const s = window.__tarvelloPlayer?.getState();
   const b = s?.jam;
   const audio = window.__crossfadeEngine?.getActiveAudio();
   if (!b || !b.connected || !b.isPlaying || !audio || audio.paused || s.nowPlaying?.id !== b.trackId) return null;
   const target = b.positionMsAtAnchor + (Date.now() + s.clockOffsetMs - b.anchorServerTimeMs);
-  return { trackId: b.trackId, delta: audio.currentTime * 1000 - target, target, duration: s.duration };`;
+  return { trackId: b.trackId, delta: window.__crossfadeEngine.heardPositionMs(audio) - target, target, duration: s.duration };`;
 
 // Off by less than this, a client follows the session by its playback rate; further off, it seeks.
 const inStepMs = 1500;

@@ -3,9 +3,9 @@ import { act, render } from "@testing-library/react";
 import { binding, player, settle, track, tracks } from "@/testing/player";
 import { AudioProvider, useAudioEngine } from "../AudioProvider";
 import { usePlayerStore } from "../playerStore";
-import { handlePlayRejection } from "./audioSession";
+import { handlePlayRejection, jamDriftCheckMs } from "./audioSession";
 import { usePlayLoggedStore } from "../playLoggedStore";
-import { installSessionFixture, answerSongsByUrl, deferredLookups, engine, play, recordReports, sentLogs, start } from "@/testing/audioSession";
+import { installSessionFixture, answerSongsByUrl, clock, deferredLookups, engine, play, recordReports, sentLogs, start } from "@/testing/audioSession";
 
 vi.mock("@/api", async (importOriginal) => ({
   ...(await importOriginal<typeof import("@/api")>()),
@@ -126,6 +126,31 @@ describe("status, pause and play calls", () => {
     expect(codes).toEqual(code ? [code] : []);
   });
 
+  // The engine passes on the rejection of the play call that starts a new song as an "error".
+  it.each([
+    { name: "a play interrupted by a pause", payload: new DOMException("interrupted by pause()", "AbortError"), mediaError: null, code: null },
+    { name: "a play refused as autoplay", payload: new DOMException("no", "NotAllowedError"), mediaError: null, code: "autoplay_blocked" },
+    { name: "the element's own error", payload: new Event("error"), mediaError: { code: 3 }, code: "decode" },
+  ])("an error passed on by the engine: $name", async ({ payload, mediaError, code }) => {
+    answerSongsByUrl();
+    start();
+    play(track("a"));
+    await settle();
+    const loads = engine.playUrl.mock.calls.length;
+    const { loadNonce } = player();
+    const codes = recordReports();
+    if (code === null) act(() => player().pause());
+    engine.active.error = mediaError;
+    act(() => engine.emit("error", payload));
+    // Longer than any retry's delay, shorter than the loading watchdog.
+    await act(async () => vi.advanceTimersByTimeAsync(10_000));
+    expect(codes).toEqual(code ? [code] : []);
+    if (code === null) {
+      expect(player()).toMatchObject({ isPlaying: false, status: "paused", error: null, loadNonce });
+      expect(engine.playUrl.mock.calls.length).toBe(loads);
+    }
+  });
+
   it("retries an interrupted play once after 300 ms, only while still wanted", async () => {
     answerSongsByUrl();
     start();
@@ -166,6 +191,61 @@ describe("status, pause and play calls", () => {
     expect(engine.setVolume).toHaveBeenLastCalledWith(0.3);
     act(() => player().toggleMute());
     expect(engine.setVolume).toHaveBeenLastCalledWith(0);
+  });
+});
+
+// The element's clock runs ahead of what the graph plays; the listener is where the graph is.
+describe("what is heard, not the element's clock", () => {
+  const lagMs = 1100;
+  async function playingQueueOf(ids: string[], index: number): Promise<void> {
+    answerSongsByUrl();
+    engine.heardLagMs = lagMs;
+    start();
+    const queue = tracks(...ids);
+    play(queue[index], queue);
+    await settle();
+    engine.emit("playing");
+  }
+
+  it("reports the heard position as the song's time", async () => {
+    await playingQueueOf(["a"], 0);
+    for (const seconds of [0.5, 1.5, 30]) {
+      act(() => engine.tick(seconds));
+      expect({ seconds, progress: player().progress }).toEqual({ seconds, progress: Math.max(0, seconds * 1000 - lagMs) });
+    }
+  });
+
+  it.each([
+    { name: "a song heard 2.9 s in goes to the one before", elementSeconds: 4, id: "a" },
+    { name: "a song heard 3.4 s in restarts", elementSeconds: 4.5, id: "b" },
+  ])("Previous: $name", async ({ elementSeconds, id }) => {
+    await playingQueueOf(["a", "b"], 1);
+    act(() => engine.tick(elementSeconds));
+    act(() => player().previous());
+    expect(player().nowPlaying?.id).toBe(id);
+  });
+
+  // The session's positions are what each listener hears: a guest follows with what it hears.
+  it.each([
+    { name: "in step with what it hears is left alone", aheadOfHeardMs: 0, rate: 1 },
+    { name: "behind the session by 600 ms plays faster", aheadOfHeardMs: 600, rate: 1.03 },
+  ])("a jam guest $name", async ({ aheadOfHeardMs, rate }) => {
+    await playingQueueOf(["a"], 0);
+    engine.active.readyState = 4;
+    act(() => engine.tick(31.1));
+    act(() => player().bindJam(binding({ trackId: "a", isPlaying: true, positionMsAtAnchor: 30_000 + aheadOfHeardMs, anchorServerTimeMs: clock })));
+    await act(async () => vi.advanceTimersByTimeAsync(jamDriftCheckMs));
+    expect(engine.active.playbackRate).toBe(rate);
+    expect(engine.seek).not.toHaveBeenCalled();
+  });
+
+  it("logs the time heard: a song left 0.4 s into what was heard is not logged as played", async () => {
+    await playingQueueOf(["a", "b"], 0);
+    for (const seconds of [0.5, 1, 1.5]) engine.tick(seconds);
+    act(() => player().next());
+    await settle();
+    expect(player().nowPlaying?.id).toBe("b");
+    expect(sentLogs.mock.calls.map((c) => c[0]).filter((e) => !e.isInitialLog)).toEqual([]);
   });
 });
 

@@ -105,9 +105,15 @@ export function startAudioSession(options: AudioSessionOptions): AudioSession {
     engine.setVolume(s.isMuted ? 0 : s.volume);
     engine.setSilenced(isJamRemotePlayback(s));
     const restored = restoreQueue(s, storage);
-    if (restored) {
-      state.pendingRestoreMs = restored.restorePositionMs;
-      state.playAfterRestore = (options.playOnRestore ?? true) && s.autoResume;
+    // A play asked for before the session started (media keys, the tray or a shortcut on the
+    // loading screen, a song picked right after signing in again) wins over the remembered
+    // queue: that song plays, from where the store says it stands.
+    if (s.isPlaying && s.nowPlaying) {
+      if (s.progress > 0) state.pendingRestore = { positionMs: s.progress, loadNonce: s.loadNonce };
+    } else if (restored) {
+      const loadNonce = restored.fields.loadNonce;
+      if (restored.restorePositionMs !== null) state.pendingRestore = { positionMs: restored.restorePositionMs, loadNonce };
+      if ((options.playOnRestore ?? true) && s.autoResume) state.playAfterRestore = loadNonce;
       store.setState(restored.fields);
     }
   }

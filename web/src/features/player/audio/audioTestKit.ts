@@ -76,8 +76,8 @@ export class FakeEngine {
   removeEventListener = (name: EngineEvent, fn: EngineListener) => {
     this.listeners.get(name)?.delete(fn);
   };
-  emit(name: EngineEvent): void {
-    for (const fn of [...(this.listeners.get(name) ?? [])]) fn(undefined);
+  emit(name: EngineEvent, payload?: unknown): void {
+    for (const fn of [...(this.listeners.get(name) ?? [])]) fn(payload);
   }
   listenerTotal(): number {
     return [...this.listeners.values()].reduce((n, set) => n + set.size, 0);
@@ -149,6 +149,9 @@ export class FakeEngine {
   pendingPreload: string | null = null;
   holds = (url: string) => url !== "" && (this.a.src === url || this.b.src === url || this.pendingPreload === url);
   ensureContext = vi.fn(async () => undefined);
+  /** How far the element's clock runs ahead of what is heard, in ms. */
+  heardLagMs = 0;
+  heardPositionMs = (audio: HTMLAudioElement) => Math.max(0, Math.round(audio.currentTime * 1000) - this.heardLagMs);
 
   asEngine(): AudioEngine {
     return this as unknown as AudioEngine;

@@ -4,7 +4,7 @@
 import { mediaErrorCode } from "../playbackErrors";
 import type { EngineEvent, EngineListener } from "../sound/crossfadeEngine";
 import { accountListening, playLogEvent, sendPlayLog } from "./playLog";
-import { isLoading, type SessionContext } from "./sessionContext";
+import { handlePlayRejection, isLoading, type SessionContext } from "./sessionContext";
 
 export const progressStepMs = 250;
 /** Two reports of a stalled element this close apart, the later ahead, mean it plays on. */
@@ -22,6 +22,11 @@ const engineEvents: EngineEvent[] = [
   "crossfadeTrigger",
 ];
 
+/**
+ * The element's own clock, in ms. It runs about a second ahead of what the graph plays, as far
+ * as the element has fed its pipeline: whatever is shown or reported (the time, the bar, the
+ * lyrics, Previous's restart, the play log) takes the engine's heard position instead.
+ */
 export function positionOf(audio: HTMLAudioElement): number {
   return Math.round(audio.currentTime * 1000);
 }
@@ -51,7 +56,7 @@ export function bindEngineEvents(ctx: SessionContext, sweep: () => void): () => 
     // As the element's own "playing" would: a song stalled from its start still sends its first log.
     if (movedOn) handlers.playing();
   };
-  const handlers: Record<EngineEvent, () => void> = {
+  const handlers: Record<EngineEvent, (payload?: unknown) => void> = {
     loadedmetadata() {
       if (loading()) return;
       const audio = engine.getActiveAudio();
@@ -61,9 +66,10 @@ export function bindEngineEvents(ctx: SessionContext, sweep: () => void): () => 
         player().reportDuration(ms);
         if (state.record) state.record.trackDurationMs = ms;
       }
-      if (state.pendingRestoreMs !== null) {
-        const position = state.pendingRestoreMs;
-        state.pendingRestoreMs = null;
+      const restore = state.pendingRestore;
+      if (restore !== null && restore.loadNonce === state.currentLoadNonce) {
+        const position = restore.positionMs;
+        state.pendingRestore = null;
         try {
           engine.seek(position);
         } catch {
@@ -73,8 +79,8 @@ export function bindEngineEvents(ctx: SessionContext, sweep: () => void): () => 
         if (state.record) state.record.lastTimeMs = position;
       }
       player().reportStatus("ready");
-      if (state.playAfterRestore) {
-        state.playAfterRestore = false;
+      if (state.playAfterRestore !== null && state.playAfterRestore === state.currentLoadNonce) {
+        state.playAfterRestore = null;
         engine.play().then(
           () => store.setState({ isPlaying: true, status: "playing" }),
           () => undefined,
@@ -85,8 +91,9 @@ export function bindEngineEvents(ctx: SessionContext, sweep: () => void): () => 
       if (loading()) return;
       const audio = engine.getActiveAudio();
       if (!audio) return;
-      const position = positionOf(audio);
-      noteTimeWhileStalled(audio, position);
+      // Whether a stalled element runs on is the element's own business; the rest is what is heard.
+      noteTimeWhileStalled(audio, positionOf(audio));
+      const position = engine.heardPositionMs(audio);
       if (state.record && !audio.paused && !audio.seeking) accountListening(state.record, position);
       if (Math.abs(position - state.lastReportedProgress) >= progressStepMs) {
         state.lastReportedProgress = position;
@@ -106,7 +113,7 @@ export function bindEngineEvents(ctx: SessionContext, sweep: () => void): () => 
       if (audio?.paused) return;
       player().reportStatus("playing");
       if (state.record) {
-        if (audio) state.record.lastTimeMs = positionOf(audio);
+        if (audio) state.record.lastTimeMs = engine.heardPositionMs(audio);
         sendInitialLog();
       }
     },
@@ -133,8 +140,11 @@ export function bindEngineEvents(ctx: SessionContext, sweep: () => void): () => 
       state.record = null;
       player().reportEnded();
     },
-    error() {
+    error(payload) {
       if (loading()) return;
+      // The engine passes on a refused play call as well as the element's own error: a play
+      // interrupted by a pause (or by the next song) is no failure, and must not reload the song.
+      if (payload instanceof Error || payload instanceof DOMException) return handlePlayRejection(engine.getActiveAudio(), payload);
       player().reportError(mediaErrorCode(engine.getActiveAudio()?.error?.code));
     },
     crossfadeTrigger() {
@@ -144,8 +154,8 @@ export function bindEngineEvents(ctx: SessionContext, sweep: () => void): () => 
 
   const listeners: [EngineEvent, EngineListener][] = engineEvents.map((name) => [
     name,
-    () => {
-      handlers[name]();
+    (payload) => {
+      handlers[name](payload);
       sweep();
     },
   ]);

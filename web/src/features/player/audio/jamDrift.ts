@@ -13,6 +13,10 @@ export function startJamDrift(ctx: SessionContext): () => void {
   const setRate = (audio: HTMLAudioElement, rate: number) => {
     if (Math.abs(audio.playbackRate - rate) > 0.0001) audio.playbackRate = rate;
   };
+  // The session's positions are what each listener hears, and the element's clock runs ahead of
+  // that by what its pipeline holds. That lead is taken while the element plays at rate 1 (the
+  // pace of the heard clock) and kept through a correction of the rate.
+  let leadMs = 0;
   const drift = setInterval(() => {
     const audio = engine.getActiveAudio();
     const s = player();
@@ -20,7 +24,9 @@ export function startJamDrift(ctx: SessionContext): () => void {
     if (!audio || !jam || !jam.connected || s.isScrubbing || audio.readyState < 1 || isJamEchoWindow()) return;
     if (!jamTrackMatches(jam.trackId, s.nowPlaying?.id ?? null)) return setRate(audio, 1);
     const target = extrapolatePosition(jam.positionMsAtAnchor, jam.anchorServerTimeMs, jam.isPlaying, ctx.now() + s.clockOffsetMs, s.duration);
-    const decision = driftCorrection(positionOf(audio), target, jam.isPlaying);
+    const elementMs = positionOf(audio);
+    if (Math.abs(audio.playbackRate - 1) <= 0.0001) leadMs = Math.max(0, elementMs - engine.heardPositionMs(audio));
+    const decision = driftCorrection(elementMs - leadMs, target, jam.isPlaying);
     if (decision.kind === "seek") {
       state.lastReportedProgress = decision.positionMs;
       try {

@@ -1,18 +1,26 @@
 // Preloading the queue's next track into the idle element, from its stored copy or the
 // service's stream, whenever the queue or its index changes.
 import { bareTrackId } from "@/api";
-import { sameTuple, type SessionContext } from "./sessionContext";
+import { loadHandedOver, sameTuple, type SessionContext } from "./sessionContext";
 import type { BlobUrls } from "./blobUrls";
 import type { StreamUrlMemo } from "./streamUrlMemo";
 import { resolveStreamUrl } from "./streamUrl";
 
 /** Preloads now and after each change of the queue; returns the undo. */
 export function startPreload(ctx: SessionContext, blobs: BlobUrls, urls: StreamUrlMemo): () => void {
-  const { engine, player, store } = ctx;
+  const { engine, player, store, state } = ctx;
   let lastPreloadId: string | null = null;
   const nextId = () => {
     const s = player();
     return s.queue[s.queueIndex + 1]?.track.id ?? null;
+  };
+  // The idle element is the one the load under way is about to play in: a preload given to it
+  // before that load reaches the engine (stepping back while the song it leaves comes next)
+  // would be replaced by it, and its song loaded afresh at its turn. Once the load has started
+  // its change, the engine keeps the preload for whichever element comes free.
+  const giveWhenLoaded = async (id: string, url: string) => {
+    await loadHandedOver(state);
+    if (nextId() === id) engine.preloadUrl(url);
   };
   const preload = async () => {
     const id = nextId();
@@ -33,17 +41,17 @@ export function startPreload(ctx: SessionContext, blobs: BlobUrls, urls: StreamU
       const uri = source?.playableUri(id) ?? null;
       if (uri !== null && source) {
         const url = await blobs.storedUrl(id, uri, source);
-        if (nextId() === id) await blobs.handOver(url, () => engine.preloadUrl(url));
+        if (nextId() === id) await blobs.handOver(url, () => giveWhenLoaded(id, url));
         else blobs.sweep();
         return;
       }
       if (source?.offlineMode()) return;
       const bareId = bareTrackId(id);
       const memo = urls.recall(bareId);
-      if (memo) return engine.preloadUrl(memo);
+      if (memo) return await giveWhenLoaded(id, memo);
       const url = await resolveStreamUrl(bareId, ctx.now);
       if (url !== "") urls.remember(bareId, url);
-      if (url !== "" && nextId() === id) engine.preloadUrl(url);
+      if (url !== "" && nextId() === id) await giveWhenLoaded(id, url);
     } catch {
       // The next track loads when its turn comes.
     }

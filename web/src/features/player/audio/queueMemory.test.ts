@@ -5,7 +5,23 @@ import { usePlayerStore } from "../playerStore";
 import { makeQueueItem } from "../queue/queueItems";
 import type { QueueItem } from "../playerTypes";
 import { progressKey, queueIndexKey, queueKey } from "../playerTransitions";
-import { installSessionFixture, answerSongsByUrl, engine, forgetSession, memoryStorage, play, session, setStorage, start, storage, streamOf } from "@/testing/audioSession";
+import { fakeOffline } from "./audioTestKit";
+import {
+  installSessionFixture,
+  answerSongsByUrl,
+  deferredLookups,
+  engine,
+  fetchSong,
+  forgetSession,
+  memoryStorage,
+  play,
+  session,
+  setOffline,
+  setStorage,
+  start,
+  storage,
+  streamOf,
+} from "@/testing/audioSession";
 
 vi.mock("@/api", async (importOriginal) => ({
   ...(await importOriginal<typeof import("@/api")>()),
@@ -15,11 +31,12 @@ vi.mock("@/api", async (importOriginal) => ({
 
 installSessionFixture();
 
+const items = (...ids: string[]) => ids.map((id) => makeQueueItem(track(id, 200_000), "context"));
+
 describe("the remembered queue", () => {
   function saved(items: unknown[], index: number | string, progress: number | string): Storage {
     return memoryStorage({ [queueKey]: JSON.stringify(items), [queueIndexKey]: String(index), [progressKey]: String(progress) });
   }
-  const items = (...ids: string[]) => ids.map((id) => makeQueueItem(track(id, 200_000), "context"));
 
   it.each([
     { name: "restores the index and position", index: 1, progress: 60_000, expectIndex: 1, expectProgress: 60_000 },
@@ -121,5 +138,91 @@ describe("the remembered queue", () => {
     start();
     window.dispatchEvent(new Event("pagehide"));
     expect(storage.getItem(queueKey)).toBeNull();
+  });
+});
+
+describe("the restore and the songs asked for around it", () => {
+  const remembered = (): Storage =>
+    memoryStorage({
+      [queueKey]: JSON.stringify(["a", "b"].map((id) => makeQueueItem(track(id, 200_000), "context"))),
+      [queueIndexKey]: "1",
+      [progressKey]: "60000",
+    });
+  const metadataArrives = () => {
+    engine.active.duration = 200;
+    engine.emit("loadedmetadata");
+  };
+
+  // The restored "b" would resume at 60 s; "c" is a song of its own and starts where asked.
+  it.each([
+    {
+      name: "a song picked while the restored one resolves its URL",
+      before: async () => {
+        const lookups = deferredLookups();
+        start();
+        play(track("c"));
+        lookups.answer("c");
+        await settle();
+        lookups.answer("b");
+      },
+    },
+    {
+      name: "a stored song picked after the restored stream failed to load (an offline start)",
+      before: async () => {
+        fetchSong.mockRejectedValue(new TypeError("Failed to fetch"));
+        setOffline(fakeOffline(["c"]));
+        start();
+        await settle();
+        expect(player().nowPlaying?.id).toBe("b");
+        play(track("c"));
+        await settle();
+      },
+    },
+  ])("$name starts at its beginning, not at the restored position", async ({ before }) => {
+    setStorage(remembered());
+    act(() => usePlayerStore.setState({ autoResume: true, rememberQueue: true }));
+    await before();
+    await settle();
+    expect(player().nowPlaying?.id).toBe("c");
+    expect(engine.playUrl).toHaveBeenLastCalledWith(expect.stringMatching(/[/-]c[/.]/), expect.any(Number), true, 0);
+    metadataArrives();
+    expect(engine.seek).not.toHaveBeenCalled();
+    expect(engine.active.currentTime).toBe(0);
+  });
+
+  // Media keys, the tray or a shortcut on the loading screen, or a song picked right after
+  // signing in again, all reach the store before the session starts.
+  it.each([
+    { name: "a song picked", ask: () => player().playTrack(track("c"), { contextTracks: [track("c")] }), id: "c", queue: ["c"], startMs: 0 },
+    {
+      name: "a song picked with a start position",
+      ask: () => player().playTrack(track("c"), { contextTracks: [track("c")], startPositionMs: 30_000 }),
+      id: "c",
+      queue: ["c"],
+      startMs: 30_000,
+    },
+    {
+      name: "play on the song left paused by signing out",
+      ask: () => {
+        usePlayerStore.setState({ queue: items("a", "d"), queueIndex: 1, nowPlaying: track("d"), progress: 45_000, status: "paused" });
+        player().resume();
+      },
+      id: "d",
+      queue: ["a", "d"],
+      startMs: 45_000,
+    },
+  ])("a play asked for before the restore wins over it: $name", async ({ ask, id, queue, startMs }) => {
+    answerSongsByUrl();
+    setStorage(remembered());
+    act(() => usePlayerStore.setState({ autoResume: true, rememberQueue: true }));
+    act(ask);
+    start({ playOnRestore: false });
+    await settle();
+    expect(player()).toMatchObject({ isPlaying: true, nowPlaying: expect.objectContaining({ id }) });
+    expect(player().queue.map((i) => i.track.id)).toEqual(queue);
+    expect(engine.playUrl).toHaveBeenCalledTimes(1);
+    expect(engine.playUrl).toHaveBeenLastCalledWith(streamOf(id), expect.any(Number), expect.any(Boolean), startMs);
+    metadataArrives();
+    expect(engine.active.currentTime).toBe(startMs / 1000);
   });
 });

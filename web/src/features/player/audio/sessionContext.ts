@@ -26,7 +26,14 @@ export type AudioEngine = Pick<
   | "holds"
   | "ensureContext"
   | "stop"
+  | "heardPositionMs"
 >;
+
+/** A position to seek to once the metadata of one load arrives; no other load takes it. */
+export interface PendingRestore {
+  positionMs: number;
+  loadNonce: number;
+}
 
 /** The session's record of the load it follows; each field is read by more than one part. */
 export interface SessionState {
@@ -38,12 +45,15 @@ export interface SessionState {
   lastReportedProgress: number;
   /** A "pause" event the session caused itself, swallowed once. */
   pauseExpected: boolean;
-  pendingRestoreMs: number | null;
+  pendingRestore: PendingRestore | null;
   /** Where the track being loaded starts: a seek asked before its element plays it. */
   loadStartMs: number | null;
   // Where a stalled element's time stood at its last report; see `noteTimeWhileStalled`.
   stalledAt: number | null;
-  playAfterRestore: boolean;
+  /** The load that starts playing once its metadata arrives (the restored one), or null. */
+  playAfterRestore: number | null;
+  /** Waiting for the load under way to hand its URL to the engine (or to give up). */
+  loadWaiters: (() => void)[];
   record: PlayLogRecord | null;
   stopped: boolean;
 }
@@ -68,10 +78,11 @@ export function initialSessionState(): SessionState {
     lastSeekNonce: 0,
     lastReportedProgress: 0,
     pauseExpected: false,
-    pendingRestoreMs: null,
+    pendingRestore: null,
     loadStartMs: null,
     stalledAt: null,
-    playAfterRestore: false,
+    playAfterRestore: null,
+    loadWaiters: [],
     record: null,
     stopped: false,
   };
@@ -80,6 +91,29 @@ export function initialSessionState(): SessionState {
 /** Whether a load is resolving its URL. */
 export function isLoading(state: SessionState): boolean {
   return state.loadingNonce !== null;
+}
+
+/** Marks the load `nonce` as resolving its URL. */
+export function startLoading(state: SessionState, nonce: number): void {
+  state.loadingNonce = nonce;
+}
+
+/**
+ * Ends the load `nonce` (only when it is still the one resolving, so that an older load never
+ * unblocks a newer one) and wakes whatever waited for it. Their continuations run after the
+ * caller's current step, by which time the load has handed its URL to the engine.
+ */
+export function endLoading(state: SessionState, nonce: number | null): void {
+  if (nonce !== null && state.loadingNonce !== nonce) return;
+  state.loadingNonce = null;
+  const waiters = state.loadWaiters;
+  state.loadWaiters = [];
+  for (const wake of waiters) wake();
+}
+
+/** Resolves once no load is resolving its URL (at once when none is). */
+export async function loadHandedOver(state: SessionState): Promise<void> {
+  while (isLoading(state)) await new Promise<void>((resolve) => state.loadWaiters.push(resolve));
 }
 
 export function sameTuple(a: readonly unknown[], b: readonly unknown[]): boolean {

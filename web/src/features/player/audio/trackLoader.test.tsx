@@ -6,7 +6,21 @@ import { usePlayerStore } from "../playerStore";
 import type { Track } from "../playerTypes";
 import { offlineNothingNextMessage, rememberedStreamUrls } from "./audioSession";
 import { fakeOffline } from "./audioTestKit";
-import { installSessionFixture, answerSongsByUrl, deferredLookups, engine, fetchSong, jsonResponse, offline, play, recordReports, setOffline, start, streamOf } from "@/testing/audioSession";
+import {
+  installSessionFixture,
+  answerSongsByUrl,
+  deferredLookups,
+  engine,
+  fetchSong,
+  jsonResponse,
+  offline,
+  play,
+  recordReports,
+  revoked,
+  setOffline,
+  start,
+  streamOf,
+} from "@/testing/audioSession";
 
 vi.mock("@/api", async (importOriginal) => ({
   ...(await importOriginal<typeof import("@/api")>()),
@@ -123,10 +137,12 @@ describe("loading the current track", () => {
       }),
     );
     await settle();
-    expect(engine.playUrl).toHaveBeenLastCalledWith(streamOf("a"), expect.any(Number), true, 0);
+    // The position goes with the song, so the engine's clock starts there too.
+    expect(engine.playUrl).toHaveBeenLastCalledWith(streamOf("a"), expect.any(Number), true, 42_000);
     engine.active.duration = 200;
     engine.emit("loadedmetadata");
     expect(engine.active.currentTime).toBe(42);
+    expect(engine.seek).not.toHaveBeenCalled();
   });
 
   // A track chosen with a start position (another device handing its music over, listening
@@ -234,5 +250,33 @@ describe("loading the current track", () => {
     } else {
       expect(engine.playUrl).toHaveBeenCalledWith(expect.stringMatching(/^blob:.*c\.audio$/), expect.any(Number), expect.any(Boolean), 0);
     }
+  });
+});
+
+describe("the next song's preload", () => {
+  // "b" plays and "a" was never opened; stepping back, "b" comes next again, and its preload
+  // is ready long before "a" (a stored copy to open, or a stream to look up) reaches the engine.
+  it.each([
+    { name: "a stored song", stored: true },
+    { name: "a streamed song still to be looked up", stored: false },
+  ])("stepping back to $name keeps the following song's preload out of the element about to play", async ({ stored }) => {
+    const lookups = deferredLookups();
+    if (stored) setOffline(fakeOffline(["a", "b", "c"]));
+    start();
+    const queue = tracks("a", "b", "c");
+    play(queue[1], queue);
+    lookups.answer("b");
+    lookups.answer("c");
+    await settle();
+    const urlOfB = engine.active.src;
+    act(() => player().previous());
+    await settle();
+    lookups.answer("a");
+    await settle();
+    expect(player().nowPlaying?.id).toBe("a");
+    expect(engine.active.src).toMatch(stored ? /a\.audio$/ : /\/a\//);
+    expect(engine.preloadUrl).toHaveBeenLastCalledWith(urlOfB);
+    expect(engine.idle.src).toBe(urlOfB);
+    expect(revoked).not.toContain(urlOfB);
   });
 });

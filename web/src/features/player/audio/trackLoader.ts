@@ -7,7 +7,7 @@ import { classifyPlaybackError } from "../playbackErrors";
 import type { BlobUrls } from "./blobUrls";
 import type { OfflinePlayback } from "./offlinePlayback";
 import { openPlayLog, playLogEvent, sendPlayLog, minSkippedListenMs } from "./playLog";
-import type { SessionContext } from "./sessionContext";
+import { endLoading, startLoading, type SessionContext } from "./sessionContext";
 import type { StreamUrlMemo } from "./streamUrlMemo";
 import { forgetPrefetchedUrl, resolveStreamUrl } from "./streamUrl";
 
@@ -26,9 +26,7 @@ export function closeRecordAsSkipped(ctx: SessionContext): void {
 export function createTrackLoader(ctx: SessionContext, blobs: BlobUrls, urls: StreamUrlMemo): () => void {
   const { engine, player, store, state } = ctx;
 
-  const clearLoading = (nonce: number) => {
-    if (state.loadingNonce === nonce) state.loadingNonce = null;
-  };
+  const clearLoading = (nonce: number) => endLoading(state, nonce);
   const isCurrent = (id: string, nonce: number) => {
     const s = player();
     return s.nowPlaying?.id === id && s.loadNonce === nonce && state.currentTrackId === id && state.currentLoadNonce === nonce;
@@ -56,17 +54,21 @@ export function createTrackLoader(ctx: SessionContext, blobs: BlobUrls, urls: St
     state.record = openPlayLog(track, s.context, ctx.now());
     state.currentTrackId = id;
     state.currentLoadNonce = nonce;
-    state.loadingNonce = nonce;
+    startLoading(state, nonce);
     state.lastReportedProgress = 0;
     state.loadStartMs = null;
     state.stalledAt = null;
+    // A restore position (and the restore's own start) belongs to the load it was made for: a
+    // song picked meanwhile, or after the restored one failed, starts where it was asked to.
+    if (state.pendingRestore?.loadNonce !== nonce) state.pendingRestore = null;
+    if (state.playAfterRestore !== nonce) state.playAfterRestore = null;
 
     const bareId = bareTrackId(id);
     const isRetry = s.recovery.failedTrackId === id;
     if (isRetry) {
       urls.forget(bareId);
       forgetPrefetchedUrl(bareId);
-      if (s.progress > 0) state.pendingRestoreMs = s.progress;
+      if (s.progress > 0) state.pendingRestore = { positionMs: s.progress, loadNonce: nonce };
     }
     try {
       const source = ctx.offline();
@@ -97,8 +99,10 @@ export function createTrackLoader(ctx: SessionContext, blobs: BlobUrls, urls: St
         return;
       }
       const latest = player();
-      const startMs = state.loadStartMs ?? 0;
+      // A seek asked while the URL resolved is newer than the position the load was made with.
+      const startMs = state.loadStartMs ?? state.pendingRestore?.positionMs ?? 0;
       state.loadStartMs = null;
+      state.pendingRestore = null;
       await blobs.handOver(url, async () => {
         if (latest.isPlaying) {
           await engine.playUrl(url, latest.crossfadeDurationMs, immediateFade || isRetry, startMs);
@@ -106,7 +110,7 @@ export function createTrackLoader(ctx: SessionContext, blobs: BlobUrls, urls: St
         }
         const audio = engine.getActiveAudio();
         if (audio) {
-          if (startMs > 0) state.pendingRestoreMs = startMs;
+          if (startMs > 0) state.pendingRestore = { positionMs: startMs, loadNonce: nonce };
           audio.src = url;
           audio.load();
         }
@@ -123,7 +127,7 @@ export function createTrackLoader(ctx: SessionContext, blobs: BlobUrls, urls: St
     const s = player();
     const id = s.nowPlaying?.id ?? null;
     if (id === null) {
-      state.loadingNonce = null;
+      endLoading(state, null);
       // Only a playing element answers with a "pause" event; a flag set for a paused one would
       // swallow the next pause that the provider did not ask for.
       const audio = engine.getActiveAudio();

@@ -749,3 +749,21 @@ describe("crossfade engine without an audio context", () => {
     expect(names(r.events)).toEqual(["error"]);
   });
 });
+
+describe("the heard position", () => {
+  it.each([
+    // [graph, element clock (s), audio clock moved on (s), heard (ms)]
+    ["behind an element whose pipeline runs ahead", true, 1.1, 0.4, 400],
+    ["the element's own clock without a graph", false, 1.1, 0.4, 1100],
+  ] as const)("is %s", async (_, withContext, elementSeconds, audioSeconds, heardMs) => {
+    const r = rig({ withContext });
+    await r.engine.playUrl("blob:1", 6000, true);
+    const audio = r.active();
+    audio.metadata();
+    // The element feeds its pipeline ahead of what the graph plays.
+    audio.onRun = () => {};
+    audio.tick(elementSeconds);
+    if (r.ctx) r.ctx.currentTime += audioSeconds;
+    expect(r.engine.heardPositionMs(audio as unknown as HTMLAudioElement)).toBe(heardMs);
+  });
+});

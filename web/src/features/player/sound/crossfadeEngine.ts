@@ -210,6 +210,13 @@ export class CrossfadeEngine {
     return Math.min(node.audio.currentTime, heard.position + Math.max(0, running));
   }
 
+  /** Where the graph's output is in the element's song, in ms: the element's own clock runs ahead of it. */
+  heardPositionMs(audio: HTMLAudioElement): number {
+    const node = audio === this.nodeA.audio ? this.nodeA : audio === this.nodeB.audio ? this.nodeB : null;
+    // Without a graph the element plays straight out: its clock is what is heard.
+    return Math.round((this.ctx && node ? this.heardPosition(node) : audio.currentTime) * 1000);
+  }
+
   /** How much of the element's song is still to be heard, in ms, by the audio clock. */
   heardRemainingMs(audio: HTMLAudioElement): number {
     const node = audio === this.nodeA.audio ? this.nodeA : audio === this.nodeB.audio ? this.nodeB : null;
