@@ -149,6 +149,9 @@ export class FakeEngine {
   pendingPreload: string | null = null;
   holds = (url: string) => url !== "" && (this.a.src === url || this.b.src === url || this.pendingPreload === url);
   ensureContext = vi.fn(async () => undefined);
+  /** The audio clock, seconds; null (the default) plays without a graph. */
+  graphSeconds: number | null = null;
+  heardClock = (audio: HTMLAudioElement) => ({ heardMs: Math.round(audio.currentTime * 1000), graphSeconds: this.graphSeconds });
 
   asEngine(): AudioEngine {
     return this as unknown as AudioEngine;
