@@ -151,7 +151,7 @@ export class FakeEngine {
   ensureContext = vi.fn(async () => undefined);
   /** The audio clock, seconds; null (the default) plays without a graph. */
   graphSeconds: number | null = null;
-  heardClock = (audio: HTMLAudioElement) => ({ heardMs: Math.round(audio.currentTime * 1000), graphSeconds: this.graphSeconds });
+  graphClock = () => this.graphSeconds;
 
   asEngine(): AudioEngine {
     return this as unknown as AudioEngine;

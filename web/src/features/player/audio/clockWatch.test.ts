@@ -1,26 +1,26 @@
 import { describe, expect, it } from "vitest";
 import { clockRecoveredMs, clockRecoveriesPerSong, clockStallMs, createClockWatch, type ClockVerdict } from "./clockWatch";
 
-// One reading a second, as the session reads: [heard ms, the audio clock ("runs" on by a second,
-// "stands", or null: no graph), running, song].
+// One reading a second, as the session reads: [the element's clock ms, the audio clock ("runs" on
+// by a second, "stands", runs on by so many seconds, or null: no graph), running, song].
 type Graph = "runs" | "stands" | number | null;
-type Step = [heardMs: number, graph: Graph, running?: boolean, song?: string];
+type Step = [elementMs: number, graph: Graph, running?: boolean, song?: string];
 
 /** "." fine, "element" / "graph" a recovery, "give-up:<cause>". */
 function verdicts(steps: Step[]): string[] {
   let now = 0;
   let graphSeconds = 10;
   const watch = createClockWatch(() => now);
-  return steps.map(([heardMs, graph, running = true, song = "a"], i) => {
+  return steps.map(([elementMs, graph, running = true, song = "a"], i) => {
     now = i * 1000;
     if (graph === "runs") graphSeconds += 1;
     else if (typeof graph === "number") graphSeconds += graph;
-    const verdict: ClockVerdict = watch.read({ song, running, heardMs, graphSeconds: graph === null ? null : graphSeconds });
+    const verdict: ClockVerdict = watch.read({ song, running, elementMs, graphSeconds: graph === null ? null : graphSeconds });
     return verdict.kind === "fine" ? "." : verdict.kind === "recover" ? verdict.cause : `give-up:${verdict.cause}`;
   });
 }
 
-/** `n` readings a second apart of a song heard moving on from `fromMs`, the graph running alongside. */
+/** `n` readings a second apart of a song moving on from `fromMs`, the graph running alongside. */
 const playing = (n: number, fromMs = 0): Step[] => Array.from({ length: n }, (_, i) => [fromMs + i * 1000, "runs"]);
 /** `n` readings of a song standing at `atMs`. */
 const standing = (n: number, atMs: number, graph: Graph = "runs"): Step[] => Array.from({ length: n }, () => [atMs, graph]);
@@ -39,12 +39,18 @@ describe("the clock watch", () => {
     {
       name: "a graph whose clock stood still with the song is the graph's stall",
       steps: [...playing(3), ...standing(stallReadings, 2500, "stands")],
-      expected: [...quiet(3 + stallReadings - 1), "graph"],
+      // Counted from the last reading at which both ran.
+      expected: [...quiet(2 + stallReadings - 1), "graph", "."],
+    },
+    {
+      name: "a graph that stopped pulling while the element's clock runs on is the graph's stall",
+      steps: [...playing(3), ...playing(stallReadings, 3000).map(([elementMs]): Step => [elementMs, "stands"])],
+      expected: [...quiet(2 + stallReadings - 1), "graph", "."],
     },
     {
       name: "a graph clock that crawled (under half the time) stood still too",
       steps: [...playing(2), ...standing(stallReadings, 1500, 0.3)],
-      expected: [...quiet(2 + stallReadings - 1), "graph"],
+      expected: [...quiet(1 + stallReadings - 1), "graph", "."],
     },
     {
       name: "without a graph a stall is the element's",
@@ -107,7 +113,7 @@ describe("the clock watch", () => {
       steps: [
         ...standing(stallReadings, 1000),
         ...standing(stallReadings, 1000),
-        ...standing(stallReadings, 0).map(([heardMs, graph]): Step => [heardMs, graph, true, "b"]),
+        ...standing(stallReadings, 0).map(([elementMs, graph]): Step => [elementMs, graph, true, "b"]),
       ],
       expected: [...quiet(stallReadings - 1), "element", ...quiet(stallReadings - 1), "element", ...quiet(stallReadings - 1), "element"],
     },

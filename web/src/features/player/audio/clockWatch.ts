@@ -1,14 +1,15 @@
-// The clock watch: a song the store plays, whose element plays, must be heard moving. The web
-// view now and then leaves an element at one instant while it still calls itself playing (its
-// stream stopped sending, or its pipeline gave up without a "waiting"), and the audio graph's own
-// clock may stop as well when its output no longer pulls. Neither says so by an event, so the
-// watch reads the clocks every `clockCheckMs` and tells, from the audio clock, which of the two
-// stood still. The rules are pure, over readings and an injected clock; `startClockWatch` reads
-// the session's clocks and acts on the verdicts.
+// The clock watch: a song the store plays, whose element plays, must be heard moving on. The
+// web view now and then leaves an element at one instant while it still calls itself playing (its
+// stream stopped sending, and the "waiting" that says so never came or was taken back), and the
+// audio graph's clock may stop as well when its output no longer pulls; either way nothing is
+// heard, and neither says so by an event. So the watch reads both clocks every `clockCheckMs`:
+// what is heard moves on only while the element's clock moves and the audio clock runs with it.
+// The rules are pure, over readings and an injected clock; `startClockWatch` reads the session's
+// clocks and acts on the verdicts.
 import { initialRecoveryState, playbackError, type PlaybackErrorCode } from "../playbackErrors";
 import { isLoading, type SessionContext } from "./sessionContext";
 
-/** How long the heard position may stand still while the song plays before it counts as stalled. */
+/** How long what is heard may stand still while the song plays before it counts as stalled. */
 export const clockStallMs = 4000;
 /** How often the session reads the clocks. */
 export const clockCheckMs = 1000;
@@ -22,10 +23,10 @@ const clockJitterMs = 20;
 export interface ClockReading {
   /** The song (its track id): another one starts the watch afresh. */
   song: string;
-  /** The store plays the song and its element runs: its heard position should move. */
+  /** The store plays the song and its element runs: what is heard should move on. */
   running: boolean;
-  /** Where the song is heard, ms. */
-  heardMs: number;
+  /** The element's own clock: where it is in the song, ms. */
+  elementMs: number;
   /** The audio graph's clock, seconds; null when the song plays without a graph. */
   graphSeconds: number | null;
 }
@@ -56,8 +57,8 @@ export function createClockWatch(
   limits: ClockWatchLimits = { stallMs: clockStallMs, recoveries: clockRecoveriesPerSong, recoveredMs: clockRecoveredMs },
 ): ClockWatch {
   let song: string | null = null;
-  // Where the heard position stands since when, with the audio clock then; null while nothing runs.
-  let mark: { heardMs: number; graphSeconds: number | null; at: number } | null = null;
+  // Both clocks as they stood when the watch last saw the song moving on; null while nothing runs.
+  let mark: { elementMs: number; graphSeconds: number | null; at: number } | null = null;
   let recoveries = 0;
   // Where the song stood when it was last recovered.
   let stoodAtMs = 0;
@@ -71,21 +72,26 @@ export function createClockWatch(
       }
       const at = now();
       if (!reading.running) {
-        // A pause, a seek, a load or a change: the clock may stand; watch afresh once it runs.
+        // A pause, a seek, a load or a change: the clocks may stand; watch afresh once it runs.
         mark = null;
         return fine;
       }
-      if (mark === null || Math.abs(reading.heardMs - mark.heardMs) > clockJitterMs) {
-        if (recoveries > 0 && reading.heardMs - stoodAtMs >= limits.recoveredMs) recoveries = 0;
-        mark = { heardMs: reading.heardMs, graphSeconds: reading.graphSeconds, at };
+      if (mark === null) {
+        mark = { elementMs: reading.elementMs, graphSeconds: reading.graphSeconds, at };
         return fine;
       }
-      const stoodMs = at - mark.at;
-      if (stoodMs < limits.stallMs) return fine;
-      // The graph pulls in real time: a clock that ran less than half the time stood still too.
-      const graphRanMs = reading.graphSeconds !== null && mark.graphSeconds !== null ? (reading.graphSeconds - mark.graphSeconds) * 1000 : null;
-      const cause: ClockCause = graphRanMs !== null && graphRanMs < stoodMs / 2 ? "graph" : "element";
-      stoodAtMs = mark.heardMs;
+      const since = at - mark.at;
+      const elementMoved = Math.abs(reading.elementMs - mark.elementMs) > clockJitterMs;
+      // The graph pulls in real time: a clock that ran less than half the time stood still.
+      const graphRan = reading.graphSeconds === null || mark.graphSeconds === null || (reading.graphSeconds - mark.graphSeconds) * 1000 >= since / 2;
+      if (elementMoved && graphRan) {
+        if (recoveries > 0 && reading.elementMs - stoodAtMs >= limits.recoveredMs) recoveries = 0;
+        mark = { elementMs: reading.elementMs, graphSeconds: reading.graphSeconds, at };
+        return fine;
+      }
+      if (since < limits.stallMs) return fine;
+      const cause: ClockCause = graphRan ? "element" : "graph";
+      stoodAtMs = mark.elementMs;
       mark = null;
       recoveries += 1;
       if (recoveries > limits.recoveries) {
@@ -116,7 +122,7 @@ export function startClockWatch(ctx: SessionContext, watch: ClockWatch = createC
     if (!audio || !song) return;
     const running =
       s.isPlaying && s.status === "playing" && !isLoading(state) && !audio.paused && !audio.seeking && !audio.ended && audio.src !== "";
-    const verdict = watch.read({ song, running, ...engine.heardClock(audio) });
+    const verdict = watch.read({ song, running, elementMs: audio.currentTime * 1000, graphSeconds: engine.graphClock() });
     if (verdict.kind === "recover") {
       if (verdict.cause === "graph") void engine.ensureContext().catch(() => undefined);
       s.reportError("network");

@@ -25,7 +25,7 @@ export type AudioEngine = Pick<
   | "dropPreload"
   | "holds"
   | "ensureContext"
-  | "heardClock"
+  | "graphClock"
   | "stop"
 >;
 

@@ -217,14 +217,9 @@ export class CrossfadeEngine {
     return Math.max(0, (audio.duration - this.heardPosition(node)) * 1000);
   }
 
-  /**
-   * The clocks a stalled song is told by: where the graph is in the element's song (ms; the
-   * element's own clock without a graph) and the audio clock (s; null without a graph).
-   */
-  heardClock(audio: HTMLAudioElement): { heardMs: number; graphSeconds: number | null } {
-    const node = audio === this.nodeA.audio ? this.nodeA : audio === this.nodeB.audio ? this.nodeB : null;
-    const seconds = node && this.ctx ? this.heardPosition(node) : audio.currentTime;
-    return { heardMs: Math.round(seconds * 1000), graphSeconds: this.ctx?.currentTime ?? null };
+  /** The audio clock, in seconds: a graph whose output no longer pulls stops it. Null without a graph. */
+  graphClock(): number | null {
+    return this.ctx?.currentTime ?? null;
   }
 
   private holdTail(node: EngineNode): void {
