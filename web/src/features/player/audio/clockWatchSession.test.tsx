@@ -73,6 +73,20 @@ describe("a song whose clock stands still while it plays", () => {
     expect(codes).toEqual([]);
   });
 
+  it("is recovered when it stood again after a wait the player took for over", async () => {
+    // The element waits, its time moves on a little (the player takes that for playing again),
+    // and it stands once more without a second "waiting": the element still waits by its count.
+    await playingAt(3);
+    const codes = recordReports();
+    act(() => engine.emit("waiting"));
+    expect(player().status).toBe("stalled");
+    engine.tick(3.1);
+    engine.tick(3.2);
+    expect(player().status).toBe("playing");
+    await pass(clockStallMs + clockCheckMs);
+    expect(codes).toEqual(["network"]);
+  });
+
   it("resumes the audio context when the graph's clock stood still with it", async () => {
     await playingAt(2);
     engine.graphSeconds = 5;
