@@ -2,7 +2,7 @@ import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { installRecorder, startRecording, stopRecording } from "./harness/audio.ts";
 import { inPage, pollPage, reloadPage, serviceCall, serviceToken, startE2eEnvironment, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
-import { joinsOf, levelsDb, spansAbove, straySpans, toneEnvelope, type Song } from "./harness/signal.ts";
+import { joinsOf, levelsDb, spansAbove, straySpans, toneEnvelope, type Song, type Span } from "./harness/signal.ts";
 
 // Song changes as they are heard: the page's output is recorded while the player store plays
 // the test service's tones, and each song is followed through its own pitch.
@@ -185,6 +185,56 @@ describe("song changes as heard", () => {
     const report = JSON.stringify({ spans, dropouts: recording.dropouts });
     // From 28 s of 36: eight seconds, then the song again from its start.
     assert.ok(spans.length >= 1 && spans[0].endMs - spans[0].startMs > 7500, `the first turn: ${report}`);
+  });
+
+  it("hears a song again whose stream stopped sending mid-song while the web view still called it playing", async () => {
+    // Song 7 of the catalogue (12 s, a tone no other case here plays, so the web view holds none
+    // of it) sends its first 5 s and then nothing more, the connection held open. The web view
+    // says "waiting" for such a stream here, which the player shows as a stall and recovers from
+    // after 12 s; at times it says nothing and leaves the song "playing" at one instant, as it is
+    // made to here by keeping the element's "waiting" from the player.
+    const n = 7;
+    const durationMs = 12_000;
+    const hz = 220 * 2 ** ((n - 1) / 12);
+    const track = { id: "trk-07", title: "Tone 7", artists: [{ id: "art-tone", name: "Test Tones" }], albumId: null, albumTitle: null, artworkUrl: null, durationMs, isExplicit: false };
+    const stallAtMs = 5000;
+    const wavHeaderBytes = 44;
+    const bytesPerMs = (22_050 * 2) / 1000;
+    const rule = { mode: "stall", arg: wavHeaderBytes + stallAtMs * bytesPerMs, path: `/media/audio/${track.id}.wav` };
+    const added = await fetch(`${environment.service.url}/__test/faults`, { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify(rule) });
+    assert.equal(added.status, 200);
+    const keepWaiting = (on: boolean) =>
+      inPage(
+        client,
+        `const e = window.__crossfadeEngine;
+         if (!e.emitAll) { e.emitAll = e.emit; e.emit = function (name, payload) { if (name !== "waiting" || !window.__keepWaiting) this.emitAll(name, payload); }; }
+         window.__keepWaiting = ${on}; return null;`,
+      );
+    try {
+      await keepWaiting(true);
+      await startRecording(client);
+      await play([{ track }], 6000);
+      await until("the song to play", `s.nowPlaying?.id === "trk-07" && s.status === "playing" && s.progress > 1000`);
+      await until("the song to play to its end", `!s.isPlaying && s.status !== "loading"`, 60_000);
+      const recording = await stopRecording(client);
+      const state = await inPage<{ status: string; error: unknown }>(client, `const s = window.__tarvelloPlayer.getState(); return { status: s.status, error: s.error };`);
+      const spans = spansAbove(toneEnvelope(recording, hz), amplitude, 0.5, 150);
+      const report = JSON.stringify({ state, spans, dropouts: recording.dropouts });
+      // It played out rather than stopping with a failure.
+      assert.deepEqual(state, { status: "paused", error: null }, report);
+      // Heard until its stream ran dry, silent while it stood, then heard again to its end.
+      const stall = spans.slice(1).reduce((at, span, i) => (span.startMs - spans[i].endMs > spans[at + 1].startMs - spans[at].endMs ? i : at), 0);
+      assert.ok(spans.length >= 2 && spans[stall + 1].startMs - spans[stall].endMs >= 1000, `the song stood and was heard again: ${report}`);
+      const heard = (list: Span[]) => list.reduce((sum, span) => sum + span.endMs - span.startMs, 0);
+      const before = heard(spans.slice(0, stall + 1));
+      const after = heard(spans.slice(stall + 1));
+      assert.ok(before > 1000 && before < stallAtMs + 200, `heard until its stream stopped: ${report}`);
+      // Where it is loaded again runs up to a second or so off what was heard.
+      assert.ok(Math.abs(before + after - durationMs) <= 2000, `heard again from about where it stood to its end: ${report}`);
+    } finally {
+      await keepWaiting(false);
+      await fetch(`${environment.service.url}/__test/faults`, { method: "DELETE" });
+    }
   });
 
   it("stops the music at sign-out", async () => {

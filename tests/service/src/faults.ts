@@ -14,6 +14,7 @@ export const faultModes = [
   "not-json", // 200 with an HTML body
   "slow", // the normal answer after a delay (arg: ms, default 25000)
   "drop", // the normal answer's headers and half its body, then the connection is cut
+  "stall", // the normal answer's headers and part of its body (arg: bytes, default half), then nothing more, the connection held open
   "no-content", // 204 without a body
   "no-cors", // the normal answer without its CORS headers (a media stream a web page may not read)
 ] as const;
@@ -118,6 +119,7 @@ export function faultReply(fault: Fault): Reply | null {
       return { status: 204 };
     case "slow":
     case "drop":
+    case "stall":
     case "no-cors":
       return null;
   }

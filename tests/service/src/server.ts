@@ -103,7 +103,7 @@ function encodeReply(reply: Reply): { headers: Record<string, string>; body: Buf
   return { headers, body: reply.status === 204 || reply.status === 304 ? null : body };
 }
 
-function send(req: IncomingMessage, res: ServerResponse, reply: Reply, extra: Record<string, string>, drop: boolean): void {
+function send(req: IncomingMessage, res: ServerResponse, reply: Reply, extra: Record<string, string>, fault: Fault | null): void {
   const { headers, body } = encodeReply(reply);
   const merged: Record<string, string> = { ...extra, ...headers };
   // A grant to every origin does not depend on the request's origin: the answer does not vary by it.
@@ -112,11 +112,19 @@ function send(req: IncomingMessage, res: ServerResponse, reply: Reply, extra: Re
     delete merged["access-control-expose-headers"];
   }
   res.writeHead(reply.status, merged);
-  if (drop) {
+  if (fault?.mode === "drop") {
     // Promise the whole body, deliver half of it and cut the connection.
     res.flushHeaders();
     const half = body ? body.subarray(0, Math.floor(body.length / 2)) : Buffer.alloc(0);
     res.write(half, () => res.socket?.destroy());
+    return;
+  }
+  if (fault?.mode === "stall") {
+    // Promise the whole body, deliver its start and send nothing more: a stream that stops
+    // sending without ending. The connection stays open until the client lets go of it.
+    res.flushHeaders();
+    const length = body?.length ?? 0;
+    res.write(body ? body.subarray(0, Math.min(length, Math.max(0, fault.arg ?? Math.floor(length / 2)))) : Buffer.alloc(0));
     return;
   }
   res.end(req.method === "HEAD" ? undefined : (body ?? undefined));
@@ -187,7 +195,7 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
     try {
       raw = await readBody(req);
     } catch {
-      send(req, res, errorReply(413, "payload_too_large", "The request body is too large."), extra, false);
+      send(req, res, errorReply(413, "payload_too_large", "The request body is too large."), extra, null);
       return;
     }
     const fault: Fault | null = url.pathname.startsWith(controlPrefix)
@@ -195,7 +203,7 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
       : (parseFaultHeader(header(req.headers, "x-test-fault")) ?? faults.take(method, url.pathname));
     const stand = fault ? faultReply(fault) : null;
     if (stand) {
-      send(req, res, stand, extra, false);
+      send(req, res, stand, extra, null);
       return;
     }
     if (fault?.mode === "slow") await delay(fault.arg ?? defaultSlowMs);
@@ -208,7 +216,7 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
       reply = await answer(req, url, raw);
     } catch (error) {
       if (error instanceof ReplyError) {
-        send(req, res, error.reply, extra, fault?.mode === "drop");
+        send(req, res, error.reply, extra, fault);
         return;
       }
       process.stderr.write(`test service: ${method} ${url.pathname} failed: ${String(error)}\n`);
@@ -217,7 +225,7 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
     if (fault?.mode === "no-cors" && reply.headers) {
       reply = { ...reply, headers: Object.fromEntries(Object.entries(reply.headers).filter(([name]) => !name.startsWith("access-control-"))) };
     }
-    send(req, res, reply, extra, fault?.mode === "drop");
+    send(req, res, reply, extra, fault);
   }
 
   const server = createServer((req, res) => {

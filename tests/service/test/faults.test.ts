@@ -1,4 +1,5 @@
 import assert from "node:assert/strict";
+import { request } from "node:http";
 import { describe, it } from "node:test";
 import { rawGet, useService } from "./helpers.ts";
 
@@ -108,6 +109,32 @@ describe("fault rules of the control endpoint", () => {
     const picture = await rawGet(`${service().url}/media/art/album-alb-02.png`, page);
     assert.equal(picture.status, 200);
     assert.equal(picture.headers["access-control-allow-origin"], undefined);
+  });
+
+  it("stalls a stream under stall: its start, then nothing more, the connection held until the client lets go", async () => {
+    await post({ mode: "stall", arg: 1000, path: "/media/audio/long-1.wav" });
+    const chunks: Buffer[] = [];
+    let ended = false;
+    const started = await new Promise<{ req: ReturnType<typeof request>; length: number; status: number }>((resolve) => {
+      const req = request(`${service().url}/media/audio/long-1.wav`, { agent: false, headers: { range: "bytes=0-" } }, (res) => {
+        res.on("data", (chunk: Buffer) => {
+          chunks.push(chunk);
+          if (Buffer.concat(chunks).length >= 1000) resolve({ req, length: Number(res.headers["content-length"]), status: res.statusCode ?? 0 });
+        });
+        res.on("end", () => (ended = true));
+        res.on("error", () => undefined);
+      });
+      req.on("error", () => undefined);
+      req.end();
+    });
+    // A whole answer on another connection, sent after the stalled one's start: nothing more came meanwhile.
+    const healed = await rawGet(`${service().url}/media/audio/long-1.wav`);
+    assert.equal(started.status, 206);
+    assert.ok(started.length > 1000, "the whole song is promised");
+    assert.equal(Buffer.concat(chunks).length, 1000);
+    assert.equal(ended, false);
+    assert.equal(healed.body.length, started.length, "the rule answered one request");
+    started.req.destroy();
   });
 
   it("refuses a malformed rule", async () => {

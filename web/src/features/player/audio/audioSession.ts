@@ -8,6 +8,7 @@ import type { UserPreferences } from "@/api/contracts";
 import { useAudioEffectsStore, syncAudioEffectsWithAccount, type AudioEffectsStore } from "../audioEffectsStore";
 import { isJamRemotePlayback, usePlayerStore } from "../playerStore";
 import { createBlobUrls } from "./blobUrls";
+import { startClockWatch } from "./clockWatch";
 import { bindEngineEvents } from "./engineEvents";
 import { startJamDrift } from "./jamDrift";
 import { startMediaSessionMirror } from "./mediaSessionMirror";
@@ -147,6 +148,9 @@ export function startAudioSession(options: AudioSessionOptions): AudioSession {
   cleanups.push(() => {
     if (watchdog !== null) clearTimeout(watchdog);
   });
+
+  // The clock watch: a song that calls itself playing while its clock stands still.
+  cleanups.push(startClockWatch(ctx));
 
   // 5. The playing flag.
   const onPlayingFlag = (isPlaying: boolean) => {

@@ -152,6 +152,9 @@ export class FakeEngine {
   /** How far the element's clock runs ahead of what is heard, in ms. */
   heardLagMs = 0;
   heardPositionMs = (audio: HTMLAudioElement) => Math.max(0, Math.round(audio.currentTime * 1000) - this.heardLagMs);
+  /** The audio clock, seconds; null (the default) plays without a graph. */
+  graphSeconds: number | null = null;
+  graphClock = () => this.graphSeconds;
 
   asEngine(): AudioEngine {
     return this as unknown as AudioEngine;

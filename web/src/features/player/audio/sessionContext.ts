@@ -25,6 +25,7 @@ export type AudioEngine = Pick<
   | "dropPreload"
   | "holds"
   | "ensureContext"
+  | "graphClock"
   | "stop"
   | "heardPositionMs"
 >;

@@ -224,6 +224,11 @@ export class CrossfadeEngine {
     return Math.max(0, (audio.duration - this.heardPosition(node)) * 1000);
   }
 
+  /** The audio clock, in seconds: a graph whose output no longer pulls stops it. Null without a graph. */
+  graphClock(): number | null {
+    return this.ctx?.currentTime ?? null;
+  }
+
   private holdTail(node: EngineNode): void {
     this.clearTail(node);
     // The element paused as it ended, which stopped its heard clock where the graph then was.
