@@ -40,10 +40,10 @@ public:
     bool center() override { return record("center", [] {}); }
     bool set_fullscreen(bool value) override { return record(value ? "fullscreen" : "unfullscreen", [&] { fullscreen = value; }); }
     bool set_size(shell::Size value) override { return record("set_size", [&] { size = value; }); }
-    bool set_min_size(std::optional<shell::Size>) override { return record("set_min_size", [] {}); }
+    bool set_min_size(std::optional<shell::Size> value) override { return record("set_min_size", [&] { min_size = value; }); }
     bool set_position(shell::Position value) override { return record("set_position", [&] { position = value; }); }
-    bool set_resizable(bool) override { return record("set_resizable", [] {}); }
-    bool set_always_on_top(bool) override { return record("set_always_on_top", [] {}); }
+    bool set_resizable(bool value) override { return record("set_resizable", [&] { resizable = value; }); }
+    bool set_always_on_top(bool value) override { return record("set_always_on_top", [&] { always_on_top = value; }); }
     bool start_dragging() override { return record("start_dragging", [] {}); }
     bool start_resize_dragging(shell::ResizeEdge) override { return record("start_resize_dragging", [] {}); }
     bool set_theme(shell::Theme value) override { return record("set_theme", [&] { theme = value; }); }
@@ -83,6 +83,9 @@ public:
     bool maximized { false };
     bool fullscreen { false };
     bool focused { true };
+    bool resizable { true };
+    bool always_on_top { false };
+    std::optional<shell::Size> min_size;
     bool readable { true };
     bool operations_succeed { true };
     bool emit_succeeds { true };
