@@ -176,9 +176,9 @@ void reset_window_mode(shell::Window& window, shell::Size min_size)
     }
 }
 
-void reset_window_mode_on_page_load(shell::AppHandle& app)
+void reset_window_mode_on_process_end(shell::AppHandle& app)
 {
-    app.on_page_load_started([&app](shell::Window& window) {
+    app.on_web_process_ended([&app](shell::Window& window) {
         if (window.label() == kMainWindow)
             reset_window_mode(window, app.context().main_window.min_inner_size);
     });

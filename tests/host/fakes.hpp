@@ -161,6 +161,14 @@ public:
     void run_on_main(std::function<void()> task) override { task(); }
     void exit(int code) override { exit_codes.push_back(code); }
     void on_page_load_started(shell::PageLoadHandler handler) override { page_load_handlers.push_back(std::move(handler)); }
+    void on_web_process_ended(shell::PageLoadHandler handler) override { process_ended_handlers.push_back(std::move(handler)); }
+
+    // Tells the listeners that `window`'s web process ended.
+    void end_web_process(shell::Window& window)
+    {
+        for (const auto& handler : process_ended_handlers)
+            handler(window);
+    }
 
     // Tells the page-load listeners that `window` started loading a new document.
     void start_page_load(shell::Window& window)
@@ -188,6 +196,7 @@ public:
     std::filesystem::path data_dir;
     std::vector<int> exit_codes;
     std::vector<shell::PageLoadHandler> page_load_handlers;
+    std::vector<shell::PageLoadHandler> process_ended_handlers;
 
 protected:
     void* state_ptr(std::type_index type) override

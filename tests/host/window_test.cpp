@@ -237,9 +237,9 @@ struct LeftShape {
     bool expected_maximized;
 };
 
-TEST_F(WindowFixture, a_new_page_load_gives_the_main_window_the_full_layout_shape)
+TEST_F(WindowFixture, an_ended_web_process_gives_the_main_window_the_full_layout_shape)
 {
-    reset_window_mode_on_page_load(app);
+    reset_window_mode_on_process_end(app);
     const shell::Size min = app.context().main_window.min_inner_size;
     const LeftShape shapes[] = {
         { "mini_player", true, false, shell::Size { 320, 132 }, { 420, 168 }, false, false, min, false },
@@ -261,7 +261,7 @@ TEST_F(WindowFixture, a_new_page_load_gives_the_main_window_the_full_layout_shap
         window->min_size = shape.min_size;
         window->size = shape.size;
 
-        app.start_page_load(*window);
+        app.end_web_process(*window);
 
         EXPECT_FALSE(window->always_on_top);
         EXPECT_TRUE(window->resizable);
@@ -274,10 +274,15 @@ TEST_F(WindowFixture, a_new_page_load_gives_the_main_window_the_full_layout_shap
         EXPECT_EQ(window->size.height, shape.expected_size.height);
     }
 
+    // A page load of its own (a start, a reload asked for) leaves the window as the page set it.
+    window->always_on_top = true;
+    app.start_page_load(*window);
+    EXPECT_TRUE(window->always_on_top);
+
     // Another window's page is none of this.
     auto other = app.add_window("other");
     other->always_on_top = true;
-    app.start_page_load(*other);
+    app.end_web_process(*other);
     EXPECT_TRUE(other->always_on_top);
 }
 
