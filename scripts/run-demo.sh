@@ -24,17 +24,31 @@ until mkdir "$lock" 2>/dev/null; do
 done
 echo $$ >"$lock/pid"
 
+# Each process started in the background leads a process group of its own, and stopping the demo
+# ends the whole group: what those processes start in turn (the bus daemon of dbus-run-session,
+# the accessibility bus the client's toolkit launches) would otherwise outlive its parent.
 pids=()
+start() {
+  setsid "$@" &
+  pids+=($!)
+}
+groups_alive() {
+  local pid
+  for pid in "${pids[@]}"; do kill -0 -- "-$pid" 2>/dev/null && return 0; done
+  return 1
+}
 cleanup() {
-  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  local pid
+  for pid in "${pids[@]}"; do kill -TERM -- "-$pid" 2>/dev/null || true; done
+  for _ in $(seq 50); do groups_alive || break; sleep 0.1; done
+  for pid in "${pids[@]}"; do kill -KILL -- "-$pid" 2>/dev/null || true; done
   wait 2>/dev/null || true
   rm -rf "$lock"
 }
 trap cleanup EXIT INT TERM
 
 log=$(mktemp -t tarvello-service.XXXXXX)
-node tests/service/start.mjs --port "$port" >"$log" 2>&1 &
-pids+=($!)
+start node tests/service/start.mjs --port "$port" >"$log" 2>&1
 for _ in $(seq 100); do
   grep -q "tarvello test service ready on" "$log" && break
   kill -0 "${pids[-1]}" 2>/dev/null || { cat "$log" >&2; echo "The test service did not start (is port $port taken?)." >&2; exit 1; }
@@ -53,16 +67,13 @@ if [[ -n ${DISPLAY:-} ]]; then
 fi
 
 display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
+start Xvfb "$display" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1
 sleep 1
-DISPLAY=$display openbox >/dev/null 2>&1 &
-pids+=($!)
+DISPLAY=$display start openbox >/dev/null 2>&1
 data=$(mktemp -d -t tarvello-demo.XXXXXX)
 printf 'pcm.!default { type null }\nctl.!default { type null }\n' >"$data/.asoundrc"
 DISPLAY=$display HOME=$data XDG_DATA_HOME=$data/data XDG_CACHE_HOME=$data/cache XDG_CONFIG_HOME=$data/config \
-  dbus-run-session -- "$build/tarvello-desktop" >"$data/client.log" 2>&1 &
-pids+=($!)
+  start dbus-run-session -- "$build/tarvello-desktop" >"$data/client.log" 2>&1
 sleep 8
 shot=$root/build/demo-screenshot.png
 DISPLAY=$display import -window root "$shot"

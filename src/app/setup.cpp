@@ -44,6 +44,7 @@ SetupSteps default_setup_steps()
             return platform::desktop_entry::register_url_schemes(app.context(), appimage);
         },
         .start_deep_links = deep_link::start_deep_links,
+        .reset_window_on_process_end = reset_window_mode_on_process_end,
         .window_chrome = [](shell::AppHandle& app) { return window_chrome(app, { 0, 0, 0 }, true); },
         .init_media_controls = [](shell::AppHandle& app) { return media::init_media_controls(app); },
         .build_tray = [](shell::AppHandle& app) { return tray::build_tray(app); },
@@ -61,6 +62,7 @@ Result<void> run_setup(shell::AppHandle& app, const SetupSteps& steps)
     if (auto appimage = steps.appimage())
         (void)steps.register_url_schemes(app, *appimage);
     steps.start_deep_links(app);
+    steps.reset_window_on_process_end(app);
     warn_on_failure(steps.window_chrome(app), "window colours unavailable: ");
     warn_on_failure(steps.init_media_controls(app), "media controls unavailable: ");
     if (auto tray = steps.build_tray(app); !tray)

@@ -26,6 +26,8 @@ struct SetupSteps {
     std::function<Result<void>(shell::AppHandle&, const std::string& appimage)> register_url_schemes;
     // Listens for new links, then routes the links the program was started with.
     std::function<void(shell::AppHandle&)> start_deep_links;
+    // Gives the main window the full layout's shape again whenever its web process ends.
+    std::function<void(shell::AppHandle&)> reset_window_on_process_end;
     std::function<Result<void>(shell::AppHandle&)> window_chrome;
     std::function<Result<void>(shell::AppHandle&)> init_media_controls;
     std::function<Result<void>(shell::AppHandle&)> build_tray;

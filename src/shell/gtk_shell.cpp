@@ -227,6 +227,8 @@ void GtkShell::Impl::recover_page(GtkWindowImpl& window)
     WebKitWebView* view = window.web_view();
     if (!view || m_leaving)
         return;
+    for (const auto& handler : m_process_ended_handlers)
+        handler(window);
     if (m_page_recovery.on_process_ended(PageRecoveryGuard::Clock::now()) == PageRecovery::ShowErrorPage) {
         webkit_web_view_load_html(view, std::string(page_failed_html()).c_str(), nullptr);
         return;

@@ -63,6 +63,7 @@ public:
     void begin_quit() override { m_quitting = true; }
 
     void on_page_load_started(PageLoadHandler handler) override { m_page_load_handlers.push_back(std::move(handler)); }
+    void on_web_process_ended(PageLoadHandler handler) override { m_process_ended_handlers.push_back(std::move(handler)); }
 
     void* state_ptr(std::type_index type) override
     {
@@ -123,6 +124,7 @@ private:
     std::string m_nonce { make_bridge_nonce() };
     std::vector<std::vector<std::string>> m_second_instances;
     std::vector<PageLoadHandler> m_page_load_handlers;
+    std::vector<PageLoadHandler> m_process_ended_handlers;
     PageRecoveryGuard m_page_recovery;
     std::unique_ptr<TestControl> m_test_control;
     std::optional<Error> m_startup_error;

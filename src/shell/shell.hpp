@@ -292,6 +292,10 @@ public:
     // (a test double) may ignore it.
     virtual void on_page_load_started(PageLoadHandler handler) { (void)handler; }
 
+    // Adds a listener for a window whose web process ended under it, called before its page is
+    // loaded again (or the error page shown). Main thread. A test double may ignore it.
+    virtual void on_web_process_ended(PageLoadHandler handler) { (void)handler; }
+
     // Emits to the window labelled `label`; false when there is no such window or it is gone.
     bool emit_to(std::string_view label, std::string_view event, const Json& payload);
 

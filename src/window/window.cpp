@@ -1,11 +1,13 @@
 #include "window/window.hpp"
 
 #include "window/errors.hpp"
+#include "config/context.hpp"
 #include "lib/link_url.hpp"
 #include "shell/runtime.hpp"
 
 #include <boost/asio/steady_timer.hpp>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -157,6 +159,29 @@ Result<void> window_chrome(shell::AppHandle& app, std::array<uint8_t, 3> backgro
     // Like the caption colours on a system-drawn frame, the background is best effort.
     window->set_background_color({ background[0], background[1], background[2], 255 });
     return {};
+}
+
+void reset_window_mode(shell::Window& window, shell::Size min_size)
+{
+    // Best effort, like the page's own switch back: a refused step leaves the others to run.
+    window.set_always_on_top(false);
+    window.set_resizable(true);
+    window.set_min_size(min_size);
+    if (window.is_fullscreen().value_or(false))
+        (void)window_set_fullscreen(window, false);
+    // A window manager need not grow a window to a new minimum on its own.
+    if (auto size = window.outer_size(); size && (size->width < min_size.width || size->height < min_size.height)) {
+        window.set_size({ std::max(size->width, min_size.width), std::max(size->height, min_size.height) });
+        window.center();
+    }
+}
+
+void reset_window_mode_on_process_end(shell::AppHandle& app)
+{
+    app.on_web_process_ended([&app](shell::Window& window) {
+        if (window.label() == kMainWindow)
+            reset_window_mode(window, app.context().main_window.min_inner_size);
+    });
 }
 
 Result<void> window_set_fullscreen(shell::Window& window, bool enter)

@@ -50,6 +50,14 @@ void app_quit(shell::AppHandle& app);
 Result<void> window_chrome(shell::AppHandle& app, std::array<uint8_t, 3> background, bool dark);
 Result<void> window_set_fullscreen(shell::Window& window, bool enter);
 
+// The page loaded again after its web process ended starts in the full layout, while the window
+// may still have the shape the page before it gave it: the mini player's small, fixed,
+// kept-above window, or full screen. The window takes the full layout's shape again: not above
+// other windows, resizable, at least `min_size`, out of full screen (maximised again when it was).
+void reset_window_mode(shell::Window& window, shell::Size min_size);
+// Resets the main window that way each time its web process ends.
+void reset_window_mode_on_process_end(shell::AppHandle& app);
+
 // The caption colours a system-drawn title bar would take for the page's background, packed as
 // 0x00BBGGRR. The window is frameless here, so only the theme and background are applied.
 struct CaptionColors {

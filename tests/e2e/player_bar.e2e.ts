@@ -22,6 +22,7 @@ import {
   type TarvelloClient,
   type WindowState,
 } from "./harness/index.ts";
+import { childProcesses } from "./harness/processes.ts";
 
 // The player bar, the mini player and the song lists in the real host, on one signed-in
 // client: the bar plays test-service music, pauses, seeks, sets the volume, shuffles, repeats
@@ -242,6 +243,45 @@ describe("player bar, mini player and song lists", () => {
     });
     assert.equal(await keptAbove(), false, "no longer kept above");
     await untilInPage(client, `!!${bar}`, "the full app");
+  });
+
+  it("gives the full window back when the page is loaded again after its web process ended in the mini player", async () => {
+    const { workArea } = await inPage<{ workArea: { size: { width: number; height: number } } }>(
+      client,
+      `return await window.__TARVELLO_IPC__.invoke("plugin:window|current_monitor");`,
+    );
+    const fills = (s: WindowState) => s.maximized && s.width === workArea.size.width && s.height === workArea.size.height;
+    await until("the maximised window", async () => fills(await client.windowState()));
+    const { stdout: windowIds } = await run("xdotool", ["search", "--onlyvisible", "--pid", String(client.pid)], { env: client.env });
+    const windowId = windowIds.trim().split(/\s+/)[0];
+    const xprop = async (property: string) => (await run("xprop", ["-id", windowId, property], { env: client.env })).stdout;
+    const keptAbove = async () => /_NET_WM_STATE_ABOVE/.test(await xprop("_NET_WM_STATE"));
+
+    await untilInPage(client, "document.hasFocus()", "the page to have the keyboard focus");
+    await press(client, "ctrl+shift+m");
+    await until("the mini window, kept above", async () => {
+      const s = await client.windowState();
+      return s.width === 420 && s.height === 168 && (await keptAbove());
+    });
+    await untilInPage(client, `!!document.querySelector('section[aria-label="Mini player"]')`, "the mini player view");
+
+    await inPage(client, "window.__beforeTheEnd = true; return null;");
+    const pids = await childProcesses(client.pid, "WebKitWebProces");
+    assert.ok(pids.length > 0, "the client runs a web process");
+    for (const pid of pids) process.kill(pid, "SIGKILL");
+    await until("the page loaded again with the player bar", () =>
+      inPage<boolean>(client, `return !window.__beforeTheEnd && !!${bar} && !document.querySelector('section[aria-label="Mini player"]');`).catch(() => false),
+    );
+
+    let last: WindowState | null = null;
+    await until("the maximised window again", async () => fills((last = await client.windowState()))).catch((error: Error) => {
+      throw new Error(`${error.message}; last seen ${JSON.stringify(last)}, the work area ${JSON.stringify(workArea)}`);
+    });
+    assert.equal(await keptAbove(), false, "no longer kept above");
+    // Resizable again, no smaller than the full layout's minimum: GTK states both in the size hints.
+    const hints = await xprop("WM_NORMAL_HINTS");
+    assert.match(hints, /minimum size: 940 by 600/);
+    assert.doesNotMatch(hints, /maximum size/);
   });
 
   it("plays, likes and downloads from an album's rows, and sorts and finds in a playlist", async () => {

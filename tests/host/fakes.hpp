@@ -40,10 +40,10 @@ public:
     bool center() override { return record("center", [] {}); }
     bool set_fullscreen(bool value) override { return record(value ? "fullscreen" : "unfullscreen", [&] { fullscreen = value; }); }
     bool set_size(shell::Size value) override { return record("set_size", [&] { size = value; }); }
-    bool set_min_size(std::optional<shell::Size>) override { return record("set_min_size", [] {}); }
+    bool set_min_size(std::optional<shell::Size> value) override { return record("set_min_size", [&] { min_size = value; }); }
     bool set_position(shell::Position value) override { return record("set_position", [&] { position = value; }); }
-    bool set_resizable(bool) override { return record("set_resizable", [] {}); }
-    bool set_always_on_top(bool) override { return record("set_always_on_top", [] {}); }
+    bool set_resizable(bool value) override { return record("set_resizable", [&] { resizable = value; }); }
+    bool set_always_on_top(bool value) override { return record("set_always_on_top", [&] { always_on_top = value; }); }
     bool start_dragging() override { return record("start_dragging", [] {}); }
     bool start_resize_dragging(shell::ResizeEdge) override { return record("start_resize_dragging", [] {}); }
     bool set_theme(shell::Theme value) override { return record("set_theme", [&] { theme = value; }); }
@@ -83,6 +83,9 @@ public:
     bool maximized { false };
     bool fullscreen { false };
     bool focused { true };
+    bool resizable { true };
+    bool always_on_top { false };
+    std::optional<shell::Size> min_size;
     bool readable { true };
     bool operations_succeed { true };
     bool emit_succeeds { true };
@@ -158,6 +161,14 @@ public:
     void run_on_main(std::function<void()> task) override { task(); }
     void exit(int code) override { exit_codes.push_back(code); }
     void on_page_load_started(shell::PageLoadHandler handler) override { page_load_handlers.push_back(std::move(handler)); }
+    void on_web_process_ended(shell::PageLoadHandler handler) override { process_ended_handlers.push_back(std::move(handler)); }
+
+    // Tells the listeners that `window`'s web process ended.
+    void end_web_process(shell::Window& window)
+    {
+        for (const auto& handler : process_ended_handlers)
+            handler(window);
+    }
 
     // Tells the page-load listeners that `window` started loading a new document.
     void start_page_load(shell::Window& window)
@@ -185,6 +196,7 @@ public:
     std::filesystem::path data_dir;
     std::vector<int> exit_codes;
     std::vector<shell::PageLoadHandler> page_load_handlers;
+    std::vector<shell::PageLoadHandler> process_ended_handlers;
 
 protected:
     void* state_ptr(std::type_index type) override

@@ -40,6 +40,7 @@ struct RecordedSetup {
         steps.appimage = [this] { return appimage; };
         steps.register_url_schemes = [this](shell::AppHandle&, const std::string&) { return step("register_url_schemes"); };
         steps.start_deep_links = [this](shell::AppHandle&) { ran.push_back("start_deep_links"); };
+        steps.reset_window_on_process_end = [this](shell::AppHandle&) { ran.push_back("reset_window_on_process_end"); };
         steps.window_chrome = [this](shell::AppHandle&) { return step("window_chrome"); };
         steps.init_media_controls = [this](shell::AppHandle&) { return step("init_media_controls"); };
         steps.build_tray = [this](shell::AppHandle&) { return step("build_tray"); };
@@ -88,7 +89,7 @@ protected:
 };
 
 const std::vector<std::string> kEveryStep = { "read_preferred_address", "allow_offline_dir", "restore_session", "register_url_schemes",
-    "start_deep_links", "window_chrome", "init_media_controls", "build_tray", "poll_push_inbox", "install_thumbbar" };
+    "start_deep_links", "reset_window_on_process_end", "window_chrome", "init_media_controls", "build_tray", "poll_push_inbox", "install_thumbbar" };
 
 std::vector<std::string> without(std::vector<std::string> steps, const std::string& left_out)
 {
@@ -165,6 +166,7 @@ TEST_F(StartUp, WithoutANetworkStartUpCompletesAndALinkWaitsForThePage)
     setup.steps.allow_offline_dir = real.allow_offline_dir;
     setup.steps.restore_session = real.restore_session;
     setup.steps.start_deep_links = real.start_deep_links;
+    setup.steps.reset_window_on_process_end = real.reset_window_on_process_end;
     setup.steps.window_chrome = real.window_chrome;
     setup.failing = { "init_media_controls" };
     ASSERT_TRUE(run_setup(app, setup.steps));

@@ -223,5 +223,68 @@ TEST_F(WindowFixture, full_screen_comes_back_to_the_state_it_started_from)
     EXPECT_FALSE(window_set_fullscreen(*window, false));
 }
 
+
+// What the page before may have left: the mini player's window, full screen, or nothing.
+struct LeftShape {
+    const char* name;
+    bool always_on_top;
+    bool resizable;
+    std::optional<shell::Size> min_size;
+    shell::Size size;
+    bool fullscreen;
+    bool maximized_before_fullscreen;
+    shell::Size expected_size;
+    bool expected_maximized;
+};
+
+TEST_F(WindowFixture, an_ended_web_process_gives_the_main_window_the_full_layout_shape)
+{
+    reset_window_mode_on_process_end(app);
+    const shell::Size min = app.context().main_window.min_inner_size;
+    const LeftShape shapes[] = {
+        { "mini_player", true, false, shell::Size { 320, 132 }, { 420, 168 }, false, false, min, false },
+        { "mini_player_narrow_only", true, false, shell::Size { 320, 132 }, { 1500, 168 }, false, false, { 1500, min.height }, false },
+        { "full_screen_from_maximised", false, true, min, { 1920, 1080 }, true, true, { 1920, 1080 }, true },
+        { "full_screen_from_normal", false, true, min, { 1920, 1080 }, true, false, { 1920, 1080 }, false },
+        { "already_full_layout", false, true, min, { 1280, 820 }, false, false, { 1280, 820 }, false },
+    };
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(shape.name);
+        window->fullscreen = false;
+        window->maximized = shape.maximized_before_fullscreen;
+        if (shape.fullscreen) {
+            ASSERT_TRUE(window_set_fullscreen(*window, true));
+        }
+        window->maximized = false;
+        window->always_on_top = shape.always_on_top;
+        window->resizable = shape.resizable;
+        window->min_size = shape.min_size;
+        window->size = shape.size;
+
+        app.end_web_process(*window);
+
+        EXPECT_FALSE(window->always_on_top);
+        EXPECT_TRUE(window->resizable);
+        ASSERT_TRUE(window->min_size.has_value());
+        EXPECT_EQ(window->min_size->width, min.width);
+        EXPECT_EQ(window->min_size->height, min.height);
+        EXPECT_FALSE(window->fullscreen);
+        EXPECT_EQ(window->maximized, shape.expected_maximized);
+        EXPECT_EQ(window->size.width, shape.expected_size.width);
+        EXPECT_EQ(window->size.height, shape.expected_size.height);
+    }
+
+    // A page load of its own (a start, a reload asked for) leaves the window as the page set it.
+    window->always_on_top = true;
+    app.start_page_load(*window);
+    EXPECT_TRUE(window->always_on_top);
+
+    // Another window's page is none of this.
+    auto other = app.add_window("other");
+    other->always_on_top = true;
+    app.end_web_process(*other);
+    EXPECT_TRUE(other->always_on_top);
+}
+
 }
 }

@@ -8,7 +8,7 @@ import { startRadio } from "@/features/browse";
 import { setTrackRowServices } from "@/features/songs";
 import { librarySongServices, TrackLikeState } from "@/features/library";
 import { offlinePlaybackSource, startOfflineStore, trackDownloadsSource } from "@/features/offline";
-import { AudioProvider, MiniPlayerView, setOfflinePlayback, setTrackLikeState, useMiniPlayer } from "@/features/player";
+import { AudioProvider, MiniPlayerView, restoreWindowAfterReload, setOfflinePlayback, setTrackLikeState, useMiniPlayer } from "@/features/player";
 import { jamBannerFor, useActiveJamSummary, useRealtimeConnections } from "@/features/social";
 import { RouteSkeleton } from "@/design";
 import { AppLayout } from "./layout/AppLayout";
@@ -64,6 +64,7 @@ function SignedInScreens() {
   useIdleScreenPrefetch();
   useEffect(() => {
     void startOfflineStore();
+    void restoreWindowAfterReload();
   }, []);
   useEffect(() => installKeyboardShortcuts((path) => void latestNavigate.current(path)), []);
 

@@ -3,6 +3,7 @@ import { Link } from "react-router";
 import { originUrl } from "@/api";
 import { isExternalUrl, pathOf, urlScheme } from "@/config/routes";
 import { useRouteTable } from "./routeTable";
+import { scrollState } from "./navigation";
 
 export type LinkTarget = { kind: "app"; to: string } | { kind: "outside"; href: string } | { kind: "inert" };
 
@@ -38,6 +39,6 @@ export function AppLink({ href, prefetch: _prefetch, replace, scroll, ...anchor 
     case "outside":
       return <a {...anchor} href={target.href} target="_blank" rel="noopener noreferrer" />;
     case "app":
-      return <Link {...anchor} to={target.to} replace={replace} preventScrollReset={scroll === false} />;
+      return <Link {...anchor} to={target.to} replace={replace} preventScrollReset={scroll === false} state={scrollState(scroll)} />;
   }
 }

@@ -146,6 +146,48 @@ describe("context menu keys", () => {
     expect(onClose).toHaveBeenCalledTimes(1);
   });
 
+  it("draws only the entries in view of a sub-menu of 2,000 playlists, and reaches the last by keyboard", async () => {
+    // jsdom neither lays out nor scrolls: a scroll here moves the offset and says so, as a browser's does.
+    const offsets = new WeakMap<Element, number>();
+    vi.spyOn(Element.prototype, "scrollTop", "get").mockImplementation(function (this: Element) {
+      return offsets.get(this) ?? 0;
+    });
+    const scrollTo = vi.fn(function (this: Element, options?: ScrollToOptions | number) {
+      offsets.set(this, typeof options === "object" ? (options.top ?? 0) : 0);
+      this.dispatchEvent(new Event("scroll"));
+    });
+    Object.defineProperty(Element.prototype, "scrollTo", { value: scrollTo, configurable: true, writable: true });
+    const scrollsItself = (element: Element) => element.getAttribute("role") === "menu";
+    vi.spyOn(Element.prototype, "scrollHeight", "get").mockImplementation(function (this: Element) {
+      return scrollsItself(this) ? 2000 * 36 + 12 : 0;
+    });
+    vi.spyOn(Element.prototype, "clientHeight", "get").mockImplementation(function (this: Element) {
+      return scrollsItself(this) ? viewport.height - 16 : 0;
+    });
+    const chosen: string[] = [];
+    const subItems = Array.from({ length: 2000 }, (_, i) => ({ id: `p${i}`, label: `Playlist ${i}`, onSelect: () => chosen.push(`p${i}`) }));
+    open(10, 10, [{ id: "add", label: "Add to playlist", subItems }]);
+    const sub = () => menus()[1] as HTMLElement;
+    const drawn = () => sub().querySelectorAll("[role='menuitem']").length;
+    // The tallest menu (the window less 16 px) holds 19 entries; a few more either side are drawn.
+    expect(drawn()).toBeGreaterThan(0);
+    expect(drawn()).toBeLessThan(40);
+    fireEvent.mouseEnter(screen.getByRole("menuitem", { name: "Playlist 3" }));
+    expect(activeLabel(sub())).toBe("Playlist 3");
+    expect(drawn()).toBeLessThan(40);
+
+    key("ArrowUp");
+    key("ArrowUp");
+    key("ArrowUp");
+    key("ArrowUp");
+    // From the first entry up to the last, which is drawn and has the focus.
+    await vi.waitFor(() => expect(screen.getByRole("menuitem", { name: "Playlist 1999" })).toHaveFocus());
+    expect(activeLabel(sub())).toBe("Playlist 1999");
+    expect(drawn()).toBeLessThan(40);
+    key("Enter");
+    expect(chosen).toEqual(["p1999"]);
+  });
+
   it("runs an item by click but not one with sub-items; a sub-item click runs it", () => {
     const { chosen, onClose } = open(10, 10);
     fireEvent.click(screen.getByRole("menuitem", { name: "Add to playlist" }));

@@ -1,12 +1,15 @@
+import { observeElementRect, useVirtualizer } from "@tanstack/react-virtual";
 import { AnimatePresence, motion } from "framer-motion";
 import { ChevronRight, type LucideIcon } from "lucide-react";
 import {
+  memo,
   useCallback,
   useEffect,
   useLayoutEffect,
   useRef,
   useState,
   type ComponentType,
+  type CSSProperties,
   type MouseEvent as ReactMouseEvent,
   type SVGProps,
 } from "react";
@@ -29,7 +32,11 @@ export type ContextMenuState = { x: number; y: number; items: ContextMenuItem[] 
 export const menuWidth = 224;
 const edgeGap = 8;
 const itemHeight = 36;
+const separatorHeight = 9;
 const subMenuOffset = 220;
+const menuPadding = 6;
+// Sub-menu rows drawn beyond the visible ones, either side.
+const subOverscan = 6;
 
 /** The menu's state and its opening at the pointer. */
 export function useContextMenu() {
@@ -87,29 +94,37 @@ function wrap(index: number, length: number) {
   return (index + length) % length;
 }
 
-function MenuEntry({
+// One entry; it draws again only when its own item or highlight changes, so moving the pointer
+// along a long menu redraws the two entries concerned, not every one.
+const MenuEntry = memo(function MenuEntry({
   item,
+  index,
   active,
   onHover,
-  onClick,
+  onChoose,
+  style,
 }: {
   item: ContextMenuItem;
+  index: number;
   active: boolean;
-  onHover: () => void;
-  onClick: () => void;
+  onHover: (index: number) => void;
+  onChoose: (item: ContextMenuItem) => void;
+  style?: CSSProperties;
 }) {
-  if (item.separator) return <div role="separator" className="mx-2 my-1 h-px bg-white/10" onMouseEnter={onHover} />;
+  if (item.separator) return <div role="separator" data-index={index} style={style} className="mx-2 my-1 h-px bg-white/10" onMouseEnter={() => onHover(index)} />;
   const Icon = item.icon;
   return (
     <button
       type="button"
       role="menuitem"
       tabIndex={-1}
+      data-index={index}
+      style={style}
       aria-disabled={item.disabled || undefined}
       aria-haspopup={item.subItems?.length ? "menu" : undefined}
       data-active={active || undefined}
-      onMouseEnter={onHover}
-      onClick={onClick}
+      onMouseEnter={() => onHover(index)}
+      onClick={() => onChoose(item)}
       className={cn(
         "flex h-9 w-full items-center gap-3 rounded-[9px] px-3 py-2 text-left text-caption outline-none",
         item.disabled
@@ -125,6 +140,74 @@ function MenuEntry({
       {item.subItems?.length ? <ChevronRight size={16} aria-hidden="true" className="shrink-0" /> : null}
     </button>
   );
+});
+
+/**
+ * The entries of a sub-menu, drawn from its scrolling area: a sub-menu of thousands of
+ * playlists costs what a window's height of them does. While the sub-menu has the keys, the
+ * active entry is scrolled to and takes the focus as soon as it is drawn.
+ */
+function SubMenuEntries({
+  scrollElement,
+  items,
+  active,
+  hasKeys,
+  onHover,
+  onChoose,
+}: {
+  scrollElement: HTMLElement | null;
+  items: ContextMenuItem[];
+  active: number;
+  hasKeys: boolean;
+  onHover: (index: number) => void;
+  onChoose: (item: ContextMenuItem) => void;
+}) {
+  const virtualizer = useVirtualizer({
+    count: items.length,
+    getScrollElement: () => scrollElement,
+    estimateSize: (index) => (items[index]?.separator ? separatorHeight : itemHeight),
+    overscan: subOverscan,
+    paddingStart: menuPadding,
+    paddingEnd: menuPadding,
+    // Without layout (a menu not yet laid out) the area counts as the tallest a menu may be.
+    observeElementRect: (instance, notify) =>
+      observeElementRect(instance, (rect) => notify(rect.height > 0 ? rect : { width: menuWidth, height: maxMenuHeight(window.innerHeight) })),
+  });
+
+  useEffect(() => {
+    if (hasKeys) virtualizer.scrollToIndex(active, { align: "auto" });
+  }, [virtualizer, active, hasKeys]);
+
+  // After every drawing: the active entry has the focus once it exists.
+  useLayoutEffect(() => {
+    if (!hasKeys || !scrollElement) return;
+    const entry = scrollElement.querySelector(`[data-index="${active}"]`);
+    if (entry instanceof HTMLElement && entry.getAttribute("role") === "menuitem") {
+      if (document.activeElement !== entry) entry.focus({ preventScroll: true });
+    } else if (!scrollElement.contains(document.activeElement)) {
+      scrollElement.focus({ preventScroll: true });
+    }
+  });
+
+  return (
+    <div style={{ position: "relative", height: virtualizer.getTotalSize() - 2 * menuPadding }}>
+      {virtualizer.getVirtualItems().map((row) => {
+        const item = items[row.index];
+        if (!item) return null;
+        return (
+          <MenuEntry
+            key={item.id}
+            item={item}
+            index={row.index}
+            active={row.index === active}
+            onHover={onHover}
+            onChoose={onChoose}
+            style={{ position: "absolute", top: row.start - menuPadding, left: 0, right: 0 }}
+          />
+        );
+      })}
+    </div>
+  );
 }
 
 /**
@@ -137,7 +220,13 @@ function MenuEntry({
 export function ContextMenu({ state, onClose }: { state: ContextMenuState; onClose: () => void }) {
   const mounted = useMounted();
   const menuRef = useRef<HTMLDivElement>(null);
-  const subRef = useRef<HTMLDivElement>(null);
+  const subRef = useRef<HTMLDivElement | null>(null);
+  // The sub-menu's element as state too: its entries are drawn from its scrolling area.
+  const [subElement, setSubElement] = useState<HTMLDivElement | null>(null);
+  const setSub = useCallback((node: HTMLDivElement | null) => {
+    subRef.current = node;
+    setSubElement(node);
+  }, []);
   const [position, setPosition] = useState({ left: 0, top: 0 });
   const [active, setActive] = useState(0);
   const [subActive, setSubActive] = useState(0);
@@ -199,8 +288,10 @@ export function ContextMenu({ state, onClose }: { state: ContextMenuState; onClo
 
   useEffect(() => {
     if (state) {
-      const root = subHasKeys ? subRef.current : menuRef.current;
-      const entry = root?.children[subHasKeys ? subActive : active];
+      // The sub-menu's entries take the focus themselves, once the one wanted is drawn.
+      if (subHasKeys) return;
+      const root = menuRef.current;
+      const entry = root?.children[active];
       const target = entry instanceof HTMLElement && entry.getAttribute("role") === "menuitem" ? entry : root;
       target?.focus({ preventScroll: true });
       // A long menu scrolls inside itself: the active item is brought into its view.
@@ -288,6 +379,17 @@ export function ContextMenu({ state, onClose }: { state: ContextMenuState; onClo
     };
   }, [state, activate, choose, giveFocusBack]);
 
+  const hoverMain = useCallback(
+    (index: number) => {
+      if (index !== latest.current.active) activate(index);
+    },
+    [activate],
+  );
+  const hoverSub = useCallback((index: number) => {
+    setSubActive(index);
+    setSubHasKeys(true);
+  }, []);
+
   if (!mounted) return null;
 
   const viewport = { width: window.innerWidth, height: window.innerHeight };
@@ -315,22 +417,14 @@ export function ContextMenu({ state, onClose }: { state: ContextMenuState; onClo
           onContextMenu={(event) => event.preventDefault()}
         >
           {items.map((item, index) => (
-            <MenuEntry
-              key={item.id}
-              item={item}
-              active={index === active}
-              onHover={() => {
-                if (index !== latest.current.active) activate(index);
-              }}
-              onClick={() => choose(item)}
-            />
+            <MenuEntry key={item.id} item={item} index={index} active={index === active} onHover={hoverMain} onChoose={choose} />
           ))}
         </motion.div>
       )}
       {state && subItems && (
         <motion.div
           key={`sub-${activeItem?.id}`}
-          ref={subRef}
+          ref={setSub}
           role="menu"
           aria-orientation="vertical"
           aria-label={activeItem?.label}
@@ -343,18 +437,7 @@ export function ContextMenu({ state, onClose }: { state: ContextMenuState; onClo
           className="liquid-chrome fixed z-[9999] overflow-y-auto overscroll-contain rounded-[14px] p-1.5 outline-none"
           data-keys={subHasKeys || undefined}
         >
-          {subItems.map((item, index) => (
-            <MenuEntry
-              key={item.id}
-              item={item}
-              active={index === subActive}
-              onHover={() => {
-                setSubActive(index);
-                setSubHasKeys(true);
-              }}
-              onClick={() => choose(item)}
-            />
-          ))}
+          <SubMenuEntries scrollElement={subElement} items={subItems} active={subActive} hasKeys={subHasKeys} onHover={hoverSub} onChoose={choose} />
         </motion.div>
       )}
     </AnimatePresence>,

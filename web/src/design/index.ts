@@ -42,7 +42,16 @@ export {
 export { PageSkeleton, pageSkeletonKinds, type PageSkeletonKind } from "./PageSkeletons";
 export { EmptyState, NowPlayingBars, Section } from "./blocks";
 export { countNoun } from "./plural";
-export { focusMainContent, mainContentId, useAppNavigate, usePathname, useQueryParams, type AppNavigate, type NavigateOptions } from "./navigation";
+export {
+  focusMainContent,
+  mainContentId,
+  useAppNavigate,
+  usePathname,
+  useQueryParams,
+  useScrollToTopOnNavigation,
+  type AppNavigate,
+  type NavigateOptions,
+} from "./navigation";
 export { useArtworkColor } from "./artwork/useArtworkColor";
 export { ArtworkFallbackListener, installArtworkFallback } from "./artwork/ArtworkFallbackListener";
 // Loaded with their screens, not the main bundle: FormMessage and inputClassName

@@ -1,5 +1,5 @@
 import { useQueryClient } from "@tanstack/react-query";
-import { useMemo } from "react";
+import { useEffect, useMemo, useRef, type RefObject } from "react";
 import { useLocation, useNavigate, useSearchParams } from "react-router";
 
 export interface NavigateOptions {
@@ -26,10 +26,10 @@ export function useAppNavigate(): AppNavigate {
   return useMemo(
     () => ({
       push: (path, options) => {
-        void navigate(path, { preventScrollReset: options?.scroll === false });
+        void navigate(path, { preventScrollReset: options?.scroll === false, state: scrollState(options?.scroll) });
       },
       replace: (path, options) => {
-        void navigate(path, { replace: true, preventScrollReset: options?.scroll === false });
+        void navigate(path, { replace: true, preventScrollReset: options?.scroll === false, state: scrollState(options?.scroll) });
       },
       back: () => {
         void navigate(-1);
@@ -44,6 +44,36 @@ export function useAppNavigate(): AppNavigate {
     }),
     [navigate, queryClient],
   );
+}
+
+// The screens scroll inside the main area, not the window, so the router's own scroll handling
+// never reaches them: a navigation that keeps the scroll position says so in its state.
+const keepScroll = { keepScroll: true } as const;
+
+/** The history state of a navigation that keeps (`scroll` false) or resets the scroll position. */
+export function scrollState(scroll: boolean | undefined): typeof keepScroll | undefined {
+  return scroll === false ? keepScroll : undefined;
+}
+
+function keepsScroll(state: unknown): boolean {
+  return typeof state === "object" && state !== null && "keepScroll" in state && state.keepScroll === true;
+}
+
+/**
+ * Starts every new screen at its top: `area` is scrolled back whenever the path changes, unless
+ * the navigation asked to keep the position. A change of the query alone (a search refined,
+ * a tab chosen) stays on the same screen and keeps it.
+ */
+export function useScrollToTopOnNavigation(area: RefObject<HTMLElement | null>): void {
+  const { pathname, state } = useLocation();
+  const shown = useRef(pathname);
+  useEffect(() => {
+    if (shown.current === pathname) return;
+    shown.current = pathname;
+    if (keepsScroll(state)) return;
+    const element = area.current;
+    if (element) element.scrollTop = 0;
+  }, [pathname, state, area]);
 }
 
 /** The current path of the router's location. */

@@ -185,6 +185,8 @@ describe("components in the browser", { timeout: 90_000 }, () => {
     await expect.poll(() => sub.evaluate((menu) => getComputedStyle(menu).transform)).toMatch(/^(none|matrix\(1, 0, 0, 1, 0, 0\))$/);
     const box = (await sub.boundingBox())!;
     await page.screenshot({ path: path.join(shotDir, `submenu-${width}x${height}-${playlists}.png`) });
+    // Only the entries in view (and a few either side) are drawn, however many playlists there are.
+    expect(await sub.getByRole("menuitem").count()).toBeLessThan(Math.ceil(height / 36) + 16);
     expect(box.x).toBeGreaterThanOrEqual(0);
     expect(box.x + box.width).toBeLessThanOrEqual(width);
     expect(box.y).toBeGreaterThanOrEqual(0);

@@ -1,7 +1,7 @@
 import { MotionConfig } from "framer-motion";
 import { createContext, useContext, useRef, type ReactNode, type RefObject } from "react";
 import { Group, Panel, Separator } from "react-resizable-panels";
-import { ArtworkFallbackListener, mainContentId } from "@/design";
+import { ArtworkFallbackListener, mainContentId, useScrollToTopOnNavigation } from "@/design";
 import { LibrarySidebar, SidebarNav, useLibraryStore } from "@/features/library";
 import { ToastViewport, useWebPush } from "@/features/notify";
 import { NowPlayingPanel, NowPlayingView, QueuePanel } from "@/features/nowplaying";
@@ -51,6 +51,7 @@ interface AppLayoutProps {
 /** The signed-in frame: backdrop, title bar, sidebar and main area, side panels, player bar and toasts. */
 export function AppLayout({ children, jam, appearance, titleBar }: AppLayoutProps) {
   const containerRef = useRef<HTMLElement>(null);
+  useScrollToTopOnNavigation(containerRef);
   const mode = useLibraryStore(sidebarModeOf);
   const sizes = sidebarPanelSizes[mode];
   useSidePanelRoom();

@@ -201,6 +201,21 @@ describe("copy to the clipboard", () => {
     if (writeText) expect(warn).toHaveBeenCalledWith("Clipboard API failed, falling back", expect.any(Error));
   });
 
+  // The text area takes the focus to be selected; the control the listener was on has it back.
+  it.each([
+    ["copies", true],
+    ["fails", false],
+  ])("gives the focus back to the control that had it when the text area %s", async (_name, result) => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    stubClipboard(undefined);
+    stubCopyCommand(result);
+    const button = document.body.appendChild(document.createElement("button"));
+    button.focus();
+    await copyToClipboard("link");
+    expect(document.activeElement).toBe(button);
+    button.remove();
+  });
+
   it.each([
     ["answers false", false, false],
     ["throws", new Error("no document"), true],

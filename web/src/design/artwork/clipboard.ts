@@ -16,6 +16,9 @@ export async function copyToClipboard(text: string): Promise<boolean> {
 }
 
 function copyWithSelection(text: string): boolean {
+  // The text area takes the focus to be selected; without this it would leave the focus on the
+  // page body when it goes, and a keyboard user would start again from the top.
+  const focused = document.activeElement instanceof HTMLElement && document.activeElement !== document.body ? document.activeElement : null;
   const selection = document.getSelection();
   const previous = selection ? Array.from({ length: selection.rangeCount }, (_, i) => selection.getRangeAt(i)) : [];
   let area: HTMLTextAreaElement | null = null;
@@ -34,6 +37,7 @@ function copyWithSelection(text: string): boolean {
     return false;
   } finally {
     area?.remove();
+    if (focused?.isConnected) focused.focus({ preventScroll: true });
     if (selection) {
       selection.removeAllRanges();
       for (const range of previous) selection.addRange(range);

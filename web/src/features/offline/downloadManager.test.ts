@@ -500,6 +500,33 @@ describe("mended faults", () => {
     expect(env.state().blocked).toBe("storage_full");
   });
 
+  // Space freed outside the app: the user asks again, or comes back to the window.
+  it.each([
+    { name: "still below the minimum", free: minFreeBytes - 1, blocked: "storage_full", started: [] },
+    { name: "enough again", free: minFreeBytes, blocked: null, started: ["a"] },
+    { name: "not told", free: null, blocked: null, started: ["a"] },
+  ])("checks the free space again on request: $name", async ({ free, blocked, started: expected }) => {
+    const env = await started();
+    env.files.freeBytes.mockResolvedValue(0);
+    env.manager.downloadTracks([track("a")]);
+    await settle();
+    expect(env.state().blocked).toBe("storage_full");
+    env.files.freeBytes.mockResolvedValue(free);
+    await env.manager.recheckSpace();
+    await settle();
+    expect(env.state().blocked).toBe(blocked);
+    expect(env.started()).toEqual(expected);
+  });
+
+  it("asks nothing again when no full-disk block stands", async () => {
+    const env = await started(null, "offline");
+    env.manager.downloadTracks([track("a")]);
+    await settle();
+    await env.manager.recheckSpace();
+    expect(env.files.freeBytes).not.toHaveBeenCalled();
+    expect(env.state().blocked).toBe("offline");
+  });
+
   it("lifts a full-disk block when a removal deletes a stored file", async () => {
     const env = await started(storedIndex({ big: entry("big", { state: "done", fileName: "big.audio", bytes: 5, pins: ["track"] }) }));
     env.files.freeBytes.mockResolvedValue(0);

@@ -55,6 +55,8 @@ export interface DownloadManager {
   removeTracks(trackIds: readonly string[]): Promise<void>;
   removeAll(): Promise<void>;
   retryFailed(): void;
+  /** Asks for the free space again while full: the block lifts once there is room (or it cannot be told). */
+  recheckSpace(): Promise<void>;
   syncBackup(tracks: readonly TrackView[]): Promise<void>;
   updateSettings(settings: Partial<OfflineSettings>): void;
   playableUri(trackId: string): string | null;
@@ -419,6 +421,16 @@ export function createDownloadManager(options: DownloadManagerOptions): Download
         }
         setBlocked(null);
         commit({ ...index, tracks });
+        scheduleDownloads();
+      });
+    },
+    // Space freed outside the app (files deleted, a disk emptied) reaches no other path.
+    recheckSpace() {
+      return whenAccepting(async () => {
+        if (store.getState().blocked !== "storage_full") return;
+        const free = await files.freeBytes().catch(() => null);
+        if (store.getState().blocked !== "storage_full" || (free !== null && free < minFreeBytes)) return;
+        setBlocked(null);
         scheduleDownloads();
       });
     },

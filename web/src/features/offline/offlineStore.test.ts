@@ -99,4 +99,27 @@ describe("startOfflineStore", () => {
     // Playback and artwork look the folder up once each.
     await vi.waitFor(() => expect(bridge.calls.filter((call) => call.cmd === "offline_directory")).toHaveLength(2));
   });
+  it("checks a full disk again when the window regains the focus", async () => {
+    let free = 0;
+    const bridge = createFakeBridge({
+      offline_directory: () => folder,
+      offline_free_bytes: () => free,
+      offline_download: () => ({ fileName: "a.audio", bytes: 10 }),
+      offline_save_artwork: () => null,
+      offline_files: () => [],
+    });
+    vi.resetModules();
+    vi.doMock("./api/resolveDownloadUrl", () => ({ resolveDownloadUrl: async (id: string) => `https://media.example/${id}` }));
+    const { startOfflineStore, getDownloadManager } = await import("./offlineStore");
+    await startOfflineStore({ getState: () => ({ queue: [], queueIndex: 0 }), subscribe: () => () => undefined });
+    const manager = getDownloadManager();
+    manager.downloadTracks([view("a")]);
+    await vi.waitFor(() => expect(manager.store.getState().blocked).toBe("storage_full"));
+    free = 10 * 1_073_741_824;
+    window.dispatchEvent(new Event("focus"));
+    await vi.waitFor(() => expect(manager.store.getState().index.tracks.a?.state).toBe("done"));
+    expect(manager.store.getState().blocked).toBeNull();
+    expect(bridge.calls.filter((call) => call.cmd === "offline_download")).toHaveLength(1);
+    vi.doUnmock("./api/resolveDownloadUrl");
+  });
 });

@@ -61,6 +61,8 @@ export async function startOfflineStore(queue: QueueSource = playerQueueSource):
     requestArtworkSync(downloads.store.getState().index);
   });
   window.addEventListener("offline", () => downloads.connectionChanged());
+  // Back in the window after freeing space elsewhere: a full-disk block is checked again.
+  window.addEventListener("focus", () => void downloads.recheckSpace());
   downloads.store.subscribe((state, previous) => {
     if (state.index.tracks !== previous.index.tracks) requestArtworkSync(state.index);
   });

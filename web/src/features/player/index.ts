@@ -11,7 +11,7 @@ export {
   type ConnectDevice,
   type ConnectState,
 } from "./connect/connectHolder";
-export { MiniPlayerView, useMiniPlayer } from "./miniPlayer";
+export { MiniPlayerView, restoreWindowAfterReload, useMiniPlayer } from "./miniPlayer";
 export { PlayerBar, PlayerVolumeControls } from "./bar/PlayerBar";
 export { PlayerControls } from "./bar/PlayerControls";
 export { ProgressBar } from "./bar/ProgressBar";

@@ -2,7 +2,7 @@
 // module loads the first time the mini player shows.
 import { lazy, Suspense } from "react";
 
-export { enterMiniPlayer, exitMiniPlayer, miniPlayerLoader, toggleMiniPlayer, useMiniPlayer } from "./miniPlayerStore";
+export { enterMiniPlayer, exitMiniPlayer, miniPlayerLoader, restoreWindowAfterReload, toggleMiniPlayer, useMiniPlayer } from "./miniPlayerStore";
 
 const LazyMiniPlayerView = lazy(() => import("./mini/MiniPlayerView").then((module) => ({ default: module.MiniPlayerView })));
 

@@ -10,3 +10,6 @@ interface MiniPlayerState {
 
 export const useMiniPlayer = create<MiniPlayerState>()(() => ({ active: false, busy: false }));
 
+
+/** Where the window's size and state from before the mini player are kept while it shows. */
+export const miniWindowKey = "tarvello:mini-player-window";

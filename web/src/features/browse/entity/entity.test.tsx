@@ -86,12 +86,18 @@ describe("following an artist", () => {
     expect(toggle).toHaveBeenCalledWith({ artistId: "a1", artistName: "Artist 1", imageUrl: null, isFollowing: false });
   });
 
-  it("follows with the bare id and moves it to the front of the side-bar order", async () => {
+  // Only a catalogue prefix comes off: a name given as the id (the capsule's artists) keeps its colons.
+  it.each([
+    { name: "a prefixed id", artistId: "tarvello:artist:a1", artistName: "Artist 1", stored: "a1" },
+    { name: "another catalogue's prefix", artistId: "jiosaavn:artist:a1", artistName: "Artist 1", stored: "a1" },
+    { name: "a name with a colon as the id", artistId: "A: B", artistName: "A: B", stored: "A: B" },
+    { name: "a prefixed name with colons", artistId: "tarvello:artist:Re:Zero: OST", artistName: "Re:Zero: OST", stored: "Re:Zero: OST" },
+  ])("follows $name under the bare id and moves it to the front of the side-bar order", async ({ artistId, artistName, stored }) => {
     vi.spyOn(apiEndpoints, "toggleArtistFollow").mockReturnValue(ok({ isFollowing: true }));
-    useLibraryStore.setState({ sidebarOrder: ["playlist:p1", "artist:a1"] });
-    await expect(follow(false)).resolves.toBe(true);
-    expect(useLibraryStore.getState().artists).toEqual([{ id: "a1", name: "Artist 1", imageUrl: "", isPinned: false }]);
-    expect(useLibraryStore.getState().sidebarOrder).toEqual(["artist:a1", "playlist:p1"]);
+    useLibraryStore.setState({ sidebarOrder: ["playlist:p1", `artist:${stored}`] });
+    await expect(follow(false, artistId, artistName)).resolves.toBe(true);
+    expect(useLibraryStore.getState().artists).toEqual([{ id: stored, name: artistName, imageUrl: "", isPinned: false }]);
+    expect(useLibraryStore.getState().sidebarOrder).toEqual([`artist:${stored}`, "playlist:p1"]);
   });
 
   it("unfollows every entry that matches by id or by name", async () => {

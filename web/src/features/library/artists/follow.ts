@@ -4,7 +4,6 @@ import { stripCatalogPrefix } from "@/api";
 import { useUIStore } from "@/features/notify";
 import { toggleFollowArtistAction } from "../actions";
 import { useLibraryStore, type LibraryArtistEntry } from "../libraryStore";
-import { bareId } from "@/features/songs";
 
 export const followFailedMessage = "Failed to update follow status.";
 export const followErrorMessage = "An error occurred.";
@@ -29,7 +28,9 @@ export async function changeArtistFollow(change: FollowChange): Promise<boolean>
   const { artistId, artistName, imageUrl, isFollowing } = change;
   const library = useLibraryStore.getState();
   const previousOrder = library.sidebarOrder;
-  const bare = bareId(artistId);
+  // Only a catalogue prefix is cut: an artist known by name alone has the name as its id, and a
+  // name may hold colons of its own ("A: B").
+  const bare = stripCatalogPrefix(artistId, "artist");
   let removed: LibraryArtistEntry[] = [];
   let added: LibraryArtistEntry | null = null;
 

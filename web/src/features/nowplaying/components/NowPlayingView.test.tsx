@@ -1,25 +1,40 @@
 import { fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { act } from "react";
-import { createStore } from "zustand";
+import { createStore, useStore } from "zustand";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useUIStore } from "@/features/notify";
 import { setConnectClient, usePlayerStore, type ConnectDevice, type ConnectState } from "@/features/player";
 import { playingQueue } from "@/testing/player";
 import { NowPlayingView } from "./NowPlayingView";
 import { artistDetail, renderInShell, serveMusic, type MusicService } from "@/testing/nowPlaying";
-import { useSidePanelStore } from "@/design";
+import { Modal, useSidePanelStore } from "@/design";
 
 const view = () => screen.getByRole("dialog", { name: "Now playing" });
 const key = (name: string, init: KeyboardEventInit = {}) => fireEvent.keyDown(document.activeElement ?? document.body, { key: name, ...init });
 const hidden = new Set<string>();
 
+// A dialog of the shell, outside the view (as the shortcuts dialog is), opened by the test.
+const overlay = createStore<{ open: boolean }>()(() => ({ open: false }));
+const setOverlayOpen = (open: boolean) => overlay.setState({ open });
+
+function Overlay() {
+  const open = useStore(overlay, (s) => s.open);
+  return (
+    <Modal isOpen={open} onClose={() => setOverlayOpen(false)} title="Keyboard shortcuts">
+      <button type="button">Inside the dialog</button>
+    </Modal>
+  );
+}
+
 function openView(music: MusicService = {}) {
   const service = serveMusic(music);
   playingQueue(["a", "b"], 0);
+  setOverlayOpen(false);
   renderInShell(
     <>
       <button type="button">Outside</button>
       <NowPlayingView />
+      <Overlay />
     </>,
   );
   screen.getByRole("button", { name: "Outside" }).focus();
@@ -84,6 +99,35 @@ describe("opening and closing", () => {
     ]);
     key("Escape");
     await waitFor(() => expect(screen.queryByRole("menu")).not.toBeInTheDocument());
+    expect(usePlayerStore.getState().isFullScreen).toBe(true);
+  });
+
+  // Menus and dialogs drawn outside the view, over it: each takes its own Escape, and the view
+  // and its queue stay as they were.
+  it.each([
+    {
+      layer: "a queue row's menu",
+      open: () => {
+        const row = within(screen.getByRole("region", { name: "Next in queue" })).getByText("Song b");
+        fireEvent.contextMenu(row, { clientX: 10, clientY: 10 });
+        return () => screen.queryByRole("menu");
+      },
+    },
+    {
+      layer: "a dialog opened over the view",
+      open: () => {
+        act(() => setOverlayOpen(true));
+        return () => screen.queryByRole("dialog", { name: "Keyboard shortcuts" });
+      },
+    },
+  ])("Escape in $layer closes only that", async ({ open }) => {
+    openView();
+    fireEvent.click(within(view()).getByRole("button", { name: "Queue" }));
+    const layer = open();
+    await waitFor(() => expect(layer()).toBeInTheDocument());
+    key("Escape");
+    await waitFor(() => expect(layer()).not.toBeInTheDocument());
+    expect(useSidePanelStore.getState().queuePanelOpen).toBe(true);
     expect(usePlayerStore.getState().isFullScreen).toBe(true);
   });
 });

@@ -23,7 +23,7 @@ import {
 } from "@/features/player";
 import { ArtistAbout } from "./ArtistAbout";
 import { realArtistImage, useArtistDetail } from "./artistImages";
-import { trapTab } from "./focusTrap";
+import { layerAbove, trapTab } from "./focusTrap";
 import { QueuePanel } from "./QueuePanel";
 import { artistNames, useNextQueueItem } from "./queueTracks";
 
@@ -166,7 +166,7 @@ export function NowPlayingView() {
     };
   }, [open]);
 
-  // Escape and Tab belong to the view while it is open, unless its menu or its dialog has them.
+  // Escape and Tab belong to the view while it is open, unless a menu or a dialog on top of it has them.
   useEffect(() => {
     if (!open) return;
     const onKeyDown = (event: KeyboardEvent) => {
@@ -174,6 +174,9 @@ export function NowPlayingView() {
       if (!view || keyState.current.menuOpen || keyState.current.soundOpen) return;
       // A pop-up of the view (the device menu) is open: its own handler takes the key.
       if (view.querySelector("[aria-haspopup][aria-expanded='true']")) return;
+      // A menu or dialog drawn outside the view (a queue row's or a similar song's menu, the
+      // shortcuts dialog) is on top of it: the key is that layer's.
+      if (layerAbove(view)) return;
       if (event.key === "Escape") {
         event.preventDefault();
         event.stopPropagation();

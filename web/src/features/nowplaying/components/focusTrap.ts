@@ -24,3 +24,14 @@ export function trapTab(event: KeyboardEvent, root: HTMLElement): boolean {
   }
   return false;
 }
+
+const layerSelector = "[role='menu'], [aria-modal='true'], [role='alertdialog']";
+
+/**
+ * Whether a menu or a modal dialog stands over `root` from outside it: menus and dialogs are
+ * drawn at the end of the document (a queue row's menu, the shortcuts dialog), and the one on
+ * top owns Escape and Tab, not the layer under it.
+ */
+export function layerAbove(root: HTMLElement): boolean {
+  return [...document.querySelectorAll(layerSelector)].some((layer) => layer !== root && !root.contains(layer) && !layer.contains(root));
+}

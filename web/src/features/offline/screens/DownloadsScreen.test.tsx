@@ -148,6 +148,24 @@ describe("DownloadsScreen", () => {
     expect(screen.getByRole("heading", { name: "Downloading • 1" })).toBeInTheDocument();
   });
 
+  it("offers to try again when the disk was full, and carries on once space was freed elsewhere", async () => {
+    const user = userEvent.setup();
+    host = { sizes: { a: 10 }, free: 0 };
+    manager.downloadTracks([trackView("a")]);
+    await waitFor(() => expect(manager.store.getState().blocked).toBe("storage_full"));
+    showScreen();
+    expect(screen.getByText("This computer is nearly full. Free up space or remove downloads.")).toBeInTheDocument();
+    // Still full: the warning stays.
+    await user.click(screen.getByRole("button", { name: "Try again" }));
+    expect(screen.getByText("This computer is nearly full. Free up space or remove downloads.")).toBeInTheDocument();
+    host.free = 10 * 1_073_741_824;
+    await user.click(screen.getByRole("button", { name: "Try again" }));
+    expect(await screen.findByRole("heading", { name: "Downloaded songs • 1" })).toBeInTheDocument();
+    expect(screen.queryByText(/nearly full/)).not.toBeInTheDocument();
+    expect(screen.queryByRole("button", { name: "Try again" })).not.toBeInTheDocument();
+    expect(await screen.findByText("1 song • 10.0 GB free")).toBeInTheDocument();
+  });
+
   it("shows a failure without a message as could not be downloaded", async () => {
     await downloaded(["a"]);
     const { index } = manager.store.getState();

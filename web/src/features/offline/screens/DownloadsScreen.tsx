@@ -1,4 +1,4 @@
-import { useId, useMemo, type ReactNode } from "react";
+import { useId, useMemo, useState, type ReactNode } from "react";
 import { resolveArtworkUrl } from "@/api";
 import { AppLink, DownloadProgressRing } from "@/design";
 import { EntityTrackList } from "@/features/songs";
@@ -54,7 +54,9 @@ export function DownloadsScreen() {
 
   const counts = useMemo(() => downloadCounts(index), [index]);
   const total = useMemo(() => totalDownloadedBytes(index), [index]);
-  const free = useFreeBytes(counts.done);
+  // Asked again when the done songs change and when the user checks the space again.
+  const [spaceChecks, setSpaceChecks] = useState(0);
+  const free = useFreeBytes(`${counts.done}:${spaceChecks}`);
   const lists = useMemo(() => {
     const rows: Row[] = Object.entries(index.tracks).sort(([, a], [, b]) => newestFirst(a, b));
     return {
@@ -118,9 +120,23 @@ export function DownloadsScreen() {
           <div className="h-full rounded-full bg-brand" style={{ width: `${barPercent}%` }} />
         </div>
         {blocked && (
-          <p role="status" className="text-sm text-amber-300">
-            {blockedWarnings[blocked]}
-          </p>
+          <div className="flex flex-wrap items-center gap-x-4 gap-y-2">
+            <p role="status" className="text-sm text-amber-300">
+              {blockedWarnings[blocked]}
+            </p>
+            {blocked === "storage_full" && (
+              <button
+                type="button"
+                onClick={() => {
+                  setSpaceChecks((n) => n + 1);
+                  void manager.recheckSpace();
+                }}
+                className={`rounded-full border border-white/30 px-4 py-1.5 text-sm font-semibold hover:border-white ${focusRing}`}
+              >
+                Try again
+              </button>
+            )}
+          </div>
         )}
       </div>
 

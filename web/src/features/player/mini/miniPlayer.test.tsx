@@ -4,7 +4,8 @@ import type { MonitorInfo, WindowPosition, WindowSize } from "@/host";
 import { createFakeBridge } from "@/testing/bridge";
 import { useMiniPlayer } from "../miniPlayerState";
 import { usePlayerStore } from "../playerStore";
-import { enterMiniPlayer, exitMiniPlayer, miniWindowPosition, toggleMiniPlayer, type MiniWindowApi } from "./miniPlayerWindow";
+import { enterMiniPlayer, exitMiniPlayer, miniWindowPosition, restoreWindowAfterReload, toggleMiniPlayer, type MiniWindowApi } from "./miniPlayerWindow";
+import { miniWindowKey } from "../miniPlayerState";
 import { useUIStore } from "@/features/notify";
 import { setTrackLikeState } from "../bar/trackLike";
 import { likeFailedMessage, MiniPlayerView } from "./MiniPlayerView";
@@ -68,7 +69,51 @@ function fakeWindow(start: { size: WindowSize; position: WindowPosition; maximiz
   return { api, state, log };
 }
 
-beforeEach(() => useMiniPlayer.setState({ active: false, busy: false }));
+beforeEach(() => {
+  useMiniPlayer.setState({ active: false, busy: false });
+  localStorage.removeItem(miniWindowKey);
+});
+
+describe("a page loaded again while the mini player showed", () => {
+  // The host has already made the small window resizable and no longer kept above; the new
+  // page starts in the full layout and finds in storage what the page before remembered.
+  const smallWindow = () => fakeWindow({ size: { width: 420, height: 168 }, position: { x: 1476, y: 848 } });
+
+  it.each([
+    { name: "a maximised window", before: { size: { width: 1500, height: 900 }, position: { x: 10, y: 20 }, maximized: true }, log: ["min 940x600", "size 1500x900", "at 10,20", "maximize"] },
+    { name: "a normal window", before: { size: { width: 1100, height: 700 }, position: { x: 40, y: 50 } }, log: ["min 940x600", "size 1100x700", "at 40,50"] },
+  ])("gives $name back its size and state", async ({ before, log }) => {
+    const old = fakeWindow(before);
+    await enterMiniPlayer(old.api);
+    // The page ends here: what it held in memory is gone, its storage is not.
+    useMiniPlayer.setState({ active: false, busy: false });
+    const win = smallWindow();
+    await restoreWindowAfterReload(win.api);
+    expect(win.log).toEqual(log);
+    expect(win.state).toMatchObject({ alwaysOnTop: false, resizable: true });
+    expect(localStorage.getItem(miniWindowKey)).toBeNull();
+  });
+
+  it.each([
+    { name: "nothing was stored (the mini player was left before)", stored: null },
+    { name: "what was stored is not a window", stored: JSON.stringify({ size: { width: "wide" } }) },
+    { name: "what was stored is not JSON", stored: "{" },
+  ])("changes nothing when $name", async ({ stored }) => {
+    if (stored !== null) localStorage.setItem(miniWindowKey, stored);
+    const win = smallWindow();
+    await restoreWindowAfterReload(win.api);
+    expect(win.log).toEqual([]);
+    expect(localStorage.getItem(miniWindowKey)).toBeNull();
+  });
+
+  it("leaving the mini player forgets the stored window", async () => {
+    const win = fakeWindow({ size: { width: 1100, height: 700 }, position: { x: 40, y: 50 } });
+    await enterMiniPlayer(win.api);
+    expect(localStorage.getItem(miniWindowKey)).not.toBeNull();
+    await exitMiniPlayer(win.api);
+    expect(localStorage.getItem(miniWindowKey)).toBeNull();
+  });
+});
 
 describe("mini player window", () => {
   it("leaves a maximised window only once it is no longer maximised, and gives it back maximised", async () => {

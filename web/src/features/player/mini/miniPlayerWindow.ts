@@ -22,7 +22,8 @@ import {
   type WindowPosition,
   type WindowSize,
 } from "@/host";
-import { useMiniPlayer } from "../miniPlayerState";
+import { z } from "zod";
+import { miniWindowKey, useMiniPlayer } from "../miniPlayerState";
 
 export const miniSize = { width: 420, height: 168 };
 export const miniMinSize = { width: 320, height: 132 };
@@ -70,14 +71,39 @@ export const hostWindowApi: MiniWindowApi = {
   pause: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
 };
 
-interface RememberedWindow {
-  size: WindowSize;
-  position: WindowPosition;
-  maximized: boolean;
-  fullscreen: boolean;
-}
+const rememberedSchema = z.object({
+  size: z.object({ width: z.number().int().positive(), height: z.number().int().positive() }),
+  position: z.object({ x: z.number().int(), y: z.number().int() }),
+  maximized: z.boolean(),
+  fullscreen: z.boolean(),
+});
+
+type RememberedWindow = z.infer<typeof rememberedSchema>;
 
 let remembered: RememberedWindow | null = null;
+
+// The window as it was before the mini player is kept in web storage too, which outlives the
+// page: loaded again while the mini player showed (its web process ended), the page starts in
+// the full layout and gives the window its size back from there.
+function storeRemembered(value: RememberedWindow | null): void {
+  try {
+    if (value) localStorage.setItem(miniWindowKey, JSON.stringify(value));
+    else localStorage.removeItem(miniWindowKey);
+  } catch {
+    // Storage disabled or full: only a page loaded again mid-switch misses the size.
+  }
+}
+
+function readStoredRemembered(): RememberedWindow | null {
+  try {
+    const stored = localStorage.getItem(miniWindowKey);
+    if (stored === null) return null;
+    const parsed = rememberedSchema.safeParse(JSON.parse(stored));
+    return parsed.success ? parsed.data : null;
+  } catch {
+    return null;
+  }
+}
 
 const settleStepMs = 50;
 const settleSteps = 40;
@@ -132,6 +158,7 @@ export async function enterMiniPlayer(api: MiniWindowApi = hostWindowApi): Promi
       api.isFullscreen().catch(() => false),
     ]);
     remembered = { size, position, maximized, fullscreen };
+    storeRemembered(remembered);
     if (fullscreen) {
       await api.setFullscreen(false);
       await waitUntilLeft(api, api.isFullscreen);
@@ -154,29 +181,54 @@ export async function enterMiniPlayer(api: MiniWindowApi = hostWindowApi): Promi
   }
 }
 
+/** Gives the window the full layout's shape again, with the size and state it had before the mini player when known. */
+async function restoreFullWindow(api: MiniWindowApi, before: RememberedWindow | null): Promise<void> {
+  await api.setAlwaysOnTop(false);
+  await api.setResizable(true);
+  await api.setMinSize(fullMinSize);
+  if (before) {
+    await api.setSize(before.size);
+    await api.setPosition(before.position);
+    if (before.maximized) await maximizeAfterResize(api, before.size);
+    if (before.fullscreen) await api.setFullscreen(true);
+  } else {
+    await api.setSize(fallbackFullSize);
+    await api.center();
+  }
+}
+
 export async function exitMiniPlayer(api: MiniWindowApi = hostWindowApi): Promise<void> {
   const { active, busy } = useMiniPlayer.getState();
   if (!active || busy) return;
   useMiniPlayer.setState({ busy: true });
   try {
-    await api.setAlwaysOnTop(false);
-    await api.setResizable(true);
-    await api.setMinSize(fullMinSize);
-    if (remembered) {
-      await api.setSize(remembered.size);
-      await api.setPosition(remembered.position);
-      if (remembered.maximized) await maximizeAfterResize(api, remembered.size);
-      if (remembered.fullscreen) await api.setFullscreen(true);
-    } else {
-      await api.setSize(fallbackFullSize);
-      await api.center();
-    }
+    await restoreFullWindow(api, remembered);
     await api.focus();
   } catch {
     // As on the way in: a refused step ends the switch quietly.
   } finally {
     remembered = null;
+    storeRemembered(null);
     useMiniPlayer.setState({ active: false, busy: false });
+  }
+}
+
+/**
+ * At page start: a page that ended while the mini player showed left the window small (the host
+ * has made it resizable and no longer kept above); it gets back the size it had before.
+ */
+export async function restoreWindowAfterReload(api: MiniWindowApi = hostWindowApi): Promise<void> {
+  const before = readStoredRemembered();
+  storeRemembered(null);
+  const { active, busy } = useMiniPlayer.getState();
+  if (!before || active || busy) return;
+  useMiniPlayer.setState({ busy: true });
+  try {
+    await restoreFullWindow(api, before);
+  } catch {
+    // A refused step leaves the window as the host reset it: resizable, at the full minimum.
+  } finally {
+    useMiniPlayer.setState({ busy: false });
   }
 }
 
