@@ -699,6 +699,67 @@ describe("crossfade engine: fades", () => {
   });
 });
 
+// A song not preloaded is readied silently before it plays (see `prime`); what the listener or
+// the session asks for meanwhile must still hold once it plays.
+describe("crossfade engine: asked for while a song is readied", () => {
+  /** Plays "blob:1" with a 6 s crossfade and starts a change to "blob:2", which is readied. */
+  async function readying() {
+    const r = rig({ primeNewSources: true });
+    // The first song is readied and started before the change begins.
+    const started = r.engine.playUrl("blob:1", 6000);
+    await flush();
+    const first = r.active();
+    first.dispatchEvent(new Event("canplay"));
+    await vi.advanceTimersByTimeAsync(150);
+    await started;
+    const change = r.engine.playUrl("blob:2", 6000);
+    await flush();
+    return { r, first, second: r.active(), change };
+  }
+
+  async function ready(second: FakeAudio, change: Promise<void>) {
+    second.dispatchEvent(new Event("canplay"));
+    await vi.advanceTimersByTimeAsync(150);
+    await change;
+  }
+
+  it("is heard at the user's volume when resumed after a pause asked during the readying", async () => {
+    const { r, first, second, change } = await readying();
+    r.engine.pause();
+    await ready(second, change);
+    expect([first.paused, second.paused]).toEqual([true, true]);
+    await r.engine.play();
+    expect([second.paused, r.gainOf(second).last()]).toEqual([false, 0.8]);
+  });
+
+  it("hears a seek made during the readying: the crossfade starts and the end is reported by the song's real place", async () => {
+    const { r, second, change } = await readying();
+    // As the retry of a failed song does: the session seeks once the new element knows its length.
+    second.metadata(200);
+    r.engine.seek(150_000);
+    await ready(second, change);
+    expect(second.currentTime).toBe(150);
+    second.tick(193.8);
+    expect(names(r.events)).not.toContain("crossfadeTrigger");
+    second.tick(194);
+    expect(names(r.events)).toContain("crossfadeTrigger");
+    expect(r.engine.heardRemainingMs(second as unknown as HTMLAudioElement)).toBeCloseTo(6000, 0);
+  });
+
+  it("keeps a seek made before the new element knows its length over the change's own start", async () => {
+    const r = rig();
+    await r.engine.playUrl("blob:1", 0);
+    const change = r.engine.playUrl("blob:2", 0, true, 20_000);
+    await flush();
+    const second = r.active();
+    expect(second.src).toBe("blob:2");
+    r.engine.seek(90_000);
+    await change;
+    second.metadata(200);
+    expect(second.currentTime).toBe(90);
+  });
+});
+
 describe("crossfade engine without an audio context", () => {
   it("carries volume and silencing on the element and never crossfades", async () => {
     const r = rig({ withContext: false });

@@ -152,6 +152,11 @@ export class CrossfadeEngine {
   changing = false;
   /** Set when a pause is asked while a change readies its song: the change then leaves it ready and paused. */
   pauseAsked = false;
+  /**
+   * Where the song of the last change starts (s): the position asked of `playUrl`, or of a seek
+   * made since (the retry of a failed song seeks as soon as its length is known, while it is readied).
+   */
+  changeStart = 0;
   contextLifecycleAttached = false;
 
   private readonly win: (Window & typeof globalThis) | null;
@@ -517,6 +522,7 @@ export class CrossfadeEngine {
    */
   private startAt(audio: HTMLAudioElement, startMs: number, current: () => boolean): void {
     const seconds = Math.max(0, startMs) / 1000;
+    this.changeStart = seconds;
     if (seconds === 0) return;
     if (audio.readyState >= haveMetadata) {
       audio.currentTime = seconds;
@@ -525,7 +531,8 @@ export class CrossfadeEngine {
     audio.addEventListener(
       "loadedmetadata",
       () => {
-        if (current()) audio.currentTime = seconds;
+        // A seek made meanwhile has already put the element where it now starts.
+        if (current() && this.changeStart === seconds) audio.currentTime = seconds;
       },
       { once: true },
     );
@@ -616,7 +623,10 @@ export class CrossfadeEngine {
       if (!current() || !ready) return;
       if (!fadesIn) incoming.gain.gain.value = this.targetGain();
       if (this.pauseAsked) {
-        incoming.heard = { position: Math.max(0, startMs) / 1000, since: null };
+        // The pause let go of the outgoing song, so there is nothing to fade from: the song is
+        // heard at full level once it plays on.
+        incoming.gain.gain.value = this.targetGain();
+        incoming.heard = { position: this.changeStart, since: null };
         return;
       }
     }
@@ -627,11 +637,11 @@ export class CrossfadeEngine {
       await new Promise((resolve) => setTimeout(resolve, rest));
       if (!current()) return;
       if (this.pauseAsked) {
-        incoming.heard = { position: Math.max(0, startMs) / 1000, since: null };
+        incoming.heard = { position: this.changeStart, since: null };
         return;
       }
     }
-    incoming.heard = { position: Math.max(0, startMs) / 1000, since: null };
+    incoming.heard = { position: this.changeStart, since: null };
     incoming.heardFromPlay = incoming.audio.src !== "" && incoming.audio.readyState === 0;
     try {
       await incoming.audio.play();
@@ -714,6 +724,8 @@ export class CrossfadeEngine {
 
   seek(positionMs: number): void {
     const node = this.active;
+    // Also after the change: its start, still waiting for the element's length, must not undo this.
+    this.changeStart = Math.max(0, positionMs) / 1000;
     node.audio.currentTime = positionMs / 1000;
     node.heard = { position: Math.max(0, positionMs) / 1000, since: node.audio.paused ? null : (this.ctx?.currentTime ?? null) };
   }
