@@ -419,6 +419,32 @@ describe("crossfade engine: the end of a song", () => {
   });
 });
 
+describe("crossfade engine: a song played again from its end", () => {
+  // One song on repeat starts again by a seek to 0 once its end is heard.
+  it.each([
+    { readied: true, joinsFrom: "idle" },
+    { readied: false, joinsFrom: "same" },
+  ])("with its next turn readied: $readied, plays on from the $joinsFrom element", async ({ readied, joinsFrom }) => {
+    const r = rig();
+    await r.engine.playUrl("blob:1", 0);
+    const first = r.active();
+    const second = r.idle();
+    if (readied) r.engine.preloadUrl("blob:1");
+    endAheadOfTheGraph(r, first);
+    await vi.advanceTimersByTimeAsync(1080);
+    r.ctx!.currentTime += 1.08;
+    r.engine.seek(0);
+    await vi.advanceTimersByTimeAsync(20);
+    if (joinsFrom === "idle") {
+      // The ended element is left alone: its queued end still sounds, and no flush cuts it.
+      expect([r.active(), second.paused, second.loads, r.gainOf(second).last()]).toEqual([second, false, 1, 0.8]);
+      expect([first.src, first.currentTime]).toEqual(["blob:1", 20]);
+    } else {
+      expect([r.active(), first.currentTime]).toEqual([first, 0]);
+    }
+  });
+});
+
 describe("crossfade engine: fades", () => {
   it("crossfades on equal-power curves, the incoming song rising from silence, and releases the outgoing one after its fade", async () => {
     const r = rig();

@@ -708,6 +708,16 @@ export class CrossfadeEngine {
     }
   }
 
+  /**
+   * A song started again from its end (one song on repeat) whose next turn waits, readied, in the
+   * idle element: it joins as any next song does. A seek of the ended element itself would flush
+   * the web view's pipeline and leave a hole, with the song's first moments heard twice.
+   */
+  private playsAgainFromIdle(node: EngineNode): boolean {
+    const url = node.audio.src;
+    return !!this.ctx && !this.changing && node.audio.ended && url !== "" && this.preloadedUrl === url && this.idle.audio.src === url;
+  }
+
   /** Silences both elements and lets go of their songs, as at sign-out; `playUrl` starts afresh. */
   stop(): void {
     this.playGeneration += 1;
@@ -724,6 +734,10 @@ export class CrossfadeEngine {
 
   seek(positionMs: number): void {
     const node = this.active;
+    if (positionMs <= 0 && this.playsAgainFromIdle(node)) {
+      void this.playUrl(node.audio.src, this.crossfadeDurationMs);
+      return;
+    }
     // Also after the change: its start, still waiting for the element's length, must not undo this.
     this.changeStart = Math.max(0, positionMs) / 1000;
     node.audio.currentTime = positionMs / 1000;
