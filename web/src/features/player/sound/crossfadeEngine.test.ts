@@ -35,8 +35,11 @@ class FakeAudio extends EventTarget {
   }
   /** Called with how far the element's clock moved while it played; the rig runs the audio clock with it. */
   onRun: (seconds: number) => void = () => {};
+  /** Runs as the page gets to the element's "play" event, which a busy page handles late. */
+  beforePlayEvent: () => void = () => {};
   play(): Promise<void> {
     this.paused = false;
+    this.beforePlayEvent();
     this.dispatchEvent(new Event("play"));
     if (this.autoPlay) {
       this.dispatchEvent(new Event("playing"));
@@ -416,6 +419,33 @@ describe("crossfade engine: the end of a song", () => {
     }
     await change;
     expect([second.paused, r.gainOf(second).last()]).toEqual([false, 0.8]);
+  });
+});
+
+describe("crossfade engine: the heard clock", () => {
+  // [how the song is started, whether its data is at hand]
+  it.each([
+    ["a change to a readied song", "change"],
+    ["a resume", "resume"],
+  ])("runs from the play call of %s, however late the page handles its \"play\" event", async (_, how) => {
+    const r = rig();
+    await r.engine.playUrl("blob:1", 0);
+    let song = r.active();
+    if (how === "change") {
+      r.engine.preloadUrl("blob:2");
+      song = r.idle();
+    }
+    song.metadata(20);
+    song.readyState = 4;
+    if (how === "resume") r.engine.pause();
+    song.beforePlayEvent = () => (r.ctx!.currentTime += 0.3);
+    if (how === "change") await r.engine.playUrl("blob:2", 0);
+    else await r.engine.play();
+    expect(r.active()).toBe(song);
+    // 10 s on the audio clock since the call: 10 s of the song heard, whatever the event's lag.
+    r.ctx!.currentTime += 9.7;
+    song.currentTime = 11.1;
+    expect(r.engine.heardRemainingMs(song as unknown as HTMLAudioElement)).toBeCloseTo(10_000, 0);
   });
 });
 

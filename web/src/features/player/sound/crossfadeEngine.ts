@@ -643,6 +643,7 @@ export class CrossfadeEngine {
     }
     incoming.heard = { position: this.changeStart, since: null };
     incoming.heardFromPlay = incoming.audio.src !== "" && incoming.audio.readyState === 0;
+    this.runFromCall(incoming);
     try {
       await incoming.audio.play();
     } catch (error) {
@@ -694,7 +695,26 @@ export class CrossfadeEngine {
       this.pauseAsked = false;
       return;
     }
-    await this.active.audio.play();
+    const node = this.active;
+    const held = node.heard;
+    this.runFromCall(node);
+    try {
+      await node.audio.play();
+    } catch (error) {
+      if (node.audio.paused) node.heard = held;
+      throw error;
+    }
+  }
+
+  /**
+   * An element with data at hand sounds from its play call. Its "play" event, which would start
+   * the heard clock otherwise, comes when the page gets to it: on a busy page hundreds of ms
+   * later, and the end of the song would then be reported that late, leaving a gap.
+   */
+  private runFromCall(node: EngineNode): void {
+    if (this.ctx && node.heard && node.heard.since === null && node.audio.paused && node.audio.readyState >= haveFutureData) {
+      node.heard = { position: node.heard.position, since: this.ctx.currentTime };
+    }
   }
 
   pause(): void {
