@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { CrossfadeEngine, equalPowerCurve, getCrossfadeEngine, type EngineChain } from "./crossfadeEngine";
+import { CrossfadeEngine, equalPowerCurve, getCrossfadeEngine, startLeadMs, type EngineChain } from "./crossfadeEngine";
 
 /** An audio element stand-in: plays are promises the test settles. */
 class FakeAudio extends EventTarget {
@@ -361,6 +361,9 @@ describe("crossfade engine: the trigger", () => {
 });
 
 /** Plays `element`'s 20 s song to its end, its pipeline running 1.1 s ahead of what the graph plays. */
+/** When the end of `endAheadOfTheGraph`'s song is reported, ms after the element's own end. */
+const endReportedMs = 1100 - startLeadMs;
+
 function endAheadOfTheGraph(r: ReturnType<typeof rig>, element: ReturnType<ReturnType<typeof rig>["active"]>) {
   element.duration = 20;
   element.onRun = () => {};
@@ -377,7 +380,8 @@ describe("crossfade engine: the end of a song", () => {
     await r.engine.playUrl("blob:1", 0);
     const first = r.active();
     endAheadOfTheGraph(r, first);
-    await vi.advanceTimersByTimeAsync(1079);
+    // Heard 1100 ms after the element's end, and reported the hand-over's lead before that.
+    await vi.advanceTimersByTimeAsync(endReportedMs - 1);
     expect(names(r.events)).not.toContain("ended");
     await vi.advanceTimersByTimeAsync(1);
     expect(names(r.events)).toContain("ended");
@@ -387,17 +391,18 @@ describe("crossfade engine: the end of a song", () => {
     await r.engine.playUrl("blob:2", 0);
     r.engine.preloadUrl("blob:3");
     expect([first.src, r.gainOf(first).last()]).toEqual(["blob:1", 0.8]);
-    await vi.advanceTimersByTimeAsync(1500 - 1080);
+    await vi.advanceTimersByTimeAsync(1500 - endReportedMs);
     expect([first.src, r.gainOf(first).last()]).toEqual(["blob:3", 0]);
   });
 
   // The end is reported a little early to cover the hand-over to the next song; a hand-over
   // quicker than that must not start the next song over the last moments of this one.
+  // The change starts its song 3 ms early, for its timer and the play call.
   it.each([
-    { handOverMs: 0, startsAfterMs: 17 },
-    { handOverMs: 12, startsAfterMs: 5 },
-    { handOverMs: 20, startsAfterMs: 0 },
-    { handOverMs: 35, startsAfterMs: 0 },
+    { handOverMs: 0, startsAfterMs: startLeadMs - 3 },
+    { handOverMs: 12, startsAfterMs: startLeadMs - 15 },
+    { handOverMs: startLeadMs - 3, startsAfterMs: 0 },
+    { handOverMs: startLeadMs + 15, startsAfterMs: 0 },
   ])("starts the next song where the last is heard to end, after a hand-over of $handOverMs ms", async ({ handOverMs, startsAfterMs }) => {
     const r = rig();
     await r.engine.playUrl("blob:1", 0);
@@ -405,8 +410,8 @@ describe("crossfade engine: the end of a song", () => {
     const second = r.idle();
     endAheadOfTheGraph(r, first);
     r.engine.preloadUrl("blob:2");
-    await vi.advanceTimersByTimeAsync(1080);
-    r.ctx!.currentTime += 1.08 + handOverMs / 1000;
+    await vi.advanceTimersByTimeAsync(endReportedMs);
+    r.ctx!.currentTime += endReportedMs / 1000 + handOverMs / 1000;
     const change = r.engine.playUrl("blob:2", 0);
     await flush();
     if (startsAfterMs > 0) {
@@ -461,8 +466,8 @@ describe("crossfade engine: a song played again from its end", () => {
     const second = r.idle();
     if (readied) r.engine.preloadUrl("blob:1");
     endAheadOfTheGraph(r, first);
-    await vi.advanceTimersByTimeAsync(1080);
-    r.ctx!.currentTime += 1.08;
+    await vi.advanceTimersByTimeAsync(endReportedMs);
+    r.ctx!.currentTime += 1.1;
     r.engine.seek(0);
     await vi.advanceTimersByTimeAsync(20);
     if (joinsFrom === "idle") {

@@ -68,11 +68,12 @@ export const contextResumeWaitMs = 1000;
  */
 export const endedTailMs = 1500;
 /**
- * How long the next song may take from the end being reported to being started (the provider
- * hands over its URL); the end is reported this much early, and the change waits out what is
- * left of it.
+ * How long the next song may take from the end being reported to being started (the store moves
+ * on, the provider finds the URL and hands it over); the end is reported this much early, and the
+ * change waits out what is left of it on one timer. On a busy page that round trip alone takes a
+ * few hundred ms, all of which a shorter lead would leave as a gap.
  */
-export const startLeadMs = 20;
+export const startLeadMs = 250;
 /** The wait's timer runs late and the play call takes a moment: the next song is started this much early. */
 export const startEarlyMs = 3;
 /** The longest a new source is readied silently before it plays; see `prime`. */
