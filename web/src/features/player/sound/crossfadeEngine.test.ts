@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { CrossfadeEngine, equalPowerCurve, getCrossfadeEngine, startLeadMs, type EngineChain } from "./crossfadeEngine";
+import { CrossfadeEngine, equalPowerCurve, getCrossfadeEngine, startLeadMs, unreadiedLeadMs, type EngineChain } from "./crossfadeEngine";
 
 /** An audio element stand-in: plays are promises the test settles. */
 class FakeAudio extends EventTarget {
@@ -361,7 +361,7 @@ describe("crossfade engine: the trigger", () => {
 });
 
 /** Plays `element`'s 20 s song to its end, its pipeline running 1.1 s ahead of what the graph plays. */
-/** When the end of `endAheadOfTheGraph`'s song is reported, ms after the element's own end. */
+/** When the end of `endAheadOfTheGraph`'s song is reported with the next song readied, ms after the element's own end. */
 const endReportedMs = 1100 - startLeadMs;
 
 function endAheadOfTheGraph(r: ReturnType<typeof rig>, element: ReturnType<ReturnType<typeof rig>["active"]>) {
@@ -380,8 +380,9 @@ describe("crossfade engine: the end of a song", () => {
     await r.engine.playUrl("blob:1", 0);
     const first = r.active();
     endAheadOfTheGraph(r, first);
-    // Heard 1100 ms after the element's end, and reported the hand-over's lead before that.
-    await vi.advanceTimersByTimeAsync(endReportedMs - 1);
+    // Heard 1100 ms after the element's end, and reported a short lead before that: nothing is
+    // readied to follow, and what follows may act on this element.
+    await vi.advanceTimersByTimeAsync(1100 - unreadiedLeadMs - 1);
     expect(names(r.events)).not.toContain("ended");
     await vi.advanceTimersByTimeAsync(1);
     expect(names(r.events)).toContain("ended");
@@ -391,7 +392,7 @@ describe("crossfade engine: the end of a song", () => {
     await r.engine.playUrl("blob:2", 0);
     r.engine.preloadUrl("blob:3");
     expect([first.src, r.gainOf(first).last()]).toEqual(["blob:1", 0.8]);
-    await vi.advanceTimersByTimeAsync(1500 - endReportedMs);
+    await vi.advanceTimersByTimeAsync(1500 - (1100 - unreadiedLeadMs));
     expect([first.src, r.gainOf(first).last()]).toEqual(["blob:3", 0]);
   });
 

@@ -74,6 +74,12 @@ export const endedTailMs = 1500;
  * few hundred ms, all of which a shorter lead would leave as a gap.
  */
 export const startLeadMs = 250;
+/**
+ * The lead when no next song is readied in the idle element. What follows then either readies
+ * its own source first (which takes longer than the lead) or acts on the ended element itself
+ * (a song started again, the queue's end), which would cut off what of its end is still to be heard.
+ */
+export const unreadiedLeadMs = 20;
 /** The wait's timer runs late and the play call takes a moment: the next song is started this much early. */
 export const startEarlyMs = 3;
 /** The longest a new source is readied silently before it plays; see `prime`. */
@@ -290,7 +296,8 @@ export class CrossfadeEngine {
         if (this.active.audio !== audio) return;
         if (name === "ended") {
           // Reported when the end is heard, so that the next song starts where this one stops.
-          const wait = Math.min(endedTailMs, this.heardRemainingMs(audio)) - startLeadMs;
+          const readied = this.preloadedUrl !== null && this.idle.audio.src === this.preloadedUrl;
+          const wait = Math.min(endedTailMs, this.heardRemainingMs(audio)) - (readied ? startLeadMs : unreadiedLeadMs);
           if (wait > 0) {
             setTimeout(() => {
               if (this.active.audio === audio && audio.ended) this.emit(name, event);
