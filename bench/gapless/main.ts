@@ -207,7 +207,8 @@ try {
   for (let round = 0; round < rounds; round++) stored.push(analyse(await playerRound(client)));
   const handed = await inPage<string[]>(client, "return [...window.__handed];");
   const blobs = handed.filter((url) => url.startsWith("blob:")).length;
-  if (blobs < songs.length || blobs < handed.length) throw new Error(`the engine was handed ${blobs} blob: URLs of ${handed.length} for ${songs.length} stored songs`);
+  // Checked once everything is printed: the other subjects' figures stand on their own.
+  const storedProblem = blobs < songs.length || blobs < handed.length ? `the engine was handed ${blobs} blob: URLs of ${handed.length} for ${songs.length} stored songs` : null;
 
   console.log(`Joins at crossfade 0, ms (gap = silence between the songs, over = both sound, lost = outgoing song not heard):`);
   console.log(`  round  ${"join".padEnd(26)}${" gap over lost (player)".padEnd(26)} gap over lost (floor)     gap over lost (stored)`);
@@ -227,6 +228,7 @@ try {
   console.log(`\nClick to first sound, ms (the first pass plays the queue's first song with nothing readied for it):`);
   console.log(`    ${"first song".padEnd(14)}${list(clicks.map((c) => c.coldMs))}   aim ≤ 600 ms`);
   console.log(`    ${"readied song".padEnd(14)}${list(clicks.map((c) => c.preloadedMs))}   aim ≤ 300 ms`);
+  if (storedProblem) throw new Error(`${storedProblem}: the stored songs' figures are not of stored songs alone`);
 } finally {
   await environment.stop();
 }
