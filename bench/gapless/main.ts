@@ -76,6 +76,41 @@ async function floorRound(client: TarvelloClient): Promise<Recording> {
   return stopRecording(client);
 }
 
+/**
+ * Click to first sound, on the recorder's clock: the first song of the queue played with nothing
+ * readied for it (as the session's first song), then a press of Next to the song readied after
+ * it. Each is the time from the store's play call (stamped on the audio clock) to where the song
+ * first reaches half its level at the chain's output.
+ */
+async function clickRound(client: TarvelloClient): Promise<{ coldMs: number; preloadedMs: number }> {
+  await startRecording(client);
+  const now = `window.__crossfadeEngine.ctx.currentTime`;
+  const coldAt = await inPage<number>(
+    client,
+    `const s = window.__tarvelloPlayer.getState();
+     s.setCrossfadeDuration(0); s.setVolume(${volume});
+     const queue = ${JSON.stringify(tracks)};
+     const at = ${now};
+     s.playTrack(queue[0], { contextTracks: queue, context: { type: "queue", id: null, label: null } });
+     return at;`,
+  );
+  await pollPage(client, "the first song to play a while", `const s = window.__tarvelloPlayer.getState(); return s.status === "playing" && s.progress > 1500;`, 30_000);
+  const preloadedAt = await inPage<number>(client, `const at = ${now}; window.__tarvelloPlayer.getState().next(); return at;`);
+  await pollPage(client, "the second song to play a while", `const s = window.__tarvelloPlayer.getState(); return s.nowPlaying?.id === "${songs[1].id}" && s.status === "playing" && s.progress > 1000;`, 30_000);
+  await inPage(client, `window.__tarvelloPlayer.getState().pause(); return null;`);
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  // Where the recording starts on the audio clock: the recorder counts on from its first buffer.
+  const startsAt = await inPage<number>(client, `const r = window.__recorder; return (r.next - r.length) / r.sampleRate;`);
+  const recording = await stopRecording(client);
+  const firstSound = (song: Song, fromS: number) => {
+    const envelope = toneEnvelope(recording, song.hz);
+    const half = steadyAmplitude(envelope) / 2;
+    for (let step = Math.max(0, Math.round((fromS - startsAt) * 1000)); step < envelope.length; step++) if (envelope[step] >= half) return startsAt + step / 1000;
+    return NaN;
+  };
+  return { coldMs: (firstSound(songs[0], coldAt) - coldAt) * 1000, preloadedMs: (firstSound(songs[1], preloadedAt) - preloadedAt) * 1000 };
+}
+
 interface Round {
   joins: Join[];
   /** ms each song sounded outside its own turn, from the first judged join on. */
@@ -132,12 +167,16 @@ try {
   const odd = lengths.find((length) => Math.abs(length - 3000) > 1);
   if (odd !== undefined) throw new Error(`a decoded song lasts ${odd} ms, not 3000`);
 
+  // First, while nothing of the queue is readied: the first song plays as a session's first.
+  const clicks = [await clickRound(client)];
+
   const player: Round[] = [];
   const floor: Round[] = [];
   for (let round = 0; round < rounds; round++) {
     player.push(analyse(await playerRound(client)));
     floor.push(analyse(await floorRound(client)));
   }
+  for (let round = 1; round < rounds; round++) clicks.push(await clickRound(client));
 
   // The stored songs: each file in the offline folder and its entry in the page's index, then
   // a reload so that the player finds them (and plays them from blob: URLs).
@@ -168,7 +207,8 @@ try {
   for (let round = 0; round < rounds; round++) stored.push(analyse(await playerRound(client)));
   const handed = await inPage<string[]>(client, "return [...window.__handed];");
   const blobs = handed.filter((url) => url.startsWith("blob:")).length;
-  if (blobs < songs.length || blobs < handed.length) throw new Error(`the engine was handed ${blobs} blob: URLs of ${handed.length} for ${songs.length} stored songs`);
+  // Checked once everything is printed: the other subjects' figures stand on their own.
+  const storedProblem = blobs < songs.length || blobs < handed.length ? `the engine was handed ${blobs} blob: URLs of ${handed.length} for ${songs.length} stored songs` : null;
 
   console.log(`Joins at crossfade 0, ms (gap = silence between the songs, over = both sound, lost = outgoing song not heard):`);
   console.log(`  round  ${"join".padEnd(26)}${" gap over lost (player)".padEnd(26)} gap over lost (floor)     gap over lost (stored)`);
@@ -184,6 +224,11 @@ try {
   summary("player", player);
   summary("floor (buffers on the context clock)", floor);
   summary("player, stored songs (blob: URLs)", stored);
+  const list = (values: number[]) => values.map((value) => value.toFixed(0)).join(", ");
+  console.log(`\nClick to first sound, ms (the first pass plays the queue's first song with nothing readied for it):`);
+  console.log(`    ${"first song".padEnd(14)}${list(clicks.map((c) => c.coldMs))}   aim ≤ 600 ms`);
+  console.log(`    ${"readied song".padEnd(14)}${list(clicks.map((c) => c.preloadedMs))}   aim ≤ 300 ms`);
+  if (storedProblem) throw new Error(`${storedProblem}: the stored songs' figures are not of stored songs alone`);
 } finally {
   await environment.stop();
 }

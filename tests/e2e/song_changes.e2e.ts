@@ -234,6 +234,41 @@ describe("song changes as heard", () => {
     } finally {
       await keepWaiting(false);
       await fetch(`${environment.service.url}/__test/faults`, { method: "DELETE" });
+      }
+    });
+
+  it("loops a short song repeated on its own with no hole, each turn heard whole", async () => {
+    const song = joinTone(14);
+    const turns = 4;
+    await player(`window.__tarvelloPlayer.setState({ repeatMode: "track" })`);
+    await startRecording(client);
+    await play([song], 0);
+    await until("the song to play", `s.nowPlaying?.id === "join-14" && s.status === "playing"`);
+    // Each turn after the first starts when the store hears the end of the one before.
+    await inPage(
+      client,
+      `window.__turns = 1; const s = window.__tarvelloPlayer;
+       window.__turnsOff = s.subscribe((now, before) => { if (now.seekNonce !== before.seekNonce || now.loadNonce !== before.loadNonce) window.__turns += 1; });
+       return null;`,
+    );
+    await pollPage(client, "the song to start its last turn", `return window.__turns >= ${turns};`, 60_000);
+    await until("the last turn to play a while", `s.progress > 1000`);
+    await player(`window.__turnsOff(); window.__tarvelloPlayer.setState({ repeatMode: "off" }); s.pause()`);
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    const recording = await stopRecording(client);
+    const spans = spansAbove(toneEnvelope(recording, song.song.hz), amplitude, 0.5);
+    const report = JSON.stringify({ spans, dropouts: recording.dropouts });
+    // From the second turn on (the first starts from nothing) the song sounds on and on: at each
+    // loop point the end fades out and the start fades in over 10 ms each, which reads as 10 ms
+    // of silence at half the level; anything longer is a hole. The aim is none; the next turn
+    // is started from a page timer, which a loaded machine runs some tens of ms late.
+    const judged = spans.filter((span) => span.endMs > spans[0].startMs + 3500);
+    const sounding = judged.reduce((sum, span) => sum + span.endMs - span.startMs, 0);
+    assert.ok(sounding >= (turns - 2) * 3000, `${turns} turns heard: ${report}`);
+    for (let i = 1; i < judged.length; i++) {
+      const hole = judged[i].startMs - judged[i - 1].endMs - 10;
+      const missed = recording.dropouts.some(([a, b]) => a - 25 <= judged[i].startMs && b + 25 >= judged[i - 1].endMs);
+      if (!missed) assert.ok(hole <= 60, `a hole of ${hole} ms at ${judged[i - 1].endMs} ms: ${report}`);
     }
   });
 

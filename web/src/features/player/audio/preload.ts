@@ -12,6 +12,8 @@ export function startPreload(ctx: SessionContext, blobs: BlobUrls, urls: StreamU
   let lastPreloadId: string | null = null;
   const nextId = () => {
     const s = player();
+    // A song repeated on its own follows itself: its next turn is readied like any next song.
+    if (s.repeatMode === "track") return s.nowPlaying?.id ?? null;
     return s.queue[s.queueIndex + 1]?.track.id ?? null;
   };
   // The idle element is the one the load under way is about to play in: a preload given to it
@@ -56,7 +58,17 @@ export function startPreload(ctx: SessionContext, blobs: BlobUrls, urls: StreamU
       // The next track loads when its turn comes.
     }
   };
-  const unsubscribe = store.subscribe((s) => [s.queueIndex, s.queue.length] as const, () => void preload(), { equalityFn: sameTuple });
+  const unsubscribe = store.subscribe((s) => [s.queueIndex, s.queue.length, s.repeatMode] as const, () => void preload(), { equalityFn: sameTuple });
+  // Each turn of a repeated song takes the copy readied for it, so the next turn is readied anew.
+  const readyNextTurn = () => {
+    if (player().repeatMode !== "track") return;
+    lastPreloadId = null;
+    void preload();
+  };
+  engine.addEventListener("playing", readyNextTurn);
   void preload();
-  return unsubscribe;
+  return () => {
+    unsubscribe();
+    engine.removeEventListener("playing", readyNextTurn);
+  };
 }

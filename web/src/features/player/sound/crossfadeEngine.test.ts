@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { CrossfadeEngine, equalPowerCurve, getCrossfadeEngine, type EngineChain } from "./crossfadeEngine";
+import { CrossfadeEngine, equalPowerCurve, getCrossfadeEngine, startLeadMs, unreadiedLeadMs, type EngineChain } from "./crossfadeEngine";
 
 /** An audio element stand-in: plays are promises the test settles. */
 class FakeAudio extends EventTarget {
@@ -35,8 +35,11 @@ class FakeAudio extends EventTarget {
   }
   /** Called with how far the element's clock moved while it played; the rig runs the audio clock with it. */
   onRun: (seconds: number) => void = () => {};
+  /** Runs as the page gets to the element's "play" event, which a busy page handles late. */
+  beforePlayEvent: () => void = () => {};
   play(): Promise<void> {
     this.paused = false;
+    this.beforePlayEvent();
     this.dispatchEvent(new Event("play"));
     if (this.autoPlay) {
       this.dispatchEvent(new Event("playing"));
@@ -358,6 +361,9 @@ describe("crossfade engine: the trigger", () => {
 });
 
 /** Plays `element`'s 20 s song to its end, its pipeline running 1.1 s ahead of what the graph plays. */
+/** When the end of `endAheadOfTheGraph`'s song is reported with the next song readied, ms after the element's own end. */
+const endReportedMs = 1100 - startLeadMs;
+
 function endAheadOfTheGraph(r: ReturnType<typeof rig>, element: ReturnType<ReturnType<typeof rig>["active"]>) {
   element.duration = 20;
   element.onRun = () => {};
@@ -374,7 +380,9 @@ describe("crossfade engine: the end of a song", () => {
     await r.engine.playUrl("blob:1", 0);
     const first = r.active();
     endAheadOfTheGraph(r, first);
-    await vi.advanceTimersByTimeAsync(1079);
+    // Heard 1100 ms after the element's end, and reported a short lead before that: nothing is
+    // readied to follow, and what follows may act on this element.
+    await vi.advanceTimersByTimeAsync(1100 - unreadiedLeadMs - 1);
     expect(names(r.events)).not.toContain("ended");
     await vi.advanceTimersByTimeAsync(1);
     expect(names(r.events)).toContain("ended");
@@ -384,17 +392,18 @@ describe("crossfade engine: the end of a song", () => {
     await r.engine.playUrl("blob:2", 0);
     r.engine.preloadUrl("blob:3");
     expect([first.src, r.gainOf(first).last()]).toEqual(["blob:1", 0.8]);
-    await vi.advanceTimersByTimeAsync(1500 - 1080);
+    await vi.advanceTimersByTimeAsync(1500 - (1100 - unreadiedLeadMs));
     expect([first.src, r.gainOf(first).last()]).toEqual(["blob:3", 0]);
   });
 
   // The end is reported a little early to cover the hand-over to the next song; a hand-over
   // quicker than that must not start the next song over the last moments of this one.
+  // The change starts its song 3 ms early, for its timer and the play call.
   it.each([
-    { handOverMs: 0, startsAfterMs: 17 },
-    { handOverMs: 12, startsAfterMs: 5 },
-    { handOverMs: 20, startsAfterMs: 0 },
-    { handOverMs: 35, startsAfterMs: 0 },
+    { handOverMs: 0, startsAfterMs: startLeadMs - 3 },
+    { handOverMs: 12, startsAfterMs: startLeadMs - 15 },
+    { handOverMs: startLeadMs - 3, startsAfterMs: 0 },
+    { handOverMs: startLeadMs + 15, startsAfterMs: 0 },
   ])("starts the next song where the last is heard to end, after a hand-over of $handOverMs ms", async ({ handOverMs, startsAfterMs }) => {
     const r = rig();
     await r.engine.playUrl("blob:1", 0);
@@ -402,8 +411,8 @@ describe("crossfade engine: the end of a song", () => {
     const second = r.idle();
     endAheadOfTheGraph(r, first);
     r.engine.preloadUrl("blob:2");
-    await vi.advanceTimersByTimeAsync(1080);
-    r.ctx!.currentTime += 1.08 + handOverMs / 1000;
+    await vi.advanceTimersByTimeAsync(endReportedMs);
+    r.ctx!.currentTime += endReportedMs / 1000 + handOverMs / 1000;
     const change = r.engine.playUrl("blob:2", 0);
     await flush();
     if (startsAfterMs > 0) {
@@ -416,6 +425,59 @@ describe("crossfade engine: the end of a song", () => {
     }
     await change;
     expect([second.paused, r.gainOf(second).last()]).toEqual([false, 0.8]);
+  });
+});
+
+describe("crossfade engine: the heard clock", () => {
+  // [how the song is started, whether its data is at hand]
+  it.each([
+    ["a change to a readied song", "change"],
+    ["a resume", "resume"],
+  ])("runs from the play call of %s, however late the page handles its \"play\" event", async (_, how) => {
+    const r = rig();
+    await r.engine.playUrl("blob:1", 0);
+    let song = r.active();
+    if (how === "change") {
+      r.engine.preloadUrl("blob:2");
+      song = r.idle();
+    }
+    song.metadata(20);
+    song.readyState = 4;
+    if (how === "resume") r.engine.pause();
+    song.beforePlayEvent = () => (r.ctx!.currentTime += 0.3);
+    if (how === "change") await r.engine.playUrl("blob:2", 0);
+    else await r.engine.play();
+    expect(r.active()).toBe(song);
+    // 10 s on the audio clock since the call: 10 s of the song heard, whatever the event's lag.
+    r.ctx!.currentTime += 9.7;
+    song.currentTime = 11.1;
+    expect(r.engine.heardRemainingMs(song as unknown as HTMLAudioElement)).toBeCloseTo(10_000, 0);
+  });
+});
+
+describe("crossfade engine: a song played again from its end", () => {
+  // One song on repeat starts again by a seek to 0 once its end is heard.
+  it.each([
+    { readied: true, joinsFrom: "idle" },
+    { readied: false, joinsFrom: "same" },
+  ])("with its next turn readied: $readied, plays on from the $joinsFrom element", async ({ readied, joinsFrom }) => {
+    const r = rig();
+    await r.engine.playUrl("blob:1", 0);
+    const first = r.active();
+    const second = r.idle();
+    if (readied) r.engine.preloadUrl("blob:1");
+    endAheadOfTheGraph(r, first);
+    await vi.advanceTimersByTimeAsync(endReportedMs);
+    r.ctx!.currentTime += 1.1;
+    r.engine.seek(0);
+    await vi.advanceTimersByTimeAsync(20);
+    if (joinsFrom === "idle") {
+      // The ended element is left alone: its queued end still sounds, and no flush cuts it.
+      expect([r.active(), second.paused, second.loads, r.gainOf(second).last()]).toEqual([second, false, 1, 0.8]);
+      expect([first.src, first.currentTime]).toEqual(["blob:1", 20]);
+    } else {
+      expect([r.active(), first.currentTime]).toEqual([first, 0]);
+    }
   });
 });
 
@@ -696,6 +758,67 @@ describe("crossfade engine: fades", () => {
     expect(r.gainOf(active).calls.at(-1)).toEqual(["ramp", 0, 10.05]);
     expect(active.muted).toBe(false);
     expect(r.gainOf(idle).calls).toHaveLength(idleCalls);
+  });
+});
+
+// A song not preloaded is readied silently before it plays (see `prime`); what the listener or
+// the session asks for meanwhile must still hold once it plays.
+describe("crossfade engine: asked for while a song is readied", () => {
+  /** Plays "blob:1" with a 6 s crossfade and starts a change to "blob:2", which is readied. */
+  async function readying() {
+    const r = rig({ primeNewSources: true });
+    // The first song is readied and started before the change begins.
+    const started = r.engine.playUrl("blob:1", 6000);
+    await flush();
+    const first = r.active();
+    first.dispatchEvent(new Event("canplay"));
+    await vi.advanceTimersByTimeAsync(150);
+    await started;
+    const change = r.engine.playUrl("blob:2", 6000);
+    await flush();
+    return { r, first, second: r.active(), change };
+  }
+
+  async function ready(second: FakeAudio, change: Promise<void>) {
+    second.dispatchEvent(new Event("canplay"));
+    await vi.advanceTimersByTimeAsync(150);
+    await change;
+  }
+
+  it("is heard at the user's volume when resumed after a pause asked during the readying", async () => {
+    const { r, first, second, change } = await readying();
+    r.engine.pause();
+    await ready(second, change);
+    expect([first.paused, second.paused]).toEqual([true, true]);
+    await r.engine.play();
+    expect([second.paused, r.gainOf(second).last()]).toEqual([false, 0.8]);
+  });
+
+  it("hears a seek made during the readying: the crossfade starts and the end is reported by the song's real place", async () => {
+    const { r, second, change } = await readying();
+    // As the retry of a failed song does: the session seeks once the new element knows its length.
+    second.metadata(200);
+    r.engine.seek(150_000);
+    await ready(second, change);
+    expect(second.currentTime).toBe(150);
+    second.tick(193.8);
+    expect(names(r.events)).not.toContain("crossfadeTrigger");
+    second.tick(194);
+    expect(names(r.events)).toContain("crossfadeTrigger");
+    expect(r.engine.heardRemainingMs(second as unknown as HTMLAudioElement)).toBeCloseTo(6000, 0);
+  });
+
+  it("keeps a seek made before the new element knows its length over the change's own start", async () => {
+    const r = rig();
+    await r.engine.playUrl("blob:1", 0);
+    const change = r.engine.playUrl("blob:2", 0, true, 20_000);
+    await flush();
+    const second = r.active();
+    expect(second.src).toBe("blob:2");
+    r.engine.seek(90_000);
+    await change;
+    second.metadata(200);
+    expect(second.currentTime).toBe(90);
   });
 });
 

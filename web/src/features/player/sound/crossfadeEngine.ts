@@ -68,11 +68,18 @@ export const contextResumeWaitMs = 1000;
  */
 export const endedTailMs = 1500;
 /**
- * How long the next song may take from the end being reported to being started (the provider
- * hands over its URL); the end is reported this much early, and the change waits out what is
- * left of it.
+ * How long the next song may take from the end being reported to being started (the store moves
+ * on, the provider finds the URL and hands it over); the end is reported this much early, and the
+ * change waits out what is left of it on one timer. On a busy page that round trip alone takes a
+ * few hundred ms, all of which a shorter lead would leave as a gap.
  */
-export const startLeadMs = 20;
+export const startLeadMs = 250;
+/**
+ * The lead when no next song is readied in the idle element. What follows then either readies
+ * its own source first (which takes longer than the lead) or acts on the ended element itself
+ * (a song started again, the queue's end), which would cut off what of its end is still to be heard.
+ */
+export const unreadiedLeadMs = 20;
 /** The wait's timer runs late and the play call takes a moment: the next song is started this much early. */
 export const startEarlyMs = 3;
 /** The longest a new source is readied silently before it plays; see `prime`. */
@@ -152,6 +159,11 @@ export class CrossfadeEngine {
   changing = false;
   /** Set when a pause is asked while a change readies its song: the change then leaves it ready and paused. */
   pauseAsked = false;
+  /**
+   * Where the song of the last change starts (s): the position asked of `playUrl`, or of a seek
+   * made since (the retry of a failed song seeks as soon as its length is known, while it is readied).
+   */
+  changeStart = 0;
   contextLifecycleAttached = false;
 
   private readonly win: (Window & typeof globalThis) | null;
@@ -296,7 +308,8 @@ export class CrossfadeEngine {
         if (this.active.audio !== audio) return;
         if (name === "ended") {
           // Reported when the end is heard, so that the next song starts where this one stops.
-          const wait = Math.min(endedTailMs, this.heardRemainingMs(audio)) - startLeadMs;
+          const readied = this.preloadedUrl !== null && this.idle.audio.src === this.preloadedUrl;
+          const wait = Math.min(endedTailMs, this.heardRemainingMs(audio)) - (readied ? startLeadMs : unreadiedLeadMs);
           if (wait > 0) {
             setTimeout(() => {
               if (this.active.audio === audio && audio.ended) this.emit(name, event);
@@ -529,6 +542,7 @@ export class CrossfadeEngine {
    */
   private startAt(audio: HTMLAudioElement, startMs: number, current: () => boolean): void {
     const seconds = Math.max(0, startMs) / 1000;
+    this.changeStart = seconds;
     if (seconds === 0) return;
     if (audio.readyState >= haveMetadata) {
       audio.currentTime = seconds;
@@ -537,7 +551,8 @@ export class CrossfadeEngine {
     audio.addEventListener(
       "loadedmetadata",
       () => {
-        if (current()) audio.currentTime = seconds;
+        // A seek made meanwhile has already put the element where it now starts.
+        if (current() && this.changeStart === seconds) audio.currentTime = seconds;
       },
       { once: true },
     );
@@ -628,7 +643,10 @@ export class CrossfadeEngine {
       if (!current() || !ready) return;
       if (!fadesIn) incoming.gain.gain.value = this.targetGain();
       if (this.pauseAsked) {
-        incoming.heard = { position: Math.max(0, startMs) / 1000, since: null };
+        // The pause let go of the outgoing song, so there is nothing to fade from: the song is
+        // heard at full level once it plays on.
+        incoming.gain.gain.value = this.targetGain();
+        incoming.heard = { position: this.changeStart, since: null };
         return;
       }
     }
@@ -639,12 +657,13 @@ export class CrossfadeEngine {
       await new Promise((resolve) => setTimeout(resolve, rest));
       if (!current()) return;
       if (this.pauseAsked) {
-        incoming.heard = { position: Math.max(0, startMs) / 1000, since: null };
+        incoming.heard = { position: this.changeStart, since: null };
         return;
       }
     }
-    incoming.heard = { position: Math.max(0, startMs) / 1000, since: null };
+    incoming.heard = { position: this.changeStart, since: null };
     incoming.heardFromPlay = incoming.audio.src !== "" && incoming.audio.readyState === 0;
+    this.runFromCall(incoming);
     try {
       await incoming.audio.play();
     } catch (error) {
@@ -696,7 +715,26 @@ export class CrossfadeEngine {
       this.pauseAsked = false;
       return;
     }
-    await this.active.audio.play();
+    const node = this.active;
+    const held = node.heard;
+    this.runFromCall(node);
+    try {
+      await node.audio.play();
+    } catch (error) {
+      if (node.audio.paused) node.heard = held;
+      throw error;
+    }
+  }
+
+  /**
+   * An element with data at hand sounds from its play call. Its "play" event, which would start
+   * the heard clock otherwise, comes when the page gets to it: on a busy page hundreds of ms
+   * later, and the end of the song would then be reported that late, leaving a gap.
+   */
+  private runFromCall(node: EngineNode): void {
+    if (this.ctx && node.heard && node.heard.since === null && node.audio.paused && node.audio.readyState >= haveFutureData) {
+      node.heard = { position: node.heard.position, since: this.ctx.currentTime };
+    }
   }
 
   pause(): void {
@@ -708,6 +746,16 @@ export class CrossfadeEngine {
       this.cancelFadeCleanup();
       this.loadPendingPreload();
     }
+  }
+
+  /**
+   * A song started again from its end (one song on repeat) whose next turn waits, readied, in the
+   * idle element: it joins as any next song does. A seek of the ended element itself would flush
+   * the web view's pipeline and leave a hole, with the song's first moments heard twice.
+   */
+  private playsAgainFromIdle(node: EngineNode): boolean {
+    const url = node.audio.src;
+    return !!this.ctx && !this.changing && node.audio.ended && url !== "" && this.preloadedUrl === url && this.idle.audio.src === url;
   }
 
   /** Silences both elements and lets go of their songs, as at sign-out; `playUrl` starts afresh. */
@@ -726,6 +774,12 @@ export class CrossfadeEngine {
 
   seek(positionMs: number): void {
     const node = this.active;
+    if (positionMs <= 0 && this.playsAgainFromIdle(node)) {
+      void this.playUrl(node.audio.src, this.crossfadeDurationMs);
+      return;
+    }
+    // Also after the change: its start, still waiting for the element's length, must not undo this.
+    this.changeStart = Math.max(0, positionMs) / 1000;
     node.audio.currentTime = positionMs / 1000;
     node.heard = { position: Math.max(0, positionMs) / 1000, since: node.audio.paused ? null : (this.ctx?.currentTime ?? null) };
   }
