@@ -24,8 +24,11 @@ const recordCanvasText = `
   };
 `;
 
+let lastToken = "";
+
 async function open(route: string, { theme, width, height }: { theme: Theme; width: number; height: number }): Promise<Page> {
   const replies = await signedInReplies(world.service.url);
+  lastToken = String((replies.auth_access_token as { value: unknown }).value);
   const { page } = await world.session.open(route, replies, async (fresh) => {
     await fresh.setViewportSize({ width, height });
     await fresh.emulateMedia({ reducedMotion: "reduce", colorScheme: theme });
@@ -151,6 +154,86 @@ describe("labels stand out from their ground", { timeout: 120_000 }, () => {
       expect.soft(await canvasTextContrast(page, entry), `the axis "${entry.text}"`).toBeGreaterThanOrEqual(3);
     }
     await page.screenshot({ path: shot(`playlist-dna-${theme}`) });
+    await page.close();
+  });
+});
+
+type PlayerHook = { getState(): Record<string, (...args: unknown[]) => unknown>; setState(state: object): void };
+
+/** A song of the test service in the player, paused, and the full-screen player open over the screen. */
+async function openFullScreenPlayer(page: Page): Promise<Locator> {
+  const answer = await fetch(`${world.service.url}/api/v1/tracks/trk-20`, { headers: { authorization: `Bearer ${lastToken}` } });
+  const { track } = (await answer.json()) as { track: unknown };
+  await page.evaluate((song) => {
+    const player = (window as unknown as { __tarvelloPlayer: PlayerHook }).__tarvelloPlayer;
+    player.getState().playTrack(song, { contextTracks: [song], context: { type: "playlist", id: null, label: "Evening Mix" } });
+    player.getState().pause();
+    player.setState({ isFullScreen: true });
+  }, track);
+  const view = page.getByRole("dialog", { name: "Now playing" });
+  await view.waitFor();
+  return view;
+}
+
+describe("labels on surfaces of their own", { timeout: 120_000 }, () => {
+  it.each<Theme>(["light", "dark"])("the full-screen player's tooltips stand out in the %s theme", async (theme) => {
+    const page = await open("/home", { theme, width: 940, height: 600 });
+    const view = await openFullScreenPlayer(page);
+    for (const name of ["Show artist image", "Exit full screen"]) {
+      await view.getByRole("button", { name, exact: true }).hover();
+      const tooltip = view.getByRole("tooltip", { name, exact: true });
+      await expect.poll(() => tooltip.evaluate((element) => getComputedStyle(element).opacity), { timeout: 10_000 }).toBe("1");
+      // Inside its rounded corners, where only its surface and its text are drawn.
+      const box = await boxOf(tooltip);
+      expect(await paintedContrast(page, { x: box.x + 8, y: box.y + 4, width: box.width - 16, height: box.height - 8 }), `the tooltip "${name}"`).toBeGreaterThanOrEqual(4.5);
+    }
+    await page.screenshot({ path: shot(`full-screen-tooltip-${theme}`), animations: "disabled" });
+    await page.close();
+  });
+});
+
+describe("room on the screen", { timeout: 120_000 }, () => {
+  it("the Security tab has the width of the screen at the smallest window", async () => {
+    const page = await open("/account?tab=security", { theme: "dark", width: 940, height: 600 });
+    const panel = page.getByRole("tabpanel", { name: "Security" });
+    await panel.getByRole("heading", { name: "Security & Privacy" }).waitFor({ timeout: 20_000 });
+    const main = (await page.getByTestId("main-scroll").boundingBox())!;
+    const box = (await panel.boundingBox())!;
+    // The panel takes the screen's width less its margins, not a column beside the tab list.
+    expect(box.width).toBeGreaterThanOrEqual(main.width - 80);
+    await page.screenshot({ path: shot("account-security-940"), animations: "disabled" });
+    await page.close();
+  });
+
+  it("the Security tab keeps its tab list beside it on a large window", async () => {
+    const page = await open("/account?tab=security", { theme: "light", width: 1920, height: 1080 });
+    const panel = page.getByRole("tabpanel", { name: "Security" });
+    await panel.getByRole("heading", { name: "Security & Privacy" }).waitFor({ timeout: 20_000 });
+    const tabs = (await page.getByRole("tablist", { name: "Account sections" }).boundingBox())!;
+    const box = (await panel.boundingBox())!;
+    expect(box.x).toBeGreaterThanOrEqual(tabs.x + tabs.width);
+    await page.screenshot({ path: shot("account-security-1920"), animations: "disabled" });
+    await page.close();
+  });
+
+  it.each([
+    ["Jam", "/jam/ADA123"],
+    ["Blend", "/blend/BlendInviteAdaListener01"],
+  ])("the %s invitation stands over the whole dimmed window at 1920×1080", async (name, route) => {
+    const page = await open(route, { theme: "light", width: 1920, height: 1080 });
+    const dialog = page.getByRole("dialog");
+    await dialog.waitFor({ timeout: 20_000 });
+    // The side bar, the title bar and the player bar lie under the backdrop too, as under any dialog.
+    const covered = await page.evaluate(() =>
+      [
+        [20, 20],
+        [20, 1060],
+        [1900, 1060],
+        [1900, 540],
+      ].map(([x, y]) => document.elementFromPoint(x!, y!)?.closest('[role="dialog"]') !== null || document.elementFromPoint(x!, y!)?.querySelector('[role="dialog"]') !== null),
+    );
+    expect(covered, name).toEqual([true, true, true, true]);
+    await page.screenshot({ path: shot(`invite-${name}-1920`), animations: "disabled" });
     await page.close();
   });
 });
