@@ -130,7 +130,9 @@ describe("content", () => {
   ])("Show artist image %s", async (_name, artistImage, shown) => {
     // The stage shows a picture once it has decoded, which jsdom never does by itself.
     Object.defineProperty(HTMLImageElement.prototype, "decode", { configurable: true, value: () => Promise.resolve() });
-    onTestFinished(() => Reflect.deleteProperty(HTMLImageElement.prototype, "decode"));
+    onTestFinished(() => {
+      Reflect.deleteProperty(HTMLImageElement.prototype, "decode");
+    });
     const service = openView({ artists: { "artist-a": artistDetail("artist-a", { imageUrl: artistImage }) } }, { artworkUrl: cover });
     const stage = within(view()).getByTestId("stage");
     await waitFor(() => expect(stage.querySelector("img")?.getAttribute("src")).toBe(resolveArtworkUrl(cover, 1000)));
