@@ -1,6 +1,6 @@
 // What the screens paint, read back from Chromium's own pixels: text that must stand out from
-// the surface under it in either theme, surfaces that must hide what lies behind them, and
-// boxes that must have room at the smallest and a large window.
+// the surface under it in either theme, and boxes that must have room at the smallest and a
+// large window.
 import { tmpdir } from "node:os";
 import path from "node:path";
 import type { Locator, Page } from "playwright-core";
