@@ -4,6 +4,7 @@ import { AppLink } from "./AppLink";
 import { cn } from "./cn";
 import { CollectionArtwork } from "./CollectionArtwork";
 import { PlayIcon } from "./icons";
+import { shownName } from "./names";
 
 export interface MediaCardProps {
   href: string;
@@ -39,8 +40,7 @@ export function MediaCard({
   shape = "square",
 }: MediaCardProps) {
   const subtitleText = subtitle ? subtitle : "\u00a0";
-  // A blank name (the service lets one through) would leave a nameless link and a shorter card.
-  const shownTitle = title.trim() === "" ? "Untitled" : title;
+  const shownTitle = shownName(title);
   return (
     <div className={cn("group/card relative shrink-0 snap-start", className)} onContextMenu={onRequestMenu} data-active={isActive || undefined}>
       <div className="liquid-card relative rounded-[14px] bg-elevated p-[14px] transition-colors group-hover/card:bg-highlight group-focus-within/card:bg-highlight">
@@ -84,6 +84,7 @@ export function MediaCard({
             className="focus-ring block truncate rounded-subtle after:absolute after:inset-0 after:content-['']"
           >
             <span
+              dir="auto"
               className={cn(
                 "text-feature font-bold tracking-tight transition-colors group-hover/card:text-brandBright",
                 isActive ? "text-brand" : "text-textBright",

@@ -118,7 +118,68 @@ describe("content that does not fit", () => {
     await page.close();
   });
 
-  it("draws a playlist with a blank name as tall as its neighbours", async () => {
+  // 120 characters, the longest name the service keeps, in words as a listener writes them.
+  const longName = Array.from({ length: 12 }, (_, i) => `Wordy${i}xyz`).join(" ").padEnd(120, "!").slice(0, 120);
+
+  it.each([
+    { width: 940, height: 600 },
+    { width: 1920, height: 1080 },
+  ])("keeps the play button and the first song on screen under a 120-character name at $width×$height", async ({ width, height }) => {
+    const replies = await signedInReplies(world.service.url);
+    await renamePlaylist((replies.auth_access_token as { value: string }).value, { name: longName });
+    const { page } = await world.session.open(`/playlist/${nightDrive}`, replies);
+    await page.setViewportSize({ width, height });
+    const title = page.getByRole("heading", { level: 1 });
+    await expect.poll(() => title.textContent(), { timeout: 20_000 }).toBe(longName);
+    // Three lines at most, cut with an ellipsis, the whole name in its tooltip.
+    const lines = await title.evaluate((heading) => {
+      const text = heading.querySelector("button") ?? heading;
+      return text.getBoundingClientRect().height / parseFloat(getComputedStyle(text).lineHeight);
+    });
+    expect(lines).toBeLessThanOrEqual(3.2);
+    expect(await title.locator("[title]").or(title.and(page.locator("[title]"))).first().getAttribute("title")).toBe(longName);
+    const play = (await page.getByRole("button", { name: `Play ${longName}`, exact: true }).boundingBox())!;
+    expect(play.y + play.height).toBeLessThanOrEqual(height);
+    const firstSong = (await page.getByRole("grid").getByRole("row").nth(1).boundingBox())!;
+    expect(firstSong.y).toBeLessThan(height);
+    await page.screenshot({ path: `${process.env.TMPDIR ?? "/tmp"}/tarvello-long-name-${width}.png` });
+    await page.close();
+  });
+
+  it("gives a right-to-left name its own direction in the header, the cards and the side bar", async () => {
+    // Hebrew with points (combining marks) and a closing "!", which belongs at the name's left end.
+    const rtlName = "שָׁלוֹם עוֹלָם וְעוֹד מִלִּים אֲרֻכּוֹת מְאוֹד מְאוֹד!";
+    const replies = await signedInReplies(world.service.url);
+    await renamePlaylist((replies.auth_access_token as { value: string }).value, { name: rtlName });
+    const { page } = await world.session.open(`/playlist/${nightDrive}`, replies);
+    await page.setViewportSize({ width: 940, height: 600 });
+    await expect.poll(() => page.getByRole("heading", { level: 1 }).textContent(), { timeout: 20_000 }).toBe(rtlName);
+    const shown = page.getByText(rtlName, { exact: true });
+    await expect.poll(() => shown.count()).toBeGreaterThanOrEqual(2);
+    // Where each copy draws the "!" and the first word's first letter: the "!" left of it, and
+    // the first letter inside the box that clips the name (a cut takes the name's end).
+    const placements = await shown.evaluateAll((elements) =>
+      elements.map((element) => {
+        const text = Array.from(element.childNodes).find((node) => node.nodeType === Node.TEXT_NODE)!;
+        const at = (index: number) => {
+          const range = document.createRange();
+          range.setStart(text, index);
+          range.setEnd(text, index + 1);
+          return range.getBoundingClientRect();
+        };
+        const bang = at(text.textContent!.length - 1);
+        const first = at(0);
+        let clip: Element = element;
+        while (clip.parentElement && getComputedStyle(clip).overflowX === "visible") clip = clip.parentElement;
+        const box = clip.getBoundingClientRect();
+        return { bangLeftOfFirst: bang.right <= first.left + 0.5, firstInside: first.left >= box.left - 0.5 && first.right <= box.right + 0.5 };
+      }),
+    );
+    expect(placements).toEqual(placements.map(() => ({ bangLeftOfFirst: true, firstInside: true })));
+    await page.close();
+  });
+
+  it("draws a playlist with a blank name as tall as its neighbours, named as in the side bar", async () => {
     const replies = await signedInReplies(world.service.url);
     const { page } = await world.session.open("/home", replies);
     // The service refuses to store a blank name, so the answer is changed on its way, as a
@@ -133,6 +194,8 @@ describe("content that does not fit", () => {
     await page.setViewportSize({ width: 1280, height: 820 });
     const cards = page.getByRole("region", { name: "Playlists" }).getByRole("listitem");
     await expect.poll(() => cards.getByText("Untitled", { exact: true }).count()).toBe(1);
+    // The side bar names it alike, not with an empty row.
+    await expect.poll(() => page.getByTestId("library-sidebar").getByText("Untitled", { exact: true }).count()).toBe(1);
     const heights = await cards.evaluateAll((items) => items.map((item) => Math.round(item.getBoundingClientRect().height)));
     expect(heights.length).toBeGreaterThan(1);
     expect(new Set(heights).size).toBe(1);

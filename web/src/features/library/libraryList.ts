@@ -1,3 +1,4 @@
+import { shownName } from "@/design";
 import type { LibraryAlbumEntry, LibraryArtistEntry, LibraryFolderEntry, LibraryPlaylistEntry } from "./libraryStore";
 
 // The entries of the library list the side bar shows: which kinds, what a search finds, and
@@ -22,9 +23,9 @@ export type LibrarySortId = (typeof librarySortOptions)[number]["id"];
 /** The prefix an artist's id carries in the list and in the stored side bar order. */
 export const artistItemPrefix = "artist:";
 
+/** The entry's name as shown, sorted and searched: a blank one reads as on every other screen. */
 export function libraryItemName(item: LibraryListItem): string {
-  const name = item.type === "album" ? item.title : item.name;
-  return typeof name === "string" ? name : "";
+  return shownName(item.type === "album" ? item.title : item.name);
 }
 
 const nameCollator = new Intl.Collator(undefined, { sensitivity: "base" });

@@ -264,7 +264,9 @@ export function SearchBox() {
               </button>
             </div>
           )}
-          <ul id={listId} role="listbox" aria-label={listLabel} className={`max-h-[min(70vh,560px)] overflow-y-auto p-2 transition-opacity ${dimmed ? "opacity-60" : ""}`}>
+          {/* Answers of an earlier query stand greyed while the new one is on its way: greyed by
+              colour, as a list made translucent let the screen under it show through its rows. */}
+          <ul id={listId} role="listbox" aria-label={listLabel} className={`max-h-[min(70vh,560px)] overflow-y-auto p-2 ${dimmed ? "[&_li]:text-textMuted" : ""}`}>
             {options.map((option, index) => (
               <SearchOption
                 key={option.id}

@@ -86,12 +86,12 @@ export function MoodCard({ months, selected, compare }: { months: DnaMonth[]; se
         {quadrants.map((q) => (
           <g key={q.label}>
             <rect x={q.x} y={q.y} width="50" height="50" fill={q.color} fillOpacity="0.07" />
-            <text x={q.x + 25} y={q.y + 8} textAnchor="middle" fontSize="5" fill="rgba(255,255,255,0.5)">
+            <text x={q.x + 25} y={q.y + 8} textAnchor="middle" fontSize="5" className="fill-textMuted">
               {q.label}
             </text>
           </g>
         ))}
-        <polyline points={points.map((p) => `${p.x},${p.y}`).join(" ")} fill="none" stroke="rgba(255,255,255,0.2)" strokeWidth="0.6" />
+        <polyline points={points.map((p) => `${p.x},${p.y}`).join(" ")} fill="none" className="stroke-white/20" strokeWidth="0.6" />
         {points.map((p) => {
           const kind = p.index === selected ? "selected" : p.index === compare ? "compare" : "other";
           return (
@@ -101,7 +101,7 @@ export function MoodCard({ months, selected, compare }: { months: DnaMonth[]; se
               cx={p.x}
               cy={p.y}
               r={kind === "selected" ? 2.6 : kind === "compare" ? 2.2 : 1.1}
-              fill={kind === "selected" ? "var(--color-brand, #1ed760)" : kind === "compare" ? "#ffffff" : "rgba(255,255,255,0.35)"}
+              className={kind === "selected" ? "fill-brand" : kind === "compare" ? "fill-white" : "fill-white/35"}
             />
           );
         })}
@@ -137,7 +137,7 @@ export function TraitsCard({ months, selected, compare }: { months: DnaMonth[]; 
               <span className="w-10 text-caption text-textMuted">{percentText(value)}</span>
               <span className="w-8">{value !== null && other !== null ? <Change current={value} compared={other} /> : null}</span>
               <svg viewBox="0 0 100 30" className="h-6 flex-1" aria-hidden="true" preserveAspectRatio="none">
-                <polyline points={line.map((p) => `${p.x},${p.y}`).join(" ")} fill="none" stroke="rgba(255,255,255,0.5)" strokeWidth="1.2" />
+                <polyline points={line.map((p) => `${p.x},${p.y}`).join(" ")} fill="none" className="stroke-white/50" strokeWidth="1.2" />
                 {dot ? <circle cx={dot.x} cy={dot.y} r="2" fill="var(--color-brand, #1ed760)" /> : null}
               </svg>
             </li>
@@ -154,9 +154,9 @@ export function HoursCard({ month, compared }: { month: DnaMonth; compared: DnaM
   return (
     <Card title="When you listened">
       <svg viewBox="0 0 100 100" role="img" aria-label="Listening by hour of the day" className="aspect-square w-full max-w-56 self-center">
-        <circle cx="50" cy="50" r="18" fill="none" stroke="rgba(255,255,255,0.15)" />
+        <circle cx="50" cy="50" r="18" fill="none" className="stroke-white/15" />
         {compared
-          ? clockSpokes(compared.hours, scale).map((s, i) => <line key={`c${i}`} {...s} stroke="rgba(255,255,255,0.25)" strokeWidth="2.6" strokeLinecap="round" />)
+          ? clockSpokes(compared.hours, scale).map((s, i) => <line key={`c${i}`} {...s} className="stroke-white/25" strokeWidth="2.6" strokeLinecap="round" />)
           : null}
         {clockSpokes(month.hours, scale).map((s, i) => (
           <line key={i} {...s} stroke="var(--color-brand, #1ed760)" strokeWidth="1.6" strokeLinecap="round" />
@@ -167,7 +167,7 @@ export function HoursCard({ month, compared }: { month: DnaMonth; compared: DnaM
           ["12", 50, 50 + 13],
           ["18", 50 - 13, 50],
         ].map(([t, x, y]) => (
-          <text key={t} x={x} y={Number(y) + 1.5} textAnchor="middle" fontSize="4.5" fill="rgba(255,255,255,0.5)">
+          <text key={t} x={x} y={Number(y) + 1.5} textAnchor="middle" fontSize="4.5" className="fill-textMuted">
             {t}
           </text>
         ))}

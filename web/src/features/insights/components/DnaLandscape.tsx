@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { defaultLandscapeView, LandscapeFrame, outsetQuad, prepareLandscape, turnView, type GenreSeries, type PreparedLandscape, type View } from "../lib/landscape";
-import { CachedLayer, useCanvasPainter, useOnScreen, useWheel } from "./canvasSize";
+import { CachedLayer, useCanvasPainter, useOnScreen, useThemeInk, useWheel } from "./canvasSize";
 
 export interface DnaLandscapeProps {
   model: GenreSeries;
@@ -73,7 +73,7 @@ export function paintLandscapeFaces(ctx: Painter, prepared: PreparedLandscape, f
 }
 
 /** Paints what lies over the faces: the compared and the selected month's traces, then the labels. */
-export function paintLandscapeOverlay(ctx: Painter, prepared: PreparedLandscape, frame: LandscapeFrame, fontFamily: string) {
+export function paintLandscapeOverlay(ctx: Painter, prepared: PreparedLandscape, frame: LandscapeFrame, fontFamily: string, ink = "255 255 255") {
   const { genres, months } = prepared.series;
   ctx.lineJoin = "round";
   ctx.shadowColor = "rgba(0,0,0,0.6)";
@@ -101,7 +101,8 @@ export function paintLandscapeOverlay(ctx: Painter, prepared: PreparedLandscape,
   }
   ctx.font = `500 11px ${fontFamily}`;
   ctx.textAlign = "right";
-  ctx.fillStyle = "rgba(255,255,255,0.45)";
+  // The months stand beside the landscape on the page's own ground: in the theme's ink.
+  ctx.fillStyle = `rgb(${ink} / 0.6)`;
   prepared.labelledMonths.forEach((month, i) => ctx.fillText(months[month], frame.monthLabels[i * 2], frame.monthLabels[i * 2 + 1]));
 }
 
@@ -116,6 +117,7 @@ export function DnaLandscape({ model, selected, compare, autoRotate, onInteract,
   const [faces] = useState(() => new CachedLayer());
   const fontFamily = useRef<string | null>(null);
   const onScreen = useOnScreen(canvasRef);
+  const ink = useThemeInk();
 
   const painter = useCanvasPainter(canvasRef, (ctx, css, store) => {
     const v = view.current;
@@ -133,11 +135,11 @@ export function DnaLandscape({ model, selected, compare, autoRotate, onInteract,
     } else {
       paintLandscapeFaces(ctx, prepared, frame);
     }
-    paintLandscapeOverlay(ctx, prepared, frame, fontFamily.current);
+    paintLandscapeOverlay(ctx, prepared, frame, fontFamily.current, ink);
   });
   const { invalidate, animate } = painter;
 
-  useEffect(invalidate, [invalidate, prepared, selected, compare]);
+  useEffect(invalidate, [invalidate, prepared, selected, compare, ink]);
   useEffect(() => {
     view.current = { ...defaultLandscapeView };
     invalidate();

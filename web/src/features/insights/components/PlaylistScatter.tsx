@@ -15,7 +15,7 @@ import {
   type HitTarget,
   type ScatterPoint,
 } from "../lib/scatter";
-import { useCanvasPainter, useOnScreen, useWheel } from "./canvasSize";
+import { useCanvasPainter, useOnScreen, useThemeInk, useWheel } from "./canvasSize";
 
 export interface PlaylistScatterProps {
   tracks: readonly PlaylistDnaTrack[];
@@ -33,6 +33,8 @@ export interface ScatterScene {
   focus: number | null;
   view: View;
   size: { width: number; height: number };
+  /** The theme's ink ("r g b") for the cube's edges, its captions and the lines between related songs; white without one. */
+  ink?: string;
   image: (url: string) => CanvasImageSource | null;
   /** The image cut out as a disc, made once (see ArtworkDiscs); null to clip it at each drawing. */
   disc?: (image: CanvasImageSource) => CanvasImageSource | null;
@@ -82,12 +84,12 @@ const noneRelated: ReadonlySet<number> = new Set();
 
 /** Paints the map in `frame`'s buffers (kept from one drawing to the next), which then hold each point's radius. */
 export function paintScatter(ctx: CanvasRenderingContext2D, scene: ScatterScene, frame: ScatterFrame = new ScatterFrame()) {
-  const { tracks, visible, featured, focus, view, size } = scene;
+  const { tracks, visible, featured, focus, view, size, ink = "255 255 255" } = scene;
   frame.project(scene.points, view, size);
   const { sx, sy, depth, scale, order, corners, labels } = frame;
   ctx.lineWidth = 1;
   for (const [a, b] of cubeEdgeList) {
-    ctx.strokeStyle = `rgba(255,255,255,${0.1 + ((corners[a * 3 + 2] + corners[b * 3 + 2]) / 2) * 0.32})`;
+    ctx.strokeStyle = `rgb(${ink} / ${0.1 + ((corners[a * 3 + 2] + corners[b * 3 + 2]) / 2) * 0.32})`;
     ctx.beginPath();
     ctx.moveTo(corners[a * 3], corners[a * 3 + 1]);
     ctx.lineTo(corners[b * 3], corners[b * 3 + 1]);
@@ -95,7 +97,7 @@ export function paintScatter(ctx: CanvasRenderingContext2D, scene: ScatterScene,
   }
   ctx.font = "600 11px system-ui, sans-serif";
   ctx.textAlign = "center";
-  ctx.fillStyle = "rgba(255,255,255,0.45)";
+  ctx.fillStyle = `rgb(${ink} / 0.6)`;
   axisCaptions.forEach((caption, i) => ctx.fillText(caption, labels[i * 3], labels[i * 3 + 1]));
 
   const focusTrack = focus === null ? undefined : tracks[focus];
@@ -104,8 +106,8 @@ export function paintScatter(ctx: CanvasRenderingContext2D, scene: ScatterScene,
     for (const other of focusTrack.similar) {
       if (!(other >= 0 && other < tracks.length)) continue;
       const gradient = ctx.createLinearGradient(sx[focus!], sy[focus!], sx[other], sy[other]);
-      gradient.addColorStop(0, "rgba(255,255,255,0.7)");
-      gradient.addColorStop(1, "rgba(255,255,255,0.08)");
+      gradient.addColorStop(0, `rgb(${ink} / 0.7)`);
+      gradient.addColorStop(1, `rgb(${ink} / 0.08)`);
       ctx.strokeStyle = gradient;
       ctx.lineWidth = 1.2;
       ctx.beginPath();
@@ -228,7 +230,8 @@ export function PlaylistScatter({ tracks, visible, selected, onSelect }: Playlis
   const points = useMemo(() => scatterPoints(tracks), [tracks]);
   const focus = selected ?? hovered;
 
-  const painter = useCanvasPainter(canvasRef, (ctx, css) => paintScatter(ctx, { tracks, points, visible, featured, focus, view: view.current, size: css, image, disc: discs.disc }));
+  const ink = useThemeInk();
+  const painter = useCanvasPainter(canvasRef, (ctx, css) => paintScatter(ctx, { tracks, points, visible, featured, focus, view: view.current, size: css, ink, image, disc: discs.disc }));
   const { invalidate, animate } = painter;
 
   const image = useCallback(
@@ -246,7 +249,7 @@ export function PlaylistScatter({ tracks, visible, selected, onSelect }: Playlis
     [invalidate],
   );
 
-  useEffect(invalidate, [invalidate, tracks, points, visible, featured, focus]);
+  useEffect(invalidate, [invalidate, tracks, points, visible, featured, focus, ink]);
 
   useEffect(() => {
     animate(spinning && onScreen ? (seconds) => (view.current.yaw += 0.1 * seconds) : null);

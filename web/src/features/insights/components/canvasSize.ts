@@ -1,7 +1,7 @@
 // How the insight canvases draw: a buffer as sharp as the screen shows it and no larger, and a
 // drawing only on the animation frame after something they show has changed (never every frame
 // while nothing moves, and never through a React render).
-import { useEffect, useRef, useState, type RefObject } from "react";
+import { useEffect, useRef, useState, useSyncExternalStore, type RefObject } from "react";
 
 export interface CssSize {
   width: number;
@@ -253,4 +253,27 @@ export function useWheel(ref: RefObject<HTMLElement | null>, onWheel: (event: Wh
     element.addEventListener("wheel", listener, { passive: false });
     return () => element.removeEventListener("wheel", listener);
   }, [ref, onWheel]);
+}
+
+const darkInk = "255 255 255";
+
+function readInk(): string {
+  if (typeof document === "undefined") return darkInk;
+  return getComputedStyle(document.documentElement).getPropertyValue("--tar-ink").trim() || darkInk;
+}
+
+function watchTheme(onChange: () => void): () => void {
+  if (typeof MutationObserver === "undefined") return () => undefined;
+  const observer = new MutationObserver(onChange);
+  observer.observe(document.documentElement, { attributes: true, attributeFilter: ["data-theme"] });
+  return () => observer.disconnect();
+}
+
+/**
+ * The theme's ink (red, green and blue, blank-separated), which a canvas takes for its axes and
+ * labels as the page takes it for text: white on the dark theme, near black on the light one.
+ * Read again whenever the theme changes, so a drawing can follow it.
+ */
+export function useThemeInk(): string {
+  return useSyncExternalStore(watchTheme, readInk, () => darkInk);
 }

@@ -3,7 +3,7 @@ import { useParams } from "react-router";
 import { ChevronLeft, Play, Radio } from "lucide-react";
 import { isSameTrack, ownTrackKey, resolveArtworkUrl } from "@/api";
 import type { Mood, PlaylistDnaResponse, PlaylistDnaTrack } from "@/api/contracts";
-import { AppLink, Skeleton, cn, countNoun } from "@/design";
+import { AppLink, Skeleton, cn, countNoun, formatCount } from "@/design";
 import { getPlayer, playlistPath, usePlayer } from "@/features/songs";
 import { playlistDnaAction, startRadio } from "@/features/browse";
 import { formatDuration } from "@/features/player";
@@ -161,7 +161,7 @@ function PlaylistDnaView({ id, data }: { id: string; data: PlaylistDnaResponse }
                   <h2 className={cn("text-feature font-bold", nowPlaying !== null && isSameTrack(nowPlaying, ownTrackKey(pick.id)) ? "text-brand" : "text-textBright")}>{pick.title}</h2>
                   <p className="text-textMuted">{pick.artistNames.join(", ")}</p>
                   <p className="text-caption text-textMuted">
-                    {moodStyles[pick.mood].label} · energy {Math.round(pick.energy * 100)} · mood {Math.round(pick.valence * 100)} · {pick.listeners.toLocaleString()}{" "}
+                    {moodStyles[pick.mood].label} · energy {Math.round(pick.energy * 100)} · mood {Math.round(pick.valence * 100)} · {formatCount(pick.listeners)}{" "}
                     {pick.listeners === 1 ? "listener" : "listeners"} · you played it {pick.plays}×{pick.estimated ? " · estimated" : ""}
                   </p>
                   <div className="flex gap-2">

@@ -4,12 +4,13 @@ import { jsonResponse } from "@/testing/fetch";
 import { installFakeService } from "@/testing/service";
 import { chipMinutes, dailyScale } from "../components/capsule";
 import { useDnaEvolution, useTimeline } from "../hooks/useDnaEvolution";
-import { archiveMonth, capsuleMonths, capsulePayload, dnaMonth, generatingCapsule, readyCapsule, timeMachine } from "@/testing/insightsFixtures";
+import { archiveMonth, capsuleMonths, capsulePayload, dnaMonth, dnaTrack, generatingCapsule, readyCapsule, timeMachine } from "@/testing/insightsFixtures";
 import { probe, renderInsight } from "@/testing/insights";
 import { ArchiveScreen } from "./ArchiveScreen";
 import { CapsuleArtistsScreen } from "./CapsuleArtistsScreen";
 import { CapsuleScreen } from "./CapsuleScreen";
 import { CapsuleTimeListenedScreen } from "./CapsuleTimeListenedScreen";
+import { PlaylistDnaScreen } from "./PlaylistDnaScreen";
 import { TimeMachineScreen } from "./TimeMachineScreen";
 
 afterEach(() => vi.useRealTimers());
@@ -285,5 +286,33 @@ describe("dates the service sends wrong", () => {
     renderInsight("/capsule/:periodKey/time-listened", <CapsuleTimeListenedScreen />, "/capsule/2026-11/time-listened");
     expect(await screen.findByText("10h 0min")).toBeInTheDocument();
     expect(screen.getAllByTestId("capsule-day")).toHaveLength(29);
+  });
+});
+
+describe("playlist DNA", () => {
+  afterEach(() => vi.restoreAllMocks());
+  const dna = (listeners: number) => ({
+    playlist: { id: "pl-1", title: "Focus", trackCount: 1, artworkUrl: null },
+    tracks: [dnaTrack(1, { title: "Picked", listeners, artworkUrl: null })],
+    genres: [],
+    artists: [],
+    moods: [],
+    averages: { energy: 0.5, valence: 0.5, popularity: 0.5 },
+    diversity: 0.5,
+    cohesion: 0.5,
+    insights: [],
+  });
+
+  // The count follows the user's language, as every other count does, not the engine's default.
+  it.each([
+    ["German", ["de-DE"], 1_234_567, "1.234.567 listeners"],
+    ["a system without a language", ["C"], 455_000, "455,000 listeners"],
+    ["one listener", ["en-US"], 1, "1 listener"],
+  ])("writes a picked song's listeners in the user's language: %s", async (_name, languages, listeners, text) => {
+    vi.spyOn(navigator, "languages", "get").mockReturnValue(languages);
+    installFakeService({ "GET /api/v1/playlist-dna/pl-1": () => dna(listeners) });
+    renderInsight("/playlist/:id/dna", <PlaylistDnaScreen />, "/playlist/pl-1/dna");
+    fireEvent.click(await screen.findByRole("button", { name: /Picked/ }));
+    expect(await screen.findByText(new RegExp(`· ${text.replace(/\./g, "\\.")} ·`))).toBeInTheDocument();
   });
 });

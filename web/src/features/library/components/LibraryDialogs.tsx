@@ -8,6 +8,7 @@ import { useCreateFolder, useDeleteFolder, useDeletePlaylist, useEditPlaylistDet
 import { useRefreshPlaylist } from "../api/playlist";
 import { reloadLibrary } from "../libraryStore";
 import { duplicatePlaylistNameMessage } from "../createPlaylist";
+import { PlaylistNameField, playlistNameFits } from "./PlaylistNameField";
 import { useImageSlotUpload } from "./useImageSlotUpload";
 
 // The library's dialogs: create, rename and delete a folder, edit and delete a playlist.
@@ -262,7 +263,7 @@ export function EditPlaylistDialog({
   const onSubmit = (event: FormEvent) => {
     event.preventDefault();
     const trimmed = name.trim();
-    if (!trimmed) return;
+    if (!playlistNameFits(trimmed)) return;
     const text = description.trim();
     void run(
       () => editDetails.mutateAsync({ playlistId, name: trimmed, description: text === "" ? null : text }),
@@ -300,7 +301,7 @@ export function EditPlaylistDialog({
           {upload.elements}
         </div>
         <div className="flex min-w-0 flex-1 flex-col gap-3">
-          <input aria-label="Name" className={inputClassName()} placeholder="Add a name" value={name} onChange={(event) => setName(event.target.value)} data-autofocus />
+          <PlaylistNameField value={name} onChange={setName} autoFocus />
           <textarea
             aria-label="Description"
             className={cn(inputClassName(), "h-28 resize-none py-3")}
@@ -309,7 +310,7 @@ export function EditPlaylistDialog({
             onChange={(event) => setDescription(event.target.value)}
           />
           <div className="flex justify-end">
-            <button type="submit" disabled={busy || name.trim() === ""} className={primaryButton}>
+            <button type="submit" disabled={busy || !playlistNameFits(name)} className={primaryButton}>
               <Busy busy={busy}>Save</Busy>
             </button>
           </div>

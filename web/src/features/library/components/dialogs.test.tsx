@@ -144,6 +144,29 @@ describe("EditPlaylistDialog", () => {
     expect(screen.getByRole("dialog")).toBeInTheDocument();
   });
 
+  // The service keeps names of 1 to 120 characters after trimming; a longer one came back
+  // refused as "Failed to update playlist", with no word of why.
+  it.each([
+    ["120 characters", "n".repeat(120), true, true],
+    ["120 characters between blanks", ` ${"n".repeat(120)} `, true, true],
+    ["119 characters", "n".repeat(119), false, true],
+    ["300 characters (pasted past the field's limit)", "n".repeat(300), true, false],
+  ])("a name of %s: says the limit when it is reached, and saves only within it", (_, typed, saysLimit, saves) => {
+    const { dialog } = openDialog(edit);
+    const name = within(dialog).getByRole("textbox", { name: "Name" });
+    expect(name).toHaveAttribute("maxLength", "120");
+    fireEvent.change(name, { target: { value: typed } });
+    const limit = within(dialog).queryByText("Names can be at most 120 characters.");
+    expect(limit !== null).toBe(saysLimit);
+    if (limit) expect(name).toHaveAccessibleDescription("Names can be at most 120 characters.");
+    const save = within(dialog).getByRole("button", { name: "Save" });
+    expect(save.hasAttribute("disabled")).toBe(!saves);
+    if (!saves) {
+      fireEvent.submit(save.closest("form")!);
+      expect(api.calls("PATCH /api/v1/playlists/p1")).toEqual([]);
+    }
+  });
+
   it.each([
     ["a 12 MB image", new File([new Uint8Array(12)], "big.png", { type: "image/png" }), 12_000_000, "Choose an image under 10 MB."],
     ["a BMP file", new File([new Uint8Array(12)], "old.bmp", { type: "image/bmp" }), 12, "Choose a JPEG, PNG, WebP, GIF or AVIF image."],

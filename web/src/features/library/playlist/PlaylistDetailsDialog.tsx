@@ -1,6 +1,7 @@
 import { useEffect, useState, type FormEvent } from "react";
 import { cn, Modal } from "@/design";
 import { inputClassName } from "@/design/FormMessage";
+import { PlaylistNameField, playlistNameFits } from "../components/PlaylistNameField";
 
 /** The owner's "Edit details": the playlist's name and description. */
 export function PlaylistDetailsDialog({
@@ -28,16 +29,16 @@ export function PlaylistDetailsDialog({
   }, [open, name, description]);
   const submit = (event: FormEvent) => {
     event.preventDefault();
-    if (draftName.trim() === "" || saving) return;
+    if (!playlistNameFits(draftName) || saving) return;
     const text = draftDescription.trim();
     onSave(draftName.trim(), text === "" ? null : text);
   };
   return (
     <Modal isOpen={open} onClose={onClose} title="Edit details" className="max-w-[30rem]">
       <form onSubmit={submit} className="flex flex-col gap-3">
-        <input aria-label="Name" className={inputClassName()} placeholder="Add a name" maxLength={120} value={draftName} onChange={(event) => setDraftName(event.target.value)} />
+        <PlaylistNameField value={draftName} onChange={setDraftName} />
         <textarea aria-label="Description" className={cn(inputClassName(), "min-h-24")} placeholder="Add an optional description" maxLength={300} value={draftDescription} onChange={(event) => setDraftDescription(event.target.value)} />
-        <button type="submit" disabled={draftName.trim() === "" || saving} className="focus-ring self-end rounded-full bg-brand px-5 py-2 text-sm font-bold text-black disabled:opacity-50">
+        <button type="submit" disabled={!playlistNameFits(draftName) || saving} className="focus-ring self-end rounded-full bg-brand px-5 py-2 text-sm font-bold text-black disabled:opacity-50">
           {saving ? "Saving..." : "Save"}
         </button>
       </form>

@@ -104,7 +104,7 @@ export function SidebarItem({ item, isCollapsed, viewMode, likedTracksCount, can
       />
       {!isCollapsed && (
         <span className="min-w-0 flex-1">
-          <span className={cn("block truncate text-sm font-semibold", current ? "text-brand" : item.type === "playlist" && pinned ? "text-primary" : "text-textBase")}>
+          <span dir="auto" className={cn("block truncate text-sm font-semibold", current ? "text-brand" : item.type === "playlist" && pinned ? "text-primary" : "text-textBase")}>
             {name}
           </span>
           {viewMode !== "compact" && (

@@ -1,5 +1,6 @@
-import { fireEvent, screen, waitFor, within } from "@testing-library/react";
+import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
+import { loadArtistDetail } from "../api/artistDetail";
 import { ArtistAbout, type ArtistRef } from "./ArtistAbout";
 import { artistDetail, renderInShell, serveMusic } from "@/testing/nowPlaying";
 
@@ -63,7 +64,7 @@ describe("ArtistAbout", () => {
   });
 
   it("an answer for an earlier artist is dropped", async () => {
-    let release: () => void = () => undefined;
+    let release: (() => void) | undefined;
     serveMusic({
       artists: {
         slow: () => new Promise((resolve) => (release = () => resolve(artistDetail("slow", { name: "Too Late" })))),
@@ -71,11 +72,13 @@ describe("ArtistAbout", () => {
       },
     });
     const view = renderInShell(<ArtistAbout artists={[{ id: "slow", name: "Slow" }]} trackId="t1" />);
-    await waitFor(() => expect(release).not.toBe(undefined));
+    // The earlier artist's read is on its way before the track changes.
+    await waitFor(() => expect(release).toBeDefined());
     view.rerender(<ArtistAbout artists={[{ id: "ar2", name: "Current" }]} trackId="t2" />);
     await screen.findByRole("button", { name: "Open Current" });
-    release();
-    await new Promise((resolve) => setTimeout(resolve, 20));
+    release!();
+    // The same read, shared: once it has settled, the card has had the late answer handed to it.
+    expect((await act(() => loadArtistDetail("slow")))?.name).toBe("Too Late");
     expect(screen.getByRole("button", { name: "Open Current" })).toBeInTheDocument();
     expect(screen.queryByText("Too Late")).not.toBeInTheDocument();
   });

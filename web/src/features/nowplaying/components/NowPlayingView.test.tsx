@@ -1,13 +1,14 @@
 import { fireEvent, screen, waitFor, within } from "@testing-library/react";
 import { act } from "react";
 import { createStore, useStore } from "zustand";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, onTestFinished, vi } from "vitest";
 import { useUIStore } from "@/features/notify";
 import { setConnectClient, usePlayerStore, type ConnectDevice, type ConnectState } from "@/features/player";
 import { playingQueue } from "@/testing/player";
 import { NowPlayingView } from "./NowPlayingView";
 import { artistDetail, renderInShell, serveMusic, type MusicService } from "@/testing/nowPlaying";
 import { Modal, useSidePanelStore } from "@/design";
+import { resolveArtworkUrl } from "@/api";
 
 const view = () => screen.getByRole("dialog", { name: "Now playing" });
 const key = (name: string, init: KeyboardEventInit = {}) => fireEvent.keyDown(document.activeElement ?? document.body, { key: name, ...init });
@@ -26,9 +27,13 @@ function Overlay() {
   );
 }
 
-function openView(music: MusicService = {}) {
+function openView(music: MusicService = {}, { artworkUrl = null }: { artworkUrl?: string | null } = {}) {
   const service = serveMusic(music);
-  playingQueue(["a", "b"], 0);
+  const [first] = playingQueue(["a", "b"], 0);
+  if (artworkUrl) {
+    const withArtwork = { ...first!.track, artworkUrl };
+    usePlayerStore.setState((state) => ({ nowPlaying: withArtwork, queue: state.queue.map((item, i) => (i === 0 ? { ...item, track: withArtwork } : item)) }));
+  }
   setOverlayOpen(false);
   renderInShell(
     <>
@@ -161,11 +166,31 @@ describe("content", () => {
     expect(within(view()).getByRole("button", { name: "Lyrics" })).toHaveAttribute("aria-pressed", "true");
   });
 
-  it("Show artist image keeps the track's artwork when the artist has no picture", async () => {
+  const cover = "https://img.example/cover-a.png";
+  it.each([
+    ["keeps the track's artwork when the artist has no picture", null, cover],
+    ["keeps the track's artwork when the artist's picture is the service's stand-in", "https://img.example/artist-default-film.png", cover],
+    ["shows the artist's own picture", "https://img.example/artist-a.png", "https://img.example/artist-a.png"],
+  ])("Show artist image %s", async (_name, artistImage, shown) => {
+    // The stage shows a picture once it has decoded, which jsdom never does by itself.
+    Object.defineProperty(HTMLImageElement.prototype, "decode", { configurable: true, value: () => Promise.resolve() });
+    onTestFinished(() => {
+      Reflect.deleteProperty(HTMLImageElement.prototype, "decode");
+    });
+    const service = openView({ artists: { "artist-a": artistDetail("artist-a", { imageUrl: artistImage }) } }, { artworkUrl: cover });
+    const stage = within(view()).getByTestId("stage");
+    await waitFor(() => expect(stage.querySelector("img")?.getAttribute("src")).toBe(resolveArtworkUrl(cover, 1000)));
+    fireEvent.click(within(view()).getByRole("button", { name: "Show artist image" }));
+    await waitFor(() => expect(serviceAsked(service, "/api/v1/artists/artist-a")).toBe(true));
+    await waitFor(() => expect(stage.querySelector("img")?.getAttribute("src")).toBe(resolveArtworkUrl(shown, 1000)));
+    expect(within(view()).queryByTestId("stage-placeholder")).not.toBeInTheDocument();
+    expect(within(view()).getByRole("button", { name: "Show artist image" })).toHaveAttribute("aria-pressed", "true");
+  });
+
+  it("Show artist image shows the artist mode's placeholder when neither the artist nor the track has a picture", async () => {
     const service = openView({ artists: { "artist-a": artistDetail("artist-a", { imageUrl: null }) } });
     fireEvent.click(within(view()).getByRole("button", { name: "Show artist image" }));
     await waitFor(() => expect(serviceAsked(service, "/api/v1/artists/artist-a")).toBe(true));
-    // No artwork either: the placeholder of the artist mode.
     expect(within(view()).getByTestId("stage-placeholder")).toBeInTheDocument();
     expect(within(view()).getByRole("button", { name: "Show artist image" })).toHaveAttribute("aria-pressed", "true");
   });

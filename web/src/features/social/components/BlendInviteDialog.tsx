@@ -6,6 +6,7 @@ import { useUIStore } from "@/features/notify";
 import { playlistPath } from "@/features/songs";
 import { useJoinBlend } from "../api/blendMembership";
 import { blendInviteDescription, blendJoinMessage, blendMembersDescription } from "../blend/blendActions";
+import { InviteOverlay } from "./InviteOverlay";
 
 /** The invitation an invite link opens: a modal over the dimmed page. */
 export function BlendInviteDialog({ invite }: { invite: BlendInvite }) {
@@ -37,8 +38,8 @@ export function BlendInviteDialog({ invite }: { invite: BlendInvite }) {
   };
 
   return (
-    <div className="fixed inset-0 z-50 flex items-center justify-center bg-black/70 p-4">
-      <div role="dialog" aria-modal="true" aria-labelledby={titleId} className="liquid-chrome flex w-full max-w-md flex-col items-center gap-4 rounded-3xl p-8 text-center">
+    <InviteOverlay>
+      <div role="dialog" aria-modal="true" aria-labelledby={titleId} className="liquid-chrome flex w-full max-w-md 2xl:max-w-lg 2xl:p-10 flex-col items-center gap-4 rounded-3xl p-8 text-center">
         {invite.creatorAvatarUrl ? (
           <img src={resolveArtworkUrl(invite.creatorAvatarUrl, 112)} alt="" width={56} height={56} className="h-14 w-14 rounded-full object-cover" />
         ) : (
@@ -72,6 +73,6 @@ export function BlendInviteDialog({ invite }: { invite: BlendInvite }) {
           {member ? "Share this link with friends to invite them. " : ""}Joining creates a shared Blend playlist that mixes everyone's taste. People in the Blend will see your display name and the songs you contribute.
         </p>
       </div>
-    </div>
+    </InviteOverlay>
   );
 }

@@ -6,6 +6,7 @@ import { useUIStore } from "@/features/notify";
 import { jamBindingFromSeed, usePlayerStore } from "@/features/player";
 import { useJoinJam } from "../api/jamMembership";
 import { jamInviteMessage } from "../jam/jamActions";
+import { InviteOverlay } from "./InviteOverlay";
 
 /** Joining from an invitation: where the jam should play, then join. */
 export function JamInviteDialog({ invite }: { invite: Pick<JamInvite, "joinCode" | "hostDisplayName" | "hostAvatarUrl"> }) {
@@ -35,8 +36,8 @@ export function JamInviteDialog({ invite }: { invite: Pick<JamInvite, "joinCode"
   };
 
   return (
-    <div className="fixed inset-0 z-50 flex items-center justify-center bg-black/70 p-4">
-      <div role="dialog" aria-modal="true" aria-labelledby={`${ids}-title`} className="liquid-chrome flex w-full max-w-md flex-col gap-5 rounded-3xl p-8">
+    <InviteOverlay>
+      <div role="dialog" aria-modal="true" aria-labelledby={`${ids}-title`} className="liquid-chrome flex w-full max-w-md 2xl:max-w-lg 2xl:p-10 flex-col gap-5 rounded-3xl p-8">
         <div className="flex flex-col items-center gap-3 text-center">
           {invite.hostAvatarUrl ? (
             <img src={invite.hostAvatarUrl} alt="" width={56} height={56} className="h-14 w-14 rounded-full object-cover" />
@@ -95,6 +96,6 @@ export function JamInviteDialog({ invite }: { invite: Pick<JamInvite, "joinCode"
         </div>
         <p className="text-small text-textDim">People in the Jam will see your username, profile picture, and suggested songs based on your taste profile.</p>
       </div>
-    </div>
+    </InviteOverlay>
   );
 }

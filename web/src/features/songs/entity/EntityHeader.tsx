@@ -1,7 +1,7 @@
 import { BadgeCheck } from "lucide-react";
 import type { ReactNode } from "react";
 import { largeArtworkWidth, resolveArtworkUrl } from "@/api";
-import { cn, CollectionArtwork } from "@/design";
+import { cn, CollectionArtwork, shownName } from "@/design";
 import { useHeaderTint } from "./headerTint";
 
 export interface EntityHeaderProps {
@@ -42,9 +42,13 @@ export function EntityHeader({
   // The wash under the header's text: the tint a little darker in the dark theme, a pastel of it in the light.
   const wash = `color-mix(in srgb, ${tint} var(--tar-header-wash, 100%), rgb(var(--tar-paper)))`;
   const [firstMeta, ...restMeta] = meta;
-  // A long unbroken word (a hostile or careless name) wraps wherever it must instead of running off the edge.
-  const titleClass = "text-left font-black leading-none tracking-tight text-textBright [overflow-wrap:anywhere] [font-size:clamp(3rem,5vw,6rem)]";
-  const shownTitle = title.trim() === "" ? "Untitled" : title;
+  const titleClass = "font-black leading-[1.08] tracking-tight text-textBright [font-size:clamp(3rem,5vw,6rem)]";
+  // A long name (up to 120 characters) stops after three lines with an ellipsis, the whole of it
+  // in the tooltip, so the play button and the songs stay in the first screen; a long unbroken
+  // word wraps wherever it must. Its own direction: a right-to-left name keeps its punctuation
+  // on its left and is cut at its end, not at its first word.
+  const clampClass = "line-clamp-3 pb-[0.06em] text-start [overflow-wrap:anywhere]";
+  const shownTitle = shownName(title);
   return (
     // No stacking context of its own: the tint layers below then sit behind the whole page's
     // content, the action row under the header included, instead of being painted over it.
@@ -87,12 +91,14 @@ export function EntityHeader({
           )}
           {onEditClick ? (
             <h1 className={titleClass}>
-              <button type="button" onClick={onEditClick} className="text-left">
+              <button type="button" onClick={onEditClick} dir="auto" title={shownTitle} className={cn("block w-full", clampClass)}>
                 {shownTitle}
               </button>
             </h1>
           ) : (
-            <h1 className={titleClass}>{shownTitle}</h1>
+            <h1 className={cn(titleClass, clampClass)} dir="auto" title={shownTitle}>
+              {shownTitle}
+            </h1>
           )}
           {description &&
             (onEditClick ? (

@@ -1,0 +1,239 @@
+// What the screens paint, read back from Chromium's own pixels: text that must stand out from
+// the surface under it in either theme, and boxes that must have room at the smallest and a
+// large window.
+import { tmpdir } from "node:os";
+import path from "node:path";
+import type { Locator, Page } from "playwright-core";
+import { PNG } from "pngjs";
+import { describe, expect, it } from "vitest";
+import { signedInReplies, pageWithServicePerFile } from "./chromium";
+
+const world = pageWithServicePerFile();
+const shot = (name: string) => path.join(tmpdir(), `tarvello-surfaces-${name}-${process.pid}.png`);
+
+type Theme = "dark" | "light";
+
+// Every text drawn on a canvas, with where and how: the page's canvases are read back through it.
+const recordCanvasText = `
+  window.__canvasTexts = [];
+  const fillText = CanvasRenderingContext2D.prototype.fillText;
+  CanvasRenderingContext2D.prototype.fillText = function (text, x, y, ...rest) {
+    const at = this.getTransform().transformPoint(new DOMPoint(x, y));
+    window.__canvasTexts.push({ canvas: this.canvas, text: String(text), style: String(this.fillStyle), align: this.textAlign, width: this.measureText(text).width * this.getTransform().a, x: at.x, y: at.y });
+    return fillText.call(this, text, x, y, ...rest);
+  };
+`;
+
+let lastToken = "";
+
+async function open(route: string, { theme, width, height }: { theme: Theme; width: number; height: number }): Promise<Page> {
+  const replies = await signedInReplies(world.service.url);
+  lastToken = String((replies.auth_access_token as { value: unknown }).value);
+  const { page } = await world.session.open(route, replies, async (fresh) => {
+    await fresh.setViewportSize({ width, height });
+    await fresh.emulateMedia({ reducedMotion: "reduce", colorScheme: theme });
+    await fresh.addInitScript({ content: recordCanvasText });
+    // The account's appearance, newer than anything the page keeps: the theme asked for wins.
+    await fresh.route("**/api/v1/account/personalization", (route) =>
+      route.request().method() === "GET"
+        ? route.fulfill({ json: { audioEffects: null, appearance: { value: { mode: theme }, updatedAt: Date.now() + 86_400_000 } } })
+        : route.fulfill({ json: { updatedAt: Date.now() } }),
+    );
+  });
+  await page.getByTestId("app-layout").waitFor({ timeout: 20_000 });
+  await expect.poll(() => page.evaluate(() => document.documentElement.dataset.theme)).toBe(theme);
+  return page;
+}
+
+const luminance = ([r, g, b]: number[]) => {
+  const linear = (c: number) => (c / 255 <= 0.04045 ? c / 255 / 12.92 : ((c / 255 + 0.055) / 1.055) ** 2.4);
+  return 0.2126 * linear(r!) + 0.7152 * linear(g!) + 0.0722 * linear(b!);
+};
+const contrast = (a: number[], b: number[]) => {
+  const [light, dark] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+  return (light! + 0.05) / (dark! + 0.05);
+};
+
+/**
+ * The contrast of the text painted in a box of the screen: the commonest colour of the box is
+ * taken as its ground, and the colour farthest from it as the text.
+ */
+async function paintedContrast(page: Page, box: { x: number; y: number; width: number; height: number }): Promise<number> {
+  const clip = { x: Math.max(0, Math.floor(box.x)), y: Math.max(0, Math.floor(box.y)), width: Math.max(2, Math.ceil(box.width)), height: Math.max(2, Math.ceil(box.height)) };
+  const { data } = PNG.sync.read(await page.screenshot({ clip, animations: "disabled" }));
+  const counts = new Map<number, number>();
+  for (let i = 0; i < data.length; i += 4) {
+    const key = (data[i]! << 16) | (data[i + 1]! << 8) | data[i + 2]!;
+    counts.set(key, (counts.get(key) ?? 0) + 1);
+  }
+  const ground = [...counts.entries()].sort((a, b) => b[1] - a[1])[0]![0];
+  const groundColour = [(ground >> 16) & 255, (ground >> 8) & 255, ground & 255];
+  let best = 1;
+  for (const key of counts.keys()) best = Math.max(best, contrast(groundColour, [(key >> 16) & 255, (key >> 8) & 255, key & 255]));
+  return best;
+}
+
+async function boxOf(locator: Locator) {
+  await locator.scrollIntoViewIfNeeded();
+  const box = await locator.boundingBox();
+  if (!box) throw new Error("the element has no box on the screen");
+  return box;
+}
+
+interface CanvasText {
+  text: string;
+  style: string;
+  align: string;
+  width: number;
+  x: number;
+  y: number;
+  left: number;
+  top: number;
+  ratio: number;
+}
+
+/** The texts inside its box that the canvas in `container` drew last in a neutral colour (axes, captions), placed on the screen. */
+async function neutralCanvasTexts(container: Locator): Promise<CanvasText[]> {
+  const canvas = container.locator("canvas").first();
+  await canvas.scrollIntoViewIfNeeded();
+  return canvas.evaluate((element: HTMLCanvasElement) => {
+    const rect = element.getBoundingClientRect();
+    const drawn = (window as unknown as { __canvasTexts: (CanvasText & { canvas: HTMLCanvasElement })[] }).__canvasTexts.filter((entry) => entry.canvas === element);
+    const neutral = (style: string) => {
+      const channels = (style.match(/[\d.]+/g) ?? []).slice(0, 3).map(Number);
+      if (style.startsWith("#")) return false;
+      return channels.length === 3 && Math.max(...channels) - Math.min(...channels) <= 16;
+    };
+    const last = new Map<string, CanvasText>();
+    for (const entry of drawn) {
+      // A caption at the end of an axis turned out of the box is not on the screen to read.
+      const inside = entry.x >= 0 && entry.x <= element.width && entry.y >= 0 && entry.y <= element.height;
+      if (neutral(entry.style) && inside) last.set(entry.text, { ...entry, canvas: undefined, left: rect.left, top: rect.top, ratio: element.width / rect.width } as CanvasText);
+    }
+    return [...last.values()];
+  });
+}
+
+async function canvasTextContrast(page: Page, entry: CanvasText): Promise<number> {
+  const width = entry.width / entry.ratio;
+  const x = entry.left + entry.x / entry.ratio;
+  const y = entry.top + entry.y / entry.ratio;
+  const left = entry.align === "right" ? x - width : entry.align === "center" ? x - width / 2 : x;
+  return paintedContrast(page, { x: left - 2, y: y - 12, width: width + 4, height: 16 });
+}
+
+// The test listener's "Focus" playlist.
+const focusPlaylist = "00000010-0000-4000-8000-000000000001";
+
+describe("labels stand out from their ground", { timeout: 120_000 }, () => {
+  it.each<Theme>(["light", "dark"])("Music DNA's month, mood and hour labels in the %s theme", async (theme) => {
+    const page = await open("/dna", { theme, width: 1920, height: 1080 });
+    await page.getByRole("heading", { name: "How your taste moved" }).waitFor({ timeout: 20_000 });
+    const landscape = page.locator("section", { has: page.getByRole("img", { name: /Your genres over time as a landscape/ }) });
+    await expect.poll(async () => (await neutralCanvasTexts(landscape)).length, { timeout: 20_000 }).toBeGreaterThan(0);
+    for (const entry of await neutralCanvasTexts(landscape)) {
+      expect.soft(await canvasTextContrast(page, entry), `the month "${entry.text}"`).toBeGreaterThanOrEqual(3);
+    }
+    for (const name of ["Energy against positivity by month", "Listening by hour of the day"]) {
+      const labels = page.getByRole("img", { name }).locator("text");
+      expect(await labels.count()).toBeGreaterThan(0);
+      for (const label of await labels.all()) {
+        expect.soft(await paintedContrast(page, await boxOf(label)), `"${await label.textContent()}" of ${name}`).toBeGreaterThanOrEqual(3);
+      }
+    }
+    await page.screenshot({ path: shot(`dna-${theme}`) });
+    await page.close();
+  });
+
+  it.each<Theme>(["light", "dark"])("the playlist DNA map's axes in the %s theme", async (theme) => {
+    const page = await open(`/playlist/${focusPlaylist}/dna`, { theme, width: 1920, height: 1080 });
+    const map = page.locator("div", { has: page.getByRole("img", { name: /A 3D map of the playlist's songs/ }) }).last();
+    // The captions at the ends of the three axes that the first view shows.
+    await expect.poll(async () => (await neutralCanvasTexts(map)).length, { timeout: 20_000 }).toBeGreaterThanOrEqual(3);
+    for (const entry of await neutralCanvasTexts(map)) {
+      expect.soft(await canvasTextContrast(page, entry), `the axis "${entry.text}"`).toBeGreaterThanOrEqual(3);
+    }
+    await page.screenshot({ path: shot(`playlist-dna-${theme}`) });
+    await page.close();
+  });
+});
+
+type PlayerHook = { getState(): Record<string, (...args: unknown[]) => unknown>; setState(state: object): void };
+
+/** A song of the test service in the player, paused, and the full-screen player open over the screen. */
+async function openFullScreenPlayer(page: Page): Promise<Locator> {
+  const answer = await fetch(`${world.service.url}/api/v1/tracks/trk-20`, { headers: { authorization: `Bearer ${lastToken}` } });
+  const { track } = (await answer.json()) as { track: unknown };
+  await page.evaluate((song) => {
+    const player = (window as unknown as { __tarvelloPlayer: PlayerHook }).__tarvelloPlayer;
+    player.getState().playTrack(song, { contextTracks: [song], context: { type: "playlist", id: null, label: "Evening Mix" } });
+    player.getState().pause();
+    player.setState({ isFullScreen: true });
+  }, track);
+  const view = page.getByRole("dialog", { name: "Now playing" });
+  await view.waitFor();
+  return view;
+}
+
+describe("labels on surfaces of their own", { timeout: 120_000 }, () => {
+  it.each<Theme>(["light", "dark"])("the full-screen player's tooltips stand out in the %s theme", async (theme) => {
+    const page = await open("/home", { theme, width: 940, height: 600 });
+    const view = await openFullScreenPlayer(page);
+    for (const name of ["Show artist image", "Exit full screen"]) {
+      await view.getByRole("button", { name, exact: true }).hover();
+      const tooltip = view.getByRole("tooltip", { name, exact: true });
+      await expect.poll(() => tooltip.evaluate((element) => getComputedStyle(element).opacity), { timeout: 10_000 }).toBe("1");
+      // Inside its rounded corners, where only its surface and its text are drawn.
+      const box = await boxOf(tooltip);
+      expect(await paintedContrast(page, { x: box.x + 8, y: box.y + 4, width: box.width - 16, height: box.height - 8 }), `the tooltip "${name}"`).toBeGreaterThanOrEqual(4.5);
+    }
+    await page.screenshot({ path: shot(`full-screen-tooltip-${theme}`), animations: "disabled" });
+    await page.close();
+  });
+});
+
+describe("room on the screen", { timeout: 120_000 }, () => {
+  it("the Security tab has the width of the screen at the smallest window", async () => {
+    const page = await open("/account?tab=security", { theme: "dark", width: 940, height: 600 });
+    const panel = page.getByRole("tabpanel", { name: "Security" });
+    await panel.getByRole("heading", { name: "Security & Privacy" }).waitFor({ timeout: 20_000 });
+    const main = (await page.getByTestId("main-scroll").boundingBox())!;
+    const box = (await panel.boundingBox())!;
+    // The panel takes the screen's width less its margins, not a column beside the tab list.
+    expect(box.width).toBeGreaterThanOrEqual(main.width - 80);
+    await page.screenshot({ path: shot("account-security-940"), animations: "disabled" });
+    await page.close();
+  });
+
+  it("the Security tab keeps its tab list beside it on a large window", async () => {
+    const page = await open("/account?tab=security", { theme: "light", width: 1920, height: 1080 });
+    const panel = page.getByRole("tabpanel", { name: "Security" });
+    await panel.getByRole("heading", { name: "Security & Privacy" }).waitFor({ timeout: 20_000 });
+    const tabs = (await page.getByRole("tablist", { name: "Account sections" }).boundingBox())!;
+    const box = (await panel.boundingBox())!;
+    expect(box.x).toBeGreaterThanOrEqual(tabs.x + tabs.width);
+    await page.screenshot({ path: shot("account-security-1920"), animations: "disabled" });
+    await page.close();
+  });
+
+  it.each([
+    ["Jam", "/jam/ADA123"],
+    ["Blend", "/blend/BlendInviteAdaListener01"],
+  ])("the %s invitation stands over the whole dimmed window at 1920×1080", async (name, route) => {
+    const page = await open(route, { theme: "light", width: 1920, height: 1080 });
+    const dialog = page.getByRole("dialog");
+    await dialog.waitFor({ timeout: 20_000 });
+    // The side bar, the title bar and the player bar lie under the backdrop too, as under any dialog.
+    const covered = await page.evaluate(() =>
+      [
+        [20, 20],
+        [20, 1060],
+        [1900, 1060],
+        [1900, 540],
+      ].map(([x, y]) => document.elementFromPoint(x!, y!)?.closest('[role="dialog"]') !== null || document.elementFromPoint(x!, y!)?.querySelector('[role="dialog"]') !== null),
+    );
+    expect(covered, name).toEqual([true, true, true, true]);
+    await page.screenshot({ path: shot(`invite-${name}-1920`), animations: "disabled" });
+    await page.close();
+  });
+});
