@@ -109,8 +109,7 @@ export function ArtworkCanvas({ src, className, blurred = false }: { src?: strin
   }, [blurred]);
 
   useEffect(() => {
-    // A plain bitmap: drawn once, then only copied out by every repaint above it.
-    const context = ref.current?.getContext("2d", { willReadFrequently: true }) ?? null;
+    const context = ref.current?.getContext("2d") ?? null;
     if (!context) return;
     if (image) drawArtwork(context, image, surface);
     else context.clearRect(0, 0, surface.width, surface.height);
