@@ -157,8 +157,15 @@ interface Figures {
 const playerState = `JSON.stringify({ title: ${player}.nowPlaying?.title, isPlaying: ${player}.isPlaying, status: ${player}.status, repeat: ${player}.repeatMode, progress: ${player}.progress })`;
 
 async function playingState(client: TarvelloClient, playing: boolean): Promise<void> {
+  // A pause asked once is now and then not taken with compositing on (the player is another
+  // piece of work): it is asked again once, and said so.
+  if (!playing && !(await untilInPage(client, `!${player}.isPlaying || null`, "the song to pause", 5_000).catch(() => false))) {
+    console.log(`the pause was not taken: ${await inPage<string>(client, `return ${playerState};`)}; asked again`);
+    await inPage(client, `${player}.pause(); return null;`);
+  }
   try {
-    await untilInPage(client, `${player}.isPlaying === ${playing} && ${player}.progress > 0`, playing ? "the song to play" : "the song to pause", 20_000);
+    // Playing counts once the song has moved; a repeated song may pause at its very start.
+    await untilInPage(client, playing ? `${player}.isPlaying && ${player}.progress > 0` : `!${player}.isPlaying`, playing ? "the song to play" : "the song to pause", 20_000);
   } catch (error) {
     console.log(`the player: ${await inPage<string>(client, `return ${playerState};`)}`);
     throw error;
@@ -193,23 +200,28 @@ const timedBars = `
     step += 1;
     document.querySelectorAll(".now-playing-bars.is-playing > span").forEach((bar, i) => { bar.style.transform = "scaleY(" + heights[(step + i * 3) % heights.length] + ")"; });
   }, 125);`;
-const unblurred = ".liquid-backdrop-art, .liquid-backdrop-image { filter: none !important; }";
+// Bars like the playing row's, animating alone in the window's top left corner.
+const cornerBars = `
+  const bars = document.createElement("span");
+  bars.className = "now-playing-bars is-playing bench-probe-bars";
+  bars.style.cssText = "position: fixed; left: 4px; top: 4px; z-index: 100;";
+  bars.innerHTML = "<span></span><span></span><span></span>";
+  document.body.append(bars);`;
 const noGlass = "* { backdrop-filter: none !important; -webkit-backdrop-filter: none !important; }";
 const probes: [string, string, string?][] = [
   ["as it is", ""],
-  ["bars by a 125 ms timer", ".now-playing-bars.is-playing > span { animation: none !important; }", timedBars],
-  ["backdrop artwork unblurred, no backdrop blur", `${unblurred} ${noGlass}`],
-  ["backdrop artwork unblurred, no backdrop blur, bars by a 125 ms timer", `${unblurred} ${noGlass} .now-playing-bars.is-playing > span { animation: none !important; }`, timedBars],
-  ["no backdrop artwork, no backdrop blur", `.liquid-backdrop-art { display: none !important; } ${noGlass}`],
-  ["no backdrop artwork, no glass at all", `.liquid-backdrop-art { display: none !important; } ${noGlass} .liquid-panel, .liquid-player, .liquid-sidebar, .liquid-main { background: #111 !important; box-shadow: none !important; }`],
+  ["bars not contained", ".now-playing-bars { contain: none !important; width: auto !important; }"],
+  ["bars not contained, moved by a 125 ms timer", ".now-playing-bars { contain: none !important; width: auto !important; } .now-playing-bars.is-playing > span { animation: none !important; }", timedBars],
+  ["bars not contained, more bars in the window's corner", ".now-playing-bars { contain: none !important; width: auto !important; }", cornerBars],
+  ["bars not contained, no backdrop artwork", ".now-playing-bars { contain: none !important; width: auto !important; } .liquid-backdrop-art { display: none !important; }"],
+  ["bars not contained, no backdrop blur", `.now-playing-bars { contain: none !important; width: auto !important; } ${noGlass}`],
   ["playing bars still", ".now-playing-bars > span { animation-play-state: paused !important; }"],
-  ["backdrop artwork unblurred", ".liquid-backdrop-art, .liquid-backdrop-image { filter: none !important; }"],
-  ["no backdrop blur", "* { backdrop-filter: none !important; -webkit-backdrop-filter: none !important; }"],
   ["every animation still", "*, *::before, *::after { animation-play-state: paused !important; }"],
 ];
 async function probe(label: string, client: TarvelloClient): Promise<void> {
-  await inPage(client, `${allPages[0].enter} return null;`);
-  await untilInPage(client, allPages[0].shown, "the album page");
+  const page = allPages.find((p) => p.name === (process.env.BENCH_PROBE_PAGE ?? "album")) ?? allPages[0];
+  await inPage(client, `${page.enter} return null;`);
+  await untilInPage(client, page.shown, `the ${page.name} page`);
   await delay(settleMs);
   const running = await inPage<string[]>(
     client,
@@ -217,14 +229,25 @@ async function probe(label: string, client: TarvelloClient): Promise<void> {
   );
   const canvasFilter = await inPage<string>(client, `const c = document.createElement("canvas").getContext("2d"); c.filter = "blur(2px)"; return String(c.filter);`);
   console.log(`${label} a canvas's own filter reads back as: ${canvasFilter}`);
-  console.log(`${label} running animations on the album page: ${running.length}\n  ${running.join("\n  ")}`);
+  const chain = await inPage<string[]>(
+    client,
+    `const out = []; let el = document.querySelector(".now-playing-bars.is-playing");
+     while (el && el !== document.documentElement) { const c = getComputedStyle(el);
+       const notable = { position: c.position, overflow: c.overflowY, radius: c.borderTopLeftRadius, opacity: c.opacity, filter: c.filter, backdrop: c.backdropFilter ?? c.webkitBackdropFilter, isolation: c.isolation, z: c.zIndex, transform: c.transform, willChange: c.willChange, contain: c.contain, clipPath: c.clipPath, mask: c.maskImage ?? c.webkitMaskImage, shadow: c.boxShadow === "none" ? "" : "shadow", bg: c.backgroundImage === "none" ? c.backgroundColor : "image" };
+       out.push(el.tagName.toLowerCase() + "." + [...el.classList].slice(0, 4).join(".") + " " + JSON.stringify(Object.fromEntries(Object.entries(notable).filter(([k, v]) => v && !["static", "visible", "0px", "1", "none", "auto", "normal", "rgba(0, 0, 0, 0)"].includes(v)))));
+       el = el.parentElement; }
+     return out;`,
+  );
+  console.log(`${label} what holds the playing bars:\n  ${chain.join("\n  ")}`);
+  console.log(`${label} running animations on the ${page.name} page: ${running.length}\n  ${running.join("\n  ")}`);
   for (const [what, css, script] of probes) {
     await inPage(client, `const style = document.createElement("style"); style.id = "bench-probe"; style.textContent = ${JSON.stringify(css)}; document.head.append(style); ${script ?? ""} return null;`);
     await delay(500);
     const { count, worst } = await inPage<{ count: number; worst: number }>(client, ticks);
-    await inPage(client, `document.getElementById("bench-probe")?.remove(); clearInterval(window.__probeTimer); document.querySelectorAll(".now-playing-bars > span").forEach((bar) => bar.style.removeProperty("transform")); return null;`);
-    console.log(`${label} album page playing, ${what}: ${count} ticks, longest gap ${worst} ms`);
+    await inPage(client, `document.getElementById("bench-probe")?.remove(); clearInterval(window.__probeTimer); document.querySelector(".bench-probe-image")?.remove(); document.querySelector(".bench-probe-bars")?.remove(); document.querySelector(".liquid-backdrop-art")?.style.removeProperty("display"); document.querySelectorAll(".now-playing-bars > span").forEach((bar) => bar.style.removeProperty("transform")); return null;`);
+    console.log(`${label} ${page.name} page playing, ${what}: ${count} ticks, longest gap ${worst} ms`);
   }
+  await inPage(client, `window.__tarvelloPlayer.getState().setIsFullScreen(false); return null;`);
 }
 
 async function measure(label: string, env: NodeJS.ProcessEnv): Promise<Figures> {
@@ -246,22 +269,8 @@ async function measure(label: string, env: NodeJS.ProcessEnv): Promise<Figures> 
     console.log(`${label} click to first sound: cold ${coldMs.toFixed(0)} ms, preloaded ${preloadedMs.toFixed(0)} ms`);
     await playingState(client, true);
 
-    // Typing while the song plays on the album page.
-    await click(client, searchBox);
-    await inPage(client, paintWatch);
-    await type(client, phrase.slice(0, -1), 30);
-    const sent = Date.now();
-    await press(client, phrase.slice(-1));
-    const painted = await untilInPage<number>(client, "window.__painted", "the whole phrase in the search box");
-    const keys = await inPage<string[]>(client, "return window.__keys;");
-    const keyMs = painted - sent;
-    const arrivedMs = (await inPage<number>(client, "return window.__lastKeyAt;")) - sent;
-    const keysInOrder = keys.join("") === phrase;
-    console.log(`${label} last key to paint: ${keyMs} ms (its keydown after ${arrivedMs} ms; ${keys.length} keys, ${keysInOrder ? "in order" : `as typed: ${JSON.stringify(keys)}`})`);
-    await press(client, "Escape");
-    await inPage(client, `const box = document.querySelector(${JSON.stringify(searchBox)}); box.blur(); return null;`);
-
     if (process.env.BENCH_PROBE) await probe(label, client);
+    if (process.env.BENCH_PROBE === "only") return { pages: new Map(), keyMs: 0, keysInOrder: true, coldMs: 0, preloadedMs: 0, pssMiB: 0 };
 
     const figures = new Map<string, PageFigures>();
     for (const page of pages) {
@@ -282,6 +291,27 @@ async function measure(label: string, env: NodeJS.ProcessEnv): Promise<Figures> 
       );
     }
     await inPage(client, `window.__tarvelloPlayer.getState().setIsFullScreen(false); return null;`);
+    await inPage(client, `${allPages[0].enter} return null;`);
+    await untilInPage(client, allPages[0].shown, "the album page");
+    await inPage(client, `${player}.resume(); return null;`);
+    await playingState(client, true);
+    await delay(settleMs);
+
+    // Typing while the song plays on the album page.
+    await click(client, searchBox);
+    await inPage(client, paintWatch);
+    await type(client, phrase.slice(0, -1), 30);
+    const sent = Date.now();
+    await press(client, phrase.slice(-1));
+    const painted = await untilInPage<number>(client, "window.__painted", "the whole phrase in the search box");
+    const keys = await inPage<string[]>(client, "return window.__keys;");
+    const keyMs = painted - sent;
+    const arrivedMs = (await inPage<number>(client, "return window.__lastKeyAt;")) - sent;
+    const keysInOrder = keys.join("") === phrase;
+    console.log(`${label} last key to paint: ${keyMs} ms (its keydown after ${arrivedMs} ms; ${keys.length} keys, ${keysInOrder ? "in order" : `as typed: ${JSON.stringify(keys)}`})`);
+    await press(client, "Escape");
+    await inPage(client, `const box = document.querySelector(${JSON.stringify(searchBox)}); box.blur(); return null;`);
+
     const pssMiB = treeMemory(client.pid).pssKiB / 1024;
     return { pages: figures, keyMs, keysInOrder, coldMs, preloadedMs, pssMiB };
   } finally {
@@ -308,7 +338,8 @@ for (let run = 1; run <= runs; run += 1) {
 const mark = (met: boolean) => (met ? "met" : "not met");
 console.log(`\nmedians of ${runs} run(s); ticks of a ${tickMs} ms timer in ${windowMs / 1000} s, playing / paused (aim: at least ${aims.ticks}x)`);
 for (const subject of subjects) {
-  const all = results.get(subject.label)!;
+  const all = results.get(subject.label)!.filter((figures) => figures.pages.size > 0);
+  if (all.length === 0) continue;
   console.log(`${subject.label}:`);
   for (const page of pages) {
     const of = all.map((f) => f.pages.get(page.name)!);

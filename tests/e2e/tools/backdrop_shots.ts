@@ -22,6 +22,8 @@ it("photographs the backdrop", async () => {
       await goTo(client, "/album/alb-02");
       await click(client, `${row} button[aria-label^="Play"]`);
       await untilInPage(client, `window.__tarvelloPlayer.getState().isPlaying`, "the song to play");
+      await delay(1000);
+      await client.screenshot(path.join(shots, `${theme}-playing.png`));
       await inPage(client, `window.__tarvelloPlayer.getState().pause(); return null;`);
       for (const [width, height] of [[940, 600], [1920, 1080]]) {
         await setWindowSize(client, width, height);
