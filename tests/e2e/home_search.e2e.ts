@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
-import { pollPage, startE2eEnvironment, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
+import { click, goTo, pollPage, press, startE2eEnvironment, type, untilInPage, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
 
 // Signs in through the host and tells the page, as the sign-in screen does.
 const signIn = `
@@ -89,5 +89,25 @@ describe("home and search in the host", () => {
     const title = (label as string).slice("Play ".length);
     const pause = await pollPage(client, `the button "Pause ${title}"`, `return document.querySelector('[aria-label=${JSON.stringify(`Pause ${title}`)}]') ? true : null;`);
     assert.equal(pause, true, `"Pause ${title}" never showed`);
+  });
+
+  it("takes every key typed into the search box while a song plays on an album page, in order", async () => {
+    const albumRow = (title: string) => `[role="grid"][aria-label="Harbor Lights"] [role="row"][aria-label="${title}"]`;
+    await goTo(client, "/album/alb-02");
+    await click(client, `${albumRow("Coastline 1986")} button[aria-label^="Play"]`);
+    await untilInPage(client, `window.__tarvelloPlayer.getState().isPlaying && window.__tarvelloPlayer.getState().nowPlaying?.title === "Coastline 1986" && !!document.querySelector('${albumRow("Coastline 1986")} .now-playing-bars.is-playing')`, "the album's song to play");
+
+    // The box starts empty (the search before left its query in it).
+    const box = 'input[type="search"][role="combobox"]';
+    assert.equal(await client.evalInPage(typeInBox("")), true);
+    await click(client, box);
+    await client.evalInPage(`window.__typedKeys = []; window.addEventListener("keydown", (event) => window.__typedKeys.push(event.key), true); return null;`);
+    // A key a user types every 30 ms, then Escape: once Escape has arrived, every key before it has.
+    const phrase = "harbor lights";
+    await type(client, phrase, 30);
+    await press(client, "Escape");
+    const keys = await untilInPage<string[]>(client, `window.__typedKeys.includes("Escape") && window.__typedKeys`, "the typed keys to arrive");
+    assert.deepEqual(keys, [...phrase, "Escape"]);
+    assert.equal(await client.evalInPage(`return document.querySelector('${box}').value;`), phrase);
   });
 });

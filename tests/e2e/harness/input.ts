@@ -109,9 +109,9 @@ export async function hold(target: InputTarget, selector: string, ms = 15_000): 
   return { release: async () => void (await xdotool(target, ["mouseup", "1"])) };
 }
 
-/** Types the text on the keyboard into whatever has the focus. */
-export async function type(target: InputTarget, text: string): Promise<void> {
-  await xdotool(target, ["type", "--delay", "15", "--", text]);
+/** Types the text on the keyboard into whatever has the focus, a key every `delayMs`. */
+export async function type(target: InputTarget, text: string, delayMs = 15): Promise<void> {
+  await xdotool(target, ["type", "--delay", String(delayMs), "--", text]);
 }
 
 /** Presses a key by its X name ("Return", "Tab", "ctrl+a"). */

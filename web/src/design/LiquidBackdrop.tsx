@@ -22,7 +22,7 @@ export function LiquidBackdropView({ background, gradientStops, backgroundImageU
       : undefined;
   return (
     <div className="liquid-backdrop" aria-hidden="true" style={style} data-background={background}>
-      {background === "artwork" && artworkUrl ? <ArtworkCanvas src={artworkUrl} className="liquid-backdrop-art" /> : null}
+      {background === "artwork" && artworkUrl ? <ArtworkCanvas src={artworkUrl} className="liquid-backdrop-art" blurred /> : null}
       {background === "image" && backgroundImageUrl ? (
         <img src={backgroundImageUrl} alt="" decoding="async" className="liquid-backdrop-image" />
       ) : null}
