@@ -2,7 +2,7 @@ import assert from "node:assert/strict";
 import { open, rm } from "node:fs/promises";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
-import { runInPage, startE2eEnvironment, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
+import { recoverAfterFailedCases, runInPage, startE2eEnvironment, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
 
 type Outcome = { ok: boolean; value: unknown };
 
@@ -24,6 +24,7 @@ describe("a host no page script can crash", () => {
   after(async () => {
     await environment?.stop();
   });
+  recoverAfterFailedCases();
 
   it("refuses deeply nested command arguments with a clear error and lives on", async () => {
     const cases = [

@@ -8,7 +8,7 @@ import { mkdirSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
-import { inPage, pollPage, reloadPage, startE2eEnvironment, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
+import { inPage, pollPage, recoverAfterFailedCases, reloadPage, startE2eEnvironment, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
 
 const listener = { email: "listener@tarvello.test", password: "Listener-Pass-2024" };
 const indexKey = "tarvello:offline:v1";
@@ -83,6 +83,7 @@ describe("browsing the catalogue in the host", () => {
   after(async () => {
     await environment?.stop();
   });
+  recoverAfterFailedCases();
 
   it("plays a song from a Discover shelf and opens a new release", async () => {
     await go("/discover");

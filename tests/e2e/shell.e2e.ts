@@ -9,7 +9,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { toneSong } from "./harness/audio.ts";
-import { click, goTo, hasDbusmock, startE2eEnvironment, startTrayWatcher, type E2eEnvironment, type TarvelloClient, type WindowState } from "./harness/index.ts";
+import { click, goTo, hasDbusmock, recoverAfterFailedCases, startE2eEnvironment, startTrayWatcher, type E2eEnvironment, type TarvelloClient, type WindowState } from "./harness/index.ts";
 import { childProcesses, delay, startProcess } from "./harness/processes.ts";
 
 const hasXdotool = spawnSync("xdotool", ["version"]).error === undefined;
@@ -78,6 +78,7 @@ describe("the signed-in shell in the host", { skip: !hasXdotool && "xdotool is n
   after(async () => {
     await environment?.stop();
   });
+  recoverAfterFailedCases();
 
   it("signs in through the screen by typing", async () => {
     assert.equal(await waitFor(() => client.evalInPage(heading), (h) => h === "Log in to Tarvello"), "Log in to Tarvello");

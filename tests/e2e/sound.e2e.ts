@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { equalizerResponse, defaultAudioEffects } from "../../web/src/features/player/audioEffects.ts";
-import { startE2eEnvironment, untilInPage, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
+import { recoverAfterFailedCases, startE2eEnvironment, untilInPage, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
 
 interface Measurement {
   rms: [number, number];
@@ -114,6 +114,7 @@ describe("audio engine in the real host", () => {
   after(async () => {
     await environment?.stop();
   });
+  recoverAfterFailedCases();
 
   it("plays a tone through the graph; balance and width shape the channels", async () => {
     assert.deepEqual(await client.evalInPage(`return await window.__soundTap.play(${JSON.stringify(media("trk-13"))}, 0, true);`), ["playing"]);
