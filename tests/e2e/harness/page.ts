@@ -37,7 +37,16 @@ export async function pollPage(client: TarvelloClient, what: string, script: str
   const deadline = Date.now() + ms;
   let seen: unknown;
   while (Date.now() < deadline) {
-    seen = await client.evalInPage(script);
+    try {
+      seen = await client.evalInPage(script);
+    } catch (error) {
+      // A loaded machine can keep the page from answering one call within the socket's limit:
+      // the wait goes on to its own limit, and says so if it ends there. Any other refusal
+      // (a script that throws, a page gone) ends the wait at once.
+      if (!String((error as Error)?.message).startsWith("timed out after")) throw error;
+      seen = `no answer to one call: ${(error as Error).message}`;
+      continue;
+    }
     if (seen) return seen;
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
