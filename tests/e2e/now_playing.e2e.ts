@@ -14,6 +14,7 @@ import {
   click,
   imageStats,
   inPage,
+  pageWaitMs,
   pollPage,
   press,
   recoverAfterFailedCases,
@@ -55,7 +56,7 @@ async function markByText(client: TarvelloClient, scope: string, text: string, m
 
 async function waitForWindow(client: TarvelloClient, ok: (state: WindowState) => boolean, what: string): Promise<WindowState> {
   let last: WindowState | undefined;
-  for (let i = 0; i < 200; i++) {
+  for (const deadline = Date.now() + pageWaitMs; Date.now() < deadline; ) {
     last = await client.windowState();
     if (ok(last)) return last;
     await new Promise((resolve) => setTimeout(resolve, 100));
