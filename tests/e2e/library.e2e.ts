@@ -140,7 +140,7 @@ describe("the library in the host", () => {
   after(async () => {
     await environment?.stop();
   });
-  recoverAfterFailedCases();
+  recoverAfterFailedCases((loaded) => inPage(loaded, recordToasts));
 
   it("makes a playlist from the Create menu, fills it from its search and edits its details", async () => {
     const seen = await toastCount();

@@ -79,6 +79,21 @@ describe("the now-playing views in the real host", () => {
   const activeLine = () =>
     inPage<number>(client, `return [...document.querySelectorAll(${JSON.stringify(lyricLines)})].findIndex((line) => line.getAttribute("aria-current") === "true");`);
 
+  /** Puts the tap on the page's output and plays the song, repeated on its own. */
+  const playTheSong = async (target: TarvelloClient) => {
+    assert.equal(await installTap(target), "running");
+    // The song repeats, so that it is still the one playing however long a step takes.
+    await inPage(
+      target,
+      `const queue = ${JSON.stringify(queued)};
+       const store = window.__tarvelloPlayer;
+       store.getState().playTrack(queue.find((t) => t.id === ${JSON.stringify(songId)}), { contextTracks: queue, context: { type: "album", id: "alb-02", label: "Harbor Lights" } });
+       while (store.getState().repeatMode !== "track") store.getState().cycleRepeatMode();
+       return null;`,
+    );
+    await untilInPage(target, `(() => { const s = window.__tarvelloPlayer.getState(); return s.nowPlaying?.id === ${JSON.stringify(songId)} && s.status === "playing" && s.progress > 0; })()`, "the song to play");
+  };
+
   before(async () => {
     await mkdir(shots, { recursive: true });
     environment = await startE2eEnvironment();
@@ -89,23 +104,13 @@ describe("the now-playing views in the real host", () => {
     queued = [...(await album("alb-02")), ...(await album("alb-10"))];
     await reloadPage(client);
     await untilInPage(client, `!!document.querySelector(${JSON.stringify(bar)})`, "the player bar");
-    assert.equal(await installTap(client), "running");
-    // The song repeats, so that it is still the one playing however long a step takes.
-    await inPage(
-      client,
-      `const queue = ${JSON.stringify(queued)};
-       const store = window.__tarvelloPlayer;
-       store.getState().playTrack(queue.find((t) => t.id === ${JSON.stringify(songId)}), { contextTracks: queue, context: { type: "album", id: "alb-02", label: "Harbor Lights" } });
-       while (store.getState().repeatMode !== "track") store.getState().cycleRepeatMode();
-       return null;`,
-    );
-    await untilInPage(client, `(() => { const s = window.__tarvelloPlayer.getState(); return s.nowPlaying?.id === ${JSON.stringify(songId)} && s.status === "playing" && s.progress > 0; })()`, "the song to play");
+    await playTheSong(client);
   });
 
   after(async () => {
     await environment?.stop();
   });
-  recoverAfterFailedCases();
+  recoverAfterFailedCases(playTheSong);
 
   it("opens the full-screen view from the bar with the window in full screen", async () => {
     await click(client, `${bar} button[aria-label="Full screen view"]`);

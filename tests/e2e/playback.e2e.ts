@@ -63,7 +63,7 @@ describe("playback through the audio provider", { skip: !hasDbusmock && "python3
     await tray?.stop();
     await environment?.stop();
   });
-  recoverAfterFailedCases();
+  recoverAfterFailedCases((loaded) => installTap(loaded));
 
   // The queue as the player holds it once a restored song is loaded (paused at its position).
   const restoredQueue = () =>

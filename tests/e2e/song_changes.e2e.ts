@@ -87,7 +87,7 @@ describe("song changes as heard", () => {
   after(async () => {
     await environment?.stop();
   });
-  recoverAfterFailedCases();
+  recoverAfterFailedCases((loaded) => installRecorder(loaded));
 
   // Songs shorter than two crossfades join at their ends exactly as at crossfade 0 (the same
   // path: no trigger, the end moves on), so the account's 6 s crossfade does not change them.

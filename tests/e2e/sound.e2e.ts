@@ -116,7 +116,10 @@ describe("audio engine in the real host", () => {
   after(async () => {
     await environment?.stop();
   });
-  recoverAfterFailedCases();
+  recoverAfterFailedCases(async (loaded) => {
+    await untilInPage(loaded, "!!window.__crossfadeEngine", "the audio engine");
+    await loaded.evalInPage(installTap);
+  });
 
   it("plays a tone through the graph; balance and width shape the channels", async () => {
     assert.deepEqual(await client.evalInPage(`return await window.__soundTap.play(${JSON.stringify(media("trk-13"))}, 0, true);`), ["playing"]);

@@ -98,7 +98,7 @@ const recoveryReadMs = 10_000;
  * session); a client whose page does not come back, or whose process ended, is started again in
  * its folders. Reports the client first, unless a failed wait of the case already did.
  */
-async function recoverClient(client: TarvelloClient, service: TestService, caseName: string): Promise<void> {
+async function recoverClient(client: TarvelloClient, service: TestService, caseName: string, prepare?: (client: TarvelloClient) => Promise<unknown>): Promise<void> {
   if (!wasReported(client)) console.log(await clientReport(client, `the case "${caseName}" failed`));
   await fetch(new URL("/__test/faults", service.url), { method: "DELETE" }).catch(() => undefined);
   for (const action of [{ action: "refuse-tickets", count: 0 }, { action: "delay-handshake", ms: 0 }, { action: "skew", ms: 0 }, { action: "delay-pong", ms: null }, { action: "withhold-pong", on: false }]) {
@@ -118,22 +118,25 @@ async function recoverClient(client: TarvelloClient, service: TestService, caseN
     await client.relaunch();
     await settle();
   }
+  // What the suite put in the page before its first case (a recorder, a tap), gone with the page.
+  await prepare?.(client);
 }
 
 /**
  * After each case of the suite whose body calls it: when the case failed, every running client
  * is reported and brought back to a state the next case can start from (`recoverClient`), so a
- * failure is told once, by the case that failed, and not again by the cases after it.
- * `describeWithClient(s)` suites have it already.
+ * failure is told once, by the case that failed, and not again by the cases after it. A suite
+ * that puts something in the page before its first case gives `prepare`, which puts it there
+ * again in the loaded page. `describeWithClient(s)` suites have it already.
  */
-export function recoverAfterFailedCases(): void {
+export function recoverAfterFailedCases(prepare?: (client: TarvelloClient) => Promise<unknown>): void {
   afterEach(async (context) => {
     // `passed` is read as the runner has it (Node 20.12 and later); it is not in every version's types.
     const failed = (context as { passed?: boolean }).passed === false;
     try {
       if (!failed) return;
       for (const [client, service] of running) {
-        await recoverClient(client, service, context.name).catch((error: Error) => console.log(`--- the client could not be recovered: ${error.message}`));
+        await recoverClient(client, service, context.name, prepare).catch((error: Error) => console.log(`--- the client could not be recovered: ${error.message}`));
       }
     } finally {
       forgetReports();
