@@ -134,12 +134,16 @@ page_unit_tests() { (cd web && npx vitest run); }
 page_browser_tests() { (cd web && npm run --silent test:browser); }
 service_tests() { (cd tests && npm test --silent); }
 end_to_end_tests() {
-  local out status
+  local out status shots=$root/build/e2e-failures
   out=$(mktemp)
-  TARVELLO_BIN=$root/build/ci-test/tarvello-desktop node --test tests/e2e/ 2>&1 | tee "$out"
+  # A wait or a case that fails reports its clients and saves a screenshot of each here; the
+  # report in the output names the file.
+  rm -rf "$shots"
+  TARVELLO_E2E_FAILURES=$shots TARVELLO_BIN=$root/build/ci-test/tarvello-desktop node --test tests/e2e/ 2>&1 | tee "$out"
   status=${PIPESTATUS[0]}
   # The innermost failing cases, by name.
   ((status == 0)) || failed_tests+=("end to end: $(grep -E '^ {4,}not ok' "$out" | sed -E 's/^ *not ok [0-9]+ - //' | head -8 | paste -sd '|')")
+  [[ -d $shots ]] && notes+=("screenshots of the clients of failed end-to-end waits and cases: build/e2e-failures")
   rm -f "$out"
   return "$status"
 }

@@ -6,7 +6,7 @@
 // (BENCH_RUNS) count how many stay under the aim; BENCH_BASELINE_BIN names a second build,
 // run in turn with TARVELLO_BIN, for a before/after in one sitting. Run by hand; see README.md.
 import { toneSong } from "../../tests/e2e/harness/audio.ts";
-import { inPage, reloadPage, startE2eEnvironment, waitInPage } from "../../tests/e2e/harness/index.ts";
+import { inPage, reloadPage, startE2eEnvironment, untilInPage } from "../../tests/e2e/harness/index.ts";
 import { delay } from "../../tests/e2e/harness/processes.ts";
 import { treeMemory, type TreeMemory } from "../startup/memory.ts";
 
@@ -72,7 +72,7 @@ async function measure(label: string, env: NodeJS.ProcessEnv): Promise<Growth> {
     };
     await inPage(client, `localStorage.setItem(${JSON.stringify(indexKey)}, ${JSON.stringify(JSON.stringify(index))}); return null;`);
     await reloadPage(client);
-    await inPage(client, waitInPage("!!(window.__tarvelloPlayer && window.__crossfadeEngine)", "the player store and the engine"));
+    await untilInPage(client, "!!(window.__tarvelloPlayer && window.__crossfadeEngine)", "the player store and the engine");
     // Counts the page's live blob: URLs, to tell a kept stored song from other growth.
     await inPage(
       client,
@@ -95,15 +95,7 @@ async function measure(label: string, env: NodeJS.ProcessEnv): Promise<Growth> {
     let middle: TreeMemory | undefined;
     for (const [i, track] of queue.entries()) {
       try {
-        await inPage(
-          client,
-          waitInPage(
-            `(() => { const s = window.__tarvelloPlayer.getState(); return s.nowPlaying?.id === ${JSON.stringify(track.id)} && s.status === "playing" && s.progress > 0; })()`,
-            `song ${i + 1} to sound`,
-            // Under the control socket's 30 s limit.
-            500,
-          ),
-        );
+        await untilInPage(client, `(() => { const s = window.__tarvelloPlayer.getState(); return s.nowPlaying?.id === ${JSON.stringify(track.id)} && s.status === "playing" && s.progress > 0; })()`, `song ${i + 1} to sound`);
       } catch (error) {
         // What the player and both elements stood at, to tell a stalled load from a lost change.
         console.log(JSON.stringify(await inPage(client, stuckState), null, 1));

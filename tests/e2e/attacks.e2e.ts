@@ -2,7 +2,7 @@ import assert from "node:assert/strict";
 import { open, rm } from "node:fs/promises";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
-import { runInPage, startE2eEnvironment, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
+import { recoverAfterFailedCases, runInPage, startE2eEnvironment, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
 
 type Outcome = { ok: boolean; value: unknown };
 
@@ -24,6 +24,7 @@ describe("a host no page script can crash", () => {
   after(async () => {
     await environment?.stop();
   });
+  recoverAfterFailedCases();
 
   it("refuses deeply nested command arguments with a clear error and lives on", async () => {
     const cases = [
@@ -83,6 +84,10 @@ describe("a host no page script can crash", () => {
              await reader.cancel();
            }`,
           `the first piece of a ${size}-byte range and a command's answer beside it`,
+          // WebKit reads a scheme's answer on to its end whatever the page reads of it, and the
+          // page's first piece comes late on a loaded machine: after 20 s for 2 GiB on two loaded
+          // cores in one run (the host and the web process busy all along), over 30 s in another.
+          180_000,
         );
         assert.equal(outcome.status, 206);
         assert.equal(outcome.length, String(size - 1));

@@ -8,7 +8,7 @@ import { mkdirSync } from "node:fs";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
-import { inPage, pollPage, reloadPage, startE2eEnvironment, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
+import { inPage, pollPage, recoverAfterFailedCases, reloadPage, startE2eEnvironment, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
 
 const listener = { email: "listener@tarvello.test", password: "Listener-Pass-2024" };
 const indexKey = "tarvello:offline:v1";
@@ -52,21 +52,15 @@ describe("browsing the catalogue in the host", () => {
   const heading = (text?: string) =>
     pollPage(client, `the heading ${text ?? ""}`, `const h = document.querySelector("h1")?.textContent?.trim(); return h && ${text === undefined ? "true" : `h === ${JSON.stringify(text)}`} ? h : null;`) as Promise<string>;
 
-  /** Waits until the player plays (and has passed its first moments) under what `test` accepts; fails with what it last saw. */
-  const playing = async (what: string, test: string, ms = 60_000) => {
-    const state = `const s = window.__tarvelloPlayer?.getState();
-      const view = s && { id: s.nowPlaying?.id ?? null, status: s.status, progress: s.progress, context: s.context, error: s.error ?? null };
-      return view && { view, ok: view.status === "playing" && view.progress > 200 && view.id !== null && (${test})(view) };`;
-    const deadline = Date.now() + ms;
-    type Seen = { view: PlayerView; ok: boolean } | null;
-    let seen: Seen = null;
-    while (Date.now() < deadline) {
-      seen = (await client.evalInPage(state)) as Seen;
-      if (seen?.ok) return seen.view;
-      await new Promise((resolve) => setTimeout(resolve, 100));
-    }
-    throw new Error(`${what} did not play within ${ms} ms; the player: ${JSON.stringify(seen?.view ?? null)}`);
-  };
+  /** Waits until the player plays (and has passed its first moments) under what `test` accepts; fails with what the client did then. */
+  const playing = async (what: string, test: string) =>
+    (await pollPage(
+      client,
+      `${what} did not play`,
+      `const s = window.__tarvelloPlayer?.getState();
+       const view = s && { id: s.nowPlaying?.id ?? null, status: s.status, progress: s.progress, context: s.context };
+       return view && view.status === "playing" && view.progress > 200 && view.id !== null && (${test})(view) ? view : null;`,
+    )) as PlayerView;
 
   const shot = (name: string) => client.screenshot(path.join(shots, `${name}.png`));
 
@@ -83,6 +77,7 @@ describe("browsing the catalogue in the host", () => {
   after(async () => {
     await environment?.stop();
   });
+  recoverAfterFailedCases();
 
   it("plays a song from a Discover shelf and opens a new release", async () => {
     await go("/discover");

@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { it } from "node:test";
-import { type TarvelloClient, type WindowState, describeWithClient } from "./harness/index.ts";
+import { type TarvelloClient, type WindowState, describeWithClient, pageWaitMs } from "./harness/index.ts";
 
 type Outcome = { ok: boolean; value: unknown; pending?: boolean };
 
@@ -27,7 +27,7 @@ async function call(client: TarvelloClient, cmd: string, args: Record<string, un
 
 async function waitForWindow(client: TarvelloClient, check: (state: WindowState) => boolean): Promise<WindowState> {
   let state = await client.windowState();
-  for (let i = 0; i < 50 && !check(state); i++) {
+  for (const deadline = Date.now() + pageWaitMs; !check(state) && Date.now() < deadline; ) {
     await new Promise((resolve) => setTimeout(resolve, 100));
     state = await client.windowState();
   }

@@ -5,7 +5,7 @@ import assert from "node:assert/strict";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
-import { click, goTo, pollPage, press, startE2eEnvironment, type, untilInPage, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
+import { click, goTo, pollPage, press, recoverAfterFailedCases, startE2eEnvironment, type, untilInPage, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
 
 // Signs in through the host and tells the page, as the sign-in screen does.
 const signIn = `
@@ -64,6 +64,7 @@ describe("home and search in the host", () => {
   after(async () => {
     await environment?.stop();
   });
+  recoverAfterFailedCases();
 
   it("shows the home grid with its artwork from the service", async () => {
     assert.equal(await client.evalInPage(signIn), true);

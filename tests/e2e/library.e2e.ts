@@ -9,7 +9,21 @@ import { mkdir } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
-import { click, drag, inPage, press, reloadPage, startE2eEnvironment, type, waitInPage, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
+import {
+  click,
+  clientReport,
+  drag,
+  inPage,
+  pageWaitMs,
+  press,
+  recoverAfterFailedCases,
+  reloadPage,
+  startE2eEnvironment,
+  type,
+  untilInPage,
+  type E2eEnvironment,
+  type TarvelloClient,
+} from "./harness/index.ts";
 
 // The hero tile's ground while its artwork has no colour (the page's own fall-back).
 const heroFallbackColor = "#2a2a31";
@@ -49,7 +63,7 @@ describe("the library in the host", () => {
   let likedTrack: { id: string; title: string };
 
   const page = <T>(body: string) => inPage<T>(client, body);
-  const wait = <T>(check: string, what: string) => inPage<T>(client, waitInPage(check, what));
+  const wait = <T>(check: string, what: string) => untilInPage<T>(client, check, what);
   const api = async <T>(route: string): Promise<T> => {
     const answer = await fetch(`${environment.service.url}${route}`, { headers: { authorization: `Bearer ${token}` } });
     assert.equal(answer.status, 200, `${route} answered ${answer.status}`);
@@ -62,12 +76,11 @@ describe("the library in the host", () => {
   /** Waits until the service's answer passes `ok`, and answers it. */
   const serviceState = async <T>(route: string, ok: (value: T) => boolean, what: string): Promise<T> => {
     let last: T | undefined;
-    for (let i = 0; i < 100; i++) {
+    for (const deadline = Date.now() + pageWaitMs; Date.now() < deadline; await new Promise((resolve) => setTimeout(resolve, 100))) {
       last = await api<T>(route);
       if (ok(last)) return last;
-      await new Promise((resolve) => setTimeout(resolve, 100));
     }
-    throw new Error(`the service never held ${what}: ${JSON.stringify(last)}`);
+    throw new Error(`the service never held ${what}: ${JSON.stringify(last)}\n${await clientReport(client, `the service never held ${what}`)}`);
   };
   /** Waits for a toast shown after the `seen` first ones, and answers its role and text. */
   const toastAfter = (seen: number, what: string) =>
@@ -100,7 +113,7 @@ describe("the library in the host", () => {
     await wait(`document.querySelector(${JSON.stringify(selector)})?.value === ${JSON.stringify(text)}`, `the field to read "${text}"`);
   };
   const openEntryMenu = async (id: string) => {
-    await click(client, entryLink(id), 15_000, 3);
+    await click(client, entryLink(id), pageWaitMs, 3);
     await wait(`!!document.querySelector('[role="menu"] [role="menuitem"]')`, "the entry's menu");
   };
   const visibilityItem = async (id: string) => {
@@ -127,6 +140,7 @@ describe("the library in the host", () => {
   after(async () => {
     await environment?.stop();
   });
+  recoverAfterFailedCases((loaded) => inPage(loaded, recordToasts));
 
   it("makes a playlist from the Create menu, fills it from its search and edits its details", async () => {
     const seen = await toastCount();
@@ -308,7 +322,8 @@ describe("the library in the host", () => {
   });
 
   it("shows it all again after a reload, and the library screens open with their rows", async () => {
-    const order = (await api<Library>("/api/v1/library")).sidebarOrder!;
+    // No stored order (the reordering case failed) leaves nothing to compare, not a broken case.
+    const order = (await api<Library>("/api/v1/library")).sidebarOrder ?? [];
     await reloadPage(client);
     await wait(`document.querySelectorAll('${sidebar} [data-entry-id]').length > 2`, "the side bar's entries");
     const shownOrder = await page<string[]>(`return [...document.querySelectorAll('${sidebar} [data-entry-id]')].map((entry) => entry.dataset.entryId);`);
@@ -340,8 +355,10 @@ describe("the library in the host", () => {
   });
 
   it("looks finished in the light theme on a small window and in the dark on a large one", async () => {
-    const show = async (size: { width: number; height: number } | null, mode: "light" | "dark") => {
+    // Each look starts on its own screen, whatever screen the case before left.
+    const show = async (size: { width: number; height: number } | null, mode: "light" | "dark", route: string) => {
       await page(`
+        history.replaceState(null, "", ${JSON.stringify(route)});
         localStorage.setItem("tarvello:appearance", JSON.stringify({ value: { mode: "${mode}" }, updatedAt: Date.now() + 60_000 }));
         ${size ? `await window.__TARVELLO_IPC__.invoke("plugin:window|unmaximize");
         await window.__TARVELLO_IPC__.invoke("plugin:window|set_size", { size: ${JSON.stringify(size)} });` : `await window.__TARVELLO_IPC__.invoke("plugin:window|maximize");`}
@@ -349,7 +366,7 @@ describe("the library in the host", () => {
       await reloadPage(client);
       await wait(`document.documentElement.dataset.theme === "${mode}" && document.querySelectorAll('${sidebar} [data-entry-id]').length > 2`, `the ${mode} side bar`);
     };
-    await show({ width: 940, height: 600 }, "light");
+    await show({ width: 940, height: 600 }, "light", "/recents");
     await wait(`location.pathname === "/recents" && document.querySelectorAll('[role="grid"][aria-label^="Played "] [role="row"]').length > 0`, "the recents rows");
     await shot("recents-940-light");
     await click(client, entryLink("liked-songs"));
@@ -359,7 +376,7 @@ describe("the library in the host", () => {
     await wait(`document.querySelector('[data-testid="main-scroll"]')?.textContent.includes("Road Trip")`, "the folder screen");
     await shot("folder-940-light");
 
-    await show(null, "dark");
+    await show(null, "dark", `/folder/${encodeURIComponent(folderId)}`);
     await wait(`innerWidth >= 1900 && document.querySelector('[data-testid="main-scroll"]')?.textContent.includes("Road Trip")`, "the folder screen on the large window");
     await shot("folder-1920-dark");
     await click(client, '[data-testid="main-scroll"] a[href="/library"]');

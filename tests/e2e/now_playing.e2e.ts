@@ -14,11 +14,13 @@ import {
   click,
   imageStats,
   inPage,
+  pageWaitMs,
   pollPage,
   press,
+  recoverAfterFailedCases,
   reloadPage,
   startE2eEnvironment,
-  waitInPage,
+  untilInPage,
   type E2eEnvironment,
   type TarvelloClient,
   type WindowState,
@@ -48,13 +50,13 @@ const songHz = pitchOf(7);
 // the pointer can be sent to it; answers its selector.
 async function markByText(client: TarvelloClient, scope: string, text: string, mark: string): Promise<string> {
   const found = `[...document.querySelectorAll(${JSON.stringify(scope)})].find((element) => element.textContent.trim() === ${JSON.stringify(text)})`;
-  await inPage(client, waitInPage(`(() => { const found = ${found}; found?.setAttribute("data-e2e", ${JSON.stringify(mark)}); return !!found; })()`, `"${text}" in ${scope}`));
+  await untilInPage(client, `(() => { const found = ${found}; found?.setAttribute("data-e2e", ${JSON.stringify(mark)}); return !!found; })()`, `"${text}" in ${scope}`);
   return `[data-e2e=${JSON.stringify(mark)}]`;
 }
 
 async function waitForWindow(client: TarvelloClient, ok: (state: WindowState) => boolean, what: string): Promise<WindowState> {
   let last: WindowState | undefined;
-  for (let i = 0; i < 200; i++) {
+  for (const deadline = Date.now() + pageWaitMs; Date.now() < deadline; ) {
     last = await client.windowState();
     if (ok(last)) return last;
     await new Promise((resolve) => setTimeout(resolve, 100));
@@ -77,6 +79,21 @@ describe("the now-playing views in the real host", () => {
   const activeLine = () =>
     inPage<number>(client, `return [...document.querySelectorAll(${JSON.stringify(lyricLines)})].findIndex((line) => line.getAttribute("aria-current") === "true");`);
 
+  /** Puts the tap on the page's output and plays the song, repeated on its own. */
+  const playTheSong = async (target: TarvelloClient) => {
+    assert.equal(await installTap(target), "running");
+    // The song repeats, so that it is still the one playing however long a step takes.
+    await inPage(
+      target,
+      `const queue = ${JSON.stringify(queued)};
+       const store = window.__tarvelloPlayer;
+       store.getState().playTrack(queue.find((t) => t.id === ${JSON.stringify(songId)}), { contextTracks: queue, context: { type: "album", id: "alb-02", label: "Harbor Lights" } });
+       while (store.getState().repeatMode !== "track") store.getState().cycleRepeatMode();
+       return null;`,
+    );
+    await untilInPage(target, `(() => { const s = window.__tarvelloPlayer.getState(); return s.nowPlaying?.id === ${JSON.stringify(songId)} && s.status === "playing" && s.progress > 0; })()`, "the song to play");
+  };
+
   before(async () => {
     await mkdir(shots, { recursive: true });
     environment = await startE2eEnvironment();
@@ -86,34 +103,25 @@ describe("the now-playing views in the real host", () => {
       ((await (await fetch(`${environment.service.url}/api/v1/albums/${id}`, { headers: { authorization: `Bearer ${signedIn.accessToken}` } })).json()) as { tracks: TrackView[] }).tracks;
     queued = [...(await album("alb-02")), ...(await album("alb-10"))];
     await reloadPage(client);
-    await inPage(client, waitInPage(`!!document.querySelector(${JSON.stringify(bar)})`, "the player bar"));
-    assert.equal(await installTap(client), "running");
-    // The song repeats, so that it is still the one playing however long a step takes.
-    await inPage(
-      client,
-      `const queue = ${JSON.stringify(queued)};
-       const store = window.__tarvelloPlayer;
-       store.getState().playTrack(queue.find((t) => t.id === ${JSON.stringify(songId)}), { contextTracks: queue, context: { type: "album", id: "alb-02", label: "Harbor Lights" } });
-       while (store.getState().repeatMode !== "track") store.getState().cycleRepeatMode();
-       return null;`,
-    );
-    await inPage(client, waitInPage(`(() => { const s = window.__tarvelloPlayer.getState(); return s.nowPlaying?.id === ${JSON.stringify(songId)} && s.status === "playing" && s.progress > 0; })()`, "the song to play", 500));
+    await untilInPage(client, `!!document.querySelector(${JSON.stringify(bar)})`, "the player bar");
+    await playTheSong(client);
   });
 
   after(async () => {
     await environment?.stop();
   });
+  recoverAfterFailedCases(playTheSong);
 
   it("opens the full-screen view from the bar with the window in full screen", async () => {
     await click(client, `${bar} button[aria-label="Full screen view"]`);
-    await inPage(client, waitInPage(`document.querySelector(${JSON.stringify(view)})?.querySelector("h1")?.textContent === "Coastline 1986"`, "the view"));
+    await untilInPage(client, `document.querySelector(${JSON.stringify(view)})?.querySelector("h1")?.textContent === "Coastline 1986"`, "the view");
     await waitForWindow(client, (state) => state.fullscreen, "the window in full screen");
     await shoot("view");
   });
 
   it("follows the song in the synced lyrics and seeks to a clicked line", async () => {
     await click(client, `${view} [aria-label="Player actions"] button[aria-label="Lyrics"]`);
-    await inPage(client, waitInPage(`document.querySelectorAll(${JSON.stringify(lyricLines)}).length === 4`, "the lyric lines"));
+    await untilInPage(client, `document.querySelectorAll(${JSON.stringify(lyricLines)}).length === 4`, "the lyric lines");
     // The highlighted line moves on with the song (it repeats, so it may start anywhere).
     const first = await activeLine();
     await pollPage(
@@ -124,7 +132,7 @@ describe("the now-playing views in the real host", () => {
        return now !== ${first} && now >= 0;`,
     );
     await click(client, `${view} button[aria-label="Pause"]`);
-    await inPage(client, waitInPage(`window.__tarvelloPlayer.getState().status === "paused"`, "the pause"));
+    await untilInPage(client, `window.__tarvelloPlayer.getState().status === "paused"`, "the pause");
 
     // Paused, a click on a line puts the song at that line's time, and the line lights up.
     for (const [line, timeMs] of [[3, 4500], [1, 1500]] as const) {
@@ -140,14 +148,14 @@ describe("the now-playing views in the real host", () => {
     }
     await shoot("lyrics");
     await click(client, `${view} button[aria-label="Play"]`);
-    await inPage(client, waitInPage(`window.__tarvelloPlayer.getState().status === "playing"`, "the song to play again"));
+    await untilInPage(client, `window.__tarvelloPlayer.getState().status === "playing"`, "the song to play again");
   });
 
   it("changes the sound with a preset from Equalizer & sound", async () => {
     await click(client, `${view} [aria-label="Player actions"] button[aria-label="More options"]`);
     await click(client, await markByText(client, '[role="menuitem"]', "Equalizer & sound", "sound-item"));
     const dialog = '[role="dialog"][aria-label="Equalizer & sound"], [role="dialog"][aria-labelledby]';
-    await inPage(client, waitInPage(`[...document.querySelectorAll(${JSON.stringify(dialog)})].some((d) => d.textContent.includes("Equalizer"))`, "the sound dialog"));
+    await untilInPage(client, `[...document.querySelectorAll(${JSON.stringify(dialog)})].some((d) => d.textContent.includes("Equalizer"))`, "the sound dialog");
 
     // The engine keeps a range input horizontal whatever its writing mode: the band sliders
     // must take its vertical slider look, or their knobs do not show the gains.
@@ -161,7 +169,7 @@ describe("the now-playing views in the real host", () => {
     const levelWith = async (name: string) => {
       const chip = await markByText(client, `${dialog} button`, name, `preset-${name}`);
       await click(client, chip);
-      await inPage(client, waitInPage(`document.querySelector(${JSON.stringify(chip)}).getAttribute("aria-pressed") === "true"`, `${name} chosen`));
+      await untilInPage(client, `document.querySelector(${JSON.stringify(chip)}).getAttribute("aria-pressed") === "true"`, `${name} chosen`);
       // The chain's gains glide to their new values; a settled reading follows.
       await inPage(client, "await new Promise((r) => setTimeout(r, 400)); return null;");
       return inPage<number>(client, `return await window.__toneLevel(${songHz});`);
@@ -176,13 +184,13 @@ describe("the now-playing views in the real host", () => {
 
     // The dialog has Escape first; the view stays open behind it.
     await press(client, "Escape");
-    await inPage(client, waitInPage(`![...document.querySelectorAll(${JSON.stringify(dialog)})].some((d) => d.textContent.includes("Equalizer"))`, "the sound dialog to close"));
+    await untilInPage(client, `![...document.querySelectorAll(${JSON.stringify(dialog)})].some((d) => d.textContent.includes("Equalizer"))`, "the sound dialog to close");
     assert.equal(await inPage(client, `return !!document.querySelector(${JSON.stringify(view)});`), true);
   });
 
   it("edits the queue in the view's panel", async () => {
     await click(client, await markByText(client, `${view} section[aria-label="Player controls"] button`, "Queue", "queue-button"));
-    await inPage(client, waitInPage(`document.querySelectorAll(${JSON.stringify(upcomingRows)}).length >= 5`, "the queue panel"));
+    await untilInPage(client, `document.querySelectorAll(${JSON.stringify(upcomingRows)}).length >= 5`, "the queue panel");
     const start = await upcomingIds();
 
     // By keys: Space lifts the focused third item, the arrows move it to the top, Space drops it.
@@ -215,12 +223,12 @@ describe("the now-playing views in the real host", () => {
 
   it("closes the queue panel on the first Escape and the view on the second, leaving full screen", async () => {
     await press(client, "Escape");
-    await inPage(client, waitInPage(`!document.querySelector(${JSON.stringify(`${view} aside[aria-label="Queue"]`)})`, "the queue panel to close"));
+    await untilInPage(client, `!document.querySelector(${JSON.stringify(`${view} aside[aria-label="Queue"]`)})`, "the queue panel to close");
     assert.equal((await client.windowState()).fullscreen, true);
     assert.equal(await inPage(client, `return !!document.querySelector(${JSON.stringify(view)});`), true);
 
     await press(client, "Escape");
-    await inPage(client, waitInPage(`!document.querySelector(${JSON.stringify(view)}) && !window.__tarvelloPlayer.getState().isFullScreen`, "the view to close"));
+    await untilInPage(client, `!document.querySelector(${JSON.stringify(view)}) && !window.__tarvelloPlayer.getState().isFullScreen`, "the view to close");
     await waitForWindow(client, (state) => !state.fullscreen, "the window to leave full screen");
   });
 
@@ -241,7 +249,7 @@ describe("the now-playing views in the real host", () => {
     await shoot("side-panel");
 
     await click(client, await markByText(client, `${sidePanel} button`, "Open Queue", "open-queue"));
-    await inPage(client, waitInPage(`!document.querySelector(${JSON.stringify(sidePanel)}) && !!document.querySelector('aside[aria-label="Queue"]')`, "the queue panel in place of the side panel"));
+    await untilInPage(client, `!document.querySelector(${JSON.stringify(sidePanel)}) && !!document.querySelector('aside[aria-label="Queue"]')`, "the queue panel in place of the side panel");
   });
 
   it("counts the artist screen's monthly listeners with the same grouping as the side panel", async () => {

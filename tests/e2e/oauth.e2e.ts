@@ -5,7 +5,7 @@ import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { clientBinary } from "./harness/client.ts";
 import { installTestBrowser, waitForOpenedUrl } from "./harness/browser.ts";
-import { startE2eEnvironment, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
+import { recoverAfterFailedCases, startE2eEnvironment, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
 import { delay, startProcess, withTimeout } from "./harness/processes.ts";
 
 type Outcome = { ok: boolean; value: any };
@@ -61,6 +61,7 @@ describe("browser sign-in", () => {
   after(async () => {
     await environment?.stop();
   });
+  recoverAfterFailedCases();
 
   it("signs in through the browser, the desktop handing the callback link to the installed client", async () => {
     const desktop = await installClient(client);

@@ -22,8 +22,9 @@ const playStoredSong = `
 
   const blob = await (await fetch(asset)).blob();
   const audio = new Audio(URL.createObjectURL(blob));
+  // By the clock, not by a count of timers that run late on a loaded machine.
   const until = async (check, what) => {
-    for (let i = 0; i < 200; i++) {
+    for (const started = performance.now(); performance.now() - started < 20000; ) {
       if (check()) return;
       await new Promise((resolve) => setTimeout(resolve, 50));
     }
@@ -32,9 +33,12 @@ const playStoredSong = `
   await audio.play();
   await until(() => audio.currentTime > 0.3, "the song to play");
   const middle = audio.duration / 2;
+  // Where the seek landed, read as it lands: the song plays on from there, and a check that
+  // looks later (timers run late on a loaded machine) finds it further on.
+  let seekedTo = null;
+  audio.addEventListener("seeked", () => (seekedTo = audio.currentTime), { once: true });
   audio.currentTime = middle;
-  await until(() => !audio.seeking && Math.abs(audio.currentTime - middle) < 1, "the seek");
-  const seekedTo = audio.currentTime;
+  await until(() => seekedTo !== null, "the seek");
   await until(() => audio.currentTime > seekedTo + 0.3, "playing on after the seek");
   const result = { file, blobSize: blob.size, events, range, duration: audio.duration, seekedTo, playing: !audio.paused };
   audio.pause();

@@ -1,6 +1,6 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
-import { inPage, reloadPage, startE2eEnvironment, waitInPage, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
+import { inPage, recoverAfterFailedCases, reloadPage, startE2eEnvironment, untilInPage, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
 
 // The page's download manager in the real host: a song waiting in the offline index is
 // downloaded after start-up through the service's offline source, stays stored after a
@@ -21,6 +21,7 @@ describe("offline page", () => {
   after(async () => {
     await environment?.stop();
   });
+  recoverAfterFailedCases();
 
   it("downloads a waiting song, keeps it across a reload, plays it from the folder and lists it", async () => {
     const signedIn = await inPage<{ accessToken: string }>(
@@ -42,9 +43,10 @@ describe("offline page", () => {
     await inPage(client, `localStorage.setItem(${JSON.stringify(indexKey)}, ${JSON.stringify(JSON.stringify(waiting))}); return null;`);
     await reloadPage(client);
 
-    const stored = await inPage<{ fileName: string; bytes: number }>(
+    const stored = await untilInPage<{ fileName: string; bytes: number }>(
       client,
-      `${waitInPage(`(() => { const entry = JSON.parse(localStorage.getItem(${JSON.stringify(indexKey)}) ?? "{}").tracks?.[${JSON.stringify(track.id)}]; return entry && entry.state === "done" && entry; })()`, "the download")}`,
+      `(() => { const entry = JSON.parse(localStorage.getItem(${JSON.stringify(indexKey)}) ?? "{}").tracks?.[${JSON.stringify(track.id)}]; return entry && entry.state === "done" && entry; })()`,
+      "the download",
     );
     assert.ok(stored.bytes > 0);
     assert.match(stored.fileName, /\.audio$/);
@@ -59,23 +61,23 @@ describe("offline page", () => {
     );
     assert.deepEqual(kept, { state: "done", verified: true, fileName: stored.fileName });
 
-    const played = await inPage<number>(
+    await inPage(
       client,
       `const folder = await window.__TARVELLO_IPC__.invoke("offline_directory");
        const asset = "asset://localhost/" + encodeURIComponent(folder.replaceAll("\\\\", "/") + "/" + ${JSON.stringify(stored.fileName)});
-       const audio = new Audio(URL.createObjectURL(await (await fetch(asset)).blob()));
-       await audio.play();
-       ${waitInPage("audio.currentTime > 0.2 && audio.currentTime", "the stored song to play")}
-       audio.pause();
-       return audio.currentTime;`,
+       window.__storedSong = new Audio(URL.createObjectURL(await (await fetch(asset)).blob()));
+       await window.__storedSong.play();
+       return null;`,
     );
+    const played = await untilInPage<number>(client, "window.__storedSong.currentTime > 0.2 && window.__storedSong.currentTime", "the stored song to play");
+    await inPage(client, "window.__storedSong.pause(); return null;");
     assert.ok(played > 0.2, `played to ${played}`);
 
-    const screenText = await inPage<string>(
+    await inPage(client, `history.pushState({}, "", "/downloads"); dispatchEvent(new PopStateEvent("popstate")); return null;`);
+    const screenText = await untilInPage<string>(
       client,
-      `history.pushState({}, "", "/downloads");
-       dispatchEvent(new PopStateEvent("popstate"));
-       ${waitInPage("/Downloaded songs • 1/.test(document.body.innerText) && / free\\n/.test(document.body.innerText) && document.body.innerText", "the downloads screen with the free space")}`,
+      "/Downloaded songs • 1/.test(document.body.innerText) && / free\\n/.test(document.body.innerText) && document.body.innerText",
+      "the downloads screen with the free space",
     );
     assert.match(screenText, /1 song • [\d.]+ (GB|MB) free/);
     await client.screenshot("/tmp/offline-page-downloads.png");

@@ -7,11 +7,11 @@ import {
   clickTrayMenu,
   hasDbusmock,
   inPage,
+  recoverAfterFailedCases,
   reloadPage,
   startE2eEnvironment,
   startTrayWatcher,
   untilInPage,
-  waitInPage,
   type E2eEnvironment,
   type TarvelloClient,
   type TrayWatcher,
@@ -44,15 +44,7 @@ describe("playback through the audio provider", { skip: !hasDbusmock && "python3
       `const s = window.__tarvelloPlayer.getState(); return { id: s.nowPlaying?.id ?? null, status: s.status, progress: s.progress };`,
     );
   const waitFor = (id: string) =>
-    inPage(
-      client,
-      waitInPage(
-        `(() => { const s = window.__tarvelloPlayer.getState(); return s.nowPlaying?.id === ${JSON.stringify(id)} && s.status === "playing" && s.progress > 200 && s; })()`,
-        `${id} to play`,
-        // Under the control socket's 30 s limit, so that a song that never plays says so.
-        500,
-      ),
-    );
+    untilInPage(client, `(() => { const s = window.__tarvelloPlayer.getState(); return s.nowPlaying?.id === ${JSON.stringify(id)} && s.status === "playing" && s.progress > 200 && s; })()`, `${id} to play`);
   const assertPitch = async (n: number) => {
     const heard = await pitch(client);
     assert.ok(sounds(heard, n), `song ${n} should sound at ${pitchOf(n)} Hz: ${JSON.stringify(heard)}`);
@@ -71,6 +63,7 @@ describe("playback through the audio provider", { skip: !hasDbusmock && "python3
     await tray?.stop();
     await environment?.stop();
   });
+  recoverAfterFailedCases((loaded) => installTap(loaded));
 
   // The queue as the player holds it once a restored song is loaded (paused at its position).
   const restoredQueue = () =>
@@ -104,7 +97,7 @@ describe("playback through the audio provider", { skip: !hasDbusmock && "python3
     await assertPitch(2);
 
     await inPage(client, "window.__tarvelloPlayer.getState().seek(5000); return null;");
-    const sought = await inPage<number>(client, waitInPage("window.__crossfadeEngine.getActiveAudio().currentTime >= 5 && window.__crossfadeEngine.getActiveAudio().currentTime", "the seek"));
+    const sought = await untilInPage<number>(client, "window.__crossfadeEngine.getActiveAudio().currentTime >= 5 && window.__crossfadeEngine.getActiveAudio().currentTime", "the seek");
     assert.ok(sought >= 5);
 
     // Song 2 lasts 7 s: from 5 s it ends soon, and the queue moves on by itself.
@@ -132,7 +125,7 @@ describe("playback through the audio provider", { skip: !hasDbusmock && "python3
     assert.ok(played.includes("trk-01") && played.includes("trk-02"), `recent plays: ${JSON.stringify(played)}`);
 
     await inPage(client, "const s = window.__tarvelloPlayer.getState(); s.seek(2000); s.pause(); return null;");
-    await inPage(client, waitInPage(`window.__tarvelloPlayer.getState().status === "paused" && window.__crossfadeEngine.getActiveAudio().currentTime < 3`, "the pause"));
+    await untilInPage(client, `window.__tarvelloPlayer.getState().status === "paused" && window.__crossfadeEngine.getActiveAudio().currentTime < 3`, "the pause");
     await reloadPage(client);
     // The restored song waits paused at its saved position (the shell does not start it).
     const restored = await restoredQueue();
@@ -142,7 +135,7 @@ describe("playback through the audio provider", { skip: !hasDbusmock && "python3
 
   it("restores the queue and position after the app itself quits and starts again", async () => {
     await inPage(client, "window.__tarvelloPlayer.getState().seek(3000); return null;");
-    await inPage(client, waitInPage("Math.abs(window.__tarvelloPlayer.getState().progress - 3000) < 500", "the seek while paused"));
+    await untilInPage(client, "Math.abs(window.__tarvelloPlayer.getState().progress - 3000) < 500", "the seek while paused");
     const firstPid = client.pid;
     // Quit as the user does, from the tray's menu: the page is told first and keeps the queue.
     assert.ok(tray, "the tray watcher runs");
@@ -162,12 +155,9 @@ describe("playback through the audio provider", { skip: !hasDbusmock && "python3
     const track = toneSong(5);
     // The page's own download manager fetches the song through the service's offline source
     // and records it in its index, as the download button does.
-    await inPage(client, waitInPage(`typeof window.__tarvelloDownloads === "function"`, "the download manager"));
+    await untilInPage(client, `typeof window.__tarvelloDownloads === "function"`, "the download manager");
     await inPage(client, `window.__tarvelloDownloads().downloadTracks([${JSON.stringify(track)}]); return null;`);
-    const stored = await inPage<{ state: string; fileName: string; bytes: number }>(
-      client,
-      waitInPage(`(() => { const entry = window.__tarvelloDownloads().store.getState().index.tracks[${JSON.stringify(track.id)}]; return entry?.state === "done" && entry; })()`, "the download"),
-    );
+    const stored = await untilInPage<{ state: string; fileName: string; bytes: number }>(client, `(() => { const entry = window.__tarvelloDownloads().store.getState().index.tracks[${JSON.stringify(track.id)}]; return entry?.state === "done" && entry; })()`, "the download");
     assert.ok(stored.bytes > 0 && stored.fileName, JSON.stringify(stored));
     assert.equal(await installTap(client), "running");
     await environment.service.stop();

@@ -12,12 +12,12 @@ import {
   goTo,
   inPage,
   press,
+  recoverAfterFailedCases,
   serviceCall,
   signIn,
   startE2eEnvironment,
   until,
   untilInPage,
-  waitInPage,
   type E2eEnvironment,
   type TarvelloClient,
   type WindowState,
@@ -55,7 +55,8 @@ const setRange = (label: string, value: number) => `
   return null;`;
 
 // Marks the first element of `selector` whose text is `text`, for a click by the harness.
-const markByText = (selector: string, text: string) => waitInPage(
+const markByText = (client: TarvelloClient, selector: string, text: string) => untilInPage(
+  client,
   `(() => { const found = [...document.querySelectorAll(${JSON.stringify(selector)})].find((el) => el.textContent.trim() === ${JSON.stringify(text)});
      if (found) found.setAttribute("data-e2e-target", ""); return !!found; })()`,
   `"${text}" in ${selector}`,
@@ -98,6 +99,7 @@ describe("player bar, mini player and song lists", () => {
     await fetch(`${environment?.service.url}/__test/faults`, { method: "DELETE" }).catch(() => undefined);
     await environment?.stop();
   });
+  recoverAfterFailedCases();
 
   it("plays, pauses, seeks, sets the volume, shuffles, repeats and likes from the bar", async () => {
     const queue = tracks.slice(0, 3);
@@ -313,7 +315,7 @@ describe("player bar, mini player and song lists", () => {
        row.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: box.left + 40, clientY: box.top + 10, button: 2 }));
        return null;`,
     );
-    await inPage(client, markByText('[role="menu"] [role="menuitem"]', "Download"));
+    await markByText(client, '[role="menu"] [role="menuitem"]', "Download");
     await click(client, marked);
     await inPage(client, unmark);
     const stored = await untilInPage<{ state: string; bytes: number }>(client,
@@ -331,7 +333,7 @@ describe("player bar, mini player and song lists", () => {
     await goTo(client, `/playlist/${night.id}`);
     const custom = await untilInPage<{ title: string }[]>(client, `${rowsOf("Night Drive")}.length === 10 && ${rowsOf("Night Drive")}`, "the playlist's rows");
     await click(client, 'button[aria-label^="Sort songs:"]');
-    await inPage(client, markByText('[role="menu"] [role="menuitem"]', "Title"));
+    await markByText(client, '[role="menu"] [role="menuitem"]', "Title");
     await click(client, marked);
     await inPage(client, unmark);
     const byTitle = await untilInPage<{ title: string }[]>(client, `!!document.querySelector('button[aria-label="Sort songs: Title"]') && ${rowsOf("Night Drive")}`, "the title sort");

@@ -21,7 +21,7 @@ import {
   signIn,
   socketFault,
   until,
-  waitInPage,
+  untilInPage,
   type TarvelloClient,
 } from "./harness/index.ts";
 import { delay } from "./harness/processes.ts";
@@ -40,16 +40,9 @@ interface PlayerView {
 const playerView = (client: TarvelloClient) =>
   inPage<PlayerView>(client, `const s = window.__tarvelloPlayer.getState(); return { id: s.nowPlaying?.id ?? null, status: s.status, progress: s.progress, volume: s.volume };`);
 
-/** Waits in the page until the player store matches `check` (an expression over `s`); answers the view. */
+/** Waits until the player store matches `check` (an expression over `s`); answers the view. */
 const playerUntil = (client: TarvelloClient, check: string, what: string) =>
-  inPage<PlayerView>(
-    client,
-    waitInPage(
-      `(() => { const s = window.__tarvelloPlayer.getState(); return (${check}) && { id: s.nowPlaying?.id ?? null, status: s.status, progress: s.progress, volume: s.volume }; })()`,
-      what,
-      500,
-    ),
-  );
+  untilInPage<PlayerView>(client, `(() => { const s = window.__tarvelloPlayer.getState(); return (${check}) && { id: s.nowPlaying?.id ?? null, status: s.status, progress: s.progress, volume: s.volume }; })()`, what);
 
 interface ConnectView {
   phase: string;
@@ -139,10 +132,7 @@ describeWithClients("realtime links between two clients in the host", [{ launch:
     await playerUntil(first, `s.nowPlaying?.id === "trk-07" && s.status === "playing" && s.progress > 2000`, "song 7 to play on the first");
     assert.ok(sounds(await pitch(first), 7), `song 7 sounds on the first at ${pitchOf(7)} Hz`);
     await clickIn(first, 'button[aria-label="Connect to a device"]');
-    const listed = await inPage<string[]>(
-      first,
-      waitInPage(`(() => { const items = [...document.querySelectorAll('[role="menu"][aria-label="Devices"] [role="menuitem"]')].map((e) => e.textContent); return items.length > 0 && items; })()`, "the device list"),
-    );
+    const listed = await untilInPage<string[]>(first, `(() => { const items = [...document.querySelectorAll('[role="menu"][aria-label="Devices"] [role="menuitem"]')].map((e) => e.textContent); return items.length > 0 && items; })()`, "the device list");
     assert.ok(
       listed.some((text) => text.startsWith("Tarvello on Linux")),
       `the other computer is listed: ${JSON.stringify(listed)}`,
@@ -157,13 +147,7 @@ describeWithClients("realtime links between two clients in the host", [{ launch:
     await playerUntil(second, `s.nowPlaying?.id === "trk-07" && s.status === "playing"`, "song 7 to play on the second");
     // Where the second's audio itself stands once it sounds (the store starts at the asked
     // position whatever the element does).
-    const arrived = await inPage<number>(
-      second,
-      waitInPage(
-        `(() => { const a = window.__crossfadeEngine?.getActiveAudio(); return a && !a.paused && !a.seeking && a.readyState >= 2 && a.currentTime > 0 && Math.round(a.currentTime * 1000); })()`,
-        "the second's audio to sound",
-      ),
-    );
+    const arrived = await untilInPage<number>(second, `(() => { const a = window.__crossfadeEngine?.getActiveAudio(); return a && !a.paused && !a.seeking && a.readyState >= 2 && a.currentTime > 0 && Math.round(a.currentTime * 1000); })()`, "the second's audio to sound");
     const elapsed = Date.now() - movedAt;
     assert.ok(
       arrived >= before - 1000 && arrived <= before + elapsed + 1500,
@@ -171,7 +155,7 @@ describeWithClients("realtime links between two clients in the host", [{ launch:
     );
     assert.ok(sounds(await pitch(second), 7), `song 7 sounds on the second at ${pitchOf(7)} Hz`);
     await playerUntil(first, `s.status !== "playing"`, "the first to stop");
-    await inPage(first, waitInPage(`[...document.querySelectorAll('[role="status"]')].some((e) => e.textContent.includes("Listening on Tarvello on Linux"))`, "the remote-playback banner"));
+    await untilInPage(first, `[...document.querySelectorAll('[role="status"]')].some((e) => e.textContent.includes("Listening on Tarvello on Linux"))`, "the remote-playback banner");
     if (shots) await first.screenshot(`${shots}/remote-banner.png`);
 
     // The first's controls act on the second: pause, play, volume down.
@@ -198,8 +182,10 @@ describeWithClients("realtime links between two clients in the host", [{ launch:
 
   it("comes back after a dropped socket, ignores malformed frames, and a refused ticket waits for a wake", async () => {
     const [first, second] = suite.clients;
-    const secondId = (await connectView(second))!.deviceId!;
-    const firstId = (await connectView(first))!.deviceId!;
+    // Both signed in to the listener's account, as the case before leaves them (or the recovery
+    // after its failure): each waits for its link to open and list the other.
+    const firstId = await seesOnline(first, null);
+    const secondId = await seesOnline(second, firstId);
     const openDevices = async () => (await recordedSockets()).filter((s) => s.open && s.deviceId !== null).map((s) => s.deviceId);
 
     // A dropped socket (no close frame): both reconnect and list each other again.

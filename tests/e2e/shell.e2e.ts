@@ -9,14 +9,14 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { toneSong } from "./harness/audio.ts";
-import { click, goTo, hasDbusmock, startE2eEnvironment, startTrayWatcher, type E2eEnvironment, type TarvelloClient, type WindowState } from "./harness/index.ts";
+import { click, goTo, hasDbusmock, pageWaitMs, recoverAfterFailedCases, startE2eEnvironment, startTrayWatcher, type E2eEnvironment, type TarvelloClient, type WindowState } from "./harness/index.ts";
 import { childProcesses, delay, startProcess } from "./harness/processes.ts";
 
 const hasXdotool = spawnSync("xdotool", ["version"]).error === undefined;
 const testAccount = { email: "listener@tarvello.test", password: "Listener-Pass-2024" };
 export const screenshotDir = process.env.TARVELLO_SHOTS ?? path.join(tmpdir(), "tarvello-shell-shots");
 
-async function waitFor<T>(read: () => Promise<T>, check: (value: T) => boolean, ms = 20_000): Promise<T> {
+async function waitFor<T>(read: () => Promise<T>, check: (value: T) => boolean, ms = pageWaitMs): Promise<T> {
   const deadline = Date.now() + ms;
   let value = await read();
   while (!check(value) && Date.now() < deadline) {
@@ -35,7 +35,7 @@ async function xdotool(display: string, ...args: string[]): Promise<void> {
 /** Waits for a window button with this label; answers whether it came. */
 async function hasButton(client: TarvelloClient, label: string): Promise<boolean> {
   const script = `return document.querySelector('header button[aria-label="${label}"]') !== null`;
-  return (await waitFor(() => client.evalInPage(script), Boolean, 10_000)) === true;
+  return (await waitFor(() => client.evalInPage(script), Boolean)) === true;
 }
 
 async function clickAt(display: string, [x, y]: [number, number], repeat = 1): Promise<void> {
@@ -47,7 +47,7 @@ async function clickAt(display: string, [x, y]: [number, number], repeat = 1): P
 
 /** Waits until the page has been laid out at the window's size. */
 async function pageFitsWindow(client: TarvelloClient, window: WindowState): Promise<void> {
-  await waitFor(() => client.evalInPage("return innerWidth"), (width) => width === window.width, 10_000);
+  await waitFor(() => client.evalInPage("return innerWidth"), (width) => width === window.width);
   await delay(300);
 }
 
@@ -78,6 +78,7 @@ describe("the signed-in shell in the host", { skip: !hasXdotool && "xdotool is n
   after(async () => {
     await environment?.stop();
   });
+  recoverAfterFailedCases();
 
   it("signs in through the screen by typing", async () => {
     assert.equal(await waitFor(() => client.evalInPage(heading), (h) => h === "Log in to Tarvello"), "Log in to Tarvello");
@@ -89,7 +90,7 @@ describe("the signed-in shell in the host", { skip: !hasXdotool && "xdotool is n
     await click(client, 'input[name="password"]');
     await xdotool(display, "type", "--delay", "20", testAccount.password);
     await xdotool(display, "key", "Return");
-    assert.equal(await waitFor(() => client.evalInPage(signedInLayout), Boolean, 30_000), true);
+    assert.equal(await waitFor(() => client.evalInPage(signedInLayout), Boolean), true);
     await waitFor(() => client.evalInPage(heading), (h) => typeof h === "string" && /^Good /.test(h));
     await shot("shell-dark");
   });
@@ -105,17 +106,17 @@ describe("the signed-in shell in the host", { skip: !hasXdotool && "xdotool is n
     }
     await delay(200);
     await xdotool(display, "mouseup", "1");
-    const moved = await waitFor(state, (s) => s.x !== start.x || s.y !== start.y, 10_000);
+    const moved = await waitFor(state, (s) => s.x !== start.x || s.y !== start.y);
     assert.notDeepEqual([moved.x, moved.y], [start.x, start.y], "the window moved");
     assert.equal(moved.maximized, false);
     await delay(300);
 
     await clickAt(display, [moved.x + 300, moved.y + 32], 2);
-    assert.equal((await waitFor(state, (s) => s.maximized, 10_000)).maximized, true, "a double-click maximises");
+    assert.equal((await waitFor(state, (s) => s.maximized)).maximized, true, "a double-click maximises");
     const maximized = await state();
     await pageFits(maximized);
     await clickAt(display, [maximized.x + 300, maximized.y + 32], 2);
-    const restored = await waitFor(state, (s) => !s.maximized, 10_000);
+    const restored = await waitFor(state, (s) => !s.maximized);
     assert.equal(restored.maximized, false, "a second double-click restores");
     await pageFits(restored);
   });
@@ -123,7 +124,7 @@ describe("the signed-in shell in the host", { skip: !hasXdotool && "xdotool is n
   it("Maximize reads Restore once maximised", async () => {
     assert.equal(await hasButton(client, "Maximize"), true);
     await click(client, 'header button[aria-label="Maximize"]');
-    const maximized = await waitFor(state, (s: WindowState) => s.maximized, 10_000);
+    const maximized = await waitFor(state, (s: WindowState) => s.maximized);
     assert.equal(maximized.maximized, true);
     await pageFits(maximized);
     const label = await waitFor(
@@ -132,7 +133,7 @@ describe("the signed-in shell in the host", { skip: !hasXdotool && "xdotool is n
     );
     assert.equal(label, "Restore");
     await click(client, 'header button[aria-label="Restore"]');
-    const restored = await waitFor(state, (s) => !s.maximized, 10_000);
+    const restored = await waitFor(state, (s) => !s.maximized);
     assert.equal(restored.maximized, false);
     await pageFits(restored);
   });
@@ -140,22 +141,22 @@ describe("the signed-in shell in the host", { skip: !hasXdotool && "xdotool is n
   it("F11 enters full screen and Escape leaves it", async () => {
     await click(client, '[data-testid="main-scroll"] h1');
     await xdotool(display, "key", "F11");
-    assert.equal((await waitFor(state, (s) => s.fullscreen, 10_000)).fullscreen, true);
+    assert.equal((await waitFor(state, (s) => s.fullscreen)).fullscreen, true);
     await xdotool(display, "key", "Escape");
-    assert.equal((await waitFor(state, (s) => !s.fullscreen, 10_000)).fullscreen, false);
+    assert.equal((await waitFor(state, (s) => !s.fullscreen)).fullscreen, false);
   });
 
   it('Ctrl + "-" restores a maximised window, then minimises it', async () => {
     assert.equal(await hasButton(client, "Maximize"), true);
     await click(client, 'header button[aria-label="Maximize"]');
-    assert.equal((await waitFor(state, (s) => s.maximized, 10_000)).maximized, true);
+    assert.equal((await waitFor(state, (s) => s.maximized)).maximized, true);
     await xdotool(display, "key", "ctrl+minus");
-    assert.equal((await waitFor(state, (s) => !s.maximized, 10_000)).maximized, false);
+    assert.equal((await waitFor(state, (s) => !s.maximized)).maximized, false);
     await xdotool(display, "key", "ctrl+minus");
-    assert.equal((await waitFor(state, (s) => s.minimized || !s.visible, 10_000)).minimized, true);
+    assert.equal((await waitFor(state, (s) => s.minimized || !s.visible)).minimized, true);
     await client.evalInPage(`await window.__TARVELLO_IPC__.invoke("plugin:window|unminimize").catch(() => null);
       await window.__TARVELLO_IPC__.invoke("plugin:window|show"); await window.__TARVELLO_IPC__.invoke("plugin:window|set_focus"); return null`);
-    assert.equal((await waitFor(state, (s) => !s.minimized && s.visible, 10_000)).minimized, false);
+    assert.equal((await waitFor(state, (s) => !s.minimized && s.visible)).minimized, false);
   });
 
   it("looks right in the light theme and on a narrow window", async () => {
@@ -165,7 +166,7 @@ describe("the signed-in shell in the host", { skip: !hasXdotool && "xdotool is n
       localStorage.setItem("tarvello:appearance", JSON.stringify({ value, updatedAt: Date.now() + 60_000 }));
       location.reload();
       return null`).catch(() => null);
-    assert.equal(await waitFor(() => client.evalInPage(`return document.documentElement.dataset.theme ?? null`), (t) => t === "light", 30_000), "light");
+    assert.equal(await waitFor(() => client.evalInPage(`return document.documentElement.dataset.theme ?? null`), (t) => t === "light"), "light");
     await waitFor(() => client.evalInPage(heading), (h) => typeof h === "string" && /^Good /.test(h));
     await shot("shell-light");
 
@@ -176,8 +177,8 @@ describe("the signed-in shell in the host", { skip: !hasXdotool && "xdotool is n
       await window.__TARVELLO_IPC__.invoke("plugin:window|set_size", { size: { width: 700, height: 820 } });
       location.reload();
       return null`).catch(() => null);
-    assert.equal((await waitFor(state, (s) => s.width === 700, 10_000)).width, 700);
-    await waitFor(() => client.evalInPage(`return document.documentElement.dataset.theme ?? null`), (t) => t === "dark", 30_000);
+    assert.equal((await waitFor(state, (s) => s.width === 700)).width, 700);
+    await waitFor(() => client.evalInPage(`return document.documentElement.dataset.theme ?? null`), (t) => t === "dark");
     await waitFor(() => client.evalInPage(heading), (h) => typeof h === "string" && /^Good /.test(h));
     await shot("shell-700-dark");
   });
@@ -224,7 +225,7 @@ describe("the signed-in shell in the host", { skip: !hasXdotool && "xdotool is n
 
     // Once: a later reload of the page does not say it again.
     await client.evalInPage("window.__beforeTheEnd = true; setTimeout(() => location.reload(), 0); return null");
-    const reloaded = await waitFor(read, (seen) => !!seen?.fresh && seen.signedIn && seen.heading === "Harbor Lights", 30_000);
+    const reloaded = await waitFor(read, (seen) => !!seen?.fresh && seen.signedIn && seen.heading === "Harbor Lights");
     assert.equal(reloaded?.signedIn, true);
     await delay(1500);
     assert.equal((await read())?.notices, 0, "the notice does not come again");
@@ -234,7 +235,7 @@ describe("the signed-in shell in the host", { skip: !hasXdotool && "xdotool is n
     const watcher = await startTrayWatcher(client);
     try {
       await click(client, 'header button[aria-label="Close"]');
-      assert.equal((await waitFor(state, (s) => !s.visible, 10_000)).visible, false);
+      assert.equal((await waitFor(state, (s) => !s.visible)).visible, false);
       assert.equal(await client.evalInPage("return 1 + 1"), 2, "the page lives on while hidden");
     } finally {
       await watcher.stop();

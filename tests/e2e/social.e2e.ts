@@ -16,14 +16,14 @@ import {
   serviceCall,
   serviceToken,
   signIn,
-  waitInPage,
+  untilInPage,
   type TarvelloClient,
 } from "./harness/index.ts";
 
 const shots = process.env.TARVELLO_SHOTS;
 
 const bodyHas = (client: TarvelloClient, text: string) =>
-  inPage<boolean>(client, waitInPage(`document.body.innerText.includes(${JSON.stringify(text)})`, `"${text}" on the screen`));
+  untilInPage<boolean>(client, `document.body.innerText.includes(${JSON.stringify(text)})`, `"${text}" on the screen`);
 
 const jamBanner = `document.querySelector('a[href="/jam"][aria-label]')?.getAttribute("aria-label") ?? null`;
 
@@ -51,17 +51,14 @@ describeWithClients("social screens between two users in the host", [{ launch: {
     await goTo(host, "/jam");
     await clickIn(host, "button", "Start a Jam");
     await bodyHas(host, "You are the Host of this room.");
-    const code = await inPage<string>(
-      host,
-      waitInPage(`[...document.querySelectorAll("dt")].find((e) => e.textContent === "Join code")?.nextElementSibling?.textContent.trim()`, "the join code"),
-    );
+    const code = await untilInPage<string>(host, `[...document.querySelectorAll("dt")].find((e) => e.textContent === "Join code")?.nextElementSibling?.textContent.trim()`, "the join code");
     assert.match(code, /^[A-Z0-9]{6,12}$/);
-    assert.equal(await inPage(host, waitInPage(jamBanner, "the host's jam banner")), "Test Listener's Jam");
+    assert.equal(await untilInPage(host, jamBanner, "the host's jam banner"), "Test Listener's Jam");
 
     // "Copy link" answers with exactly one message, whichever way the copy went.
     await inPage(host, watchToasts);
     await clickIn(host, "button", "Copy link");
-    const copied = await inPage<string[]>(host, waitInPage(`window.__toasts.length > 0 && window.__toasts`, "the copy's message"));
+    const copied = await untilInPage<string[]>(host, `window.__toasts.length > 0 && window.__toasts`, "the copy's message");
     assert.ok(["Link copied to clipboard", "Could not copy the link"].some((m) => copied[0].includes(m)), JSON.stringify(copied));
     assert.equal(copied.length, 1, `one message per copy: ${JSON.stringify(copied)}`);
 
@@ -74,15 +71,15 @@ describeWithClients("social screens between two users in the host", [{ launch: {
     await fillIn(guest, 'input[name="joinCode"]', `${code.slice(0, 3).toLowerCase()} ${code.slice(3)}`);
     await clickIn(guest, 'form button[type="submit"]', "Join");
     await bodyHas(guest, "You are the Guest of this room.");
-    assert.equal(await inPage(guest, waitInPage(jamBanner, "the guest's jam banner")), "Test Listener's Jam");
+    assert.equal(await untilInPage(guest, jamBanner, "the guest's jam banner"), "Test Listener's Jam");
 
     // The host lets guests control playback; the switch holds the service's answer, and the
     // screen, loaded again after the change, lists Ben.
     const control = '[role="switch"][aria-label="Allow guests to control playback"]';
-    const before = await inPage<string | null>(host, waitInPage(`document.querySelector(${JSON.stringify(control)})?.getAttribute("aria-checked")`, "the playback switch"));
+    const before = await untilInPage<string | null>(host, `document.querySelector(${JSON.stringify(control)})?.getAttribute("aria-checked")`, "the playback switch");
     await clickIn(host, control);
-    await inPage(host, waitInPage(`document.querySelector(${JSON.stringify(control)})?.getAttribute("aria-checked") === ${JSON.stringify(before === "true" ? "false" : "true")}`, "the switch to turn"));
-    await inPage(host, waitInPage(`!!document.querySelector('button[aria-label="Remove Ben Friend from the Jam"]')`, "Ben among the host's members"));
+    await untilInPage(host, `document.querySelector(${JSON.stringify(control)})?.getAttribute("aria-checked") === ${JSON.stringify(before === "true" ? "false" : "true")}`, "the switch to turn");
+    await untilInPage(host, `!!document.querySelector('button[aria-label="Remove Ben Friend from the Jam"]')`, "Ben among the host's members");
     if (shots) await host.screenshot(`${shots}/jam-host.png`);
 
     // Removing Ben ends his part: the service drops him, his client's link to the session
@@ -91,13 +88,13 @@ describeWithClients("social screens between two users in the host", [{ launch: {
     await messageShown(host, "Ben Friend was removed from the Jam");
     const benToken = await serviceToken(accounts.ben);
     assert.equal((await serviceCall<{ jam: unknown }>(benToken, "GET", "/api/v1/jam/active")).jam, null);
-    await inPage(guest, waitInPage(`window.__tarvelloPlayer.getState().jam?.connected === false`, "the guest's session link to drop"));
+    await untilInPage(guest, `window.__tarvelloPlayer.getState().jam?.connected === false`, "the guest's session link to drop");
     await reloadPage(guest);
-    await inPage(guest, waitInPage(`!!document.querySelector('footer[aria-label="Playback controls"]') && (${jamBanner}) === null`, "the guest's page without the banner"));
+    await untilInPage(guest, `!!document.querySelector('footer[aria-label="Playback controls"]') && (${jamBanner}) === null`, "the guest's page without the banner");
 
     await clickIn(host, "button", "End Jam");
     await messageShown(host, "Jam ended");
-    await inPage(host, waitInPage(`(${jamBanner}) === null`, "the host's banner to go"));
+    await untilInPage(host, `(${jamBanner}) === null`, "the host's banner to go");
     await bodyHas(host, "Start a Jam");
   });
 
@@ -105,7 +102,7 @@ describeWithClients("social screens between two users in the host", [{ launch: {
     const [host, guest] = suite.clients;
     await goTo(host, "/blend");
     await clickIn(host, "button", "Create a Blend");
-    const inviteUrl = await inPage<string>(host, waitInPage(`[...document.querySelectorAll("input[readonly], input")].map((e) => e.value).find((v) => v.includes("invite="))`, "the invite link"));
+    const inviteUrl = await untilInPage<string>(host, `[...document.querySelectorAll("input[readonly], input")].map((e) => e.value).find((v) => v.includes("invite="))`, "the invite link");
     const inviteCode = new URL(inviteUrl).searchParams.get("invite");
     assert.ok(inviteCode, inviteUrl);
     if (shots) await host.screenshot(`${shots}/blend-create.png`);
@@ -118,7 +115,7 @@ describeWithClients("social screens between two users in the host", [{ launch: {
 
     // The host's blend now has both members.
     await reloadPage(host);
-    await inPage(host, waitInPage(`[...document.querySelectorAll('[aria-label="Your Blends"] li')].some((e) => e.innerText.includes("Test Listener, Ben Friend"))`, "the blend with both members on the host's screen"));
+    await untilInPage(host, `[...document.querySelectorAll('[aria-label="Your Blends"] li')].some((e) => e.innerText.includes("Test Listener, Ben Friend"))`, "the blend with both members on the host's screen");
     if (shots) await host.screenshot(`${shots}/blend-joined.png`);
   });
 
@@ -127,26 +124,26 @@ describeWithClients("social screens between two users in the host", [{ launch: {
     const adaToken = await serviceToken(accounts.ada);
     const listenerToken = await serviceToken(accounts.listener);
     await goTo(listener, "/friends");
-    await inPage(listener, waitInPage(`!!document.querySelector('article[aria-label="Ada Friend"]')`, "Ada's card"));
+    await untilInPage(listener, `!!document.querySelector('article[aria-label="Ada Friend"]')`, "Ada's card");
 
     // Ada starts another song: the realtime notice makes the screen load it, and its bar moves.
     await serviceCall(adaToken, "POST", "/api/v1/me/now-playing", { trackId: "trk-07", positionMs: 0, durationMs: 12000, isPlaying: true, deviceId: null, contextType: "album", contextId: null });
     const friends = await serviceCall<{ friends: { displayName: string; track: { title: string } | null }[] }>(listenerToken, "GET", "/api/v1/friends/listening");
     const title = friends.friends.find((f) => f.displayName === "Ada Friend")?.track?.title;
     assert.ok(title);
-    await inPage(listener, waitInPage(`document.querySelector('article[aria-label="Ada Friend"]')?.innerText.includes(${JSON.stringify(title)})`, "Ada's new song on her card"));
+    await untilInPage(listener, `document.querySelector('article[aria-label="Ada Friend"]')?.innerText.includes(${JSON.stringify(title)})`, "Ada's new song on her card");
     const bar = `Number(document.querySelector('[role="progressbar"][aria-label="Ada Friend\\'s position"]')?.getAttribute("aria-valuenow") ?? -1)`;
-    const first = await inPage<number>(listener, waitInPage(`(${bar}) >= 0 && (${bar}) + 1`, "Ada's position")) - 1;
-    await inPage(listener, waitInPage(`(${bar}) > ${first}`, "Ada's position to move", 200));
+    const first = await untilInPage<number>(listener, `(${bar}) >= 0 && (${bar}) + 1`, "Ada's position") - 1;
+    await untilInPage(listener, `(${bar}) > ${first}`, "Ada's position to move");
     if (shots) await listener.screenshot(`${shots}/friends.png`);
 
     await goTo(listener, "/user/ada_friend");
     await clickIn(listener, 'button[aria-label="Unfollow Ada Friend"]');
-    await inPage(listener, waitInPage(`!!document.querySelector('button[aria-label="Follow Ada Friend"]')`, "the follow button"));
+    await untilInPage(listener, `!!document.querySelector('button[aria-label="Follow Ada Friend"]')`, "the follow button");
     const followsAda = async () => (await serviceCall<{ isFollowing: boolean }>(listenerToken, "GET", "/api/v1/profiles/ada_friend")).isFollowing;
     assert.equal(await followsAda(), false);
     await clickIn(listener, 'button[aria-label="Follow Ada Friend"]');
-    await inPage(listener, waitInPage(`!!document.querySelector('button[aria-label="Unfollow Ada Friend"]')`, "the unfollow button"));
+    await untilInPage(listener, `!!document.querySelector('button[aria-label="Unfollow Ada Friend"]')`, "the unfollow button");
     assert.equal(await followsAda(), true);
     if (shots) await listener.screenshot(`${shots}/profile.png`);
   });

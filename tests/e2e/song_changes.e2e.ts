@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { installRecorder, startRecording, stopRecording } from "./harness/audio.ts";
-import { inPage, pollPage, reloadPage, serviceCall, serviceToken, startE2eEnvironment, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
+import { inPage, pollPage, recoverAfterFailedCases, reloadPage, serviceCall, serviceToken, startE2eEnvironment, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
 import { joinsOf, levelsDb, spansAbove, straySpans, toneEnvelope, type Song, type Span } from "./harness/signal.ts";
 
 // Song changes as they are heard: the page's output is recorded while the player store plays
@@ -87,6 +87,7 @@ describe("song changes as heard", () => {
   after(async () => {
     await environment?.stop();
   });
+  recoverAfterFailedCases((loaded) => installRecorder(loaded));
 
   // Songs shorter than two crossfades join at their ends exactly as at crossfade 0 (the same
   // path: no trigger, the end moves on), so the account's 6 s crossfade does not change them.

@@ -3,7 +3,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { equalizerResponse, defaultAudioEffects } from "../../web/src/features/player/audioEffects.ts";
-import { startE2eEnvironment, untilInPage, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
+import { recoverAfterFailedCases, startE2eEnvironment, untilInPage, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
 
 interface Measurement {
   rms: [number, number];
@@ -77,7 +77,9 @@ const installTap = `
       const record = (name) => (payload) => events.push(name);
       for (const name of ["playing", "error"]) engine.addEventListener(name, record(name));
       await engine.playUrl(url, crossfadeMs);
-      for (let i = 0; i < 100 && events.length === 0; i++) await sleep(100);
+      // Bounded by the clock, not by a count of timers that run late on a loaded machine, so the
+      // call ends well inside one call's limit.
+      for (const started = performance.now(); events.length === 0 && performance.now() - started < 10000; ) await sleep(100);
       if (loop) engine.getActiveAudio().loop = true;
       return events;
     },
@@ -114,6 +116,10 @@ describe("audio engine in the real host", () => {
   after(async () => {
     await environment?.stop();
   });
+  recoverAfterFailedCases(async (loaded) => {
+    await untilInPage(loaded, "!!window.__crossfadeEngine", "the audio engine");
+    await loaded.evalInPage(installTap);
+  });
 
   it("plays a tone through the graph; balance and width shape the channels", async () => {
     assert.deepEqual(await client.evalInPage(`return await window.__soundTap.play(${JSON.stringify(media("trk-13"))}, 0, true);`), ["playing"]);
@@ -146,25 +152,22 @@ describe("audio engine in the real host", () => {
     assert.deepEqual(await client.evalInPage(`return await window.__soundTap.play(${JSON.stringify(media("trk-01"))}, 0, false);`), ["playing"]);
     const during = (await client.evalInPage(`
       const tap = window.__soundTap;
-      const started = tap.play(${JSON.stringify(media("trk-13"))}, 3000, false);
-      await started;
+      await tap.play(${JSON.stringify(media("trk-13"))}, 3000, false);
       await tap.sleep(500);
       const during = await tap.measure([220, 440], 4);
-      await tap.sleep(2500);
-      // The fade runs on the audio clock, which falls behind the page's on a busy machine: the
-      // first tone is listened for once the engine has let go of its element, as it does when
-      // the fade is over, and the audio clock has run on past the analysers' window.
-      const engine = window.__crossfadeEngine;
-      const outgoing = engine.getInactiveAudio();
-      for (let i = 0; i < 50 && !outgoing.paused; i++) await tap.sleep(100);
-      const released = engine.ctx.currentTime;
-      for (let i = 0; i < 50 && engine.ctx.currentTime < released + 0.4; i++) await tap.sleep(100);
-      const afterwards = await tap.measure([220, 440], 4);
-      return { during, afterwards };`)) as { during: Measurement; afterwards: Measurement };
-    const [low, high] = during.during.tones[0];
-    assert.ok(low > -70 && high > -70, `both tones during the overlap: ${JSON.stringify(during.during.tones)}`);
-    const [lowAfter, highAfter] = during.afterwards.tones[0];
-    assert.ok(lowAfter < highAfter - 40, `the first tone after the fade: ${JSON.stringify(during.afterwards.tones)}`);
+      window.__outgoing = window.__crossfadeEngine.getInactiveAudio();
+      return during;`)) as Measurement;
+    // The fade runs on the audio clock, which falls behind the page's on a busy machine: the
+    // first tone is listened for once the engine has let go of its element, as it does when the
+    // fade is over, and the audio clock has run on past the analysers' window.
+    await untilInPage(client, "window.__outgoing.paused", "the engine to let go of the first tone's element");
+    const released = await client.evalInPage("return window.__crossfadeEngine.ctx.currentTime;");
+    await untilInPage(client, `window.__crossfadeEngine.ctx.currentTime >= ${Number(released)} + 0.4`, "the audio clock to run on past the fade");
+    const afterwards = (await client.evalInPage("return await window.__soundTap.measure([220, 440], 4);")) as Measurement;
+    const [low, high] = during.tones[0];
+    assert.ok(low > -70 && high > -70, `both tones during the overlap: ${JSON.stringify(during.tones)}`);
+    const [lowAfter, highAfter] = afterwards.tones[0];
+    assert.ok(lowAfter < highAfter - 40, `the first tone after the fade: ${JSON.stringify(afterwards.tones)}`);
   });
 
   it("plays a stored song from a same-origin blob: URL through the graph", async () => {

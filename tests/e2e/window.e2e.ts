@@ -2,10 +2,10 @@ import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { randomUUID } from "node:crypto";
 import { after, before, describe, it } from "node:test";
-import { hasDbusmock, startE2eEnvironment, startTrayWatcher, type E2eEnvironment, type TarvelloClient, type WindowState } from "./harness/index.ts";
+import { hasDbusmock, pageWaitMs, startE2eEnvironment, startTrayWatcher, type E2eEnvironment, type TarvelloClient, type WindowState } from "./harness/index.ts";
 import { childProcesses, delay, startProcess, withTimeout } from "./harness/processes.ts";
 
-async function waitForWindow(client: TarvelloClient, check: (state: WindowState) => boolean, ms = 10_000): Promise<WindowState> {
+async function waitForWindow(client: TarvelloClient, check: (state: WindowState) => boolean, ms = pageWaitMs): Promise<WindowState> {
   const deadline = Date.now() + ms;
   let state = await client.windowState();
   while (!check(state) && Date.now() < deadline) {

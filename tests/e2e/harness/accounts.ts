@@ -1,6 +1,6 @@
 // The test service's seeded accounts, and signing a client in as one of them.
 import type { TarvelloClient } from "./client.ts";
-import { inPage, reloadPage, waitInPage } from "./page.ts";
+import { inPage, reloadPage, untilInPage } from "./page.ts";
 import { servicePort } from "./service.ts";
 
 export interface Account {
@@ -14,20 +14,23 @@ export const accounts = {
   ben: { email: "ben@tarvello.test", password: "Ben-Friend-Pass-2024" },
 } satisfies Record<string, Account>;
 
+/** A page expression: the signed-in shell shows its player bar, and the player store is there. */
+export const signedInShell = `!!(document.querySelector('button[aria-label="Connect to a device"]') && window.__tarvelloPlayer)`;
+
 /**
  * Signs in through the host and loads the page again, as a start with a kept session does;
  * waits until the signed-in shell shows its player bar. Answers the access token the host handed out.
  */
 export async function signIn(client: TarvelloClient, account: Account): Promise<string> {
+  await untilInPage(client, "!!window.__TARVELLO_IPC__", "the page's bridge to the host");
   const signedIn = await inPage<{ signedIn: boolean; accessToken: string }>(
     client,
-    `for (let i = 0; i < 100 && !window.__TARVELLO_IPC__; i++) await new Promise((r) => setTimeout(r, 100));
-     const status = await window.__TARVELLO_IPC__.invoke("auth_login", ${JSON.stringify(account)});
+    `const status = await window.__TARVELLO_IPC__.invoke("auth_login", ${JSON.stringify(account)});
      return { signedIn: status.signedIn === true, accessToken: String(status.accessToken ?? "") };`,
   );
   if (!signedIn.signedIn) throw new Error(`${account.email} could not sign in`);
   await reloadPage(client);
-  await inPage(client, waitInPage(`!!(document.querySelector('button[aria-label="Connect to a device"]') && window.__tarvelloPlayer)`, `${account.email}'s signed-in shell`));
+  await untilInPage(client, signedInShell, `${account.email}'s signed-in shell`);
   return signedIn.accessToken;
 }
 

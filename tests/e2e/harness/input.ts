@@ -3,6 +3,9 @@
 // actions, trusted events), at the position of a page element found through the control socket.
 import { execFile } from "node:child_process";
 import { promisify } from "node:util";
+import type { TarvelloClient } from "./client.ts";
+import { clientReport } from "./diagnostics.ts";
+import { pageWaitMs } from "./page.ts";
 
 const run = promisify(execFile);
 
@@ -17,12 +20,33 @@ async function xdotool(target: InputTarget, args: string[]): Promise<string> {
   return stdout;
 }
 
-/** The client's visible top-level X window. */
-async function clientWindow(target: InputTarget): Promise<string> {
-  const found = (await xdotool(target, ["search", "--onlyvisible", "--pid", String(target.pid)])).trim().split(/\s+/);
-  const id = found.find((line) => /^\d+$/.test(line));
-  if (!id) throw new Error(`no visible window of the client (pid ${target.pid})`);
-  return id;
+/**
+ * The client's visible windows that the window manager manages, in the order it took them on.
+ * The client has other visible windows at times that no window manager files (a tooltip WebKit
+ * shows for an element's title under a resting pointer, a popup): those can be neither raised nor
+ * focused, and activating one waits for good.
+ */
+async function managedWindows(target: InputTarget): Promise<string[]> {
+  const visible = (await xdotool(target, ["search", "--onlyvisible", "--pid", String(target.pid)])).split(/\s+/).filter((id) => /^\d+$/.test(id));
+  const { stdout } = await run("xprop", ["-root", "-notype", "_NET_CLIENT_LIST"], { env: target.env, timeout: 15_000 });
+  const managed = [...stdout.matchAll(/0x[0-9a-f]+/gi)].map((match) => String(Number.parseInt(match[0], 16)));
+  return managed.filter((id) => visible.includes(id));
+}
+
+/**
+ * The client's main window (the first it showed), or with `newest` its newest (a dialog of its
+ * own over the main window), once the window manager manages it: just after a window appears
+ * the window manager may not have taken it on yet.
+ */
+async function clientWindow(target: InputTarget, newest = false): Promise<string> {
+  const deadline = Date.now() + 15_000;
+  for (;;) {
+    const windows = await managedWindows(target);
+    const id = newest ? windows.at(-1) : windows[0];
+    if (id) return id;
+    if (Date.now() > deadline) throw new Error(`no visible window of the client (pid ${target.pid}) that the window manager manages`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
 }
 
 /**
@@ -51,7 +75,10 @@ async function elementCentre(target: InputTarget, selector: string, ms: number):
     if (centre !== null && typeof centre === "object" && "x" in centre && "y" in centre) {
       return { x: Number(centre.x), y: Number(centre.y) };
     }
-    if (Date.now() > deadline) throw new Error(`no element "${selector}" was shown within ${ms} ms`);
+    if (Date.now() > deadline) {
+      const why = `no element "${selector}" was shown within ${ms} ms`;
+      throw new Error("screenshot" in target ? `${why}\n${await clientReport(target as TarvelloClient, why)}` : why);
+    }
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
 }
@@ -91,7 +118,7 @@ async function moveTo(target: InputTarget, window: string, x: number, y: number)
 }
 
 /** Moves the pointer to the element and clicks it (the first button unless told), as a user does. */
-export async function click(target: InputTarget, selector: string, ms = 15_000, button: 1 | 2 | 3 = 1): Promise<void> {
+export async function click(target: InputTarget, selector: string, ms = pageWaitMs, button: 1 | 2 | 3 = 1): Promise<void> {
   const { x, y } = await elementCentre(target, selector, ms);
   const window = await clientWindow(target);
   await activate(target, window);
@@ -100,7 +127,7 @@ export async function click(target: InputTarget, selector: string, ms = 15_000, 
 }
 
 /** Presses the first button down on the element's centre and keeps it down until `release` is called. */
-export async function hold(target: InputTarget, selector: string, ms = 15_000): Promise<{ release(): Promise<void> }> {
+export async function hold(target: InputTarget, selector: string, ms = pageWaitMs): Promise<{ release(): Promise<void> }> {
   const { x, y } = await elementCentre(target, selector, ms);
   const window = await clientWindow(target);
   await activate(target, window);
@@ -120,7 +147,7 @@ export async function press(target: InputTarget, key: string): Promise<void> {
 }
 
 /** Presses the first button on the element's centre, moves by (dx, dy) in steps and lets go. */
-export async function drag(target: InputTarget, selector: string, dx: number, dy: number, ms = 15_000): Promise<void> {
+export async function drag(target: InputTarget, selector: string, dx: number, dy: number, ms = pageWaitMs): Promise<void> {
   const { x, y } = await elementCentre(target, selector, ms);
   const window = await clientWindow(target);
   await activate(target, window);
@@ -136,7 +163,7 @@ export async function drag(target: InputTarget, selector: string, dx: number, dy
 }
 
 /** Turns the mouse wheel over the element: `clicks` notches up (negative for down). */
-export async function wheel(target: InputTarget, selector: string, clicks: number, ms = 15_000): Promise<void> {
+export async function wheel(target: InputTarget, selector: string, clicks: number, ms = pageWaitMs): Promise<void> {
   const { x, y } = await elementCentre(target, selector, ms);
   const window = await clientWindow(target);
   await activate(target, window);
@@ -149,9 +176,7 @@ export async function wheel(target: InputTarget, selector: string, clicks: numbe
  * window when it shows one: used while the page itself cannot answer.
  */
 export async function pressInNewestWindow(target: InputTarget, key: string): Promise<void> {
-  const found = (await xdotool(target, ["search", "--onlyvisible", "--pid", String(target.pid)])).split(/\s+/).filter((id) => /^\d+$/.test(id));
-  const window = found.at(-1);
-  if (!window) throw new Error(`no visible window of the client (pid ${target.pid})`);
+  const window = await clientWindow(target, true);
   await activate(target, window);
   await xdotool(target, ["key", "--", key]);
 }

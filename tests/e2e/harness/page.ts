@@ -1,55 +1,60 @@
-// Small helpers for driving the page through the control socket.
+// Small helpers for driving the page through the control socket. Every wait polls from outside
+// the page, each call to the page short: a wait held inside one call would run into the call's
+// limit (the control socket's 30 s) on a loaded machine, whose timers and page run late.
 import type { TarvelloClient } from "./client.ts";
+import { clientReport } from "./diagnostics.ts";
+
+/**
+ * How long a wait in the page may take unless a caller knows better: what a page that has to
+ * load, ask the service and draw needs on two cores shared with other work, with room to spare.
+ * A wait that gives up says why (`clientReport`), so a long limit costs only failing runs.
+ */
+export const pageWaitMs = 60_000;
 
 /** Runs `body` as an async function body in the page and answers its value. */
 export async function inPage<T>(client: TarvelloClient, body: string): Promise<T> {
   return (await client.evalInPage(body)) as T;
 }
 
-/**
- * A script body that polls `check` (an expression) until it is truthy and answers that value,
- * which must be plain data; it throws "timed out waiting for <what>" after `tries` × 50 ms, or
- * after 25 s, whichever comes first: timers run late on a busy machine, and one call to the page
- * must end before the control socket gives up on it (30 s). Longer waits poll from outside
- * (`pollPage`).
- */
-export function waitInPage(check: string, what: string, tries = 400): string {
-  return `
-    const waitStarted = performance.now();
-    for (let i = 0; i < ${tries} && performance.now() - waitStarted < 25000; i++) {
-      const value = ${check};
-      if (value) return value;
-      await new Promise((resolve) => setTimeout(resolve, 50));
-    }
-    throw new Error(${JSON.stringify(`timed out waiting for ${what}`)});`;
-}
-
 /** Reloads the page and waits, from outside, until the new page answers. */
-export async function reloadPage(client: TarvelloClient): Promise<void> {
+export async function reloadPage(client: TarvelloClient, ms = pageWaitMs): Promise<void> {
   await inPage(client, "window.__oldPage = true; setTimeout(() => location.reload(), 0); return null;");
-  for (let i = 0; i < 200; i++) {
+  const deadline = Date.now() + ms;
+  while (Date.now() < deadline) {
     // Calls in flight while the old page goes away are refused; the new page answers.
     const fresh = await inPage<boolean>(client, "return !window.__oldPage && document.readyState === 'complete';").catch(() => false);
     if (fresh) return;
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
-  throw new Error("the page did not reload");
+  throw new Error(`the page did not reload within ${ms} ms\n${await clientReport(client, "the page did not reload")}`);
 }
 
-/** Runs `script` in the page until it answers something truthy; fails with `what` after `ms`. */
-export async function pollPage(client: TarvelloClient, what: string, script: string, ms = 30_000): Promise<unknown> {
+/**
+ * Runs `script` in the page until it answers something truthy; fails with `what` after `ms`,
+ * with what the client showed and did then (and where its screenshot is).
+ */
+export async function pollPage(client: TarvelloClient, what: string, script: string, ms = pageWaitMs): Promise<unknown> {
   const deadline = Date.now() + ms;
   let seen: unknown;
   while (Date.now() < deadline) {
-    seen = await client.evalInPage(script);
+    try {
+      seen = await client.evalInPage(script);
+    } catch (error) {
+      // A loaded machine can keep the page from answering one call within the socket's limit:
+      // the wait goes on to its own limit, and says so if it ends there. Any other refusal
+      // (a script that throws, a page gone) ends the wait at once.
+      if (!String((error as Error)?.message).startsWith("timed out after")) throw error;
+      seen = `no answer to one call: ${(error as Error).message}`;
+      continue;
+    }
     if (seen) return seen;
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
-  throw new Error(`${what} within ${ms} ms; last seen ${JSON.stringify(seen)}`);
+  throw new Error(`${what} within ${ms} ms; last seen ${JSON.stringify(seen)}\n${await clientReport(client, `${what} within ${ms} ms`)}`);
 }
 
 /** Calls `check` (outside the page) until it answers something truthy; fails with `what` after `ms`. */
-export async function until<T>(what: string, check: () => Promise<T | null | undefined | false>, ms = 30_000): Promise<T> {
+export async function until<T>(what: string, check: () => Promise<T | null | undefined | false>, ms = pageWaitMs): Promise<T> {
   const deadline = Date.now() + ms;
   for (;;) {
     const value = await check();
@@ -61,20 +66,19 @@ export async function until<T>(what: string, check: () => Promise<T | null | und
 
 /** Clicks the first enabled element matching `selector` whose text contains `text` (any when empty), waiting for it. */
 export async function clickIn(client: TarvelloClient, selector: string, text = ""): Promise<void> {
-  await inPage(
+  await untilInPage(
     client,
-    waitInPage(
-      `(() => { const b = [...document.querySelectorAll(${JSON.stringify(selector)})].find((e) => e.textContent.includes(${JSON.stringify(text)}) && !e.disabled); if (b) b.click(); return !!b; })()`,
-      `${selector} ${text}`.trim(),
-    ),
+    `(() => { const b = [...document.querySelectorAll(${JSON.stringify(selector)})].find((e) => e.textContent.includes(${JSON.stringify(text)}) && !e.disabled); if (b) b.click(); return !!b; })()`,
+    `${selector} ${text}`.trim(),
   );
 }
 
 /** Waits until a status or alert region (a toast, a banner) shows `text`; answers its whole text. */
 export async function messageShown(client: TarvelloClient, text: string): Promise<string> {
-  return inPage(
+  return untilInPage(
     client,
-    waitInPage(`[...document.querySelectorAll('[role="status"], [role="alert"]')].map((e) => e.textContent).find((t) => t.includes(${JSON.stringify(text)}))`, `the message "${text}"`),
+    `[...document.querySelectorAll('[role="status"], [role="alert"]')].map((e) => e.textContent).find((t) => t.includes(${JSON.stringify(text)}))`,
+    `the message "${text}"`,
   );
 }
 
@@ -85,7 +89,7 @@ export async function goTo(client: TarvelloClient, path: string): Promise<void> 
 
 /** Types `value` into the input matching `selector` as a user would, so the page's own handlers see it. */
 export async function fillIn(client: TarvelloClient, selector: string, value: string): Promise<void> {
-  await inPage(client, waitInPage(`!!document.querySelector(${JSON.stringify(selector)})`, selector));
+  await untilInPage(client, `!!document.querySelector(${JSON.stringify(selector)})`, selector);
   await inPage(
     client,
     `const input = document.querySelector(${JSON.stringify(selector)});
@@ -100,7 +104,7 @@ export async function fillIn(client: TarvelloClient, selector: string, value: st
  * (plain data): each call to the page is short, however long the wait, so a slow machine never
  * runs into the control socket's limit on one call.
  */
-export async function untilInPage<T>(client: TarvelloClient, check: string, what: string, ms = 60_000): Promise<T> {
+export async function untilInPage<T>(client: TarvelloClient, check: string, what: string, ms = pageWaitMs): Promise<T> {
   return (await pollPage(client, `timed out waiting for ${what}`, `return ${check};`, ms)) as T;
 }
 
@@ -112,7 +116,7 @@ let backgroundRuns = 0;
  * busy machine (a download, a song played through). Answers its value (plain data) or throws
  * its error.
  */
-export async function runInPage<T>(client: TarvelloClient, body: string, what: string, ms = 60_000): Promise<T> {
+export async function runInPage<T>(client: TarvelloClient, body: string, what: string, ms = pageWaitMs): Promise<T> {
   const slot = JSON.stringify(`__e2eRun${++backgroundRuns}`);
   await client.evalInPage(`
     const run = (window[${slot}] = { done: false });
@@ -145,5 +149,5 @@ export async function setWindowSize(client: TarvelloClient, width: number, heigh
     await until("the window to leave its maximised size", async () => !(await client.windowState()).maximized);
     await invoke("plugin:window|set_size", { size: { width, height } });
   }
-  await pollPage(client, `the page at ${width}×${height}`, `return innerWidth === ${width} && innerHeight === ${height}`, 15_000);
+  await pollPage(client, `the page at ${width}×${height}`, `return innerWidth === ${width} && innerHeight === ${height}`);
 }
