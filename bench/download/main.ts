@@ -7,6 +7,7 @@ import { mkdtemp, rm } from "node:fs/promises";
 import os from "node:os";
 import path from "node:path";
 import { startE2eEnvironment, type TarvelloClient } from "../../tests/e2e/harness/index.ts";
+import { median } from "../stats.ts";
 
 const megabytes = Number(process.env.BENCH_MB ?? 200);
 const runs = process.argv.includes("--runs") ? Number(process.argv[process.argv.indexOf("--runs") + 1]) : 3;
@@ -52,8 +53,6 @@ async function curlDownload(folder: string): Promise<number> {
   await rm(target, { force: true });
   return seconds;
 }
-
-const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
 const environment = await startE2eEnvironment();
 const scratch = await mkdtemp(path.join(os.tmpdir(), "tarvello-bench-download-"));

@@ -5,6 +5,7 @@
 // process tree (host, web and network processes) 3 s into playback.
 import { readdirSync, readFileSync } from "node:fs";
 import { startE2eEnvironment, type E2eEnvironment } from "../../tests/e2e/harness/index.ts";
+import { median } from "../stats.ts";
 
 const rounds = process.argv.includes("--runs") ? Number(process.argv[process.argv.indexOf("--runs") + 1]) : 3;
 // 10 MB of 16-bit mono at 22,050 Hz.
@@ -80,7 +81,6 @@ try {
       console.log(`round ${round} ${variant}: first sound ${result.firstSoundMs.toFixed(0)} ms, tree RSS +${result.growthMiB.toFixed(1)} MiB`);
     }
   }
-  const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
   for (const [variant, list] of Object.entries(results)) {
     if (list.length === 0) continue;
     console.log(`${variant}: median first sound ${median(list.map((r) => r.firstSoundMs)).toFixed(0)} ms, median tree RSS growth ${median(list.map((r) => r.growthMiB)).toFixed(1)} MiB`);

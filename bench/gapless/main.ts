@@ -7,6 +7,7 @@
 import { installRecorder, startRecording, stopRecording } from "../../tests/e2e/harness/audio.ts";
 import { inPage, pollPage, reloadPage, serviceCall, serviceToken, startE2eEnvironment, type TarvelloClient } from "../../tests/e2e/harness/index.ts";
 import { joinsOf, steadyAmplitude, strayMs, toneEnvelope, type Join, type Recording, type Song } from "../../tests/e2e/harness/signal.ts";
+import { median } from "../stats.ts";
 
 const rounds = Number(process.env.BENCH_ROUNDS ?? 2);
 const service = "http://127.0.0.1:47831";
@@ -128,10 +129,6 @@ function analyse(recording: Recording): Round {
 }
 
 const joinMs = (join: Join) => join.gapMs + join.overlapMs;
-const median = (values: number[]) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted.length === 0 ? NaN : sorted.length % 2 ? sorted[(sorted.length - 1) / 2] : (sorted[sorted.length / 2 - 1] + sorted[sorted.length / 2]) / 2;
-};
 const worst = (values: number[]) => (values.length === 0 ? NaN : Math.max(...values));
 const ms = (value: number | null) => (value === null || Number.isNaN(value) ? "   -" : value.toFixed(0).padStart(4));
 const cell = (join: Join | undefined) =>

@@ -11,6 +11,7 @@ import { serveStatic } from "../../web/test/browser/static-server.ts";
 import { devToolsPage, startChromium, type DevToolsPage } from "../startup/chromium.ts";
 import { byRole, treeMemory, type TreeMemory } from "../startup/memory.ts";
 import { buildPage, homeReady, hostSignIn, measureProgram, pageState, signedInBridge, startupLimitMs, until } from "../startup/subjects.ts";
+import { median } from "../stats.ts";
 
 /** Pixels the list moves between two frames: a little less than a screenful, as paging does. */
 const scrollStep = 480;
@@ -184,12 +185,6 @@ async function makePlaylist(serviceUrl: string, size: Size): Promise<string> {
   });
   if (res.status !== 201) throw new Error(`the test service made no playlist: ${res.status} ${await res.text()}`);
   return ((await res.json()) as { id: string }).id;
-}
-
-function median(values: number[]): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 === 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 }
 
 const mean = (values: number[]) => values.reduce((sum, v) => sum + v, 0) / values.length;

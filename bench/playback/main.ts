@@ -9,6 +9,7 @@ import { toneSong } from "../../tests/e2e/harness/audio.ts";
 import { inPage, reloadPage, startE2eEnvironment, untilInPage } from "../../tests/e2e/harness/index.ts";
 import { delay } from "../../tests/e2e/harness/processes.ts";
 import { treeMemory, type TreeMemory } from "../startup/memory.ts";
+import { median } from "../stats.ts";
 
 const songs = Number(process.env.BENCH_SONGS ?? 50);
 const runs = Number(process.env.BENCH_RUNS ?? 1);
@@ -143,12 +144,6 @@ async function measure(label: string, env: NodeJS.ProcessEnv): Promise<Growth> {
     await environment.stop();
   }
 }
-
-const median = (values: number[]) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const mid = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
-};
 
 /** "NAME=value NAME=value" as an environment. */
 const parseEnv = (text: string): NodeJS.ProcessEnv =>

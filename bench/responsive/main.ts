@@ -10,6 +10,7 @@ import { pitchOf } from "../../tests/e2e/harness/audio.ts";
 import { accounts, click, goTo, hold, inPage, press, signIn, startE2eEnvironment, type, untilInPage, type TarvelloClient } from "../../tests/e2e/harness/index.ts";
 import { childProcesses, delay } from "../../tests/e2e/harness/processes.ts";
 import { treeMemory } from "../startup/memory.ts";
+import { median } from "../stats.ts";
 
 const windowMs = 4000;
 const tickMs = 20;
@@ -318,12 +319,6 @@ async function measure(label: string, env: NodeJS.ProcessEnv): Promise<Figures> 
     await environment.stop();
   }
 }
-
-const median = (values: number[]) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const mid = Math.floor(sorted.length / 2);
-  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
-};
 
 const subjects: { label: string; env: NodeJS.ProcessEnv }[] = [
   { label: "client", env: {} },

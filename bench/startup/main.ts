@@ -14,6 +14,7 @@ import { serveStatic } from "../../web/test/browser/static-server.ts";
 import { chromiumStartupMark, devToolsPage, startChromium } from "./chromium.ts";
 import { byRole, treeMemory, type TreeMemory } from "./memory.ts";
 import { buildPage, homeReady, hostSignIn, measureProgram, pageState, repoRoot, signedInBridge, startupLimitMs, until } from "./subjects.ts";
+import { median } from "../stats.ts";
 
 const settleMs = 3000;
 // The client turns accelerated compositing off; test builds can leave it to the engine.
@@ -185,12 +186,6 @@ function compileBareWebKit(outDir: string): string {
   const flags = execFileSync("pkg-config", ["--cflags", "--libs", "webkit2gtk-4.1"], { encoding: "utf8" }).trim().split(/\s+/);
   execFileSync(process.env.CC ?? "cc", ["-O2", path.join(repoRoot, "bench/startup/bare_webkit.c"), "-o", program, ...flags], { stdio: "inherit" });
   return program;
-}
-
-function median(values: number[]): number {
-  const sorted = [...values].sort((a, b) => a - b);
-  const middle = Math.floor(sorted.length / 2);
-  return sorted.length % 2 === 1 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
 }
 
 const mib = (kib: number) => (kib / 1024).toFixed(1);
