@@ -276,7 +276,8 @@ describe("song changes as heard", () => {
   it("stops the music at sign-out", async () => {
     await play([longTone(4)], 6000);
     await until("the song to play", `s.nowPlaying?.id === "long-4" && s.status === "playing" && s.progress > 500`);
-    await inPage(client, `await window.__TARVELLO_IPC__.invoke("auth_logout"); return null;`);
+    // As the page's own "Log out" does: the host ends the session, and the page is told.
+    await inPage(client, `await window.__TARVELLO_IPC__.invoke("auth_logout"); window.dispatchEvent(new CustomEvent("tarvello:auth-changed")); return null;`);
     await until("the player to stop", `!s.isPlaying`, 30_000);
     await new Promise((resolve) => setTimeout(resolve, 1500));
     await startRecording(client);

@@ -81,6 +81,19 @@ describe("the presence reporter", () => {
     expect(sent).toHaveLength(2);
   });
 
+  it("leaves a refused report to the heartbeat while the song plays on, however often the store updates", async () => {
+    const { r, sent } = reporter(() => false);
+    for (let ms = 0; ms < 10_000; ms += 250) {
+      r.update(playing({ progress: ms }));
+      await vi.advanceTimersByTimeAsync(250);
+    }
+    expect(sent).toHaveLength(1);
+    // A change the service has not heard of yet is still sent.
+    r.update(playing({ seekNonce: 1, progress: 20_000 }));
+    await vi.advanceTimersByTimeAsync(300);
+    expect(sent).toHaveLength(2);
+  });
+
   it("withdraws a live report with the context type kept, and nothing when none is live", async () => {
     const { r, sent } = reporter();
     expect(await r.clear()).toBe(true);

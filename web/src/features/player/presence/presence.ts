@@ -108,6 +108,9 @@ export function createPresenceReporter(options: PresenceReporterOptions): Presen
   let latest: PresenceState | null = null;
   let settledSignature: string | null = null;
   let settledPhase: PresencePhase | null = null;
+  // What the service last refused: the heartbeat tries it again, not every update of the store
+  // while the song plays on (those change its position only, several times a second).
+  let refusedSignature: string | null = null;
   let live = false;
   let disposed = false;
   let sending = false;
@@ -160,6 +163,7 @@ export function createPresenceReporter(options: PresenceReporterOptions): Presen
     }
     sending = false;
     if (disposed) return;
+    refusedSignature = ok ? null : signature;
     if (ok) {
       settledSignature = signature;
       settledPhase = presencePhase(state);
@@ -178,7 +182,8 @@ export function createPresenceReporter(options: PresenceReporterOptions): Presen
     update(state) {
       if (disposed) return;
       latest = state;
-      if (presenceSignature(state) === settledSignature) return;
+      const signature = presenceSignature(state);
+      if (signature === settledSignature || signature === refusedSignature) return;
       if (presencePhase(state) !== settledPhase) {
         cancelDebounce();
         if (!queued) {
