@@ -146,6 +146,28 @@ describe("PlaylistScreen", () => {
     expect(shownToast()).toEqual({ message: "Failed to save changes. Please try again.", variant: "error" });
   });
 
+  it("a failed header save keeps a newer name that arrived from another device meanwhile", async () => {
+    let answer!: (response: Response) => void;
+    let held = detail();
+    serve({
+      [`GET /api/v1/playlists/${id}`]: () => jsonResponse(held),
+      [`PATCH /api/v1/playlists/${id}`]: () => new Promise<Response>((resolve) => (answer = resolve)),
+    });
+    await showPlaylist();
+    fireEvent.click(screen.getByRole("button", { name: "Road Trip" }));
+    const dialog = within(await screen.findByRole("dialog"));
+    fireEvent.change(dialog.getByRole("textbox", { name: "Name" }), { target: { value: "Mine" } });
+    fireEvent.click(dialog.getByRole("button", { name: "Save" }));
+    await screen.findByRole("heading", { name: "Mine" });
+    held = detail();
+    held.detail.name = "Theirs";
+    act(() => publishPlaylistChange({ playlistId: id, actorId: "u2", actorName: "Bo", operation: "renamed", trackTitle: null }, "me"));
+    await screen.findByRole("heading", { name: "Theirs" });
+    await act(async () => answer(failure("internal_error", 500)));
+    await waitFor(() => expect(shownToast()?.variant).toBe("error"));
+    expect(screen.getByRole("heading", { name: "Theirs" })).toBeInTheDocument();
+  });
+
   it("runs one details save at a time: while one is on its way the dialog reads Saving... and sends nothing", async () => {
     let answer!: (response: Response) => void;
     serve({ [`PATCH /api/v1/playlists/${id}`]: () => new Promise<Response>((resolve) => (answer = resolve)) });
