@@ -308,6 +308,58 @@ describe("PlaylistScreen", () => {
     expect(api!.calls(`POST /api/v1/playlists/${id}/snapshots`)[0]?.json).toEqual({ label: "x".repeat(60) });
   });
 
+  it("shows a spinner in the version save or restore that runs, and holds the other buttons", async () => {
+    const snapshot = (n: number) => ({ id: `v${n}`, reason: "manual", label: `Take ${n}`, trackCount: 1, totalDurationMs: 60_000, createdAt: "2026-01-01T00:00:00Z", createdByName: null, addedSince: 0, removedSince: 0 });
+    const list = { snapshots: [snapshot(1), snapshot(2)], canRestore: true };
+    const held: ((response: Response) => void)[] = [];
+    const wait = () => new Promise<Response>((resolve) => held.push(resolve));
+    serve({
+      [`GET /api/v1/playlists/${id}/health`]: () => failure("forbidden", 403),
+      [`GET /api/v1/playlists/${id}/snapshots`]: () => jsonResponse(list),
+      [`POST /api/v1/playlists/${id}/snapshots`]: wait,
+      [`POST /api/v1/playlists/${id}/snapshots/v2/restore`]: wait,
+    });
+    const dialog = await openInsights("Versions");
+    await dialog.findByText("Take 2");
+    const spinning = () => dialog.getAllByRole("button").filter((button) => button.querySelector("[data-running]") !== null && button.getAttribute("aria-busy") === "true");
+    const restoreButtons = () => dialog.getAllByRole("button", { name: "Restore" });
+    const saveButton = () => dialog.getByRole("button", { name: "Save" });
+    expect(spinning()).toEqual([]);
+
+    fireEvent.click(restoreButtons()[1]!);
+    await waitFor(() => expect(spinning()).toEqual([restoreButtons()[1]]));
+    expect([saveButton(), ...restoreButtons()].every((button) => (button as HTMLButtonElement).disabled)).toBe(true);
+    await act(async () => held.shift()!(jsonResponse({ trackCount: 1, version: 2 })));
+    await waitFor(() => expect(spinning()).toEqual([]));
+
+    fireEvent.click(saveButton());
+    await waitFor(() => expect(spinning()).toEqual([saveButton()]));
+    expect(restoreButtons().every((button) => (button as HTMLButtonElement).disabled)).toBe(true);
+    await act(async () => held.shift()!(jsonResponse(list)));
+    await waitFor(() => expect(spinning()).toEqual([]));
+    expect(saveButton()).toBeEnabled();
+  });
+
+  it("Show older puts the older page under the first page as shown now, read again by a live change meanwhile", async () => {
+    const entry = (n: number) => ({ id: `e${n}`, operation: "renamed", actorName: `Actor ${n}`, actorHandle: null, actorAvatarUrl: null, trackTitle: null, trackArtistNames: null, detail: null, trackCountAfter: 1, createdAt: "2026-01-01T00:00:00Z" });
+    let first = { entries: [entry(1)], nextCursor: "c1" };
+    let older!: (response: Response) => void;
+    serve({
+      [`GET /api/v1/playlists/${id}/health`]: () => failure("forbidden", 403),
+      [`GET /api/v1/playlists/${id}/activity`]: (request) =>
+        request.search === "" ? jsonResponse(first) : new Promise<Response>((resolve) => (older = resolve)),
+    });
+    const dialog = await openInsights("Activity");
+    fireEvent.click(await dialog.findByRole("button", { name: "Show older" }));
+    await dialog.findByRole("button", { name: "Loading…" });
+    first = { entries: [entry(0), entry(1)], nextCursor: "c1" };
+    act(() => publishPlaylistChange({ playlistId: id, actorId: "u2", actorName: "Actor 0", operation: "renamed", trackTitle: null }, "me"));
+    await dialog.findByText("Actor 0");
+    await act(async () => older(jsonResponse({ entries: [entry(2)], nextCursor: null })));
+    await waitFor(() => expect(dialog.getAllByRole("listitem").map((row) => row.querySelector("b")?.textContent)).toEqual(["Actor 0", "Actor 1", "Actor 2"]));
+    expect(dialog.queryByRole("button", { name: "Show older" })).toBeNull();
+  });
+
   it("Make private waits for the service and is undone on a refusal", async () => {
     serve({ [`PATCH /api/v1/playlists/${id}`]: () => failure("internal_error", 500) });
     useLibraryStore.setState({ playlists: [{ id, name: "Road Trip", description: null, artworkUrl: null, trackCount: 1, isCollaborative: false, isOwned: true, isPinned: false, excludeFromTaste: false, visibility: "public" }] });
