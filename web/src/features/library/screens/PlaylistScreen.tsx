@@ -14,7 +14,7 @@ import { collectionLengthText } from "../collectionLength";
 import { CreateFolderDialog, DeletePlaylistDialog, EditPlaylistDialog } from "../components/LibraryDialogs";
 import { PlaylistInsightsDialog } from "../components/PlaylistInsightsDialog";
 import { useLibraryStore } from "../libraryStore";
-import { usePlaylistChanged, type PlaylistChange } from "../playlistChanges";
+import { describeOthersChanges, usePlaylistChanged, type PlaylistChange } from "../playlistChanges";
 import { PlaylistDetailsDialog } from "../playlist/PlaylistDetailsDialog";
 import { isPlaylistUuid, playlistMenuItems, type PlaylistDialog } from "../playlist/playlistMenu";
 import type { PlaylistDetail } from "../playlist/playlistRows";
@@ -37,12 +37,11 @@ function PlaylistView({ playlistId, response, detail }: { playlistId: string; re
   const navigate = useAppNavigate();
   const refreshPlaylist = useRefreshPlaylist(playlistId);
 
-  usePlaylistChanged((change: PlaylistChange, myUserId: string | null) => {
+  usePlaylistChanged((change: PlaylistChange, myUserId: string | null, batch: readonly PlaylistChange[]) => {
     if (change.playlistId !== playlistId) return;
     refreshPlaylist();
-    if (change.actorId !== null && change.actorId !== myUserId) {
-      useUIStore.getState().showToast(describePlaylistActivity(change), "success");
-    }
+    const sentence = describeOthersChanges(batch, myUserId, describePlaylistActivity);
+    if (sentence !== null) useUIStore.getState().showToast(sentence, "success");
   });
 
   const saveDetails = (name: string, description: string | null) => void details.save(name, description, () => setDialog("none"));

@@ -5,7 +5,7 @@ import { clearDedupedReads } from "@/api";
 import { failure, fakeApi, type FakeApi, type Route as ApiRoute } from "@/testing/fakeApi";
 import { jsonResponse } from "@/testing/fetch";
 import { initialLibraryState, useLibraryStore } from "../libraryStore";
-import { publishPlaylistChange } from "../playlistChanges";
+import { playlistChangeWindowMs, publishPlaylistChange, resetPlaylistChanges } from "../playlistChanges";
 import { renderLibrary, resetToasts, shownToast } from "@/testing/library";
 import { PlaylistScreen } from "./PlaylistScreen";
 
@@ -61,6 +61,7 @@ const serve = (routes: Record<string, ApiRoute> = {}, answer: object = detail())
 };
 
 beforeEach(() => {
+  resetPlaylistChanges();
   clearDedupedReads();
   resetToasts();
   useLibraryStore.setState(initialLibraryState);
@@ -127,6 +128,22 @@ describe("PlaylistScreen", () => {
     expect(shownToast()).toEqual(toast === null ? null : { message: toast, variant: "success" });
     act(() => publishPlaylistChange({ playlistId: "other", actorId: "u2", actorName: "Bo", operation, trackTitle }, "me"));
     expect(reads()).toBe(before + 1);
+  });
+
+  it("a burst of change notices reads the playlist again once at first and once for the rest, with one toast for the rest", async () => {
+    serve();
+    await showPlaylist();
+    const reads = () => api!.calls(`GET /api/v1/playlists/${id}`).length;
+    const before = reads();
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    act(() => {
+      for (let n = 1; n <= 20; n++) publishPlaylistChange({ playlistId: id, actorId: "u2", actorName: "Bo", operation: "tracks_added", trackTitle: `Song ${n}` }, "me");
+    });
+    await waitFor(() => expect(reads()).toBe(before + 1));
+    expect(shownToast()).toEqual({ message: "Bo added \u201cSong 1\u201d", variant: "success" });
+    await act(async () => void (await vi.advanceTimersByTimeAsync(playlistChangeWindowMs)));
+    await waitFor(() => expect(reads()).toBe(before + 2));
+    expect(shownToast()).toEqual({ message: "Bo made 19 changes to the playlist", variant: "success" });
   });
 
   it("a failed header save puts the held name and description back and says so", async () => {
