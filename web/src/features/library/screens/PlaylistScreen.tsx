@@ -111,7 +111,7 @@ export function PlaylistScreen() {
   const query = usePlaylistQuery(id);
   const detail = query.data?.detail ?? null;
   return (
-    <QueryView isLoading={query.isLoading} error={query.error} onRetry={() => void query.refetch()}>
+    <QueryView isLoading={query.isLoading} error={query.error} hasData={query.data !== undefined} onRetry={() => void query.refetch()}>
       {query.data && detail && <PlaylistView key={id} playlistId={id} response={query.data} detail={detail} />}
     </QueryView>
   );

@@ -146,6 +146,17 @@ describe("PlaylistScreen", () => {
     expect(shownToast()).toEqual({ message: "Bo made 19 changes to the playlist", variant: "success" });
   });
 
+  it("keeps the playlist on screen when reading it again fails, and says so", async () => {
+    let fail = false;
+    serve({ [`GET /api/v1/playlists/${id}`]: () => (fail ? failure("internal_error", 500) : jsonResponse(detail())) });
+    await showPlaylist();
+    fail = true;
+    act(() => publishPlaylistChange({ playlistId: id, actorId: null, actorName: null, operation: "tracks_added", trackTitle: null }, "me"));
+    expect(await screen.findByText("Couldn't refresh. Showing what was loaded before.")).toBeInTheDocument();
+    expect(screen.getByRole("heading", { name: "Road Trip" })).toBeInTheDocument();
+    expect(screen.getAllByRole("row", { name: "Song 1" }).length).toBeGreaterThan(0);
+  });
+
   it("a failed header save puts the held name and description back and says so", async () => {
     let answer!: (response: Response) => void;
     serve({ [`PATCH /api/v1/playlists/${id}`]: () => new Promise<Response>((resolve) => (answer = resolve)) });
