@@ -1,4 +1,4 @@
-import { hashKey, type InvalidateQueryFilters } from "@tanstack/react-query";
+import type { InvalidateQueryFilters } from "@tanstack/react-query";
 import { apiEndpoints, queryClient, type ApiResult } from "@/api";
 import { bareId } from "@/features/songs";
 import { artistReadsKey, libraryKeys } from "./api/keys";
@@ -18,24 +18,25 @@ export function toActionResult(result: ApiResult<unknown>): { ok: boolean } {
   return { ok: result.ok };
 }
 
-/** The library lists alone (playlists, folders, albums, artists, the liked count), not the reads under them. */
-export const libraryListsOnly: InvalidateQueryFilters = { queryKey: libraryKeys.all, exact: true };
-
-const listsHash = hashKey(libraryKeys.all);
-const groupingHash = hashKey(libraryKeys.smartFolders());
+/**
+ * The library lists alone (playlists, folders, albums, artists, the liked count), not the reads
+ * under them. They are read again even while no screen observes them: the side bar's store and
+ * the copy kept for the next start follow that read.
+ */
+export const libraryListsOnly: InvalidateQueryFilters = { queryKey: libraryKeys.all, exact: true, refetchType: "all" };
 
 /**
  * The library's playlists changed (one made, copied, deleted, its songs): the lists, and the
  * service's grouping of the playlists (smart folders), which is drawn from them.
  */
-export const libraryListsChanged: InvalidateQueryFilters = { predicate: (query) => query.queryHash === listsHash || query.queryHash === groupingHash };
+export const libraryListsChanged: readonly InvalidateQueryFilters[] = [libraryListsOnly, { queryKey: libraryKeys.smartFolders(), exact: true }];
 
 /**
  * The library lists marked stale without a read now: for the changes the store shows at once
  * (pins, taste, the side bar's order), where a read answering before another such change is
  * taken would put the old pin or order back on screen. The next observer reads afresh.
  */
-export const libraryListsStale: InvalidateQueryFilters = { ...libraryListsOnly, refetchType: "none" };
+export const libraryListsStale: InvalidateQueryFilters = { queryKey: libraryKeys.all, exact: true, refetchType: "none" };
 
 /** One playlist's page. */
 export const playlistChanged = (playlistId: string): InvalidateQueryFilters => ({ queryKey: libraryKeys.playlist(playlistId) });
@@ -85,7 +86,7 @@ export interface AlbumSaveRequest {
 
 export async function toggleAlbumSaveAction(request: AlbumSaveRequest): Promise<{ ok: boolean }> {
   if (!isText(request?.albumId)) return notSent;
-  return toActionResult(await apiEndpoints.toggleAlbumSave(request));
+  return invalidateOnSuccess(toActionResult(await apiEndpoints.toggleAlbumSave(request)), [libraryListsOnly]);
 }
 
 export interface ArtistFollowRequest {

@@ -47,7 +47,7 @@ function settle<V, T extends object>(
 }
 
 /** The lists (with the grouping of the playlists drawn from them), and the page of the playlist changed. */
-const listsAnd = (playlistId: string) => [libraryListsChanged, playlistChanged(playlistId)];
+const listsAnd = (playlistId: string) => [...libraryListsChanged, playlistChanged(playlistId)];
 
 /** A change to a playlist's own details (its name, who sees it): the lists and its page, not the grouping. */
 const detailsOf = (playlistId: string) => [libraryListsOnly, playlistChanged(playlistId)];
@@ -67,7 +67,7 @@ export function toPlaylistTrackInput(track: TrackView): PlaylistTrackInput {
 export async function createPlaylistAction({ name }: { name: string }): PlaylistResult<{ playlistId: string }> {
   const trimmed = isText(name) ? name.trim() : "";
   if (!trimmed) return invalid;
-  return settle(await apiEndpoints.createPlaylist(trimmed), [libraryListsChanged], (value) => ({ playlistId: value.id }));
+  return settle(await apiEndpoints.createPlaylist(trimmed), libraryListsChanged, (value) => ({ playlistId: value.id }));
 }
 
 export async function renamePlaylistAction({
@@ -93,7 +93,7 @@ export async function deletePlaylistAction({ playlistId }: { playlistId: string 
 
 export async function copyPlaylistAction({ playlistId }: { playlistId: string }): PlaylistResult<{ playlistId: string; trackCount: number }> {
   if (!isText(playlistId)) return invalid;
-  return settle(await apiEndpoints.copyPlaylist(playlistId), [libraryListsChanged], (value) => ({ playlistId: value.id, trackCount: value.trackCount }));
+  return settle(await apiEndpoints.copyPlaylist(playlistId), libraryListsChanged, (value) => ({ playlistId: value.id, trackCount: value.trackCount }));
 }
 
 export async function addTrackToPlaylistAction({
