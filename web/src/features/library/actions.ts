@@ -11,7 +11,25 @@ import { reloadLibrary, useLibraryStore } from "./libraryStore";
 // or Liked Songs into tracks for the queue live in api/). None of them throws: a write answers
 // a result record. Callers change their stores optimistically and roll back on {ok: false}.
 
-export type ActionResult<T extends object = object> = ({ ok: true } & T) | { ok: false; reason: string };
+export type ActionResult<T extends object = object> = ({ ok: true } & T) | { ok: false; reason: string; retryAfterSeconds?: number };
+
+export const tooManyChangesMessage = "Too many changes at once. Try again in a moment.";
+
+/**
+ * What a refused write tells the user: a refusal for too many changes says so and, when the
+ * service said how long to wait, names the wait; any other the write's own `general` message.
+ */
+export function writeFailureMessage(failure: { reason: string; retryAfterSeconds?: number }, general: string): string {
+  if (failure.reason !== "rate_limited") return general;
+  const wait = failure.retryAfterSeconds;
+  return wait !== undefined && wait > 0 ? `Too many changes at once. Try again in ${wait} s.` : tooManyChangesMessage;
+}
+
+/** A failure's code, where a 429 without the service's own error body still counts as "rate_limited". */
+export const failureCode = (failure: { code: string; httpStatus: number | null }) => (failure.httpStatus === 429 ? "rate_limited" : failure.code);
+
+/** The wait the service asked for after a refusal, when it named one. */
+export const retryAfterOf = (failure: { retryAfterSeconds: number | null }) => (failure.retryAfterSeconds !== null ? { retryAfterSeconds: failure.retryAfterSeconds } : {});
 
 /** {ok} of an API result: true on any answer that matched its contract. */
 export function toActionResult(result: ApiResult<unknown>): { ok: boolean } {
@@ -72,8 +90,8 @@ export async function toggleLikedTrack(input: string | { trackId: string }): Pro
     keepLikedCountInStep(result.value.isLiked);
     return { ok: true, isLiked: result.value.isLiked };
   }
-  const code = result.failure.code;
-  return { ok: false, reason: likeFailureReasons.includes(code) ? code : "internal_error" };
+  const code = failureCode(result.failure);
+  return { ok: false, reason: likeFailureReasons.includes(code) ? code : "internal_error", ...retryAfterOf(result.failure) };
 }
 
 export interface AlbumSaveRequest {
