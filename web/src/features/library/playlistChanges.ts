@@ -1,4 +1,5 @@
 import { useEffect, useRef } from "react";
+import { useLibraryStore } from "./libraryStore";
 
 // Notices that a playlist changed elsewhere, published here by the app from the realtime link.
 //
@@ -15,6 +16,9 @@ export interface PlaylistChange {
   operation: string;
   trackTitle: string | null;
 }
+
+/** The operation of a notice that the playlist was deleted. */
+export const playlistDeletedOperation = "deleted";
 
 /** How long the notices of one playlist are gathered after one was handed on. */
 export const playlistChangeWindowMs = 1000;
@@ -55,6 +59,14 @@ function gather(playlistId: string): void {
 export function publishPlaylistChange(change: PlaylistChange, userId: string | null = myUserId): void {
   myUserId = userId;
   const burst = bursts.get(change.playlistId);
+  // A deleted playlist leaves the side bar and its screen at once; what was gathered for it is moot.
+  if (change.operation === playlistDeletedOperation) {
+    if (burst) clearTimeout(burst.timer);
+    bursts.delete(change.playlistId);
+    useLibraryStore.getState().removePlaylist(change.playlistId);
+    deliver([change]);
+    return;
+  }
   if (burst) {
     burst.pending.push(change);
     return;

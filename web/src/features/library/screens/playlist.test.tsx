@@ -157,6 +157,23 @@ describe("PlaylistScreen", () => {
     expect(screen.getAllByRole("row", { name: "Song 1" }).length).toBeGreaterThan(0);
   });
 
+  it.each([
+    { name: "the live notice that it was deleted", operation: "deleted", toast: { message: "This playlist is no longer available.", variant: "error" } },
+    { name: "a 404 on the next read", operation: "tracks_added", toast: null },
+  ])("a playlist deleted on another device leaves the screen and the side bar on $name", async ({ operation, toast }) => {
+    let gone = false;
+    serve({ [`GET /api/v1/playlists/${id}`]: () => (gone ? failure("not_found", 404) : jsonResponse(detail())) });
+    useLibraryStore.setState({ playlists: [{ id, name: "Road Trip", description: null, artworkUrl: null, trackCount: 1, isCollaborative: false, isOwned: true, isPinned: false, excludeFromTaste: false, visibility: "public" }] });
+    await showPlaylist();
+    gone = true;
+    act(() => publishPlaylistChange({ playlistId: id, actorId: null, actorName: null, operation, trackTitle: null }, "me"));
+    expect(await screen.findByText("This playlist is no longer available.", { selector: "p" })).toBeInTheDocument();
+    expect(screen.queryByRole("heading", { name: "Road Trip" })).toBeNull();
+    expect(screen.getByRole("link", { name: "Go to Home" })).toBeInTheDocument();
+    expect(useLibraryStore.getState().playlists).toEqual([]);
+    expect(shownToast()).toEqual(toast);
+  });
+
   it("a failed header save puts the held name and description back and says so", async () => {
     let answer!: (response: Response) => void;
     serve({ [`PATCH /api/v1/playlists/${id}`]: () => new Promise<Response>((resolve) => (answer = resolve)) });
