@@ -242,6 +242,17 @@ describe("PlaylistScreen", () => {
     expect(screen.getByRole("button", { name: "Add Hit 1" })).toBeEnabled();
   });
 
+  it.each([
+    { name: "a removal refused", route: `DELETE /api/v1/playlists/${id}/tracks`, reply: () => failure("internal_error", 500), act: () => fireEvent.click(screen.getByRole("button", { name: "Remove from playlist" })), message: "Couldn't remove the song. Try again." },
+    { name: "a removal refused for too many changes", route: `DELETE /api/v1/playlists/${id}/tracks`, reply: () => jsonResponse({}, 429, { "retry-after": "9" }), act: () => fireEvent.click(screen.getByRole("button", { name: "Remove from playlist" })), message: "Too many changes at once. Try again in 9 s." },
+    { name: "an add refused for too many changes", route: `POST /api/v1/playlists/${id}/tracks`, reply: () => failure("rate_limited", 429), act: () => fireEvent.click(screen.getByRole("button", { name: "Add Hit 1" })), message: "Too many changes at once. Try again in a moment." },
+  ])("says so when $name", async ({ route, reply, act: press, message }) => {
+    serve({ [route]: reply }, detail({ suggestions: [suggestion(1)] }));
+    await showPlaylist();
+    press();
+    await waitFor(() => expect(shownToast()).toEqual({ message, variant: "error" }));
+  });
+
   it("a late search answer for an older query does not replace the newer one's", async () => {
     const answers = new Map<string, (response: Response) => void>();
     serve({ "GET /api/v1/search": (request) => new Promise<Response>((resolve) => answers.set(new URLSearchParams(request.search).get("q")!, resolve)) });
