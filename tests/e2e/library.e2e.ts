@@ -454,6 +454,8 @@ describe("the library in the host", () => {
       };
       return null;`);
     try {
+      // The last start was a new page: the toasts are recorded afresh.
+      await page(recordToasts);
       const seen = await toastCount();
       const actorId = "00000000-0000-4000-8000-000000000003";
       const frames = Array.from({ length: 20 }, (_, i) => ({ type: "PLAYLIST_CHANGED", playlistId, version: 100 + i, actorId, actorName: "Ada Friend", operation: "tracks_added", trackTitle: `Song ${i + 1}` }));
