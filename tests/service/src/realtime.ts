@@ -71,7 +71,8 @@ export type RealtimeAction =
   | ({ action: "drop" } & SocketTarget)
   | ({ action: "close"; code: number; reason?: string } & SocketTarget)
   | ({ action: "malformed"; shape: MalformedKind } & SocketTarget)
-  | ({ action: "send"; frame: Record<string, unknown> } & SocketTarget)
+  // "frames" sends several at once, in one turn of the service's loop (a burst).
+  | ({ action: "send"; frame?: Record<string, unknown>; frames?: Record<string, unknown>[] } & SocketTarget)
   | ({ action: "resync" } & SocketTarget)
   | ({ action: "revoke" } & SocketTarget)
   | { action: "refuse-tickets"; count: number; code?: number }
@@ -564,6 +565,7 @@ export class RealtimeHub {
           break;
         case "send":
           if (isObject(action.frame)) this.send(c, action.frame);
+          if (Array.isArray(action.frames)) for (const frame of action.frames) if (isObject(frame)) this.send(c, frame);
           break;
         case "resync":
         case "revoke":

@@ -34,17 +34,48 @@ export function ErrorPanel({ message, onRetry, offerHome = false }: { message: s
   );
 }
 
+export const refreshFailedMessage = "Couldn't refresh. Showing what was loaded before.";
+
+/** Said above content kept on screen when reading it again failed. */
+export function RefreshFailedNotice({ onRetry }: { onRetry?: () => void }) {
+  return (
+    <div role="status" className="mx-4 mt-4 flex items-center gap-3 rounded-lg border border-white/10 bg-white/6 px-4 py-2 text-sm text-textBase md:mx-8">
+      <CircleAlert size={16} aria-hidden="true" className="shrink-0 text-warning" />
+      <span className="min-w-0 flex-1">{refreshFailedMessage}</span>
+      {onRetry && (
+        <button type="button" onClick={onRetry} className="focus-ring shrink-0 rounded-full px-3 py-1 font-semibold text-textBright hover:bg-white/8">
+          Try again
+        </button>
+      )}
+    </div>
+  );
+}
+
 interface QueryViewProps {
   isLoading: boolean;
   error: unknown;
+  /** Something was read before: a failed refresh keeps it on screen and says so. */
+  hasData?: boolean;
   onRetry?: () => void;
   children: ReactNode;
 }
 
-/** A screen's query result: the route's skeleton while loading, the error panel on failure, else the content. */
-export function QueryView({ isLoading, error, onRetry, children }: QueryViewProps) {
+/**
+ * A screen's query result: the route's skeleton while loading, the error panel on failure, else
+ * the content. A failed refresh of content already shown keeps it, unless the failure says it is
+ * gone.
+ */
+export function QueryView({ isLoading, error, hasData = false, onRetry, children }: QueryViewProps) {
   if (isLoading) return <RouteSkeleton />;
   if (error !== null && error !== undefined) {
+    if (hasData && !isNotFound(error)) {
+      return (
+        <>
+          <RefreshFailedNotice onRetry={onRetry} />
+          {children}
+        </>
+      );
+    }
     return <ErrorPanel message={error instanceof Error ? error.message : genericErrorMessage} onRetry={onRetry} offerHome={isNotFound(error)} />;
   }
   return <>{children}</>;

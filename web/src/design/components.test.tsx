@@ -8,7 +8,7 @@ import { BrandLockup, FooterLockup } from "./Img";
 import { RouteTableProvider, routeTableOf } from "./routeTable";
 import { MediaCard } from "./MediaCard";
 import { Modal } from "./Modal";
-import { QueryView } from "./QueryView";
+import { QueryView, refreshFailedMessage } from "./QueryView";
 import { useAppNavigate } from "./navigation";
 import { Switch } from "./Switch";
 import { Tooltip } from "./Tooltip";
@@ -241,5 +241,36 @@ describe("QueryView's error panel", () => {
     expect(screen.getByRole("button", { name: "Try again" })).toBeInTheDocument();
     const link = screen.queryByRole("link", { name: "Go to Home" });
     expect(link?.getAttribute("href") ?? null).toBe(home ? "/home" : null);
+  });
+});
+
+describe("QueryView after a failed refresh", () => {
+  const homeRoutes = routeTableOf([{ path: "/home", Screen: () => null, access: "signedIn" }]);
+  const serverFault = Object.assign(new Error("Something went wrong."), { code: "internal_error", httpStatus: 500 });
+  const gone = Object.assign(new Error("The playlist was not found."), { code: "not_found", httpStatus: 404 });
+  it.each([
+    { name: "content read before and a server fault", hasData: true, error: serverFault, content: true, notice: true, panel: false },
+    { name: "content read before and a lost connection", hasData: true, error: new Error("Connection lost."), content: true, notice: true, panel: false },
+    { name: "content read before that is gone now", hasData: true, error: gone, content: false, notice: false, panel: true },
+    { name: "nothing read before", hasData: false, error: serverFault, content: false, notice: false, panel: true },
+    { name: "a refresh that worked", hasData: true, error: null, content: true, notice: false, panel: false },
+  ])("with $name", ({ hasData, error, content, notice, panel }) => {
+    const retry = vi.fn();
+    render(
+      <RouteTableProvider value={homeRoutes}>
+        <MemoryRouter>
+          <QueryView isLoading={false} error={error} hasData={hasData} onRetry={retry}>
+            <p>content</p>
+          </QueryView>
+        </MemoryRouter>
+      </RouteTableProvider>,
+    );
+    expect(screen.queryByText("content") !== null).toBe(content);
+    expect(screen.queryByText(refreshFailedMessage) !== null).toBe(notice);
+    expect(error !== null && screen.queryByText(error.message) !== null).toBe(panel);
+    if (notice) {
+      fireEvent.click(screen.getByRole("button", { name: "Try again" }));
+      expect(retry).toHaveBeenCalledOnce();
+    }
   });
 });

@@ -1,7 +1,7 @@
 // Shared components and the design system. Features import them from here.
 export { AppLink, linkTarget, type AppLinkProps, type LinkTarget } from "./AppLink";
 export { lazyScreen, loadedScreenModules, preloadScreenModule, type ScreenLoader, type ScreenModule } from "./lazyScreen";
-export { ErrorPanel, genericErrorMessage, QueryView } from "./QueryView";
+export { ErrorPanel, genericErrorMessage, isNotFound, QueryView, RefreshFailedNotice } from "./QueryView";
 export {
   routeTableOf,
   RouteTableProvider,

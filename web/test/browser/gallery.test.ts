@@ -280,3 +280,17 @@ describe("release builds", () => {
     }
   });
 });
+
+describe("the note over content kept after a failed refresh", { timeout: 90_000 }, () => {
+  it.each(["dark", "light"])("reads clearly in the %s theme", async (theme) => {
+    const { page, problems } = await gallery(`?theme=${theme}`);
+    const note = page.getByTestId("refresh-failed");
+    await note.scrollIntoViewIfNeeded();
+    await note.screenshot({ path: path.join(shotDir, `refresh-failed-${theme}.png`) });
+    await expect.poll(() => note.getByRole("status").getByText("Couldn't refresh. Showing what was loaded before.").isVisible()).toBe(true);
+    await note.getByRole("button", { name: "Try again" }).focus();
+    expect(await note.getByRole("button", { name: "Try again" }).evaluate((button) => button === document.activeElement)).toBe(true);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+});

@@ -54,4 +54,32 @@ describe("the playlist's health check", () => {
     expect(problems).toEqual([]);
     await page.close();
   });
+
+  it.each([
+    { motion: "no-preference" as const, transition: "transform, width 0.4s" },
+    { motion: "reduce" as const, transition: "none" },
+  ])("the tab highlight moves to the chosen tab (reduced motion: $motion)", { timeout: 60_000 }, async ({ motion, transition }) => {
+    const replies = await signedInReplies(world.service.url);
+    const { page, problems } = await world.session.open(`/playlist/${playlist}`, replies, (opening) => opening.emulateMedia({ reducedMotion: motion }));
+    await page.getByRole("button", { name: /^More options for / }).click({ timeout: 20_000 });
+    await page.getByRole("menuitem", { name: "Health, versions & activity" }).click();
+    const dialog = page.getByRole("dialog", { name: "Playlist insights" });
+    const highlight = dialog.locator("[data-tab-highlight]");
+    const under = async (tab: string) => {
+      const [mark, button] = await Promise.all([highlight.boundingBox(), dialog.getByRole("button", { name: tab, exact: true }).boundingBox()]);
+      return mark !== null && button !== null && Math.abs(mark.x - button.x) < 1 && Math.abs(mark.width - button.width) < 1;
+    };
+    await expect.poll(() => under("Health")).toBe(true);
+    await dialog.getByRole("button", { name: "Activity", exact: true }).click();
+    await expect.poll(() => under("Activity")).toBe(true);
+    // It slides, or with reduced motion jumps.
+    const shown = await highlight.evaluate((element) => {
+      const style = getComputedStyle(element);
+      return style.transitionProperty === "none" ? "none" : `${style.transitionProperty} ${style.transitionDuration}`;
+    });
+    expect(shown).toBe(transition);
+    await page.screenshot({ path: shot(`tabs-${motion}`) });
+    expect(problems).toEqual([]);
+    await page.close();
+  });
 });

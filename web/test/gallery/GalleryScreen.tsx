@@ -15,6 +15,7 @@ import {
   PageHeaderSkeleton,
   PageSkeleton,
   pageSkeletonKinds,
+  RefreshFailedNotice,
   Section,
   ShelfSkeleton,
   Skeleton,
@@ -397,6 +398,13 @@ function DesignGallery({ params }: { params: URLSearchParams }) {
             <div className="h-[360px] overflow-hidden rounded-panel ring-1 ring-white/8">
               <MediaPageSkeleton shape="circle" />
             </div>
+          </div>
+        </Block>
+
+        <Block title="Kept content after a failed refresh" id="refresh-failed">
+          <div data-testid="refresh-failed">
+            <RefreshFailedNotice onRetry={() => undefined} />
+            <p className="px-4 py-3 text-sm text-textBase md:px-8">What the screen read before stays below the note.</p>
           </div>
         </Block>
 

@@ -171,6 +171,8 @@ export const playlistRoutes: Route[] = [
     handle: (ctx) => {
       const p = findPlaylist(ctx);
       if (p.ownerId !== ctx.userId) forbidden("Only the owner can delete this playlist.");
+      // Those who saved it hear of it while it is still there to name its audience.
+      ctx.world.events.emit("playlist", { playlist: p, actorId: ctx.userId, operation: "deleted", trackId: null });
       ctx.world.playlists.delete(p.id);
       for (const u of ctx.world.users.values()) for (const f of u.folders) f.playlistIds = f.playlistIds.filter((id) => id !== p.id);
       return json({ ok: true });

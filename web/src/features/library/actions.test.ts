@@ -180,6 +180,8 @@ describe("the reads a write makes stale", () => {
     ["a folder pin", "PATCH /api/v1/library/folders/f1", { ok: true }, () => libraryActions.toggleFolderPinAction({ folderId: "f1", isPinned: true }), ["lists"]],
     ["an artist pin", "PATCH /api/v1/library/artists/a1", { ok: true }, () => libraryActions.togglePinArtistAction({ artistId: "a1", isPinned: true }), ["lists"]],
     ["the side bar's order", "PUT /api/v1/library/sidebar-order", { ok: true }, () => libraryActions.updateSidebarOrderAction(["p1", "f1"]), ["lists"]],
+    ["an album saved", "POST /api/v1/library/albums/save", { isSaved: true }, () => libraryActions.toggleAlbumSaveAction({ albumId: "al1", albumTitle: "A", artworkUrl: null, isSaved: false }), ["lists"]],
+    ["an album removed", "POST /api/v1/library/albums/save", { isSaved: false }, () => libraryActions.toggleAlbumSaveAction({ albumId: "al1", albumTitle: "A", artworkUrl: null, isSaved: true }), ["lists"]],
   ])("%s marks only the reads it changed", async (_, route, answer, run, expected) => {
     api = fakeApi({ [route]: () => jsonResponse(answer), "GET /api/v1/library": () => failure("internal_error", 500) });
     expect((await run()).ok).toBe(true);
@@ -220,6 +222,21 @@ describe("the reads a write makes stale", () => {
     } finally {
       stop();
     }
+  });
+
+  it.each<[string, string, unknown, () => Promise<unknown>]>([
+    ["a song added to a playlist", "POST /api/v1/playlists/p1/tracks", { version: 2, trackCount: 11 }, () => playlistActions.addTrackToPlaylistAction({ playlistId: "p1", track: toPlaylistTrackInput(trackView("t1")) })],
+    ["an album saved", "POST /api/v1/library/albums/save", { isSaved: true }, () => libraryActions.toggleAlbumSaveAction({ albumId: "al1", albumTitle: "A", artworkUrl: null, isSaved: false })],
+  ])("%s reads the lists again with no screen showing them, for the side bar and the kept copy", async (_, route, answer, run) => {
+    const after = { ...libraryAnswer, albums: [{ id: "al1", title: "A", artworkUrl: null, savedAt: "2026-01-01T00:00:00Z" }] };
+    queryClient.removeQueries({ queryKey: libraryKeys.all, exact: true });
+    // Read once before, as the side bar does, with nobody observing the query since.
+    api = fakeApi({ [route]: () => jsonResponse(answer), "GET /api/v1/library": () => jsonResponse(libraryAnswer) });
+    await queryClient.fetchQuery(libraryQuery);
+    api = fakeApi({ [route]: () => jsonResponse(answer), "GET /api/v1/library": () => jsonResponse(after) });
+    await run();
+    await vi.waitFor(() => expect(queryClient.getQueryData(libraryKeys.all)).toEqual(after));
+    expect(api.calls("GET /api/v1/library")).toHaveLength(1);
   });
 
   it("a refused write marks nothing", async () => {

@@ -1,4 +1,4 @@
-import { hashKey, type InvalidateQueryFilters } from "@tanstack/react-query";
+import type { InvalidateQueryFilters } from "@tanstack/react-query";
 import { apiEndpoints, queryClient, type ApiResult } from "@/api";
 import { bareId } from "@/features/songs";
 import { artistReadsKey, libraryKeys } from "./api/keys";
@@ -11,31 +11,50 @@ import { reloadLibrary, useLibraryStore } from "./libraryStore";
 // or Liked Songs into tracks for the queue live in api/). None of them throws: a write answers
 // a result record. Callers change their stores optimistically and roll back on {ok: false}.
 
-export type ActionResult<T extends object = object> = ({ ok: true } & T) | { ok: false; reason: string };
+export type ActionResult<T extends object = object> = ({ ok: true } & T) | { ok: false; reason: string; retryAfterSeconds?: number };
+
+export const tooManyChangesMessage = "Too many changes at once. Try again in a moment.";
+
+/**
+ * What a refused write tells the user: a refusal for too many changes says so and, when the
+ * service said how long to wait, names the wait; any other the write's own `general` message.
+ */
+export function writeFailureMessage(failure: { reason: string; retryAfterSeconds?: number }, general: string): string {
+  if (failure.reason !== "rate_limited") return general;
+  const wait = failure.retryAfterSeconds;
+  return wait !== undefined && wait > 0 ? `Too many changes at once. Try again in ${wait} s.` : tooManyChangesMessage;
+}
+
+/** A failure's code, where a 429 without the service's own error body still counts as "rate_limited". */
+export const failureCode = (failure: { code: string; httpStatus: number | null }) => (failure.httpStatus === 429 ? "rate_limited" : failure.code);
+
+/** The wait the service asked for after a refusal, when it named one. */
+export const retryAfterOf = (failure: { retryAfterSeconds: number | null }) => (failure.retryAfterSeconds !== null ? { retryAfterSeconds: failure.retryAfterSeconds } : {});
 
 /** {ok} of an API result: true on any answer that matched its contract. */
 export function toActionResult(result: ApiResult<unknown>): { ok: boolean } {
   return { ok: result.ok };
 }
 
-/** The library lists alone (playlists, folders, albums, artists, the liked count), not the reads under them. */
-export const libraryListsOnly: InvalidateQueryFilters = { queryKey: libraryKeys.all, exact: true };
-
-const listsHash = hashKey(libraryKeys.all);
-const groupingHash = hashKey(libraryKeys.smartFolders());
+/**
+ * The library lists alone (playlists, folders, albums, artists, the liked count), not the reads
+ * under them. They are read again even while no screen observes them: the side bar's store and
+ * the copy kept for the next start follow that read.
+ */
+export const libraryListsOnly: InvalidateQueryFilters = { queryKey: libraryKeys.all, exact: true, refetchType: "all" };
 
 /**
  * The library's playlists changed (one made, copied, deleted, its songs): the lists, and the
  * service's grouping of the playlists (smart folders), which is drawn from them.
  */
-export const libraryListsChanged: InvalidateQueryFilters = { predicate: (query) => query.queryHash === listsHash || query.queryHash === groupingHash };
+export const libraryListsChanged: readonly InvalidateQueryFilters[] = [libraryListsOnly, { queryKey: libraryKeys.smartFolders(), exact: true }];
 
 /**
  * The library lists marked stale without a read now: for the changes the store shows at once
  * (pins, taste, the side bar's order), where a read answering before another such change is
  * taken would put the old pin or order back on screen. The next observer reads afresh.
  */
-export const libraryListsStale: InvalidateQueryFilters = { ...libraryListsOnly, refetchType: "none" };
+export const libraryListsStale: InvalidateQueryFilters = { queryKey: libraryKeys.all, exact: true, refetchType: "none" };
 
 /** One playlist's page. */
 export const playlistChanged = (playlistId: string): InvalidateQueryFilters => ({ queryKey: libraryKeys.playlist(playlistId) });
@@ -71,8 +90,8 @@ export async function toggleLikedTrack(input: string | { trackId: string }): Pro
     keepLikedCountInStep(result.value.isLiked);
     return { ok: true, isLiked: result.value.isLiked };
   }
-  const code = result.failure.code;
-  return { ok: false, reason: likeFailureReasons.includes(code) ? code : "internal_error" };
+  const code = failureCode(result.failure);
+  return { ok: false, reason: likeFailureReasons.includes(code) ? code : "internal_error", ...retryAfterOf(result.failure) };
 }
 
 export interface AlbumSaveRequest {
@@ -85,7 +104,7 @@ export interface AlbumSaveRequest {
 
 export async function toggleAlbumSaveAction(request: AlbumSaveRequest): Promise<{ ok: boolean }> {
   if (!isText(request?.albumId)) return notSent;
-  return toActionResult(await apiEndpoints.toggleAlbumSave(request));
+  return invalidateOnSuccess(toActionResult(await apiEndpoints.toggleAlbumSave(request)), [libraryListsOnly]);
 }
 
 export interface ArtistFollowRequest {

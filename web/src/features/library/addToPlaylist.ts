@@ -3,6 +3,7 @@ import type { TrackView } from "@/api";
 import type { ContextMenuItem } from "@/design";
 import { useUIStore } from "@/features/notify";
 import { duplicatePlaylistNameMessage } from "./createPlaylist";
+import { writeFailureMessage } from "./actions";
 import { reloadLibrary, useLibraryStore } from "./libraryStore";
 import { addTrackToPlaylistAction, createPlaylistAction, toPlaylistTrackInput, type PlaylistFailureReason } from "./playlistActions";
 import { nextPlaylistName } from "./playlistNames";
@@ -11,14 +12,14 @@ import { nextPlaylistName } from "./playlistNames";
 
 export type AddToPlaylistOutcome =
   | { ok: true; playlistId: string; created: boolean; added: number }
-  | { ok: false; playlistId: string | null; reason: PlaylistFailureReason; added: number };
+  | { ok: false; playlistId: string | null; reason: PlaylistFailureReason; added: number; retryAfterSeconds?: number };
 
 /** Adds the tracks one request at a time, stopping at the first failure. */
 export async function addTracksToPlaylist(playlistId: string, tracks: readonly TrackView[]): Promise<AddToPlaylistOutcome> {
   let added = 0;
   for (const track of tracks) {
     const result = await addTrackToPlaylistAction({ playlistId, track: toPlaylistTrackInput(track) });
-    if (!result.ok) return { ok: false, playlistId, reason: result.reason, added };
+    if (!result.ok) return { ok: false, playlistId, reason: result.reason, added, ...(result.retryAfterSeconds !== undefined ? { retryAfterSeconds: result.retryAfterSeconds } : {}) };
     added += 1;
   }
   return { ok: true, playlistId, created: false, added };
@@ -34,13 +35,30 @@ export async function addTracksToNewPlaylist(tracks: readonly TrackView[]): Prom
 
 export const createPlaylistFailedMessage = "Failed to create playlist";
 export const addToPlaylistFailedMessage = "Couldn't add the song to the playlist";
+export const playlistGoneMessage = "This playlist is no longer available.";
 
-/** How an add went, in words: nothing on success; a song that did not go in, or a playlist that could not be made. */
+/**
+ * How an add went, in words: the playlist it went to; or a song that did not go in (the playlist
+ * gone, which also leaves the side bar, or too many changes at once), or a playlist that could
+ * not be made.
+ */
 export function reportAddToPlaylist(outcome: AddToPlaylistOutcome): void {
-  if (outcome.ok) return;
   const ui = useUIStore.getState();
-  if (outcome.playlistId !== null) ui.showError(addToPlaylistFailedMessage);
-  else ui.showError(outcome.reason === "duplicate_name" ? duplicatePlaylistNameMessage : createPlaylistFailedMessage);
+  if (outcome.ok) {
+    const name = useLibraryStore.getState().playlists.find((playlist) => playlist.id === outcome.playlistId)?.name;
+    ui.showToast(name ? `Added to ${name}` : "Added to playlist", "success");
+    return;
+  }
+  if (outcome.playlistId === null) {
+    ui.showError(outcome.reason === "duplicate_name" ? duplicatePlaylistNameMessage : writeFailureMessage(outcome, createPlaylistFailedMessage));
+    return;
+  }
+  if (outcome.reason === "not_found") {
+    useLibraryStore.getState().removePlaylist(outcome.playlistId);
+    ui.showError(playlistGoneMessage);
+    return;
+  }
+  ui.showError(writeFailureMessage(outcome, addToPlaylistFailedMessage));
 }
 
 /** "+ New playlist": the next free "My Playlist #n", then the songs in it, in order; a failure says so. */

@@ -3,7 +3,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { jsonResponse } from "@/testing/fetch";
 import { clearDedupedReads } from "@/api";
 import { useLibraryStore } from "./libraryStore";
-import { likeBatchWindowMs, loadLikeState, resetLikes, useLikesStore, useTrackLike } from "./likesStore";
+import { likeBatchWindowMs, loadLikeState, resetLikeHold, resetLikes, useLikesStore, useTrackLike } from "./likesStore";
+import { resetToasts, shownToast } from "@/testing/library";
 import { failure, fakeApi, type FakeApi, type Route } from "@/testing/fakeApi";
 
 const batchKey = "POST /api/v1/library/likes/batch";
@@ -30,12 +31,15 @@ const advance = (ms: number) => act(async () => void (await vi.advanceTimersByTi
 beforeEach(() => {
   vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
   resetLikes();
+  resetLikeHold();
+  resetToasts();
   liked = new Set(["a", "c"]);
   api = fakeApi({ [batchKey]: answerBatch });
 });
 
 afterEach(() => {
   expect(api.unhandled).toEqual([]);
+  vi.restoreAllMocks();
   vi.useRealTimers();
   vi.unstubAllGlobals();
 });
@@ -198,6 +202,53 @@ describe("the like toggle of a button", () => {
     expect(button).toHaveAttribute("aria-pressed", "false");
     await vi.waitFor(() => expect(button).toHaveAttribute("aria-busy", "false"));
     expect(button).toHaveAttribute("aria-pressed", "true");
+  });
+});
+
+describe("a refused like", () => {
+  async function mountLiked(id: string) {
+    render(<LikeButton id={id} />);
+    await advance(likeBatchWindowMs);
+    const button = screen.getByRole("button", { name: id });
+    await vi.waitFor(() => expect(button).toHaveAttribute("aria-busy", "false"));
+    return button;
+  }
+  const settled = (button: HTMLElement) => vi.waitFor(() => expect(button).toHaveAttribute("aria-busy", "false"));
+
+  it.each([
+    { name: "too many changes, with a wait", reply: () => jsonResponse({}, 429, { "retry-after": "7" }), message: "Too many changes at once. Try again in 7 s." },
+    { name: "too many changes, in the service's words", reply: () => failure("rate_limited", 429), message: "Too many changes at once. Try again in a moment." },
+    { name: "a server fault", reply: () => failure("internal_error", 500), message: "Could not update Liked Songs." },
+    { name: "no connection", reply: () => Promise.reject(new TypeError("offline")), message: "Could not update Liked Songs." },
+  ])("an unlike refused for $name says so and keeps the heart", async ({ reply, message }) => {
+    api = fakeApi({ [batchKey]: answerBatch, [likeKey]: reply });
+    const button = await mountLiked("a");
+    fireEvent.click(button);
+    await settled(button);
+    expect(button).toHaveAttribute("aria-pressed", "true");
+    expect(shownToast()).toEqual({ message, variant: "error" });
+  });
+
+  it("waits the service's Retry-After before sending again, saying how long is left", async () => {
+    let now = 1_000_000;
+    vi.spyOn(Date, "now").mockImplementation(() => now);
+    let refuse = true;
+    api = fakeApi({ [batchKey]: answerBatch, [likeKey]: () => (refuse ? jsonResponse({}, 429, { "retry-after": "7" }) : jsonResponse({ isLiked: false })), [libraryKey]: () => libraryWith(0) });
+    const button = await mountLiked("a");
+    fireEvent.click(button);
+    await settled(button);
+    refuse = false;
+    now += 3_000;
+    fireEvent.click(button);
+    await settled(button);
+    expect(api.calls(likeKey)).toHaveLength(1);
+    expect(shownToast()).toEqual({ message: "Too many changes at once. Try again in 4 s.", variant: "error" });
+    expect(button).toHaveAttribute("aria-pressed", "true");
+    now += 4_000;
+    fireEvent.click(button);
+    await settled(button);
+    await vi.waitFor(() => expect(api.calls(likeKey)).toHaveLength(2));
+    await vi.waitFor(() => expect(button).toHaveAttribute("aria-pressed", "false"));
   });
 });
 

@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useState, type ReactNode } from "react";
 import { create } from "zustand";
-import { toggleLikedTrack } from "./actions";
+import { useUIStore } from "@/features/notify";
+import { toggleLikedTrack, writeFailureMessage, type ActionResult } from "./actions";
 import { fetchLikedBatch } from "./api/likedMap";
 
 // Whether the user likes each track the page has shown. Ids come from the service, so the
@@ -95,6 +96,17 @@ export function resetLikes(): void {
  */
 export type LikeToggleOutcome = "changed" | "failed" | "ignored";
 
+export const likeChangeFailedMessage = "Could not update Liked Songs.";
+
+// After the service refused a like for too many changes and named a wait, presses within that
+// wait are not sent: each says how long is left, and the first press after it is sent again.
+let likesHeldUntil = 0;
+
+/** Ends a wait for a test that starts afresh. */
+export function resetLikeHold(): void {
+  likesHeldUntil = 0;
+}
+
 /** The like state of one track for a like button, with its toggle. */
 export function useTrackLike(trackId: string | null | undefined): { isLiked: boolean; busy: boolean; toggle: () => Promise<LikeToggleOutcome> } {
   const recorded = useLikesStore((state) => (trackId ? state.likes.get(trackId) : undefined));
@@ -117,6 +129,12 @@ export function useTrackLike(trackId: string | null | undefined): { isLiked: boo
 
   const toggle = useCallback(async (): Promise<LikeToggleOutcome> => {
     if (!trackId || busy) return "ignored";
+    const ui = useUIStore.getState();
+    const heldMs = likesHeldUntil - Date.now();
+    if (heldMs > 0) {
+      ui.showError(writeFailureMessage({ reason: "rate_limited", retryAfterSeconds: Math.ceil(heldMs / 1000) }, likeChangeFailedMessage));
+      return "failed";
+    }
     setToggling(true);
     try {
       // The service flips the like, so it is sent only for a known state. An unknown one (its
@@ -125,14 +143,20 @@ export function useTrackLike(trackId: string | null | undefined): { isLiked: boo
       if (!useLikesStore.getState().likes.has(trackId)) {
         await loadLikeState(trackId);
         const known = useLikesStore.getState().likes.get(trackId);
-        if (known === undefined) return "failed";
+        if (known === undefined) {
+          ui.showError(likeChangeFailedMessage);
+          return "failed";
+        }
         if (known) return "changed";
       }
       const previous = useLikesStore.getState().likes.get(trackId) === true;
       useLikesStore.getState().setLiked(trackId, !previous);
-      const result = await toggleLikedTrack(trackId).catch(() => ({ ok: false as const }));
+      const result = await toggleLikedTrack(trackId).catch((): ActionResult<{ isLiked: boolean }> => ({ ok: false, reason: "network" }));
       useLikesStore.getState().setLiked(trackId, result.ok ? result.isLiked : previous);
-      return result.ok ? "changed" : "failed";
+      if (result.ok) return "changed";
+      if (result.reason === "rate_limited" && result.retryAfterSeconds !== undefined) likesHeldUntil = Date.now() + result.retryAfterSeconds * 1000;
+      ui.showError(writeFailureMessage(result, likeChangeFailedMessage));
+      return "failed";
     } finally {
       setToggling(false);
     }

@@ -1,7 +1,7 @@
 import { apiEndpoints, type ApiResult, type TrackView } from "@/api";
 import type { PlaylistTrackInput, PlaylistVisibility } from "@/api/contracts";
 import type { InvalidateQueryFilters } from "@tanstack/react-query";
-import { invalidateOnSuccess, libraryListsChanged, libraryListsOnly, playlistChanged, type ActionResult } from "./actions";
+import { failureCode, invalidateOnSuccess, libraryListsChanged, libraryListsOnly, playlistChanged, retryAfterOf, type ActionResult } from "./actions";
 
 // The changes to the user's playlists. Each answers {ok: true, ...} or {ok: false, reason}
 // and never throws; a success marks the library lists and the changed playlist's page stale.
@@ -30,7 +30,7 @@ function reasonFrom(code: string, kept: readonly string[]): PlaylistFailureReaso
 const visibilityReasons = ["unauthenticated", "invalid_input", "not_found", "rate_limited"];
 const saveReasons = ["unauthenticated", "invalid_input", "not_found", "owner", "rate_limited"];
 
-type PlaylistResult<T extends object> = Promise<ActionResult<T> & ({ ok: true } | { ok: false; reason: PlaylistFailureReason })>;
+type PlaylistResult<T extends object> = Promise<ActionResult<T> & ({ ok: true } | { ok: false; reason: PlaylistFailureReason; retryAfterSeconds?: number })>;
 
 const invalid = { ok: false, reason: "invalid_input" } as const;
 const isText = (value: unknown): value is string => typeof value === "string";
@@ -41,13 +41,13 @@ function settle<V, T extends object>(
   changed: readonly InvalidateQueryFilters[],
   fields: (value: V) => T,
   reason: (code: string) => PlaylistFailureReason = playlistFailureReason,
-): ActionResult<T> & ({ ok: true } | { ok: false; reason: PlaylistFailureReason }) {
+): ActionResult<T> & ({ ok: true } | { ok: false; reason: PlaylistFailureReason; retryAfterSeconds?: number }) {
   const checked = invalidateOnSuccess(result, changed);
-  return checked.ok ? { ok: true, ...fields(checked.value) } : { ok: false, reason: reason(checked.failure.code) };
+  return checked.ok ? { ok: true, ...fields(checked.value) } : { ok: false, reason: reason(failureCode(checked.failure)), ...retryAfterOf(checked.failure) };
 }
 
 /** The lists (with the grouping of the playlists drawn from them), and the page of the playlist changed. */
-const listsAnd = (playlistId: string) => [libraryListsChanged, playlistChanged(playlistId)];
+const listsAnd = (playlistId: string) => [...libraryListsChanged, playlistChanged(playlistId)];
 
 /** A change to a playlist's own details (its name, who sees it): the lists and its page, not the grouping. */
 const detailsOf = (playlistId: string) => [libraryListsOnly, playlistChanged(playlistId)];
@@ -67,7 +67,7 @@ export function toPlaylistTrackInput(track: TrackView): PlaylistTrackInput {
 export async function createPlaylistAction({ name }: { name: string }): PlaylistResult<{ playlistId: string }> {
   const trimmed = isText(name) ? name.trim() : "";
   if (!trimmed) return invalid;
-  return settle(await apiEndpoints.createPlaylist(trimmed), [libraryListsChanged], (value) => ({ playlistId: value.id }));
+  return settle(await apiEndpoints.createPlaylist(trimmed), libraryListsChanged, (value) => ({ playlistId: value.id }));
 }
 
 export async function renamePlaylistAction({
@@ -93,7 +93,7 @@ export async function deletePlaylistAction({ playlistId }: { playlistId: string 
 
 export async function copyPlaylistAction({ playlistId }: { playlistId: string }): PlaylistResult<{ playlistId: string; trackCount: number }> {
   if (!isText(playlistId)) return invalid;
-  return settle(await apiEndpoints.copyPlaylist(playlistId), [libraryListsChanged], (value) => ({ playlistId: value.id, trackCount: value.trackCount }));
+  return settle(await apiEndpoints.copyPlaylist(playlistId), libraryListsChanged, (value) => ({ playlistId: value.id, trackCount: value.trackCount }));
 }
 
 export async function addTrackToPlaylistAction({

@@ -124,7 +124,7 @@ export function AccountScreen() {
           You're offline. Changes can't be saved until you're connected again.
         </p>
       )}
-      <QueryView isLoading={me.isPending} error={me.error} onRetry={() => void me.refetch()}>
+      <QueryView isLoading={me.isPending} error={me.error} hasData={me.data !== undefined} onRetry={() => void me.refetch()}>
         {me.data && (
           <>
             <header>

@@ -43,7 +43,7 @@ export function ImportScreen() {
   useSpotifyCallbacks();
   return (
     <section aria-label="Import" className="mx-auto flex w-full max-w-6xl flex-col gap-6 px-6 py-8">
-      <QueryView isLoading={overview.isPending} error={overview.error} onRetry={() => void overview.refetch()}>
+      <QueryView isLoading={overview.isPending} error={overview.error} hasData={overview.data !== undefined} onRetry={() => void overview.refetch()}>
         {overview.data && <ImportView overview={overview.data} />}
       </QueryView>
     </section>

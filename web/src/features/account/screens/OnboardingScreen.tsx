@@ -9,7 +9,7 @@ export function OnboardingScreen() {
   const greetingName = user?.displayName?.trim().split(" ")[0] ?? "";
   return (
     <section aria-label="Onboarding" className="flex min-h-full items-center justify-center px-6 py-10">
-      <QueryView isLoading={options.isPending} error={options.error} onRetry={() => void options.refetch()}>
+      <QueryView isLoading={options.isPending} error={options.error} hasData={options.data !== undefined} onRetry={() => void options.refetch()}>
         {options.data && (
           <OnboardingFlow
             greetingName={greetingName}

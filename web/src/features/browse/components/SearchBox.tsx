@@ -67,7 +67,10 @@ export function SearchBox() {
   // box shows the list as usual.
   const heldClosed = useRef(false);
   const recent = searchHistoryStore((state) => state.recent);
-  const { response, status, abort } = useSearchMachine(text, { debounceMs: searchDebounceMs, clearOnError: true });
+  // Leaving the box drops the search it was waiting for; coming back asks for the text again.
+  const [attempt, setAttempt] = useState(0);
+  const dropped = useRef(false);
+  const { response, status, cancel } = useSearchMachine(text, { debounceMs: searchDebounceMs, clearOnError: true, attempt });
   const [navigating, startNavigation] = useTransition();
   const navigate = useNavigate();
   const location = useLocation();
@@ -215,10 +218,17 @@ export function SearchBox() {
           }}
           onFocus={() => {
             if (!heldClosed.current) setOpen(true);
+            if (dropped.current) {
+              dropped.current = false;
+              setAttempt((count) => count + 1);
+            }
           }}
           onMouseDown={reopen}
           onBlur={(event) => {
-            if (status === "debouncing" || status === "loading") abort();
+            if (status === "debouncing" || status === "loading") {
+              cancel();
+              dropped.current = true;
+            }
             // A window that becomes inactive blurs the box with no element taking the focus.
             if (event.relatedTarget) heldClosed.current = false;
           }}

@@ -107,6 +107,23 @@ describe("SearchBox", () => {
     expect(options().length).toBeGreaterThan(1);
   });
 
+  it("leaving the box during the pause sends nothing, and coming back asks again", async () => {
+    vi.useFakeTimers();
+    renderBrowse(<SearchBox />);
+    fireEvent.focus(box());
+    fireEvent.change(box(), { target: { value: "blue" } });
+    await settle(searchDebounceMs - 1);
+    fireEvent.blur(box(), { relatedTarget: document.body });
+    await settle(1000);
+    expect(requests).toHaveLength(0);
+    expect(screen.queryByRole("status", { name: "Searching" })).toBeNull();
+    fireEvent.focus(box());
+    await settle(searchDebounceMs);
+    await settle(0);
+    expect(requests.map(queryOf)).toEqual(["blue"]);
+    expect(options().length).toBeGreaterThan(1);
+  });
+
   it("moves through the options by keyboard and leaves in two Escapes, for the main area rather than the document", async () => {
     vi.useFakeTimers();
     renderBrowse(

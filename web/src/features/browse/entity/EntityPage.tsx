@@ -30,7 +30,7 @@ export function EntityPage({
       {unavailable ? (
         <ErrorPanel message={notAvailableOfflineMessage} />
       ) : (
-        <QueryView isLoading={query.isLoading} error={query.error} onRetry={() => void query.refetch()}>
+        <QueryView isLoading={query.isLoading} error={query.error} hasData={query.data !== undefined} onRetry={() => void query.refetch()}>
           {children()}
         </QueryView>
       )}

@@ -41,12 +41,22 @@ export function useSearchMachine(
   const [state, setState] = useState<SearchMachineState>(() => initialState(text));
   const controller = useRef<AbortController | null>(null);
   const generation = useRef(0);
+  const pause = useRef<ReturnType<typeof setTimeout> | null>(null);
 
   const abort = useCallback(() => {
     generation.current += 1;
     controller.current?.abort();
     controller.current = null;
+    // A pause still running would send the request it was waiting for after all.
+    if (pause.current !== null) clearTimeout(pause.current);
+    pause.current = null;
   }, []);
+
+  /** Drops the wait or the request in flight, if any; the last answer stays. */
+  const cancel = useCallback(() => {
+    abort();
+    setState((previous) => (previous.status === "debouncing" || previous.status === "loading" ? { ...previous, status: "idle" } : previous));
+  }, [abort]);
 
   useEffect(() => {
     const trimmed = text.trim();
@@ -62,6 +72,7 @@ export function useSearchMachine(
       return;
     }
     const start = () => {
+      pause.current = null;
       abort();
       const current = new AbortController();
       controller.current = current;
@@ -83,12 +94,16 @@ export function useSearchMachine(
     }
     setState((previous) => ({ ...previous, status: "debouncing" }));
     const timer = setTimeout(start, debounceMs);
-    return () => clearTimeout(timer);
+    pause.current = timer;
+    return () => {
+      clearTimeout(timer);
+      if (pause.current === timer) pause.current = null;
+    };
   }, [text, debounceMs, clearOnError, abort, attempt]);
 
   useEffect(() => abort, [abort]);
 
-  return { ...state, abort };
+  return { ...state, cancel };
 }
 
 export interface UseSearchResult {

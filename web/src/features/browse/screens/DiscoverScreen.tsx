@@ -31,7 +31,7 @@ export function DiscoverScreen() {
   return (
     <div className="flex flex-col gap-10 px-4 pb-12 md:px-8">
       {!online && <OfflineNotice>You're offline. Discover shows what it had; charts and new releases come back with the connection.</OfflineNotice>}
-      <QueryView isLoading={discover.isLoading} error={discover.error} onRetry={() => void discover.refetch()}>
+      <QueryView isLoading={discover.isLoading} error={discover.error} hasData={discover.data !== undefined} onRetry={() => void discover.refetch()}>
         <header className="flex flex-col gap-2 pt-6">
           <h1 className="text-4xl font-black tracking-tight text-textBright">Discover</h1>
           <p className="text-textMuted">{shelves.length > 0 ? discoverLines.catalogue : discoverLines.suggestionsOnly}</p>

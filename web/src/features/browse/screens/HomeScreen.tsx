@@ -35,7 +35,7 @@ export function HomeScreen() {
     <section aria-label="Home" className="flex flex-col gap-10 px-6 py-8">
       {!online && <OfflineNotice>You're offline. Home shows what it had; new shelves come back with the connection.</OfflineNotice>}
       {unavailable && <ErrorPanel message="Home is not available offline. It fills in once you're back online." />}
-      <QueryView isLoading={home.isPending && !unavailable} error={unavailable ? null : home.error} onRetry={() => void home.refetch()}>
+      <QueryView isLoading={home.isPending && !unavailable} error={unavailable ? null : home.error} hasData={home.data !== undefined} onRetry={() => void home.refetch()}>
         {home.data && (
           <>
             <Greeting />

@@ -107,7 +107,7 @@ export function CapsuleSubScreen({
         <ChevronLeft size={16} aria-hidden="true" />
         {title}
       </AppLink>
-      <QueryView isLoading={capsule.isPending} error={capsule.error} onRetry={() => void capsule.refetch()}>
+      <QueryView isLoading={capsule.isPending} error={capsule.error} hasData={capsule.data !== undefined} onRetry={() => void capsule.refetch()}>
         {payload ? (
           <>
             <p className="text-caption font-semibold uppercase tracking-wide text-textMuted">{monthTitle(periodKey)}</p>

@@ -156,7 +156,7 @@ export function CapsuleScreen() {
       {noHistory && !payload ? (
         <NothingPlayedYet />
       ) : (
-        <QueryView isLoading={capsule.isPending} error={capsule.error} onRetry={() => void capsule.refetch()}>
+        <QueryView isLoading={capsule.isPending} error={capsule.error} hasData={capsule.data !== undefined} onRetry={() => void capsule.refetch()}>
           {payload ? <CapsuleOverview periodKey={periodKey} payload={payload} /> : <PendingPanel period={`${month} ${year}`} />}
         </QueryView>
       )}

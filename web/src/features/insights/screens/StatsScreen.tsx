@@ -87,7 +87,7 @@ export function StatsScreen() {
         ) : null}
       </header>
       <InsightLinks />
-      <QueryView isLoading={query.isPending} error={query.error} onRetry={() => void query.refetch()}>
+      <QueryView isLoading={query.isPending} error={query.error} hasData={query.data !== undefined} onRetry={() => void query.refetch()}>
         {stats ? (
           <>
             <Section title="What You Listen To">

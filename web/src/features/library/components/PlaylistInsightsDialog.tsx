@@ -1,4 +1,5 @@
-import { useCallback, useEffect, useState, type FormEvent, type ReactNode } from "react";
+import { Loader2 } from "lucide-react";
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type FormEvent, type ReactNode } from "react";
 import type { PlaylistActivityPage, PlaylistSnapshotsResponse } from "@/api/contracts";
 import { cn, Modal } from "@/design";
 import { inputClassName } from "@/design/FormMessage";
@@ -59,6 +60,8 @@ const minutesText = (ms: number) => {
   return minutes >= 60 ? `${Math.floor(minutes / 60)} hr ${minutes % 60} min` : `${minutes} min`;
 };
 
+const RunningSpinner = () => <Loader2 aria-hidden data-running size={14} className="animate-spin motion-reduce:animate-none" />;
+
 function VersionsPanel({ playlistId, onChanged }: { playlistId: string; onChanged: () => void }) {
   const read = usePlaylistVersions(playlistId);
   const saveVersion = useSavePlaylistVersion(playlistId);
@@ -66,6 +69,7 @@ function VersionsPanel({ playlistId, onChanged }: { playlistId: string; onChange
   const list: PlaylistSnapshotsResponse | null | "loading" = read.isPending ? "loading" : (read.data ?? null);
   const [name, setName] = useState("");
   const running = saveVersion.isPending || restoreVersion.isPending;
+  const restoring = restoreVersion.isPending ? restoreVersion.variables : null;
   if (list === "loading") return <Spinner text="Loading versions…" />;
   if (list === null) return <Notice title="Versions are for editors" text="Only people who can edit this playlist see its saved versions." />;
 
@@ -88,7 +92,8 @@ function VersionsPanel({ playlistId, onChanged }: { playlistId: string; onChange
     <div className="flex flex-col gap-3">
       <form onSubmit={(event) => void save(event)} className="flex gap-2">
         <input aria-label="Version name" className={inputClassName()} placeholder="Name this version (optional)" value={name} onChange={(event) => setName(event.target.value.slice(0, 60))} />
-        <button type="submit" disabled={running} className="focus-ring rounded-full bg-brand px-4 py-2 text-sm font-bold text-black disabled:opacity-60">
+        <button type="submit" disabled={running} aria-busy={saveVersion.isPending} className="focus-ring flex items-center gap-2 rounded-full bg-brand px-4 py-2 text-sm font-bold text-black disabled:opacity-60">
+          {saveVersion.isPending && <RunningSpinner />}
           Save
         </button>
       </form>
@@ -112,7 +117,14 @@ function VersionsPanel({ playlistId, onChanged }: { playlistId: string; onChange
                   </span>
                 )}
               </span>
-              <button type="button" disabled={running} onClick={() => void restore(snapshot.id)} className="focus-ring rounded-full border border-white/30 px-3 py-1.5 font-semibold disabled:opacity-60">
+              <button
+                type="button"
+                disabled={running}
+                aria-busy={restoring === snapshot.id}
+                onClick={() => void restore(snapshot.id)}
+                className="focus-ring flex items-center gap-2 rounded-full border border-white/30 px-3 py-1.5 font-semibold disabled:opacity-60"
+              >
+                {restoring === snapshot.id && <RunningSpinner />}
                 Restore
               </button>
             </li>
@@ -145,7 +157,14 @@ function ActivityPanel({ playlistId }: { playlistId: string }) {
     setLoadingMore(true);
     const next = await playlistActivityAction(playlistId, page.nextCursor).catch(() => null);
     setLoadingMore(false);
-    if (next) setPage({ entries: [...page.entries, ...next.entries], nextCursor: next.nextCursor });
+    if (!next) return;
+    // The first page may have been read again while this one loaded (a live change): the older
+    // entries go under what is shown now, each once.
+    setPage((current) => {
+      if (current === "loading" || current === null) return current;
+      const shown = new Set(current.entries.map((entry) => entry.id));
+      return { entries: [...current.entries, ...next.entries.filter((entry) => !shown.has(entry.id))], nextCursor: next.nextCursor };
+    });
   };
 
   return (
@@ -197,6 +216,13 @@ type Tab = (typeof tabs)[number];
 
 export function PlaylistInsightsDialog({ playlistId, open, onClose, onChanged }: { playlistId: string; open: boolean; onClose: () => void; onChanged: () => void }) {
   const [tab, setTab] = useState<Tab>("Health");
+  const buttons = useRef<Partial<Record<Tab, HTMLButtonElement | null>>>({});
+  const [highlight, setHighlight] = useState<{ left: number; width: number } | null>(null);
+  // The highlight sits under the selected tab and slides to the next one (at once with reduced motion).
+  useLayoutEffect(() => {
+    const button = open ? buttons.current[tab] : null;
+    if (button) setHighlight({ left: button.offsetLeft, width: button.offsetWidth });
+  }, [open, tab]);
   const panels: Record<Tab, ReactNode> = {
     Health: <PlaylistHealthPanel playlistId={playlistId} onChanged={onChanged} />,
     Versions: <VersionsPanel playlistId={playlistId} onChanged={onChanged} />,
@@ -204,14 +230,28 @@ export function PlaylistInsightsDialog({ playlistId, open, onClose, onChanged }:
   };
   return (
     <Modal isOpen={open} onClose={onClose} title="Playlist insights" className="max-w-[40rem]">
-      <div className="mb-4 flex gap-2">
+      <div className="relative mb-4 flex gap-2">
+        {highlight && (
+          <span
+            aria-hidden
+            data-tab-highlight
+            className="absolute top-0 left-0 h-full rounded-full bg-textBase transition-[transform,width] duration-400 ease-out motion-reduce:transition-none"
+            style={{ width: highlight.width, transform: `translateX(${highlight.left}px)` }}
+          />
+        )}
         {tabs.map((name) => (
           <button
             key={name}
+            ref={(element) => {
+              buttons.current[name] = element;
+            }}
             type="button"
             aria-pressed={tab === name}
             onClick={() => setTab(name)}
-            className={cn("focus-ring rounded-full px-4 py-1.5 text-sm font-semibold transition-colors duration-400 motion-reduce:transition-none", tab === name ? "bg-textBase text-black" : "bg-white/8 hover:bg-white/14")}
+            className={cn(
+              "focus-ring relative rounded-full px-4 py-1.5 text-sm font-semibold transition-colors duration-400 motion-reduce:transition-none",
+              tab === name ? cn("text-black", !highlight && "bg-textBase") : "bg-white/8 hover:bg-white/14",
+            )}
           >
             {name}
           </button>

@@ -271,4 +271,22 @@ describe("the Add to playlist menu", () => {
     expect(api.calls("POST /api/v1/playlists").map((request) => request.json)).toEqual([{ name: "My Playlist #3" }]);
     expect(api.calls("POST /api/v1/playlists/new-1/tracks").map((request) => (request.json as { track: { providerTrackId: string } }).track.providerTrackId)).toEqual(["a", "b"]);
   });
+
+  it.each([
+    { name: "goes in", reply: () => jsonResponse({ version: 2, trackCount: 11 }), toast: { message: "Added to Road", variant: "success" }, kept: true },
+    { name: "finds the playlist gone", reply: () => failure("not_found", 404), toast: { message: "This playlist is no longer available.", variant: "error" }, kept: false },
+    { name: "is refused for too many changes", reply: () => jsonResponse({}, 429, { "retry-after": "5" }), toast: { message: "Too many changes at once. Try again in 5 s.", variant: "error" }, kept: true },
+    { name: "is refused", reply: () => failure("internal_error", 500), toast: { message: "Couldn't add the song to the playlist", variant: "error" }, kept: true },
+  ])("says so when a song added to a playlist $name", async ({ reply, toast, kept }) => {
+    const { addToPlaylistMenuItem } = await import("../addToPlaylist");
+    const { trackView } = await import("@/testing/tracks");
+    resetToasts();
+    useLibraryStore.setState({
+      playlists: [{ id: "p1", name: "Road", description: null, artworkUrl: null, trackCount: 10, isCollaborative: false, isOwned: true, isPinned: false, excludeFromTaste: false, visibility: "public" as const }],
+    });
+    serve({ "POST /api/v1/playlists/p1/tracks": reply, "GET /api/v1/library": () => failure("internal_error", 500) });
+    addToPlaylistMenuItem(() => [trackView("jiosaavn:a")]).subItems![1]!.onSelect!();
+    await waitFor(() => expect(shownToast()).toEqual(toast));
+    expect(useLibraryStore.getState().playlists.map((playlist) => playlist.id)).toEqual(kept ? ["p1"] : []);
+  });
 });

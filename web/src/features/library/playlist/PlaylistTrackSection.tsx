@@ -5,9 +5,12 @@ import { useUIStore } from "@/features/notify";
 import { catalogTrackView, EntityTrackList, TrackSortMenu, useSortedTrackOrder, useStoredSort } from "@/features/songs";
 import { useRefreshPlaylist } from "../api/playlist";
 import { reloadLibrary } from "../libraryStore";
+import { writeFailureMessage } from "../actions";
 import { addTrackToPlaylistAction, removeTrackFromPlaylistAction } from "../playlistActions";
 import { PlaylistSuggestions } from "./PlaylistSuggestions";
 import { addedAtLabel, rowsOf, withoutRow, type PlaylistDetail, type Rows } from "./playlistRows";
+
+export const removeSongFailedMessage = "Couldn't remove the song. Try again.";
 
 /** The songs of an own or shared playlist: sortable, removable where it may be edited, and the search that adds more. */
 export function PlaylistTrackSection({ playlistId, detail, response }: { playlistId: string; detail: PlaylistDetail; response: BlendPlaylistDetail }) {
@@ -36,7 +39,9 @@ export function PlaylistTrackSection({ playlistId, detail, response }: { playlis
   const remove = async (playlistTrackId: string) => {
     const index = rows.ids.indexOf(playlistTrackId);
     if (index >= 0) dropAt(index);
-    await removeTrackFromPlaylistAction({ playlistId, playlistTrackId }).catch(() => null);
+    const result = await removeTrackFromPlaylistAction({ playlistId, playlistTrackId }).catch((): { ok: false; reason: string } => ({ ok: false, reason: "internal_error" }));
+    // A refused removal comes back with the reload; it is said, too.
+    if (!result.ok) useUIStore.getState().showError(writeFailureMessage(result, removeSongFailedMessage));
     refreshPlaylist();
   };
 
@@ -52,7 +57,7 @@ export function PlaylistTrackSection({ playlistId, detail, response }: { playlis
     const result = await addTrackToPlaylistAction({
       playlistId,
       track: { providerTrackId: item.providerTrackId, title: item.title, artistNames: item.subtitle, durationMs: item.durationMs || 0, artworkUrl: item.artworkUrl },
-    }).catch(() => ({ ok: false as const, reason: "internal_error" }));
+    }).catch((): { ok: false; reason: string } => ({ ok: false, reason: "internal_error" }));
     if (result.ok) {
       await reloadLibrary();
       return;
@@ -62,7 +67,7 @@ export function PlaylistTrackSection({ playlistId, detail, response }: { playlis
       const index = current.ids.indexOf(tempId);
       return index < 0 ? current : withoutRow(current, index);
     });
-    useUIStore.getState().showError(`Couldn't add ${item.title}. Try again.`);
+    useUIStore.getState().showError(writeFailureMessage(result, `Couldn't add ${item.title}. Try again.`));
   };
 
   return (

@@ -18,7 +18,13 @@ export interface PlaylistHeaderText {
  */
 export function usePlaylistDetailsSave(playlistId: string, held: PlaylistHeaderText) {
   const [header, setHeader] = useState<PlaylistHeaderText>(held);
-  useEffect(() => setHeader({ name: held.name, description: held.description }), [held.name, held.description]);
+  // What the service last said it holds: a refused save goes back to this, which may be a
+  // name that arrived from another device while the save was on its way.
+  const latestHeld = useRef<PlaylistHeaderText>(held);
+  useEffect(() => {
+    latestHeld.current = { name: held.name, description: held.description };
+    setHeader(latestHeld.current);
+  }, [held.name, held.description]);
   const [saving, setSaving] = useState(false);
   const savingRef = useRef(false);
 
@@ -28,7 +34,6 @@ export function usePlaylistDetailsSave(playlistId: string, held: PlaylistHeaderT
     savingRef.current = true;
     started?.();
     setSaving(true);
-    const before = header;
     setHeader({ name, description });
     const result = await renamePlaylistAction({ playlistId, name, description }).catch(() => ({ ok: false }));
     savingRef.current = false;
@@ -37,7 +42,7 @@ export function usePlaylistDetailsSave(playlistId: string, held: PlaylistHeaderT
       await reloadLibrary();
       return;
     }
-    setHeader(before);
+    setHeader(latestHeld.current);
     useUIStore.getState().showError(detailsSaveFailedMessage);
   };
 

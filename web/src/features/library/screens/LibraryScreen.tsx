@@ -230,7 +230,7 @@ export function LibraryScreen() {
   const query = useLibraryQuery();
   return (
     // A failed read keeps the library loaded before (in this run or kept from the last) on screen.
-    <QueryView isLoading={query.isLoading} error={query.data ? null : query.error} onRetry={() => void query.refetch()}>
+    <QueryView isLoading={query.isLoading} error={query.error} hasData={query.data !== undefined} onRetry={() => void query.refetch()}>
       {query.data && <LibraryOverview library={query.data} />}
     </QueryView>
   );
@@ -244,7 +244,7 @@ export function FolderScreen() {
   const playlists = (query.data?.playlists ?? []).filter((playlist) => inFolder.has(playlist.id));
   return (
     // A failed read keeps the library loaded before (in this run or kept from the last) on screen.
-    <QueryView isLoading={query.isLoading} error={query.data ? null : query.error} onRetry={() => void query.refetch()}>
+    <QueryView isLoading={query.isLoading} error={query.error} hasData={query.data !== undefined} onRetry={() => void query.refetch()}>
       <div className="flex flex-col gap-6 px-4 py-6 md:px-8">
         <header>
           <p className="text-sm font-semibold text-textMuted">Folder</p>

@@ -29,7 +29,7 @@ export function LikedScreen() {
   const ownerName = user?.displayName || "You";
 
   return (
-    <QueryView isLoading={query.isLoading} error={query.error} onRetry={() => void query.refetch()}>
+    <QueryView isLoading={query.isLoading} error={query.error} hasData={query.data !== undefined} onRetry={() => void query.refetch()}>
       <div className="flex flex-col gap-6 px-4 pb-8 md:px-8">
         <EntityHeader
           tintSeed="liked_songs"
@@ -239,7 +239,7 @@ export function RecentsHistoryList({ initialItems, initialNextOffset }: { initia
 export function RecentsScreen() {
   const query = useRecentsFirstPageQuery();
   return (
-    <QueryView isLoading={query.isLoading} error={query.error} onRetry={() => void query.refetch()}>
+    <QueryView isLoading={query.isLoading} error={query.error} hasData={query.data !== undefined} onRetry={() => void query.refetch()}>
       <div className="flex flex-col gap-6 px-4 py-6 md:px-8">
         <h1 className="text-3xl font-black tracking-tight">Recently Played</h1>
         {query.data &&

@@ -1,9 +1,9 @@
 import { Ellipsis } from "lucide-react";
-import { useMemo, useState, type MouseEvent } from "react";
+import { useEffect, useMemo, useState, type MouseEvent } from "react";
 import { useParams } from "react-router";
 import { toTrackView } from "@/api";
 import type { BlendPlaylistDetail } from "@/api/contracts";
-import { ContextMenu, QueryView, useAppNavigate, useContextMenu } from "@/design";
+import { ContextMenu, ErrorPanel, isNotFound, QueryView, useAppNavigate, useContextMenu } from "@/design";
 import { usePlaylistQuery, useRefreshPlaylist } from "../api/playlist";
 import { useUIStore } from "@/features/notify";
 import { DownloadCollectionButton } from "@/features/offline";
@@ -14,7 +14,8 @@ import { collectionLengthText } from "../collectionLength";
 import { CreateFolderDialog, DeletePlaylistDialog, EditPlaylistDialog } from "../components/LibraryDialogs";
 import { PlaylistInsightsDialog } from "../components/PlaylistInsightsDialog";
 import { useLibraryStore } from "../libraryStore";
-import { usePlaylistChanged, type PlaylistChange } from "../playlistChanges";
+import { playlistGoneMessage } from "../addToPlaylist";
+import { describeOthersChanges, playlistDeletedOperation, usePlaylistChanged, type PlaylistChange } from "../playlistChanges";
 import { PlaylistDetailsDialog } from "../playlist/PlaylistDetailsDialog";
 import { isPlaylistUuid, playlistMenuItems, type PlaylistDialog } from "../playlist/playlistMenu";
 import type { PlaylistDetail } from "../playlist/playlistRows";
@@ -37,12 +38,11 @@ function PlaylistView({ playlistId, response, detail }: { playlistId: string; re
   const navigate = useAppNavigate();
   const refreshPlaylist = useRefreshPlaylist(playlistId);
 
-  usePlaylistChanged((change: PlaylistChange, myUserId: string | null) => {
-    if (change.playlistId !== playlistId) return;
+  usePlaylistChanged((change: PlaylistChange, myUserId: string | null, batch: readonly PlaylistChange[]) => {
+    if (change.playlistId !== playlistId || change.operation === playlistDeletedOperation) return;
     refreshPlaylist();
-    if (change.actorId !== null && change.actorId !== myUserId) {
-      useUIStore.getState().showToast(describePlaylistActivity(change), "success");
-    }
+    const sentence = describeOthersChanges(batch, myUserId, describePlaylistActivity);
+    if (sentence !== null) useUIStore.getState().showToast(sentence, "success");
   });
 
   const saveDetails = (name: string, description: string | null) => void details.save(name, description, () => setDialog("none"));
@@ -111,8 +111,20 @@ export function PlaylistScreen() {
   const id = useParams().id ?? "";
   const query = usePlaylistQuery(id);
   const detail = query.data?.detail ?? null;
+  const [deletedId, setDeletedId] = useState<string | null>(null);
+  usePlaylistChanged((change) => {
+    if (change.playlistId !== id || change.operation !== playlistDeletedOperation) return;
+    setDeletedId(id);
+    useUIStore.getState().showError(playlistGoneMessage);
+  });
+  // The service no longer has it (deleted elsewhere, or a stale link): it leaves the side bar too.
+  const notFound = isNotFound(query.error);
+  useEffect(() => {
+    if (notFound) useLibraryStore.getState().removePlaylist(id);
+  }, [notFound, id]);
+  if (deletedId === id || notFound) return <ErrorPanel message={playlistGoneMessage} offerHome />;
   return (
-    <QueryView isLoading={query.isLoading} error={query.error} onRetry={() => void query.refetch()}>
+    <QueryView isLoading={query.isLoading} error={query.error} hasData={query.data !== undefined} onRetry={() => void query.refetch()}>
       {query.data && detail && <PlaylistView key={id} playlistId={id} response={query.data} detail={detail} />}
     </QueryView>
   );

@@ -5,7 +5,7 @@ import { clearDedupedReads } from "@/api";
 import { failure, fakeApi, type FakeApi, type Route as ApiRoute } from "@/testing/fakeApi";
 import { jsonResponse } from "@/testing/fetch";
 import { initialLibraryState, useLibraryStore } from "../libraryStore";
-import { publishPlaylistChange } from "../playlistChanges";
+import { playlistChangeWindowMs, publishPlaylistChange, resetPlaylistChanges } from "../playlistChanges";
 import { renderLibrary, resetToasts, shownToast } from "@/testing/library";
 import { PlaylistScreen } from "./PlaylistScreen";
 
@@ -61,6 +61,7 @@ const serve = (routes: Record<string, ApiRoute> = {}, answer: object = detail())
 };
 
 beforeEach(() => {
+  resetPlaylistChanges();
   clearDedupedReads();
   resetToasts();
   useLibraryStore.setState(initialLibraryState);
@@ -129,6 +130,50 @@ describe("PlaylistScreen", () => {
     expect(reads()).toBe(before + 1);
   });
 
+  it("a burst of change notices reads the playlist again once at first and once for the rest, with one toast for the rest", async () => {
+    serve();
+    await showPlaylist();
+    const reads = () => api!.calls(`GET /api/v1/playlists/${id}`).length;
+    const before = reads();
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    act(() => {
+      for (let n = 1; n <= 20; n++) publishPlaylistChange({ playlistId: id, actorId: "u2", actorName: "Bo", operation: "tracks_added", trackTitle: `Song ${n}` }, "me");
+    });
+    await waitFor(() => expect(reads()).toBe(before + 1));
+    expect(shownToast()).toEqual({ message: "Bo added \u201cSong 1\u201d", variant: "success" });
+    await act(async () => void (await vi.advanceTimersByTimeAsync(playlistChangeWindowMs)));
+    await waitFor(() => expect(reads()).toBe(before + 2));
+    expect(shownToast()).toEqual({ message: "Bo made 19 changes to the playlist", variant: "success" });
+  });
+
+  it("keeps the playlist on screen when reading it again fails, and says so", async () => {
+    let fail = false;
+    serve({ [`GET /api/v1/playlists/${id}`]: () => (fail ? failure("internal_error", 500) : jsonResponse(detail())) });
+    await showPlaylist();
+    fail = true;
+    act(() => publishPlaylistChange({ playlistId: id, actorId: null, actorName: null, operation: "tracks_added", trackTitle: null }, "me"));
+    expect(await screen.findByText("Couldn't refresh. Showing what was loaded before.")).toBeInTheDocument();
+    expect(screen.getByRole("heading", { name: "Road Trip" })).toBeInTheDocument();
+    expect(screen.getAllByRole("row", { name: "Song 1" }).length).toBeGreaterThan(0);
+  });
+
+  it.each([
+    { name: "the live notice that it was deleted", operation: "deleted", toast: { message: "This playlist is no longer available.", variant: "error" } },
+    { name: "a 404 on the next read", operation: "tracks_added", toast: null },
+  ])("a playlist deleted on another device leaves the screen and the side bar on $name", async ({ operation, toast }) => {
+    let gone = false;
+    serve({ [`GET /api/v1/playlists/${id}`]: () => (gone ? failure("not_found", 404) : jsonResponse(detail())) });
+    useLibraryStore.setState({ playlists: [{ id, name: "Road Trip", description: null, artworkUrl: null, trackCount: 1, isCollaborative: false, isOwned: true, isPinned: false, excludeFromTaste: false, visibility: "public" }] });
+    await showPlaylist();
+    gone = true;
+    act(() => publishPlaylistChange({ playlistId: id, actorId: null, actorName: null, operation, trackTitle: null }, "me"));
+    expect(await screen.findByText("This playlist is no longer available.", { selector: "p" })).toBeInTheDocument();
+    expect(screen.queryByRole("heading", { name: "Road Trip" })).toBeNull();
+    expect(screen.getByRole("link", { name: "Go to Home" })).toBeInTheDocument();
+    expect(useLibraryStore.getState().playlists).toEqual([]);
+    expect(shownToast()).toEqual(toast);
+  });
+
   it("a failed header save puts the held name and description back and says so", async () => {
     let answer!: (response: Response) => void;
     serve({ [`PATCH /api/v1/playlists/${id}`]: () => new Promise<Response>((resolve) => (answer = resolve)) });
@@ -144,6 +189,28 @@ describe("PlaylistScreen", () => {
     expect(await screen.findByRole("heading", { name: "Road Trip" })).toBeInTheDocument();
     expect(screen.getByText("Old words")).toBeInTheDocument();
     expect(shownToast()).toEqual({ message: "Failed to save changes. Please try again.", variant: "error" });
+  });
+
+  it("a failed header save keeps a newer name that arrived from another device meanwhile", async () => {
+    let answer!: (response: Response) => void;
+    let held = detail();
+    serve({
+      [`GET /api/v1/playlists/${id}`]: () => jsonResponse(held),
+      [`PATCH /api/v1/playlists/${id}`]: () => new Promise<Response>((resolve) => (answer = resolve)),
+    });
+    await showPlaylist();
+    fireEvent.click(screen.getByRole("button", { name: "Road Trip" }));
+    const dialog = within(await screen.findByRole("dialog"));
+    fireEvent.change(dialog.getByRole("textbox", { name: "Name" }), { target: { value: "Mine" } });
+    fireEvent.click(dialog.getByRole("button", { name: "Save" }));
+    await screen.findByRole("heading", { name: "Mine" });
+    held = detail();
+    held.detail.name = "Theirs";
+    act(() => publishPlaylistChange({ playlistId: id, actorId: "u2", actorName: "Bo", operation: "renamed", trackTitle: null }, "me"));
+    await screen.findByRole("heading", { name: "Theirs" });
+    await act(async () => answer(failure("internal_error", 500)));
+    await waitFor(() => expect(shownToast()?.variant).toBe("error"));
+    expect(screen.getByRole("heading", { name: "Theirs" })).toBeInTheDocument();
   });
 
   it("runs one details save at a time: while one is on its way the dialog reads Saving... and sends nothing", async () => {
@@ -173,6 +240,17 @@ describe("PlaylistScreen", () => {
     await waitFor(() => expect(shownToast()).toEqual({ message: "Couldn't add Hit 1. Try again.", variant: "error" }));
     expect(screen.queryByRole("row", { name: /Hit 1/ })).toBeNull();
     expect(screen.getByRole("button", { name: "Add Hit 1" })).toBeEnabled();
+  });
+
+  it.each([
+    { name: "a removal refused", route: `DELETE /api/v1/playlists/${id}/tracks`, reply: () => failure("internal_error", 500), act: () => fireEvent.click(screen.getByRole("button", { name: "Remove from playlist" })), message: "Couldn't remove the song. Try again." },
+    { name: "a removal refused for too many changes", route: `DELETE /api/v1/playlists/${id}/tracks`, reply: () => jsonResponse({}, 429, { "retry-after": "9" }), act: () => fireEvent.click(screen.getByRole("button", { name: "Remove from playlist" })), message: "Too many changes at once. Try again in 9 s." },
+    { name: "an add refused for too many changes", route: `POST /api/v1/playlists/${id}/tracks`, reply: () => failure("rate_limited", 429), act: () => fireEvent.click(screen.getByRole("button", { name: "Add Hit 1" })), message: "Too many changes at once. Try again in a moment." },
+  ])("says so when $name", async ({ route, reply, act: press, message }) => {
+    serve({ [route]: reply }, detail({ suggestions: [suggestion(1)] }));
+    await showPlaylist();
+    press();
+    await waitFor(() => expect(shownToast()).toEqual({ message, variant: "error" }));
   });
 
   it("a late search answer for an older query does not replace the newer one's", async () => {
@@ -284,6 +362,58 @@ describe("PlaylistScreen", () => {
     fireEvent.click(dialog.getByRole("button", { name: "Save" }));
     await waitFor(() => expect(shownToast()).toEqual({ message: "Version saved", variant: "success" }));
     expect(api!.calls(`POST /api/v1/playlists/${id}/snapshots`)[0]?.json).toEqual({ label: "x".repeat(60) });
+  });
+
+  it("shows a spinner in the version save or restore that runs, and holds the other buttons", async () => {
+    const snapshot = (n: number) => ({ id: `v${n}`, reason: "manual", label: `Take ${n}`, trackCount: 1, totalDurationMs: 60_000, createdAt: "2026-01-01T00:00:00Z", createdByName: null, addedSince: 0, removedSince: 0 });
+    const list = { snapshots: [snapshot(1), snapshot(2)], canRestore: true };
+    const held: ((response: Response) => void)[] = [];
+    const wait = () => new Promise<Response>((resolve) => held.push(resolve));
+    serve({
+      [`GET /api/v1/playlists/${id}/health`]: () => failure("forbidden", 403),
+      [`GET /api/v1/playlists/${id}/snapshots`]: () => jsonResponse(list),
+      [`POST /api/v1/playlists/${id}/snapshots`]: wait,
+      [`POST /api/v1/playlists/${id}/snapshots/v2/restore`]: wait,
+    });
+    const dialog = await openInsights("Versions");
+    await dialog.findByText("Take 2");
+    const spinning = () => dialog.getAllByRole("button").filter((button) => button.querySelector("[data-running]") !== null && button.getAttribute("aria-busy") === "true");
+    const restoreButtons = () => dialog.getAllByRole("button", { name: "Restore" });
+    const saveButton = () => dialog.getByRole("button", { name: "Save" });
+    expect(spinning()).toEqual([]);
+
+    fireEvent.click(restoreButtons()[1]!);
+    await waitFor(() => expect(spinning()).toEqual([restoreButtons()[1]]));
+    expect([saveButton(), ...restoreButtons()].every((button) => (button as HTMLButtonElement).disabled)).toBe(true);
+    await act(async () => held.shift()!(jsonResponse({ trackCount: 1, version: 2 })));
+    await waitFor(() => expect(spinning()).toEqual([]));
+
+    fireEvent.click(saveButton());
+    await waitFor(() => expect(spinning()).toEqual([saveButton()]));
+    expect(restoreButtons().every((button) => (button as HTMLButtonElement).disabled)).toBe(true);
+    await act(async () => held.shift()!(jsonResponse(list)));
+    await waitFor(() => expect(spinning()).toEqual([]));
+    expect(saveButton()).toBeEnabled();
+  });
+
+  it("Show older puts the older page under the first page as shown now, read again by a live change meanwhile", async () => {
+    const entry = (n: number) => ({ id: `e${n}`, operation: "renamed", actorName: `Actor ${n}`, actorHandle: null, actorAvatarUrl: null, trackTitle: null, trackArtistNames: null, detail: null, trackCountAfter: 1, createdAt: "2026-01-01T00:00:00Z" });
+    let first = { entries: [entry(1)], nextCursor: "c1" };
+    let older!: (response: Response) => void;
+    serve({
+      [`GET /api/v1/playlists/${id}/health`]: () => failure("forbidden", 403),
+      [`GET /api/v1/playlists/${id}/activity`]: (request) =>
+        request.search === "" ? jsonResponse(first) : new Promise<Response>((resolve) => (older = resolve)),
+    });
+    const dialog = await openInsights("Activity");
+    fireEvent.click(await dialog.findByRole("button", { name: "Show older" }));
+    await dialog.findByRole("button", { name: "Loading…" });
+    first = { entries: [entry(0), entry(1)], nextCursor: "c1" };
+    act(() => publishPlaylistChange({ playlistId: id, actorId: "u2", actorName: "Actor 0", operation: "renamed", trackTitle: null }, "me"));
+    await dialog.findByText("Actor 0");
+    await act(async () => older(jsonResponse({ entries: [entry(2)], nextCursor: null })));
+    await waitFor(() => expect(dialog.getAllByRole("listitem").map((row) => row.querySelector("b")?.textContent)).toEqual(["Actor 0", "Actor 1", "Actor 2"]));
+    expect(dialog.queryByRole("button", { name: "Show older" })).toBeNull();
   });
 
   it("Make private waits for the service and is undone on a refusal", async () => {

@@ -7,7 +7,7 @@ import { CreateBlendCard } from "../components/CreateBlendCard";
 export function BlendScreen() {
   const blends = useBlendsQuery();
   return (
-    <QueryView isLoading={blends.isPending} error={blends.error} onRetry={() => void blends.refetch()}>
+    <QueryView isLoading={blends.isPending} error={blends.error} hasData={blends.data !== undefined} onRetry={() => void blends.refetch()}>
       <div className="flex flex-col gap-8 px-6 py-6">
         <header className="flex flex-col gap-2 rounded-3xl bg-gradient-to-br from-brand/40 to-transparent p-8">
           <p className="text-caption font-semibold uppercase tracking-wider text-textBase">Shared Playlists</p>

@@ -68,7 +68,7 @@ function FriendsListening() {
 export function FriendsScreen() {
   const activity = useFriendsActivityQuery();
   return (
-    <QueryView isLoading={activity.isPending} error={activity.error} onRetry={() => void activity.refetch()}>
+    <QueryView isLoading={activity.isPending} error={activity.error} hasData={activity.data !== undefined} onRetry={() => void activity.refetch()}>
       <div className="flex flex-col gap-10 px-6 py-6">
         <FriendsListening />
         {activity.data && <RecentActivity entries={activity.data.entries} nowMs={activity.data.serverTimeMs} />}

@@ -8,7 +8,7 @@ export function JamScreen() {
   const { user } = useAuth();
   const summary = useActiveJamSummary(user?.id ?? "");
   return (
-    <QueryView isLoading={summary.isPending} error={summary.error} onRetry={() => void summary.refetch()}>
+    <QueryView isLoading={summary.isPending} error={summary.error} hasData={summary.data !== undefined} onRetry={() => void summary.refetch()}>
       <div className="flex flex-col gap-8 px-6 py-6">
         <header className="flex flex-col gap-2">
           <p className="text-caption font-semibold uppercase tracking-wider text-brand">Live Sessions</p>

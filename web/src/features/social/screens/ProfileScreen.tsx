@@ -137,7 +137,7 @@ export function ProfileScreen() {
   const handle = useParams().handle ?? "";
   const profile = useProfileQuery(handle);
   return (
-    <QueryView isLoading={profile.isPending} error={profile.error} onRetry={() => void profile.refetch()}>
+    <QueryView isLoading={profile.isPending} error={profile.error} hasData={profile.data !== undefined} onRetry={() => void profile.refetch()}>
       {profile.data && (
         <>
           <ProfileHeader profile={profile.data} />

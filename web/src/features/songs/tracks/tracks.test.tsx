@@ -270,11 +270,11 @@ describe("+ New playlist", () => {
   });
 
   it.each([
-    ["the name is taken", () => failure("conflict", 409), null, duplicatePlaylistNameMessage],
-    ["the service refuses", () => failure("internal_error", 500), null, createPlaylistFailedMessage],
-    ["the song is refused", () => jsonResponse({ id: "new" }), () => failure("internal_error", 500), addToPlaylistFailedMessage],
-    ["all goes well", () => jsonResponse({ id: "new" }), () => jsonResponse({ version: 1, trackCount: 1 }), null],
-  ])("takes the next free name and says when %s", async (_, create, add, message) => {
+    ["the name is taken", () => failure("conflict", 409), null, { message: duplicatePlaylistNameMessage, variant: "error" }],
+    ["the service refuses", () => failure("internal_error", 500), null, { message: createPlaylistFailedMessage, variant: "error" }],
+    ["the song is refused", () => jsonResponse({ id: "new" }), () => failure("internal_error", 500), { message: addToPlaylistFailedMessage, variant: "error" }],
+    ["all goes well", () => jsonResponse({ id: "new" }), () => jsonResponse({ version: 1, trackCount: 1 }), { message: "Added to playlist", variant: "success" }],
+  ])("takes the next free name and says when %s", async (_, create, add, toast) => {
     fakeApi({
       "POST /api/v1/playlists": (request) => {
         created.push((request.json as { name: string }).name);
@@ -285,6 +285,6 @@ describe("+ New playlist", () => {
     });
     await addTrackToNewPlaylist(trackView("t1"));
     expect(created).toEqual(["My Playlist #4"]);
-    expect(shownToast()).toEqual(message === null ? null : { message, variant: "error" });
+    expect(shownToast()).toEqual(toast);
   });
 });
