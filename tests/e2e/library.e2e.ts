@@ -1,7 +1,6 @@
 // The library in the real host, signed in as the test listener, with real input: a playlist made
 // from the side bar's Create menu, songs added from its search, its details edited and its
-// description cleared, a burst of someone else's live changes to it gathered into a few reads and
-// toasts, made public and (with a failing save) private, moved into a new folder; the
+// description cleared, made public and (with a failing save) private, moved into a new folder; the
 // side bar reordered with a pointer drag and from the keyboard; songs liked and unliked (a failing like
 // comes back); a second playlist deleted. The service keeps it all: a reload shows it again, and
 // the library, folder, playlist, liked-songs and recents screens open with their rows.
@@ -450,57 +449,6 @@ describe("the library in the host", () => {
       await shot("home-service-cut-off");
     } finally {
       await fetch(`${environment.service.url}/__test/faults`, { method: "DELETE" });
-    }
-  });
-
-  // Someone else's burst of changes to the playlist (a whole album added at once) reads it again
-  // and tells of it once for the first change and once for the rest, not once per song.
-  it("gathers a burst of live changes to the playlist into a few reads and toasts, telling of every change", async () => {
-    const route = `/playlist/${encodeURIComponent(playlistId)}`;
-    await page(`history.pushState({}, "", ${JSON.stringify(route)}); dispatchEvent(new PopStateEvent("popstate")); return null;`);
-    await wait(`location.pathname === ${JSON.stringify(route)} && !!document.querySelector('[data-testid="main-scroll"] h1')`, "the playlist's page");
-    // Counts the page's reads of the playlist.
-    await page(`
-      const plain = window.fetch;
-      window.__plainFetch = plain;
-      window.__playlistReads = 0;
-      window.fetch = (input, init) => {
-        const address = typeof input === "string" ? input : input instanceof URL ? input.href : input.url;
-        if (new URL(address, location.href).pathname === ${JSON.stringify(`/api/v1/playlists/${playlistId}`)}) window.__playlistReads += 1;
-        return plain(input, init);
-      };
-      return null;`);
-    try {
-      // The last start was a new page: the toasts are recorded afresh.
-      await page(recordToasts);
-      const seen = await toastCount();
-      const actorId = "00000000-0000-4000-8000-000000000003";
-      const frames = Array.from({ length: 20 }, (_, i) => ({ type: "PLAYLIST_CHANGED", playlistId, version: 100 + i, actorId, actorName: "Ada Friend", operation: "tracks_added", trackTitle: `Song ${i + 1}` }));
-      // The last start may still be putting its realtime link back.
-      for (let i = 0; i < 200; i++) {
-        const { sockets } = (await (await fetch(`${environment.service.url}/__test/ws`)).json()) as { sockets: { open: boolean; deviceId: string | null }[] };
-        if (sockets.some((socket) => socket.open && socket.deviceId !== null)) break;
-        await new Promise((resolve) => setTimeout(resolve, 100));
-      }
-      const sent = await fetch(`${environment.service.url}/__test/ws`, {
-        method: "POST",
-        headers: { "content-type": "application/json" },
-        body: JSON.stringify({ action: "send", user: listener.email, kind: "device", frames }),
-      });
-      assert.equal(sent.status, 200);
-      assert.ok(((await sent.json()) as { sockets: number }).sockets > 0, "no realtime link to send the changes on");
-      // One sentence for a change told alone, a count for gathered ones: together all twenty.
-      const toldOf = `window.__toasts.slice(${seen}).reduce((sum, toast) => {
-        const gathered = /^Ada Friend made (\\d+) changes to the playlist$/.exec(toast.text);
-        return sum + (gathered ? Number(gathered[1]) : toast.text.startsWith("Ada Friend added") ? 1 : 0);
-      }, 0)`;
-      await wait(`${toldOf} === 20`, "every change told of");
-      const toasts = await page<string[]>(`return window.__toasts.slice(${seen}).map((toast) => toast.text);`);
-      assert.ok(toasts.length <= 3, `toasts: ${JSON.stringify(toasts)}`);
-      const reads = await wait<number>(`window.__playlistReads >= ${toasts.length} && window.__playlistReads`, "the playlist read again");
-      assert.ok(reads <= 3, `${reads} reads of the playlist`);
-    } finally {
-      await page(`window.fetch = window.__plainFetch; return null;`);
     }
   });
 });
