@@ -299,6 +299,9 @@ describe("player bar, mini player and song lists", () => {
     const playing = await untilInPage<{ id: string; context: string }>(client, `${player}.isPlaying && ${player}.nowPlaying?.title === "Pulse Runner" && { id: ${player}.nowPlaying.id, context: ${player}.context.type }`, "the row to play",
     );
     assert.deepEqual([playing.id.replace(/^.*:/, ""), playing.context], ["trk-08", "album"]);
+    // Paused, it stays the current song: played on, the album would reach the playlist's song
+    // found below, whose number would then give way to the playing bars.
+    await inPage(client, `${player}.pause(); return null;`);
 
     // Like: the second row's heart, kept by the service.
     const second = '[role="grid"][aria-label="Harbor Lights"] [role="row"][aria-label="Coastline 1986"]';
