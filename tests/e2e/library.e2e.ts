@@ -315,7 +315,10 @@ describe("the library in the host", () => {
     await openEntryMenu(doomed);
     await click(client, await menuItem("Delete"));
     await click(client, await byText('[role="dialog"] button', "Delete"));
-    assert.deepEqual(await toastAfter(seen, "the delete toast"), { role: "status", text: "Playlist deleted" });
+    // The create toast may be drawn again meanwhile (its viewport drawn anew), so the delete's is
+    // looked for among the toasts since, not as the first of them.
+    const told = await wait<{ role: string; text: string }[]>(`window.__toasts.slice(${seen}).some((toast) => toast.text !== "Playlist added to your library") && window.__toasts.slice(${seen})`, "the delete toast");
+    assert.deepEqual(told.find((toast) => toast.text !== "Playlist added to your library"), { role: "status", text: "Playlist deleted" });
     await wait(`!document.querySelector('${entryLink(doomed)}') && location.pathname !== "/playlist/${created}"`, "the playlist to leave the side bar and its page");
     const gone = await fetch(`${environment.service.url}/api/v1/playlists/${doomed}`, { headers: { authorization: `Bearer ${token}` } });
     assert.equal(gone.status, 404);
