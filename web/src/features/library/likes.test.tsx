@@ -144,14 +144,16 @@ describe("batched like lookups", () => {
   });
 });
 
+/** A like button mounted, its first "is it liked" read answered. */
+async function mountLiked(id: string) {
+  render(<LikeButton id={id} />);
+  await advance(likeBatchWindowMs);
+  const button = screen.getByRole("button", { name: id });
+  await vi.waitFor(() => expect(button).toHaveAttribute("aria-busy", "false"));
+  return button;
+}
+
 describe("the like toggle of a button", () => {
-  async function mountLiked(id: string) {
-    render(<LikeButton id={id} />);
-    await advance(likeBatchWindowMs);
-    const button = screen.getByRole("button", { name: id });
-    await vi.waitFor(() => expect(button).toHaveAttribute("aria-busy", "false"));
-    return button;
-  }
 
   it("shows the new state at once and keeps the one the service answers", async () => {
     let release: () => void = () => {};
@@ -206,13 +208,6 @@ describe("the like toggle of a button", () => {
 });
 
 describe("a refused like", () => {
-  async function mountLiked(id: string) {
-    render(<LikeButton id={id} />);
-    await advance(likeBatchWindowMs);
-    const button = screen.getByRole("button", { name: id });
-    await vi.waitFor(() => expect(button).toHaveAttribute("aria-busy", "false"));
-    return button;
-  }
   const settled = (button: HTMLElement) => vi.waitFor(() => expect(button).toHaveAttribute("aria-busy", "false"));
 
   it.each([
