@@ -134,6 +134,7 @@ private:
     bool m_quitting { false };
     bool m_leaving { false };
     std::vector<pid_t> m_storage_writers;
+    std::vector<pid_t> m_page_processes;
     gint64 m_leave_deadline { 0 };
 };
 
