@@ -67,6 +67,9 @@ describe("home and search in the host", () => {
   recoverAfterFailedCases();
 
   it("shows the home grid with its artwork from the service", async () => {
+    // The page is told of the sign-in by an event, which only a mounted page hears: on a busy
+    // machine the bridge is there well before the sign-in screen.
+    await pollPage(client, "the sign-in screen", `return document.querySelector("h1")?.textContent === "Log in to Tarvello";`);
     assert.equal(await client.evalInPage(signIn), true);
     const home = await pollPage(client, "the home grid with its artwork", homeGrid);
     assert.deepEqual({ ...(home as object), heading: undefined }, { heading: undefined, tiles: 7, fromService: true });
