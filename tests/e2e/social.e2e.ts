@@ -139,11 +139,12 @@ describeWithClients("social screens between two users in the host", [{ launch: {
 
     await goTo(listener, "/user/ada_friend");
     await clickIn(listener, 'button[aria-label="Unfollow Ada Friend"]');
-    await untilInPage(listener, `!!document.querySelector('button[aria-label="Follow Ada Friend"]')`, "the follow button");
+    // The button takes the new state at once and is disabled until the service has answered.
+    await untilInPage(listener, `!!document.querySelector('button[aria-label="Follow Ada Friend"]:not(:disabled)')`, "the follow button, answered");
     const followsAda = async () => (await serviceCall<{ isFollowing: boolean }>(listenerToken, "GET", "/api/v1/profiles/ada_friend")).isFollowing;
     assert.equal(await followsAda(), false);
     await clickIn(listener, 'button[aria-label="Follow Ada Friend"]');
-    await untilInPage(listener, `!!document.querySelector('button[aria-label="Unfollow Ada Friend"]')`, "the unfollow button");
+    await untilInPage(listener, `!!document.querySelector('button[aria-label="Unfollow Ada Friend"]:not(:disabled)')`, "the unfollow button, answered");
     assert.equal(await followsAda(), true);
     if (shots) await listener.screenshot(`${shots}/profile.png`);
   });

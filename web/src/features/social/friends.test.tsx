@@ -266,7 +266,7 @@ describe("the profile screen", () => {
     expect(screen.getByRole("button", { name: "Follow Ada" })).toHaveTextContent("Follow");
   });
 
-  it("follows, reads Unfollow under the pointer, and refreshes the counts", async () => {
+  it("follows, takes no second press until answered, reads Unfollow under the pointer, and refreshes the counts", async () => {
     let following = false;
     open(profile(), {
       "POST /api/v1/social/follow": () => {
@@ -276,11 +276,14 @@ describe("the profile screen", () => {
     });
     const follow = await screen.findByRole("button", { name: "Follow Ada" });
     fireEvent.click(follow);
+    // Already showing the new state, but the toggle is still on its way: a press now would be lost.
+    expect(screen.getByRole("button", { name: "Unfollow Ada" })).toBeDisabled();
     fireEvent.click(follow);
     await waitFor(() => expect(api.calls("GET /api/v1/profiles/ada").length).toBe(2));
     expect(api.calls("POST /api/v1/social/follow")).toHaveLength(1);
     expect(following).toBe(true);
     const unfollow = screen.getByRole("button", { name: "Unfollow Ada" });
+    expect(unfollow).toBeEnabled();
     expect(unfollow).toHaveTextContent("Following");
     fireEvent.pointerEnter(unfollow);
     expect(unfollow).toHaveTextContent("Unfollow");
