@@ -149,6 +149,7 @@ interface PageFigures {
 interface Figures {
   pages: Map<string, PageFigures>;
   keyMs: number;
+  keyPausedMs: number;
   keysInOrder: boolean;
   coldMs: number;
   preloadedMs: number;
@@ -251,6 +252,28 @@ async function probe(label: string, client: TarvelloClient): Promise<void> {
   await inPage(client, `window.__tarvelloPlayer.getState().setIsFullScreen(false); return null;`);
 }
 
+/** Types the phrase into the title bar's search with real keys: from the last key sent to the frame that shows the whole phrase. */
+async function typeIntoSearch(label: string, client: TarvelloClient): Promise<{ keyMs: number; inOrder: boolean }> {
+  await click(client, searchBox);
+  await inPage(client, paintWatch);
+  await type(client, phrase.slice(0, -1), 30);
+  const sent = Date.now();
+  await press(client, phrase.slice(-1));
+  const painted = await untilInPage<number>(client, "window.__painted", "the whole phrase in the search box");
+  const keys = await inPage<string[]>(client, "return window.__keys;");
+  const keyMs = painted - sent;
+  const arrivedMs = (await inPage<number>(client, "return window.__lastKeyAt;")) - sent;
+  const inOrder = keys.join("") === phrase;
+  console.log(`${label} last key to paint: ${keyMs} ms (its keydown after ${arrivedMs} ms; ${keys.length} keys, ${inOrder ? "in order" : `as typed: ${JSON.stringify(keys)}`})`);
+  await press(client, "Escape");
+  await inPage(client, `const box = document.querySelector(${JSON.stringify(searchBox)});
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(box, "");
+    box.dispatchEvent(new Event("input", { bubbles: true }));
+    box.blur();
+    return null;`);
+  return { keyMs, inOrder };
+}
+
 async function measure(label: string, env: NodeJS.ProcessEnv): Promise<Figures> {
   const environment = await startE2eEnvironment();
   try {
@@ -271,7 +294,7 @@ async function measure(label: string, env: NodeJS.ProcessEnv): Promise<Figures> 
     await playingState(client, true);
 
     if (process.env.BENCH_PROBE) await probe(label, client);
-    if (process.env.BENCH_PROBE === "only") return { pages: new Map(), keyMs: 0, keysInOrder: true, coldMs: 0, preloadedMs: 0, pssMiB: 0 };
+    if (process.env.BENCH_PROBE === "only") return { pages: new Map(), keyMs: 0, keyPausedMs: 0, keysInOrder: true, coldMs: 0, preloadedMs: 0, pssMiB: 0 };
 
     const figures = new Map<string, PageFigures>();
     for (const page of pages) {
@@ -298,23 +321,18 @@ async function measure(label: string, env: NodeJS.ProcessEnv): Promise<Figures> 
     await playingState(client, true);
     await delay(settleMs);
 
-    // Typing while the song plays on the album page.
-    await click(client, searchBox);
-    await inPage(client, paintWatch);
-    await type(client, phrase.slice(0, -1), 30);
-    const sent = Date.now();
-    await press(client, phrase.slice(-1));
-    const painted = await untilInPage<number>(client, "window.__painted", "the whole phrase in the search box");
-    const keys = await inPage<string[]>(client, "return window.__keys;");
-    const keyMs = painted - sent;
-    const arrivedMs = (await inPage<number>(client, "return window.__lastKeyAt;")) - sent;
-    const keysInOrder = keys.join("") === phrase;
-    console.log(`${label} last key to paint: ${keyMs} ms (its keydown after ${arrivedMs} ms; ${keys.length} keys, ${keysInOrder ? "in order" : `as typed: ${JSON.stringify(keys)}`})`);
-    await press(client, "Escape");
-    await inPage(client, `const box = document.querySelector(${JSON.stringify(searchBox)}); box.blur(); return null;`);
+    // Typing on the album page, paused (the reference) and while the song plays.
+    await inPage(client, `${player}.pause(); return null;`);
+    await playingState(client, false);
+    await delay(settleMs);
+    const keysPaused = await typeIntoSearch(`${label} paused:`, client);
+    await inPage(client, `${player}.resume(); return null;`);
+    await playingState(client, true);
+    await delay(settleMs);
+    const keysPlaying = await typeIntoSearch(`${label} playing:`, client);
 
     const pssMiB = treeMemory(client.pid).pssKiB / 1024;
-    return { pages: figures, keyMs, keysInOrder, coldMs, preloadedMs, pssMiB };
+    return { pages: figures, keyMs: keysPlaying.keyMs, keyPausedMs: keysPaused.keyMs, keysInOrder: keysPlaying.inOrder && keysPaused.inOrder, coldMs, preloadedMs, pssMiB };
   } finally {
     await environment.stop();
   }
@@ -347,7 +365,10 @@ for (const subject of subjects) {
   const keyMs = median(all.map((f) => f.keyMs));
   const coldMs = median(all.map((f) => f.coldMs));
   const preloadedMs = median(all.map((f) => f.preloadedMs));
-  console.log(`  last key to paint while playing: ${keyMs.toFixed(0)} ms (aim: at most ${aims.keyMs} ms, ${mark(keyMs <= aims.keyMs)}); keys in order in every run: ${all.every((f) => f.keysInOrder)}`);
+  console.log(
+    `  last key to paint while playing: ${keyMs.toFixed(0)} ms (aim: at most ${aims.keyMs} ms, ${mark(keyMs <= aims.keyMs)}); paused ${median(all.map((f) => f.keyPausedMs)).toFixed(0)} ms; ` +
+      `keys in order in every run: ${all.every((f) => f.keysInOrder)}`,
+  );
   console.log(`  click to first sound: cold ${coldMs.toFixed(0)} ms (aim: at most ${aims.coldMs} ms, ${mark(coldMs <= aims.coldMs)}), preloaded ${preloadedMs.toFixed(0)} ms (aim: at most ${aims.preloadedMs} ms, ${mark(preloadedMs <= aims.preloadedMs)})`);
   console.log(`  PSS of the process tree at the end: ${median(all.map((f) => f.pssMiB)).toFixed(0)} MiB`);
 }
