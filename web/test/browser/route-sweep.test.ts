@@ -407,7 +407,9 @@ function expectNothingNew(findings: SweptFinding[], variant: Variant): void {
 
 async function openSignedIn(variant: Variant): Promise<{ page: Page; token: string }> {
   const opened = await openAt(variant, testListener, "/home");
-  await opened.page.getByTestId("app-layout").waitFor({ timeout: 20_000 });
+  // The four variants load the page at the same moment, beside another file's browser: on two
+  // cores that took 8 to 13 s alone and over 20 s with the other file, so the wait is generous.
+  await opened.page.getByTestId("app-layout").waitFor({ timeout: 120_000 });
   await expect.poll(() => opened.page.evaluate(() => document.documentElement.dataset.theme)).toBe(variant.theme);
   return opened;
 }
