@@ -22,9 +22,18 @@ export function LiquidBackdropView({ background, gradientStops, backgroundImageU
       : undefined;
   return (
     <div className="liquid-backdrop" aria-hidden="true" style={style} data-background={background}>
-      {background === "artwork" && artworkUrl ? <ArtworkCanvas src={artworkUrl} className="liquid-backdrop-art" blurred /> : null}
+      {/* The picture fills a box placed by its edges: a canvas or image sized in percentages is
+          laid out again, and so repainted whole, on every layout of the page (a key typed in
+          the title bar's search cost a repaint of the whole window). */}
+      {background === "artwork" && artworkUrl ? (
+        <div className="liquid-backdrop-art">
+          <ArtworkCanvas src={artworkUrl} className="liquid-backdrop-fill" blurred />
+        </div>
+      ) : null}
       {background === "image" && backgroundImageUrl ? (
-        <img src={backgroundImageUrl} alt="" decoding="async" className="liquid-backdrop-image" />
+        <div className="liquid-backdrop-image">
+          <img src={backgroundImageUrl} alt="" decoding="async" className="liquid-backdrop-fill" />
+        </div>
       ) : null}
       {background === "artwork" ? <div className="liquid-backdrop-shade" /> : <div className="liquid-backdrop-dim" />}
     </div>

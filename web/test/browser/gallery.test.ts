@@ -96,6 +96,8 @@ describe("style sheet tokens", { timeout: 90_000 }, () => {
     expect(box?.width).toBe((viewport?.width ?? 0) + 320);
     expect(box?.height).toBe((viewport?.height ?? 0) + 320);
     expect(await styleOf(page, ".liquid-backdrop-image", "filter")).toBe("blur(80px)");
+    // The picture fills the box placed by its edges.
+    expect(await page.locator(".liquid-backdrop-image img").boundingBox()).toEqual(box);
     await page.close();
   });
 });

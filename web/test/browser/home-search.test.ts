@@ -102,6 +102,33 @@ describe("home and search against the test service", () => {
     }
   });
 
+  // Each frame of a smooth animation is a repaint on the page's thread in the desktop client,
+  // and keys typed meanwhile wait for it: the busy box moves only a few steps a second.
+  it("moves the spinner and the skeleton rows in steps while the answer is on its way", async () => {
+    await fault({ mode: "slow", arg: 20_000, path: "/api/v1/search" });
+    const { page } = await open("/home");
+    const box = page.getByRole("combobox", { name: "Search" });
+    await box.waitFor({ timeout: 20_000 });
+    await box.click();
+    await box.pressSequentially("ne");
+    await page.getByRole("status", { name: "Searching" }).waitFor({ timeout: 10_000 });
+    const busy = () =>
+      box.evaluate((input) => {
+        const root = input.closest("header") ?? document;
+        return document
+          .getAnimations()
+          .filter((animation) => animation.effect instanceof KeyframeEffect && animation.effect.target instanceof Element && root.contains(animation.effect.target))
+          .map((animation) => {
+            const effect = animation.effect as KeyframeEffect;
+            return { animation: (animation as CSSAnimation).animationName, easings: [...new Set(effect.getKeyframes().map((frame) => frame.easing))] };
+          });
+      });
+    // The spinner in the box and the skeleton rows' two blocks each.
+    await expect.poll(async () => (await busy()).length).toBe(7);
+    for (const { animation, easings } of await busy()) expect({ animation, easings }).toEqual({ animation, easings: [expect.stringMatching(/^steps\(/)] });
+    await page.close();
+  });
+
   it("shows the genres to browse on an empty query", async () => {
     const { page, problems } = await open("/search");
     await expect.poll(() => page.getByRole("heading", { name: "Browse all" }).isVisible(), { timeout: 20_000 }).toBe(true);

@@ -101,4 +101,26 @@ describe("now-playing views against the test service", () => {
     expect(problems.filter((problem) => !/Failed to load resource|Fullscreen/.test(problem))).toEqual([]);
     await page.close();
   }, 120_000);
+  // Each frame of an animation is a repaint in the desktop client, of whatever covers it.
+  it("stills the layout's animations under the full-screen view, and starts them again once it closes", async () => {
+    const { page } = await session.open("/queue", await signedInReplies(service.url));
+    await expect.poll(() => page.getByTestId("app-layout").isVisible(), { timeout: 20_000 }).toBe(true);
+    await page.evaluate(() => {
+      const bars = document.createElement("span");
+      bars.id = "probe-bars";
+      bars.className = "now-playing-bars is-playing";
+      bars.innerHTML = "<span></span><span></span><span></span>";
+      document.querySelector("main")!.prepend(bars);
+    });
+    const states = () => page.evaluate(() => document.getElementById("probe-bars")!.getAnimations({ subtree: true }).map((animation) => animation.playState));
+    const fullScreen = (on: boolean) => page.evaluate((isFullScreen) => (window as unknown as { __tarvelloPlayer: { setState(s: unknown): void } }).__tarvelloPlayer.setState({ isFullScreen }), on);
+    await expect.poll(states).toEqual(["running", "running", "running"]);
+    await fullScreen(true);
+    await expect.poll(() => page.getByRole("dialog", { name: "Now playing" }).isVisible()).toBe(true);
+    await expect.poll(states).toEqual(["paused", "paused", "paused"]);
+    await fullScreen(false);
+    await expect.poll(() => page.getByRole("dialog", { name: "Now playing" }).count()).toBe(0);
+    await expect.poll(states).toEqual(["running", "running", "running"]);
+    await page.close();
+  });
 });

@@ -5,7 +5,7 @@ import { ArtworkFallbackListener, mainContentId, useScrollToTopOnNavigation } fr
 import { LibrarySidebar, SidebarNav, useLibraryStore } from "@/features/library";
 import { ToastViewport, useWebPush } from "@/features/notify";
 import { NowPlayingPanel, NowPlayingView, QueuePanel } from "@/features/nowplaying";
-import { PlayerBar } from "@/features/player";
+import { PlayerBar, usePlayerStore } from "@/features/player";
 import { ConnectProvider, JamBanner, type JamBannerProps } from "@/features/social";
 import { AppearanceHydrator, type AppearanceServerCopy } from "./AppearanceHydrator";
 import { LiquidBackdrop } from "./LiquidBackdrop";
@@ -55,6 +55,7 @@ export function AppLayout({ children, jam, appearance, titleBar }: AppLayoutProp
   const mode = useLibraryStore(sidebarModeOf);
   const sizes = sidebarPanelSizes[mode];
   useSidePanelRoom();
+  const covered = usePlayerStore((state) => state.isFullScreen);
   return (
     <MotionConfig reducedMotion="user">
       <ConnectProvider>
@@ -65,7 +66,9 @@ export function AppLayout({ children, jam, appearance, titleBar }: AppLayoutProp
             <AppearanceHydrator serverCopy={appearance} />
             <LiquidBackdrop />
             {titleBar}
-            <div className="relative flex min-h-0 flex-1 md:gap-2 md:px-2 md:pb-2">
+            {/* Under the full-screen player its animations stand still (a playing row's bars
+                repainted the player over them many times a second). */}
+            <div data-covered={covered || undefined} className="relative flex min-h-0 flex-1 md:gap-2 md:px-2 md:pb-2">
               {/* Below the md breakpoint the sidebar panel leaves the flow and the main panel, the only one left to grow, covers the area. */}
               <Group id="tarvello-layout" orientation="horizontal" className="relative min-w-0 flex-1 max-md:[&>[data-sidebar-mode]]:hidden! max-md:[&>[data-panel]]:grow!">
                 <Panel

@@ -237,7 +237,7 @@ export function SearchBox() {
         />
         {busy && longEnough ? (
           <span role="status" aria-label="Searching" className="grid size-8 place-items-center">
-            <Loader2 aria-hidden className="size-4 animate-spin text-textMuted" />
+            <Loader2 aria-hidden className="search-busy size-4 animate-spin text-textMuted" />
           </span>
         ) : (
           text !== "" && (
@@ -298,8 +298,8 @@ export function SearchBox() {
             <div aria-hidden className="flex flex-col gap-2 px-4 pb-3">
               {[0, 1, 2].map((row) => (
                 <div key={row} className="flex items-center gap-3">
-                  <div className="size-10 animate-pulse rounded bg-white/8" />
-                  <div className="h-3 w-1/2 animate-pulse rounded bg-white/8" />
+                  <div className="search-busy size-10 animate-pulse rounded bg-white/8" />
+                  <div className="search-busy h-3 w-1/2 animate-pulse rounded bg-white/8" />
                 </div>
               ))}
             </div>

@@ -252,7 +252,9 @@ export function NowPlayingView() {
               <div aria-hidden="true" data-testid="cover-backdrop" className="absolute inset-0 bg-[var(--cover)]" style={{ "--cover": coverColor } as CSSProperties} />
             ) : (
               <div aria-hidden="true" className="absolute inset-0">
-                <ArtworkCanvas src={stageImage} className="absolute inset-0 size-full object-cover" />
+                {/* In the flow of a box placed by its edges: placed itself with a size in
+                    percentages, it was laid out and repainted whole with every layout. */}
+                <ArtworkCanvas src={stageImage} className="block size-full object-cover" />
                 <div className="absolute inset-0 bg-black/60" />
                 <div className="absolute inset-0 bg-gradient-to-b from-transparent to-black" />
               </div>
