@@ -2,39 +2,66 @@
 // through the real engine while the end-to-end recorder keeps the chain's output; per join the
 // silence, overlap and audio lost. The floor, in the same run, web view and audio context: the
 // same songs decoded and scheduled back to back on the context clock into the same chain,
-// recorded by the same recorder. Then the same songs stored (blob: URLs from the offline
-// folder, as a listener's downloads play) through the player again.
-import { installRecorder, startRecording, stopRecording } from "../../tests/e2e/harness/audio.ts";
+// recorded by the same recorder. Then the catalogue's own songs (6 to 12 s, as the end-to-end
+// tests play them), the same join tones stored (blob: URLs from the offline folder, as a
+// listener's downloads play), and with BENCH_LONG=1 songs of a few minutes, through the player.
+import { installRecorder, recordingLimitS, startRecording, stopRecording } from "../../tests/e2e/harness/audio.ts";
 import { inPage, pollPage, reloadPage, serviceCall, serviceToken, startE2eEnvironment, type TarvelloClient } from "../../tests/e2e/harness/index.ts";
 import { joinsOf, steadyAmplitude, strayMs, toneEnvelope, type Join, type Recording, type Song } from "../../tests/e2e/harness/signal.ts";
+import { loadavg } from "node:os";
 import { median } from "../stats.ts";
 
 const rounds = Number(process.env.BENCH_ROUNDS ?? 2);
+const long = process.env.BENCH_LONG === "1";
 const service = "http://127.0.0.1:47831";
 const listener = { email: "listener@tarvello.test", password: "Listener-Pass-2024" };
 /** The first join follows a cold start (no element ready for the first song); it is marked, and judged as every other. */
 const coldJoins = 1;
 
 const songs: Song[] = Array.from({ length: 13 }, (_, i) => ({ id: `join-${String(i + 1).padStart(2, "0")}`, hz: 500 + i * 100, durationMs: 3000 }));
-const tracks = songs.map(({ id, durationMs }) => ({
-  id, title: id, artists: [{ id: "art-tone", name: "Test Tones" }], albumId: null, albumTitle: null, artworkUrl: null, durationMs, isExplicit: false,
+/**
+ * Catalogue songs eight semitones apart (neighbours a semitone apart, 13 Hz at the bottom, cannot
+ * be told apart within milliseconds), so each lasts a second longer than the one before: 6 to 12 s.
+ */
+const catalogueSongs: Song[] = [1, 9, 17, 25, 33, 41, 49].map((n) => ({
+  id: `trk-${String(n).padStart(2, "0")}`,
+  hz: Math.round(220 * 2 ** ((n - 1) / 12) * 100) / 100,
+  durationMs: 6000 + ((n - 1) % 7) * 1000,
 }));
+/** Songs of 2 to 2¾ minutes: the first three are played through whole, all four sought to their last seconds. */
+const longSongs: Song[] = Array.from({ length: 4 }, (_, i) => ({ id: `join-long-${i + 1}`, hz: 2000 + i * 100, durationMs: 120_000 + i * 15_000 }));
+/** How much of each long song a sought round plays: its last seconds. */
+const soughtLeftMs = 8000;
+const tracksOf = (list: Song[]) =>
+  list.map(({ id, durationMs }) => ({
+    id, title: id, artists: [{ id: "art-tone", name: "Test Tones" }], albumId: null, albumTitle: null, artworkUrl: null, durationMs, isExplicit: false,
+  }));
+const tracks = tracksOf(songs);
 const volume = 0.5;
 /** The page's index of stored songs. */
 const offlineIndexKey = "tarvello:offline:v1";
 
-async function playerRound(client: TarvelloClient): Promise<Recording> {
-  await startRecording(client);
+/**
+ * Plays `list` through as a queue while recording. With `soughtLeftMs`, each song is sought to
+ * that much before its end once it has played two seconds (its successor readied by then).
+ */
+async function playerRound(client: TarvelloClient, list = songs, seekLeftMs = 0): Promise<Recording> {
+  const lastsMs = seekLeftMs > 0 ? list.length * (seekLeftMs + 5000) : list.reduce((sum, song) => sum + song.durationMs, 0);
+  await startRecording(client, Math.max(recordingLimitS, lastsMs / 1000 + 30));
   await inPage(
     client,
     `const s = window.__tarvelloPlayer.getState();
      s.setCrossfadeDuration(0); s.setVolume(${volume});
-     const queue = ${JSON.stringify(tracks)};
+     const queue = ${JSON.stringify(tracksOf(list))};
      s.playTrack(queue[0], { contextTracks: queue, context: { type: "queue", id: null, label: null } });
      return null;`,
   );
+  for (const song of seekLeftMs > 0 ? list : []) {
+    await pollPage(client, `${song.id} to play`, `const s = window.__tarvelloPlayer.getState(); return s.nowPlaying?.id === "${song.id}" && s.status === "playing" && s.progress > 2000;`, 60_000);
+    await inPage(client, `window.__tarvelloPlayer.getState().seek(${song.durationMs - seekLeftMs}); return null;`);
+  }
   await new Promise((resolve) => setTimeout(resolve, 2000));
-  await pollPage(client, "the queue to play through", `const s = window.__tarvelloPlayer.getState(); return !s.isPlaying && s.status !== "loading";`, 90_000);
+  await pollPage(client, "the queue to play through", `const s = window.__tarvelloPlayer.getState(); return !s.isPlaying && s.status !== "loading";`, lastsMs + 90_000);
   // The recorder hands over its samples up to a third of a second late.
   await new Promise((resolve) => setTimeout(resolve, 1000));
   return stopRecording(client);
@@ -118,14 +145,15 @@ interface Round {
   strayMs: Map<string, number>;
 }
 
-function analyse(recording: Recording): Round {
+/** Judges the joins of `list`; a round that sought its songs tells nothing of how much of them was lost. */
+function analyse(recording: Recording, list = songs, sought = false): Round {
   // The level a song holds at the recorder, read rather than assumed, so that both subjects are
   // judged at half their own level.
-  const amplitude = steadyAmplitude(toneEnvelope(recording, songs[1].hz));
-  const { joins, spans } = joinsOf(recording, songs, amplitude);
+  const amplitude = steadyAmplitude(toneEnvelope(recording, list[1].hz));
+  const { joins, spans } = joinsOf(recording, list, amplitude);
   const judgedFrom = (spans[0][0]?.startMs ?? 0) + 100;
-  const stray = new Map(songs.map((song, i) => [song.id, strayMs(recording, song.hz, amplitude, spans[i], judgedFrom)]));
-  return { joins, strayMs: stray };
+  const stray = new Map(list.map((song, i) => [song.id, strayMs(recording, song.hz, amplitude, spans[i], judgedFrom)]));
+  return { joins: sought ? joins.map((join) => ({ ...join, lostMs: null })) : joins, strayMs: stray };
 }
 
 const joinMs = (join: Join) => join.gapMs + join.overlapMs;
@@ -134,6 +162,18 @@ const ms = (value: number | null) => (value === null || Number.isNaN(value) ? " 
 const cell = (join: Join | undefined) =>
   !join ? "        (not heard)        " : join.measured ? `${ms(join.gapMs)} ${ms(join.overlapMs)} ${ms(join.lostMs)}        ` : `${ms(join.gapMs)} ${ms(join.overlapMs)} ${ms(join.lostMs)} (missed)`;
 
+/** One subject's joins, round by round. */
+function joinTable(name: string, list: Song[], all: Round[]) {
+  console.log(`\n${name}, ms:`);
+  console.log(`  round  ${"join".padEnd(26)} gap over lost`);
+  all.forEach((round, r) => {
+    for (let i = 0; i + 1 < list.length; i++) {
+      const join = round.joins.find((j) => j.from === list[i].id && j.to === list[i + 1].id);
+      console.log(`  ${String(r + 1).padStart(5)}  ${`${list[i].id} → ${list[i + 1].id}${i < coldJoins ? " (cold)" : ""}`.padEnd(26)}${cell(join)}`);
+    }
+  });
+}
+
 function summary(name: string, all: Round[]) {
   const judged = all.flatMap((round) => round.joins);
   const measured = judged.filter((join) => join.measured);
@@ -141,7 +181,7 @@ function summary(name: string, all: Round[]) {
   const strays = new Map<string, number>();
   for (const round of all) for (const [id, ms] of round.strayMs) if (ms > 0) strays.set(id, (strays.get(id) ?? 0) + ms);
   const stray = [...strays.values()].reduce((sum, ms) => sum + ms, 0);
-  const row = (label: string, value: number, aim: number) => `    ${label.padEnd(14)}${ms(value)} ms   aim ≤ ${aim} ms${value <= aim ? "" : "   (over)"}`;
+  const row = (label: string, value: number, aim: number) => `    ${label.padEnd(14)}${ms(value)} ms   aim ≤ ${aim} ms${value > aim ? "   (over)" : ""}`;
   console.log(`  ${name}: ${measured.length} of ${judged.length} joins measured (the recorder missed none of them)`);
   console.log(row("median join", median(measured.map(joinMs)), 5));
   console.log(row("worst join", worst(measured.map(joinMs)), 20));
@@ -169,9 +209,19 @@ try {
 
   const player: Round[] = [];
   const floor: Round[] = [];
+  const catalogue: Round[] = [];
   for (let round = 0; round < rounds; round++) {
     player.push(analyse(await playerRound(client)));
     floor.push(analyse(await floorRound(client)));
+    catalogue.push(analyse(await playerRound(client, catalogueSongs), catalogueSongs));
+  }
+  // Songs of a few minutes: three played through whole (their successors readied minutes
+  // before their turns, as a listener hears them), then all four sought to their last seconds.
+  const longWhole: Round[] = [];
+  const longSought: Round[] = [];
+  if (long) {
+    longWhole.push(analyse(await playerRound(client, longSongs.slice(0, 3)), longSongs.slice(0, 3)));
+    for (let round = 0; round < rounds; round++) longSought.push(analyse(await playerRound(client, longSongs, soughtLeftMs), longSongs, true));
   }
   for (let round = 1; round < rounds; round++) clicks.push(await clickRound(client));
 
@@ -221,10 +271,19 @@ try {
   summary("player", player);
   summary("floor (buffers on the context clock)", floor);
   summary("player, stored songs (blob: URLs)", stored);
+  joinTable("The catalogue's songs (6 to 12 s) through the player", catalogueSongs, catalogue);
+  summary("player, the catalogue's songs (6 to 12 s)", catalogue);
+  if (long) {
+    joinTable("Songs of a few minutes played through whole", longSongs.slice(0, 3), longWhole);
+    joinTable(`Songs of a few minutes, each sought to ${soughtLeftMs / 1000} s before its end (lost: not judged)`, longSongs, longSought);
+    summary("player, long songs played through whole", longWhole);
+    summary(`player, long songs sought to their last ${soughtLeftMs / 1000} s`, longSought);
+  }
   const list = (values: number[]) => values.map((value) => value.toFixed(0)).join(", ");
   console.log(`\nClick to first sound, ms (the first pass plays the queue's first song with nothing readied for it):`);
   console.log(`    ${"first song".padEnd(14)}${list(clicks.map((c) => c.coldMs))}   aim ≤ 600 ms`);
   console.log(`    ${"readied song".padEnd(14)}${list(clicks.map((c) => c.preloadedMs))}   aim ≤ 300 ms`);
+  console.log(`\nLoad average (1, 5, 15 min) at the end: ${loadavg().map((value) => value.toFixed(2)).join(", ")}`);
   if (storedProblem) throw new Error(`${storedProblem}: the stored songs' figures are not of stored songs alone`);
 } finally {
   await environment.stop();

@@ -1,8 +1,8 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { installRecorder, startRecording, stopRecording } from "./harness/audio.ts";
-import { inPage, pollPage, recoverAfterFailedCases, reloadPage, serviceCall, serviceToken, startE2eEnvironment, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
-import { joinsOf, levelsDb, spansAbove, straySpans, toneEnvelope, type Song, type Span } from "./harness/signal.ts";
+import { inPage, pollPage, recoverAfterFailedCases, reloadPage, serviceCall, serviceToken, startE2eEnvironment, until as untilOutside, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
+import { joinsOf, levelsDb, spansAbove, steadyAmplitude, straySpans, toneEnvelope, type Song, type Span } from "./harness/signal.ts";
 
 // Song changes as they are heard: the page's output is recorded while the player store plays
 // the test service's tones, and each song is followed through its own pitch.
@@ -237,6 +237,65 @@ describe("song changes as heard", () => {
       await fetch(`${environment.service.url}/__test/faults`, { method: "DELETE" });
       }
     });
+
+  it("plays a song paused while it was readied at the listener's volume once resumed, with the crossfade on", async () => {
+    // Song 21 of the catalogue (12 s, 698.46 Hz, a tone no other case here plays; two crossfades
+    // long, so the crossfade moves on to it) is queued behind
+    // a long tone and is not readied ahead: the lookup of its stream fails, and it loads at its
+    // turn. The crossfade then starts it from silence, and while the engine readies it (its stream
+    // held back 3 s) the listener pauses: as the change starts, so whatever the machine's load
+    // the pause falls inside the readying.
+    const first = longTone(1);
+    const next = tone("trk-21", 698.46, 12_000);
+    const faults = `${environment.service.url}/__test/faults`;
+    const addFault = async (rule: object) => {
+      const added = await fetch(faults, { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify(rule) });
+      assert.equal(added.status, 200);
+    };
+    try {
+      await play([first], 6000);
+      await until("the first song to play", `s.nowPlaying?.id === "long-1" && s.status === "playing" && s.progress > 1000`);
+      await addFault({ mode: "server-error", path: "/api/v1/songs" });
+      await player(`s.addToQueue(${JSON.stringify(next.track)})`);
+      await untilOutside("the next song's lookup to fail", async () => ((await (await fetch(faults)).json()) as { rules: unknown[] }).rules.length === 0);
+      assert.deepEqual(
+        await inPage(client, `const e = window.__crossfadeEngine; return [e.preloadedUrl, e.pendingPreloadUrl];`),
+        [null, null],
+        "the next song is not readied ahead",
+      );
+      await addFault({ mode: "slow", arg: 3000, path: `/media/audio/${next.song.id}.wav` });
+      await inPage(
+        client,
+        `const e = window.__crossfadeEngine; const playUrl = e.playUrl; window.__playUrl = playUrl;
+         e.playUrl = function (url, ...rest) {
+           const change = playUrl.call(this, url, ...rest);
+           setTimeout(() => {
+             window.__pausedReadying = e.changing && e.getActiveAudio().src === url && e.getActiveAudio().paused;
+             window.__tarvelloPlayer.getState().pause();
+           }, 0);
+           return change;
+         };
+         return null;`,
+      );
+      await player("s.seek(27000)");
+      await until("the change to end paused", `s.nowPlaying?.id === "${next.song.id}" && !s.isPlaying && window.__pausedReadying !== undefined && !window.__crossfadeEngine.changing`);
+      assert.equal(await inPage(client, "return window.__pausedReadying;"), true, "paused while the song was readied");
+      await startRecording(client);
+      await player("s.resume()");
+      await until("the song to play on", `s.nowPlaying?.id === "${next.song.id}" && s.status === "playing" && s.progress > 3500`);
+      const recording = await stopRecording(client);
+      const envelope = toneEnvelope(recording, next.song.hz);
+      const spans = spansAbove(envelope, amplitude, 0.5, 150);
+      const level = steadyAmplitude(envelope);
+      const report = JSON.stringify({ level, spans, dropouts: recording.dropouts });
+      // Heard, and at the volume set (the tone's 0.3 at 0.5), not from silence nor faded in.
+      assert.ok(Math.abs(20 * Math.log10(level / amplitude)) <= 1, `the song's level: ${report}`);
+      assert.ok(spans.reduce((longest, span) => Math.max(longest, span.endMs - span.startMs), 0) >= 2500, `the song heard on: ${report}`);
+    } finally {
+      await inPage(client, `if (window.__playUrl) window.__crossfadeEngine.playUrl = window.__playUrl; delete window.__playUrl; delete window.__pausedReadying; window.__tarvelloPlayer.getState().pause(); return null;`);
+      await fetch(faults, { method: "DELETE" });
+    }
+  });
 
   it("loops a short song repeated on its own with no hole, each turn heard whole", async () => {
     const song = joinTone(14);

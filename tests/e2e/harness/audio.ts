@@ -74,6 +74,9 @@ export function sounds(heard: { hz: number; db: number }, n: number): boolean {
 // taken, so the stamps wobble by as long as the page takes to answer (tens of milliseconds on a
 // busy machine). A callback missed loses a whole buffer, so only a stamp a half buffer or more
 // past the expected one counts, as that many whole buffers.
+/** The longest recording kept unless a start asks for more: 150 s, some 30 MB in the page. */
+export const recordingLimitS = 150;
+
 const recorderSize = 16384;
 const recorderScript = `
   const engine = window.__crossfadeEngine;
@@ -82,7 +85,7 @@ const recorderScript = `
   if (!window.__recorder) {
     const size = ${recorderSize};
     const node = ctx.createScriptProcessor(size, 2, 1);
-    const rec = { on: false, chunks: [], length: 0, next: null, dropouts: [], sampleRate: ctx.sampleRate, limit: ctx.sampleRate * 150 };
+    const rec = { on: false, chunks: [], length: 0, next: null, dropouts: [], sampleRate: ctx.sampleRate, limit: ctx.sampleRate * ${recordingLimitS} };
     node.onaudioprocess = (event) => {
       if (!rec.on || rec.length > rec.limit) return;
       const input = event.inputBuffer;
@@ -116,9 +119,12 @@ export async function installRecorder(client: TarvelloClient): Promise<string> {
   return inPage(client, recorderScript);
 }
 
-/** Starts a new recording, dropping what the last one held. */
-export async function startRecording(client: TarvelloClient): Promise<void> {
-  await inPage(client, `const r = window.__recorder; r.chunks = []; r.length = 0; r.next = null; r.dropouts = []; r.on = true; return null;`);
+/** Starts a new recording of at most `seconds`, dropping what the last one held. */
+export async function startRecording(client: TarvelloClient, seconds = recordingLimitS): Promise<void> {
+  await inPage(
+    client,
+    `const r = window.__recorder; r.chunks = []; r.length = 0; r.next = null; r.dropouts = []; r.limit = r.sampleRate * ${seconds}; r.on = true; return null;`,
+  );
 }
 
 /** Stops the recording and fetches it, a few seconds per call. */

@@ -69,6 +69,8 @@ describe("audio streams", () => {
       ["long-4", 36, 700],
       ["join-01", 3, 500],
       ["join-12", 3, 1600],
+      ["join-long-1", 120, 2000],
+      ["join-long-4", 165, 2300],
     ];
     for (const [id, seconds, hz] of cases) {
       const tone = await rawGet(`${service().url}/media/audio/${id}.wav`);

@@ -146,7 +146,9 @@ export interface ToneSeed {
 /**
  * Tones for the sound tests. "long-n" last 36 s, room for crossfades of several seconds on
  * both ends; "join-nn" last 3 s, 100 Hz apart from 500 Hz up, so that at a join each is told
- * from its neighbours (and from the catalogue's semitone grid) within a few milliseconds.
+ * from its neighbours (and from the catalogue's semitone grid) within a few milliseconds;
+ * "join-long-n" are joined as the "join-nn" are, but last as long as songs do (2 to 2¾ minutes,
+ * each 15 s longer than the one before), 100 Hz apart from 2000 Hz up.
  */
 export const testTones: ToneSeed[] = [
   ...[350, 450, 560, 700].map((frequencyHz, i) => ({ id: `long-${i + 1}`, title: `Long Tone ${i + 1}`, durationMs: 36_000, frequencyHz })),
@@ -155,6 +157,12 @@ export const testTones: ToneSeed[] = [
     title: `Join Tone ${i + 1}`,
     durationMs: 3000,
     frequencyHz: 500 + i * 100,
+  })),
+  ...Array.from({ length: 4 }, (_, i) => ({
+    id: `join-long-${i + 1}`,
+    title: `Long Join Tone ${i + 1}`,
+    durationMs: 120_000 + i * 15_000,
+    frequencyHz: 2000 + i * 100,
   })),
 ];
 
