@@ -6,7 +6,7 @@
 // it preloaded. The client as it ships (compositing off) and with WebKit's accelerated
 // compositing (TARVELLO_TEST_COMPOSITING=1) are measured in turn. Run by hand; see README.md.
 import { readFileSync } from "node:fs";
-import { pitchOf } from "../../tests/e2e/harness/audio.ts";
+import { pitchOf, toneSong } from "../../tests/e2e/harness/audio.ts";
 import { accounts, click, goTo, hold, inPage, press, signIn, startE2eEnvironment, type, untilInPage, type TarvelloClient } from "../../tests/e2e/harness/index.ts";
 import { childProcesses, delay } from "../../tests/e2e/harness/processes.ts";
 import { treeMemory } from "../startup/memory.ts";
@@ -28,6 +28,8 @@ const player = "window.__tarvelloPlayer.getState()";
 /** The album's second and third rows: the test service's tones 7 (12 s long) and 8. */
 const first = { title: "Coastline 1986", tone: 7 };
 const second = { title: "Pulse Runner", tone: 8 };
+/** A tone's track id, as its stream URL names it. */
+const toneTrack = (n: number) => toneSong(n).id;
 
 interface Page {
   name: string;
@@ -286,10 +288,11 @@ async function measure(label: string, env: NodeJS.ProcessEnv): Promise<Figures> 
 
     // The session's first song, then the next one once the engine holds it ready.
     const coldMs = await clickToSound(client, `${row(first.title)} button[aria-label^="Play"]`, first.tone);
-    await untilInPage(client, `!!window.__crossfadeEngine.preloadedUrl`, "the next song to be preloaded");
-    // One song over and over, so that no song change falls into a window later.
-    await inPage(client, `window.__tarvelloPlayer.setState({ repeatMode: "track" }); return null;`);
+    await untilInPage(client, `window.__crossfadeEngine.preloadedUrl?.includes("/${toneTrack(second.tone)}.")`, "the next song to be preloaded");
     const preloadedMs = await clickToSound(client, `${row(second.title)} button[aria-label^="Play"]`, second.tone);
+    // One song over and over, so that no song change falls into a window later. (Set before the
+    // click, it would have the song itself readied as the next, in place of the one clicked.)
+    await inPage(client, `window.__tarvelloPlayer.setState({ repeatMode: "track" }); return null;`);
     console.log(`${label} click to first sound: cold ${coldMs.toFixed(0)} ms, preloaded ${preloadedMs.toFixed(0)} ms`);
     await playingState(client, true);
 

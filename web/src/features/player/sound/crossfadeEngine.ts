@@ -84,7 +84,13 @@ export const unreadiedLeadMs = 20;
 export const startEarlyMs = 3;
 /** The longest a new source is readied silently before it plays; see `prime`. */
 export const primeWaitMs = 5000;
-/** How long the first buffer a readied source feeds into the graph takes to sound through. */
+/**
+ * How long the first buffer a readied source feeds into the graph (about 95 ms of its song) takes
+ * to sound through, from when the page handles its "canplay". Not from when the element raised
+ * that event, however late a busy page gets to it: on a loaded machine the buffer reaches the
+ * graph up to some 70 ms after it, and counted from there the rest of it would still sound as
+ * the song starts: its first moments heard twice.
+ */
 export const primeDrainMs = 150;
 /** `HTMLMediaElement.HAVE_METADATA`. */
 const haveMetadata = 1;
