@@ -38,6 +38,8 @@ const tracksOf = (list: Song[]) =>
   }));
 const tracks = tracksOf(songs);
 const volume = 0.5;
+/** A tone none of the songs plays, to place the recording on the audio clock. */
+const markerHz = 3700;
 /** The page's index of stored songs. */
 const offlineIndexKey = "tarvello:offline:v1";
 
@@ -113,6 +115,23 @@ async function floorRound(client: TarvelloClient): Promise<Recording> {
 async function clickRound(client: TarvelloClient): Promise<{ coldMs: number; preloadedMs: number }> {
   await startRecording(client);
   const now = `window.__crossfadeEngine.ctx.currentTime`;
+  // The recorder stamps a buffer with when its own output will play, some buffers after the
+  // samples passed the chain: a marker tone started at a known moment on the audio clock shows
+  // by how much, and every moment read off this recording is moved back by that.
+  const markerAt = await inPage<number>(
+    client,
+    `const ctx = window.__crossfadeEngine.ctx;
+     const buffer = ctx.createBuffer(1, Math.round(ctx.sampleRate * 0.3), ctx.sampleRate);
+     const data = buffer.getChannelData(0);
+     for (let i = 0; i < data.length; i++) data[i] = 0.3 * Math.sin((2 * Math.PI * ${markerHz} * i) / ctx.sampleRate);
+     const source = ctx.createBufferSource();
+     source.buffer = buffer;
+     source.connect(window.__crossfadeEngine.chain.input);
+     const at = ctx.currentTime + 0.3;
+     source.start(at);
+     return at;`,
+  );
+  await new Promise((resolve) => setTimeout(resolve, 1000));
   const coldAt = await inPage<number>(
     client,
     `const s = window.__tarvelloPlayer.getState();
@@ -136,7 +155,9 @@ async function clickRound(client: TarvelloClient): Promise<{ coldMs: number; pre
     for (let step = Math.max(0, Math.round((fromS - startsAt) * 1000)); step < envelope.length; step++) if (envelope[step] >= half) return startsAt + step / 1000;
     return NaN;
   };
-  return { coldMs: (firstSound(songs[0], coldAt) - coldAt) * 1000, preloadedMs: (firstSound(songs[1], preloadedAt) - preloadedAt) * 1000 };
+  const late = firstSound({ id: "marker", hz: markerHz, durationMs: 300 }, 0) - markerAt;
+  console.log(`  the recording runs ${(late * 1000).toFixed(0)} ms behind the audio clock (a marker tone); click figures are moved back by that`);
+  return { coldMs: (firstSound(songs[0], coldAt) - late - coldAt) * 1000, preloadedMs: (firstSound(songs[1], preloadedAt) - late - preloadedAt) * 1000 };
 }
 
 interface Round {
