@@ -157,8 +157,14 @@ public:
     shell::Opener& opener() override { return opener_double; }
     std::filesystem::path app_local_data_dir() const override { return data_dir; }
 
-    // The calling thread stands in for the main thread.
-    void run_on_main(std::function<void()> task) override { task(); }
+    // The calling thread stands in for the main thread. There is one main thread: tasks asked
+    // for from several runtime threads at once (two sign-ins opening the browser) run one at a
+    // time, as on the shell's main loop, so the doubles they touch see one caller at a time.
+    void run_on_main(std::function<void()> task) override
+    {
+        std::lock_guard lock(m_main_thread);
+        task();
+    }
     void exit(int code) override { exit_codes.push_back(code); }
     void on_page_load_started(shell::PageLoadHandler handler) override { page_load_handlers.push_back(std::move(handler)); }
     void on_web_process_ended(shell::PageLoadHandler handler) override { process_ended_handlers.push_back(std::move(handler)); }
@@ -208,6 +214,7 @@ protected:
 private:
     config::Context m_context;
     shell::Runtime m_runtime;
+    std::recursive_mutex m_main_thread;
     shell::AssetScope m_asset_scope;
     std::map<std::type_index, std::shared_ptr<void>> m_states;
 };
