@@ -10,7 +10,9 @@ export default defineConfig({
     environment: "node",
     include: ["test/browser/**/*.test.ts"],
     globalSetup: ["test/browser/global-setup.ts"],
-    testTimeout: 30_000,
+    // A case's whole time on two busy cores, where its page may take several times as long as
+    // on a quick machine to load and answer (30 s ran out in a run beside two others).
+    testTimeout: 90_000,
     // expect.poll waits for what the page shows as long as the test may run, not one
     // second: how soon Chromium paints depends on the machine.
     expect: { poll: { timeout: 25_000 } },

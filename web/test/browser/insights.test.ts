@@ -54,8 +54,8 @@ describe("the capsule's ranked artists", () => {
   it("open the artist menu from a row's more button, and close it with Escape", async () => {
     const { page, problems } = await world.session.open("/capsule", await signedInReplies(world.service.url));
     // The month shown first may have nothing yet; every earlier capsule of the test user has plays.
-    await page.getByRole("link", { name: /^Previous month/ }).click({ timeout: 20_000 });
-    await page.getByRole("link", { name: /Top Artist/ }).click({ timeout: 20_000 });
+    await page.getByRole("link", { name: /^Previous month/ }).click({ timeout: 60_000 });
+    await page.getByRole("link", { name: /Top Artist/ }).click({ timeout: 60_000 });
     await expect.poll(() => page.getByRole("heading", { name: /^You listened to \d+ artists this month\.$/ }).isVisible(), { timeout: 20_000 }).toBe(true);
     const more = page.getByRole("button", { name: /^More options for / }).first();
     await more.click();

@@ -35,23 +35,32 @@ async function tokenOf(user: { email: string; password: string }): Promise<strin
 describe("the social screens against the test service", () => {
   it("shows Ada playing on the friends screen, her position moving", { timeout: 90_000 }, async () => {
     const token = await tokenOf(ada);
-    // The test world's songs last seconds: Ada starts the longest one afresh just before the
-    // screen opens, so that her position is still moving when it shows.
+    // The test world's songs last seconds: Ada starts the longest one afresh, and again every
+    // 2 s until the screen shows her (as a playing client reports on), so that her position is
+    // still moving when it shows however long the page takes to load on a busy machine.
     const trackId = "trk-20";
-    const report = await fetch(`${service.url}/api/v1/me/now-playing`, {
-      method: "POST",
-      headers: { authorization: `Bearer ${token}`, "content-type": "application/json" },
-      body: JSON.stringify({ trackId, positionMs: 0, durationMs: 11_000, isPlaying: true, deviceId: null, contextType: "queue", contextId: null }),
-    });
-    expect(report.ok).toBe(true);
+    const reportAda = () =>
+      fetch(`${service.url}/api/v1/me/now-playing`, {
+        method: "POST",
+        headers: { authorization: `Bearer ${token}`, "content-type": "application/json" },
+        body: JSON.stringify({ trackId, positionMs: 0, durationMs: 11_000, isPlaying: true, deviceId: null, contextType: "queue", contextId: null }),
+      });
+    expect((await reportAda()).ok).toBe(true);
+    const reportsAgain = setInterval(() => void reportAda().catch(() => undefined), 2000);
 
-    const { page } = await session.open("/friends", await signedInReplies(service.url));
+    let opened: Awaited<ReturnType<typeof session.open>>;
+    try {
+      opened = await session.open("/friends", await signedInReplies(service.url));
+      await expect.poll(() => opened.page.getByRole("article", { name: "Ada Friend" }).textContent(), { timeout: 30_000 }).toContain("Listening now on computer");
+    } finally {
+      clearInterval(reportsAgain);
+    }
+    const { page } = opened;
     const card = page.getByRole("article", { name: "Ada Friend" });
-    await expect.poll(() => card.textContent(), { timeout: 30_000 }).toContain("Listening now on computer");
     const bar = card.getByRole("progressbar");
     const first = Number(await bar.getAttribute("aria-valuenow"));
     expect(first).toBeLessThan(100);
-    await expect.poll(async () => Number(await bar.getAttribute("aria-valuenow")), { timeout: 10_000 }).toBeGreaterThan(first);
+    await expect.poll(async () => Number(await bar.getAttribute("aria-valuenow")), { timeout: 20_000 }).toBeGreaterThan(first);
     await page.screenshot({ path: path.join(shots, "friends.png") });
     await page.close();
   });
