@@ -431,8 +431,9 @@ describe.concurrent("the route sweep", () => {
     findings.push(...(await sweepRoutes(signedOut, variant, routes.filter((route) => route.access === "signedOut"))));
     await signedOut.close();
     expectNothingNew(findings, variant);
-    // On two busy cores one variant takes about four minutes.
-  }, 600_000);
+    // On two busy cores one variant takes about four minutes; on a machine loaded far past its
+    // cores (three test runs side by side) six to more than ten.
+  }, 1_200_000);
 });
 
 describe("the sweep's layout check", () => {
