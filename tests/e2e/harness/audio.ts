@@ -67,6 +67,9 @@ export function sounds(heard: { hz: number; db: number }, n: number): boolean {
   return Math.abs(heard.hz - pitchOf(n)) < 6 && heard.db > -80;
 }
 
+/** The longest recording kept unless a start asks for more: 150 s, some 30 MB in the page. */
+export const recordingLimitS = 150;
+
 // A recorder on the engine's output: a script processor (the page's content policy refuses an
 // audio worklet from a blob: module) fed from the chain's output keeps every sample, the
 // channels averaged, with the spans its callbacks missed marked as dropouts. The web view stamps
@@ -74,9 +77,6 @@ export function sounds(heard: { hz: number; db: number }, n: number): boolean {
 // taken, so the stamps wobble by as long as the page takes to answer (tens of milliseconds on a
 // busy machine). A callback missed loses a whole buffer, so only a stamp a half buffer or more
 // past the expected one counts, as that many whole buffers.
-/** The longest recording kept unless a start asks for more: 150 s, some 30 MB in the page. */
-export const recordingLimitS = 150;
-
 const recorderSize = 16384;
 const recorderScript = `
   const engine = window.__crossfadeEngine;

@@ -154,7 +154,6 @@ async function mountLiked(id: string) {
 }
 
 describe("the like toggle of a button", () => {
-
   it("shows the new state at once and keeps the one the service answers", async () => {
     let release: () => void = () => {};
     api = fakeApi({

@@ -23,15 +23,9 @@ export function FollowButton({ userId, displayName, initiallyFollowing }: { user
     const was = following;
     setFollowing(!was);
     setError(null);
-    let result: Awaited<ReturnType<typeof toggleFollow.mutateAsync>>;
-    try {
-      result = await toggleFollow.mutateAsync({ targetUserId: userId });
-    } catch {
-      result = { ok: false, reason: "internal_error" };
-    } finally {
-      pending.current = false;
-      setBusy(false);
-    }
+    const result = await toggleFollow.mutateAsync({ targetUserId: userId }).catch(() => ({ ok: false, reason: "internal_error" }) as const);
+    pending.current = false;
+    setBusy(false);
     if (!result.ok) {
       setFollowing(was);
       setError(followFailureMessage(result.reason));
