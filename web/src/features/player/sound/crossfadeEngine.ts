@@ -94,7 +94,8 @@ export const primeWaitMs = 5000;
 export const primeDrainMs = 150;
 /**
  * How much of a place sought while the song plays the web view feeds into the graph twice, as it
- * readies the place and again as it plays on (measured 77 to 86 ms after its "seeked").
+ * readies the place and again as it plays on: with the heard clock run from "seeked", the song was
+ * measured heard to end 77 to 86 ms after the clock's end.
  */
 export const seekRefeedMs = 80;
 /** `HTMLMediaElement.HAVE_METADATA`. */
