@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { CrossfadeEngine, equalPowerCurve, getCrossfadeEngine, startLeadMs, unreadiedLeadMs, type EngineChain } from "./crossfadeEngine";
+import { CrossfadeEngine, equalPowerCurve, getCrossfadeEngine, seekRefeedMs, startLeadMs, unreadiedLeadMs, type EngineChain } from "./crossfadeEngine";
 
 /** An audio element stand-in: plays are promises the test settles. */
 class FakeAudio extends EventTarget {
@@ -452,6 +452,33 @@ describe("crossfade engine: the heard clock", () => {
     r.ctx!.currentTime += 9.7;
     song.currentTime = 11.1;
     expect(r.engine.heardRemainingMs(song as unknown as HTMLAudioElement)).toBeCloseTo(10_000, 0);
+  });
+});
+
+// The web view hears a place sought while the song plays only once the seek is done and the
+// place's first buffer, fed twice, has sounded through.
+describe("crossfade engine: a seek while the song plays", () => {
+  it.each([
+    ["a seek", [192_000]],
+    ["a seek made over one not yet done", [150_000, 192_000]],
+  ])("is heard from its place once done: %s", async (_, seeks) => {
+    const r = rig();
+    await r.engine.playUrl("blob:long", 0);
+    const song = r.active();
+    song.metadata(200);
+    song.tick(10);
+    // The element's clock runs ahead of the graph's from here on.
+    song.onRun = () => {};
+    for (const ms of seeks) r.engine.seek(ms);
+    r.ctx!.currentTime += 0.02;
+    song.dispatchEvent(new Event("seeked"));
+    r.ctx!.currentTime += seekRefeedMs / 1000;
+    song.tick(193);
+    expect(r.engine.heardPositionMs(song as unknown as HTMLAudioElement)).toBe(192_000);
+    // 8 s were left at the seek; 7.9 s of them heard since: the end is still 100 ms away.
+    r.ctx!.currentTime += 7.9;
+    song.tick(200);
+    expect(r.engine.heardRemainingMs(song as unknown as HTMLAudioElement)).toBeCloseTo(100, 0);
   });
 });
 

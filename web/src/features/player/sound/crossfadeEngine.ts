@@ -92,6 +92,12 @@ export const primeWaitMs = 5000;
  * the song starts: its first moments heard twice.
  */
 export const primeDrainMs = 150;
+/**
+ * How much of a place sought while the song plays the web view feeds into the graph twice, as it
+ * readies the place and again as it plays on: with the heard clock run from "seeked", the song was
+ * measured heard to end 77 to 86 ms after the clock's end.
+ */
+export const seekRefeedMs = 80;
 /** `HTMLMediaElement.HAVE_METADATA`. */
 const haveMetadata = 1;
 /** `HTMLMediaElement.HAVE_FUTURE_DATA`. */
@@ -787,7 +793,20 @@ export class CrossfadeEngine {
     // Also after the change: its start, still waiting for the element's length, must not undo this.
     this.changeStart = Math.max(0, positionMs) / 1000;
     node.audio.currentTime = positionMs / 1000;
-    node.heard = { position: Math.max(0, positionMs) / 1000, since: node.audio.paused ? null : (this.ctx?.currentTime ?? null) };
+    const heard = { position: Math.max(0, positionMs) / 1000, since: null };
+    node.heard = heard;
+    const ctx = this.ctx;
+    if (!ctx || node.audio.paused) return;
+    // Sought while it plays, the song is heard from the new place only once the seek is done and
+    // its first buffer, fed twice, has sounded through: counted from the seek call, its end was
+    // reported (the next song started) some 100 ms before it was heard to end.
+    node.audio.addEventListener(
+      "seeked",
+      () => {
+        if (node.heard === heard && !node.audio.paused) node.heard = { position: heard.position, since: ctx.currentTime + seekRefeedMs / 1000 };
+      },
+      { once: true },
+    );
   }
 }
 
