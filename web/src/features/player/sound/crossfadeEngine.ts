@@ -93,9 +93,10 @@ export const primeWaitMs = 5000;
  */
 export const primeDrainMs = 150;
 /**
- * How much of a place sought while the song plays the web view feeds into the graph twice, as it
- * readies the place and again as it plays on: with the heard clock run from "seeked", the song was
- * measured heard to end 77 to 86 ms after the clock's end.
+ * How long after "seeked" the new place of a song sought while it plays is heard: the web view
+ * still plays out what it had fed the graph (likely the new place's first buffer, once as it
+ * readies the place and again as it plays on). With the heard clock run from "seeked", such a
+ * song was measured heard to end 77 to 86 ms after the clock's end.
  */
 export const seekRefeedMs = 80;
 /** `HTMLMediaElement.HAVE_METADATA`. */
@@ -798,7 +799,7 @@ export class CrossfadeEngine {
     const ctx = this.ctx;
     if (!ctx || node.audio.paused) return;
     // Sought while it plays, the song is heard from the new place only once the seek is done and
-    // its first buffer, fed twice, has sounded through: counted from the seek call, its end was
+    // what the graph still holds has sounded through: counted from the seek call, its end was
     // reported (the next song started) some 100 ms before it was heard to end.
     node.audio.addEventListener(
       "seeked",
