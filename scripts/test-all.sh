@@ -13,6 +13,8 @@ loopback=(-DTARVELLO_SERVICE_ORIGIN=http://127.0.0.1:47831 -DTARVELLO_WS_ORIGIN=
 # The sanitised and fuzz builds keep line tables only: their reports name file and line, and
 # full debug information would cost them a tenth of their compile time.
 line_tables=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
+# The host tests run in two shares a core, a process each (README, "Test time").
+shards=(-DTARVELLO_TEST_SHARDS=$((2 * jobs)))
 
 passed=()
 failed=()
@@ -33,19 +35,15 @@ suite() {
   fi
 }
 
-# configure_and_build DIR [--target NAME] CMAKE_ARGS...
+# configure_and_build DIR CMAKE_ARGS...
 configure_and_build() {
-  local dir=$1 target=()
+  local dir=$1
   shift
-  if [[ ${1:-} == --target ]]; then
-    target=(--target "$2")
-    shift 2
-  fi
   cmake -S . -B "$dir" -G Ninja "$@" >"$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; return 1; }
-  cmake --build "$dir" -j "$jobs" "${target[@]}"
+  cmake --build "$dir" -j "$jobs"
 }
 
-# build_once DIR [--target NAME] CMAKE_ARGS...: every build here is made once, so its units are
+# build_once DIR CMAKE_ARGS...: every build here is made once, so its units are
 # compiled in batches (README, "Test time"). Should a batch not compile, say where two files'
 # file-local names clash, the build is made again unit by unit: only that decides a failure, and
 # the note at the end asks for the clashing file to be kept out of the batches.
@@ -58,33 +56,44 @@ build_once() {
 }
 
 # ctest_in DIR CTEST_ARGS...: runs ctest in DIR and keeps the names of the tests that failed, so the
-# summary at the very end names them (CI logs are often read from their tail).
+# summary at the very end names them (CI logs are often read from their tail): GoogleTest's own
+# names where a share of the host tests failed, else CTest's.
 ctest_in() {
-  local dir=$1
+  local dir=$1 out status names
   shift
-  (cd "$dir" && ctest "$@") && return 0
-  local log=$dir/Testing/Temporary/LastTestsFailed.log
-  [[ -f $log ]] && failed_tests+=("$dir: $(cut -d: -f2 "$log" | tr '\n' ' ')")
-  return 1
+  out=$(mktemp)
+  (cd "$dir" && ctest "$@") 2>&1 | tee "$out"
+  status=${PIPESTATUS[0]}
+  if ((status != 0)); then
+    names=$(grep -oE '^\[  FAILED  \] [A-Za-z0-9_]+\.[A-Za-z0-9_/]+' "$out" | cut -c14- | sort -u | paste -sd ' ')
+    local log=$dir/Testing/Temporary/LastTestsFailed.log
+    [[ -z $names && -f $log ]] && names=$(cut -d: -f2 "$log" | paste -sd ' ')
+    failed_tests+=("$dir: ${names:-see above}")
+  fi
+  rm -f "$out"
+  return "$status"
 }
 
 host_tests() {
-  build_once build/ci-test -DCMAKE_BUILD_TYPE=Debug -DTARVELLO_TEST_HOOKS=ON "${loopback[@]}" &&
+  build_once build/ci-test -DCMAKE_BUILD_TYPE=Debug -DTARVELLO_TEST_HOOKS=ON "${shards[@]}" "${loopback[@]}" &&
     ctest_in build/ci-test --output-on-failure -j "$jobs" -LE integration
 }
 
-# The file-range streams hand their pieces over through GLib's worker pool, which is not built
-# for ThreadSanitizer: it cannot see GLib's own locks and reports the hand-over as a race, and
-# reading hundreds of MiB under it outlasts the test's limit. The plain and ASan+UBSan runs
-# keep those tests.
-tsan_excluded='^(FileRangeStream|SparseFile)\.'
+# One clang build serves the host tests under ASan+UBSan and the fuzzers: its code under test
+# is optimised as the fuzzers need (the tests' own units are not, tests/host/CMakeLists.txt).
+asan_dir=build/ci-asan
+asan_tests() {
+  build_once "$asan_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+    -DTARVELLO_FUZZ=ON -DTARVELLO_SANITIZE=address,undefined -DTARVELLO_BUILD_PAGE=OFF -DTARVELLO_BUILD_APP=OFF \
+    "${shards[@]}" "${loopback[@]}" &&
+    ctest_in "$asan_dir" --output-on-failure -j "$jobs" -LE integration
+}
 
-sanitized_tests() {
-  local dir=$1 sanitizers=$2 exclude=()
-  [[ $sanitizers == thread ]] && exclude=(-E "$tsan_excluded")
-  build_once "$dir" -DCMAKE_BUILD_TYPE=Debug -DTARVELLO_BUILD_PAGE=OFF -DTARVELLO_BUILD_APP=OFF \
-    -DTARVELLO_SANITIZE="$sanitizers" "${line_tables[@]}" "${loopback[@]}" &&
-    ctest_in "$dir" --output-on-failure -j "$jobs" -LE integration "${exclude[@]}"
+tsan_tests() {
+  build_once build/ci-tsan -DCMAKE_BUILD_TYPE=Debug -DTARVELLO_BUILD_PAGE=OFF -DTARVELLO_BUILD_APP=OFF \
+    -DTARVELLO_SANITIZE=thread "${line_tables[@]}" "${shards[@]}" "${loopback[@]}" &&
+    ctest_in build/ci-tsan --output-on-failure -j "$jobs" -LE integration
 }
 
 integration_tests() {
@@ -95,16 +104,14 @@ integration_tests() {
   }
 }
 
+# Runs the fuzzers the ASan+UBSan build made.
 fuzzers() {
-  build_once build/ci-fuzz --target fuzzers -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-    -DTARVELLO_FUZZ=ON -DTARVELLO_SANITIZE=address,undefined -DTARVELLO_BUILD_PAGE=OFF -DTARVELLO_BUILD_APP=OFF \
-    "${loopback[@]}" || return 1
+  compgen -G "$asan_dir/tests/host/*_fuzz" >/dev/null || { echo "no fuzzers: the ASan+UBSan build did not make them"; return 1; }
   # Each fuzzer runs on one core; they run side by side, as many at a time as there are cores,
   # and their logs are shown in order once all have finished.
   local ok=0 fuzzer name names=() work
   work=$(mktemp -d)
-  for fuzzer in build/ci-fuzz/tests/host/*_fuzz; do
+  for fuzzer in "$asan_dir"/tests/host/*_fuzz; do
     [[ -x $fuzzer ]] || continue
     while (($(jobs -pr | wc -l) >= jobs)); do wait -n; done
     name=$(basename "$fuzzer")
@@ -153,8 +160,8 @@ mkdir -p build
 run_start=$SECONDS
 suite "host tests" host_tests
 suite "host integration tests" integration_tests
-suite "host tests under ASan+UBSan" sanitized_tests build/ci-asan address,undefined
-suite "host tests under TSan" sanitized_tests build/ci-tsan thread
+suite "host tests under ASan+UBSan" asan_tests
+suite "host tests under TSan" tsan_tests
 suite "fuzzers" fuzzers
 suite "page lint" page_lint
 suite "page unit tests" page_unit_tests

@@ -1,3 +1,4 @@
+import { availableParallelism } from "node:os";
 import { defineConfig, mergeConfig } from "vitest/config";
 import viteConfig from "./vite.config";
 
@@ -12,6 +13,9 @@ export default mergeConfig(
       // Well above the longest wait a test makes for something to appear (testing/timing.ts).
       testTimeout: 60_000,
       hookTimeout: 60_000,
+      // A worker a core (Vitest keeps one core back by default): a test file spends most of its
+      // time in its worker, starting jsdom and importing, while Vitest's own process idles.
+      maxWorkers: availableParallelism(),
     },
   }),
 );

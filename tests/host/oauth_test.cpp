@@ -270,7 +270,7 @@ TEST_F(BrowserSignIn, AnAuthorisationAnswerTheBrowserMustNotBeSentToLeavesNothin
     auto earlier_state = wait_for_pending();
     for (const auto& [url, sign_in_state] : answers) {
         SCOPED_TRACE(url + " / " + sign_in_state);
-        transport->on(authorize_route("google"), [url, sign_in_state](const net::HttpRequest&) {
+        transport->on(authorize_route("google"), [url = url, sign_in_state = sign_in_state](const net::HttpRequest&) {
             return answer(200, Json { { "authorizeUrl", url }, { "state", sign_in_state } });
         });
         auto outcome = start_sign_in("google");

@@ -487,7 +487,7 @@ TEST_F(OfflineDownload, Artwork)
         EXPECT_EQ(std::filesystem::file_size(stored("t_1.art")), 5'242'880u);
     }
     // Only "https" outside tests.
-    EXPECT_EQ(save("t", image("bytes=10"), artwork_settings()).error(), CommandError("unavailable", "Not a web address."));
+    EXPECT_EQ(save("t", image("bytes=10"), artwork_settings()).error(), make_error("unavailable", "Not a web address."));
 }
 
 }

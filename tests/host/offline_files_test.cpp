@@ -132,7 +132,7 @@ TEST_F(OfflineFiles, RemovesOneFileAndNothingElse)
         EXPECT_EQ(fixture.run(offline_remove(app(), bad)).error(), kNotStoredFile) << bad;
     EXPECT_TRUE(std::filesystem::exists(fixture.root / "outside.audio"));
 
-    EXPECT_EQ(fixture.run(offline_remove(app(), "dir.audio")).error(), CommandError("unavailable", "The file could not be deleted."));
+    EXPECT_EQ(fixture.run(offline_remove(app(), "dir.audio")).error(), make_error("unavailable", "The file could not be deleted."));
     EXPECT_TRUE(std::filesystem::is_directory(fixture.folder() / "dir.audio"));
 
     // The user deleted the whole folder: every valid name answers null.

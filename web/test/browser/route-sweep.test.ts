@@ -195,8 +195,9 @@ async function inspectScreen(page: Page, variant: Variant, routePath: string, st
   await mkdir(dir, { recursive: true });
   const file = (routePath.replace(/^\//, "").replace(/[/:]+/g, "_") || "root") + (state ? `--${state.replace(/\W+/g, "-")}` : "");
   // Fades and slides of the style sheet are run to their end first, so the checks below see
-  // the screen at rest, as the screenshot does.
-  await page.screenshot({ path: path.join(dir, `${file}.png`), animations: "disabled" });
+  // the screen at rest, as the screenshot does. JPEG, as Chromium took far longer to encode a
+  // PNG of the large window than to check the screen.
+  await page.screenshot({ path: path.join(dir, `${file}.jpg`), type: "jpeg", quality: 85, animations: "disabled" });
   // Names, roles and landmarks do not change with the theme: the light theme checks colours only.
   const rules = variant.theme === "dark" ? axeRules : axeColourRules;
   const route = state ? `${routePath} (${state})` : routePath;
