@@ -2,21 +2,23 @@ import { describe, expect, it } from "vitest";
 import { clockRecoveredMs, clockRecoveriesPerSong, clockStallMs, createClockWatch, type ClockVerdict } from "./clockWatch";
 
 // One reading a second, as the session reads: [the element's clock ms, the audio clock ("runs" on
-// by a second, "stands", runs on by so many seconds, or null: no graph), running, song].
+// by a second, "stands", runs on by so many seconds, or null: no graph), running, song, and
+// whether the element stands at its end while the store plays].
 type Graph = "runs" | "stands" | number | null;
-type Step = [elementMs: number, graph: Graph, running?: boolean, song?: string];
+type Step = [elementMs: number, graph: Graph, running?: boolean, song?: string, atEnd?: boolean];
 
-/** "." fine, "element" / "graph" a recovery, "give-up:<cause>". */
+/** "." fine, "element" / "graph" a recovery, "give-up:<cause>", "end" a missed end. */
 function verdicts(steps: Step[]): string[] {
   let now = 0;
   let graphSeconds = 10;
   const watch = createClockWatch(() => now);
-  return steps.map(([elementMs, graph, running = true, song = "a"], i) => {
+  return steps.map(([elementMs, graph, running = true, song = "a", atEnd = false], i) => {
     now = i * 1000;
     if (graph === "runs") graphSeconds += 1;
     else if (typeof graph === "number") graphSeconds += graph;
-    const verdict: ClockVerdict = watch.read({ song, running, elementMs, graphSeconds: graph === null ? null : graphSeconds });
-    return verdict.kind === "fine" ? "." : verdict.kind === "recover" ? verdict.cause : `give-up:${verdict.cause}`;
+    const verdict: ClockVerdict = watch.read({ song, running, atEnd, elementMs, graphSeconds: graph === null ? null : graphSeconds });
+    if (verdict.kind === "fine" || verdict.kind === "end") return verdict.kind === "fine" ? "." : "end";
+    return verdict.kind === "recover" ? verdict.cause : `give-up:${verdict.cause}`;
   });
 }
 
@@ -24,6 +26,9 @@ function verdicts(steps: Step[]): string[] {
 const playing = (n: number, fromMs = 0): Step[] => Array.from({ length: n }, (_, i) => [fromMs + i * 1000, "runs"]);
 /** `n` readings of a song standing at `atMs`. */
 const standing = (n: number, atMs: number, graph: Graph = "runs"): Step[] => Array.from({ length: n }, () => [atMs, graph]);
+
+/** `n` readings of a song whose element stands ended at `atMs` while the store plays it. */
+const atItsEnd = (n: number, atMs: number): Step[] => Array.from({ length: n }, () => [atMs, "runs", false, "a", true]);
 
 const stallReadings = clockStallMs / 1000 + 1;
 const quiet = (n: number) => Array<string>(n).fill(".");
@@ -107,6 +112,16 @@ describe("the clock watch", () => {
       name: "a recovered song that plays a little and stands again counts on",
       steps: [...standing(stallReadings, 1000), ...playing(2, 1100), ...standing(stallReadings, 2500), ...standing(stallReadings, 2500)],
       expected: [...quiet(stallReadings - 1), "element", ...quiet(2), ...quiet(stallReadings - 1), "element", ...quiet(stallReadings - 1), "give-up:element"],
+    },
+    {
+      name: "an element left at its end while the store plays gets its end once the stall has lasted, and again if it stays",
+      steps: [...playing(3, 9000), ...atItsEnd(2 * stallReadings, 12000)],
+      expected: [...quiet(3 + stallReadings - 1), "end", ...quiet(stallReadings - 1), "end"],
+    },
+    {
+      name: "an end the player moves on from within the stall's length is let be",
+      steps: [...playing(3, 9000), ...atItsEnd(stallReadings - 1, 12000), ...playing(6, 0)],
+      expected: quiet(3 + stallReadings - 1 + 6),
     },
     {
       name: "another song starts with its own recoveries",

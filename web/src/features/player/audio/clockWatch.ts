@@ -4,6 +4,9 @@
 // audio graph's clock may stop as well when its output no longer pulls; either way nothing is
 // heard, and neither says so by an event. So the watch reads both clocks every `clockCheckMs`:
 // what is heard moves on only while the element's clock moves and the audio clock runs with it.
+// Likewise an element may stand at its end without its "ended" having moved the player on (seen
+// on a loaded machine: the store played a song repeated on its own, its element stood ended, for
+// a minute): one that stands there while the store plays is given the end it missed.
 // The rules are pure, over readings and an injected clock; `startClockWatch` reads the session's
 // clocks and acts on the verdicts.
 import { initialRecoveryState, playbackError, type PlaybackErrorCode } from "../playbackErrors";
@@ -29,6 +32,8 @@ export interface ClockReading {
   elementMs: number;
   /** The audio graph's clock, seconds; null when the song plays without a graph. */
   graphSeconds: number | null;
+  /** The store plays the song, whose element has ended: the player should have moved on. */
+  atEnd?: boolean;
 }
 
 export type ClockCause = "element" | "graph";
@@ -38,7 +43,9 @@ export type ClockVerdict =
   /** Stalled: recover the element (`cause` "element") or the graph that stopped pulling. */
   | { kind: "recover"; cause: ClockCause }
   /** Stalled again after its recoveries: the song cannot be recovered; say so. */
-  | { kind: "give-up"; cause: ClockCause };
+  | { kind: "give-up"; cause: ClockCause }
+  /** The song ended and the player did not move on: move on as its end would have. */
+  | { kind: "end" };
 
 export interface ClockWatch {
   read(reading: ClockReading): ClockVerdict;
@@ -62,6 +69,8 @@ export function createClockWatch(
   let recoveries = 0;
   // Where the song stood when it was last recovered.
   let stoodAtMs = 0;
+  // Since when the song has stood at its end while the store plays it; null otherwise.
+  let endedAt: number | null = null;
 
   return {
     read(reading) {
@@ -71,6 +80,16 @@ export function createClockWatch(
         mark = null;
       }
       const at = now();
+      if (reading.atEnd) {
+        // The engine reports an end once it is heard, up to a second and a half after the
+        // element's own: only an end left standing for a stall's length was missed.
+        mark = null;
+        endedAt ??= at;
+        if (at - endedAt < limits.stallMs) return fine;
+        endedAt = null;
+        return { kind: "end" };
+      }
+      endedAt = null;
       if (!reading.running) {
         // A pause, a seek, a load or a change: the clocks may stand; watch afresh once it runs.
         mark = null;
@@ -111,7 +130,8 @@ const givenUpCode: Record<ClockCause, PlaybackErrorCode> = { element: "network",
  * Reads the active song's clocks every `clockCheckMs` and recovers a stalled one: through the
  * failure policy, which checks the connection and loads the song again where it stood (a fresh
  * stream), after resuming the audio context when the graph stood still. A song that stalls again
- * after its recoveries stops with its failure shown, as the policy's own stop does. Returns the undo.
+ * after its recoveries stops with its failure shown, as the policy's own stop does. A song left
+ * standing at its end is given that end again. Returns the undo.
  */
 export function startClockWatch(ctx: SessionContext, watch: ClockWatch = createClockWatch(ctx.now)): () => void {
   const { engine, player, store, state } = ctx;
@@ -120,10 +140,14 @@ export function startClockWatch(ctx: SessionContext, watch: ClockWatch = createC
     const audio = engine.getActiveAudio();
     const song = s.nowPlaying?.id;
     if (!audio || !song) return;
-    const running =
-      s.isPlaying && s.status === "playing" && !isLoading(state) && !audio.paused && !audio.seeking && !audio.ended && audio.src !== "";
-    const verdict = watch.read({ song, running, elementMs: audio.currentTime * 1000, graphSeconds: engine.graphClock() });
-    if (verdict.kind === "recover") {
+    const plays = s.isPlaying && s.status === "playing" && !isLoading(state) && audio.src !== "";
+    const running = plays && !audio.paused && !audio.seeking && !audio.ended;
+    const atEnd = plays && audio.ended;
+    const verdict = watch.read({ song, running, atEnd, elementMs: audio.currentTime * 1000, graphSeconds: engine.graphClock() });
+    if (verdict.kind === "end") {
+      // Through the session's own handling of an end: the play log, then the player moving on.
+      engine.emit("ended");
+    } else if (verdict.kind === "recover") {
       if (verdict.cause === "graph") void engine.ensureContext().catch(() => undefined);
       s.reportError("network");
     } else if (verdict.kind === "give-up") {

@@ -3,7 +3,7 @@ import { act } from "@testing-library/react";
 import { player, settle, track } from "@/testing/player";
 import { usePlayerStore } from "../playerStore";
 import { playbackErrorMessages } from "../playbackErrors";
-import { advanceClock, answerSongsByUrl, engine, installSessionFixture, monitor, play, recordReports, start, streamOf } from "@/testing/audioSession";
+import { advanceClock, answerSongsByUrl, engine, installSessionFixture, monitor, play, recordReports, sentLogs, start, streamOf } from "@/testing/audioSession";
 import { clockCheckMs, clockRecoveriesPerSong, clockStallMs } from "./clockWatch";
 
 vi.mock("@/api", async (importOriginal) => ({
@@ -112,5 +112,26 @@ describe("a song whose clock stands still while it plays", () => {
     expect(engine.active.paused).toBe(true);
     await pass(3 * clockStallMs);
     expect(codes).toHaveLength(clockRecoveriesPerSong);
+  });
+
+  it("moves on from a song left standing at its end without its end reported, with its play log", async () => {
+    answerSongsByUrl();
+    start();
+    play(track("a"), [track("a"), track("b")]);
+    await settle();
+    engine.emit("playing");
+    engine.tick(9);
+    const codes = recordReports();
+    // The element stands ended; its "ended" never reaches the session.
+    Object.assign(engine.active, { currentTime: 10, ended: true, paused: true });
+    await pass(clockStallMs - clockCheckMs);
+    expect(player().nowPlaying?.id).toBe("a");
+    await pass(2 * clockCheckMs);
+    expect(player().nowPlaying?.id).toBe("b");
+    expect(engine.playUrl.mock.lastCall?.[0]).toBe(streamOf("b"));
+    expect(codes).toEqual([]);
+    // Logged as played to its end, not skipped.
+    const finals = sentLogs.mock.calls.map(([event]) => event).filter((event) => !event.isInitialLog);
+    expect(finals).toMatchObject([{ trackId: "a", wasSkipped: false }]);
   });
 });

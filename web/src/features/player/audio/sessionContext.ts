@@ -28,6 +28,7 @@ export type AudioEngine = Pick<
   | "graphClock"
   | "stop"
   | "heardPositionMs"
+  | "emit"
 >;
 
 /** A position to seek to once the metadata of one load arrives; no other load takes it. */
