@@ -112,14 +112,43 @@ describe("the now-playing views in the real host", () => {
   });
   recoverAfterFailedCases(playTheSong);
 
-  it("opens the full-screen view from the bar with the window in full screen", async () => {
-    await click(client, `${bar} button[aria-label="Full screen view"]`);
-    await untilInPage(client, `document.querySelector(${JSON.stringify(view)})?.querySelector("h1")?.textContent === "Coastline 1986"`, "the view");
+  /** Opens the full-screen view from the bar, unless a case before left it open. */
+  const inTheView = async () => {
+    if (!(await inPage<boolean>(client, `return !!document.querySelector(${JSON.stringify(view)});`))) {
+      await click(client, `${bar} button[aria-label="Full screen view"]`);
+    }
+    await untilInPage(client, `!!document.querySelector(${JSON.stringify(view)})?.querySelector("h1")?.textContent`, "the view");
     await waitForWindow(client, (state) => state.fullscreen, "the window in full screen");
+  };
+  const queuePanel = `${view} aside[aria-label="Queue"]`;
+  /** The view with its queue panel open. */
+  const inTheQueuePanel = async () => {
+    await inTheView();
+    if (!(await inPage<boolean>(client, `return !!document.querySelector(${JSON.stringify(queuePanel)});`))) {
+      await click(client, await markByText(client, `${view} section[aria-label="Player controls"] button`, "Queue", "queue-button"));
+    }
+    await untilInPage(client, `document.querySelectorAll(${JSON.stringify(upcomingRows)}).length >= 5`, "the queue panel");
+  };
+  /**
+   * Presses a key of a keyboard drag and waits for the drag's announcement of it: each key acts
+   * on where the one before left the item, so a key pressed before the page took the one before
+   * would move it from the same place again.
+   */
+  const dragKey = async (key: string) => {
+    const said = `[...document.querySelectorAll('[id^="DndLiveRegion"]')].map((region) => region.textContent).join("|")`;
+    const before = await inPage<string>(client, `return ${said};`);
+    await press(client, key);
+    await untilInPage(client, `${said} !== ${JSON.stringify(before)}`, `the drag to take ${key}`);
+  };
+
+  it("opens the full-screen view from the bar with the window in full screen", async () => {
+    await inTheView();
+    assert.equal(await inPage(client, `return document.querySelector(${JSON.stringify(view)}).querySelector("h1").textContent;`), "Coastline 1986");
     await shoot("view");
   });
 
   it("follows the song in the synced lyrics and seeks to a clicked line", async () => {
+    await inTheView();
     await click(client, `${view} [aria-label="Player actions"] button[aria-label="Lyrics"]`);
     await untilInPage(client, `document.querySelectorAll(${JSON.stringify(lyricLines)}).length === 4`, "the lyric lines");
     // The highlighted line moves on with the song (it repeats, so it may start anywhere).
@@ -152,6 +181,7 @@ describe("the now-playing views in the real host", () => {
   });
 
   it("changes the sound with a preset from Equalizer & sound", async () => {
+    await inTheView();
     await click(client, `${view} [aria-label="Player actions"] button[aria-label="More options"]`);
     await click(client, await markByText(client, '[role="menuitem"]', "Equalizer & sound", "sound-item"));
     const dialog = '[role="dialog"][aria-label="Equalizer & sound"], [role="dialog"][aria-labelledby]';
@@ -189,13 +219,12 @@ describe("the now-playing views in the real host", () => {
   });
 
   it("edits the queue in the view's panel", async () => {
-    await click(client, await markByText(client, `${view} section[aria-label="Player controls"] button`, "Queue", "queue-button"));
-    await untilInPage(client, `document.querySelectorAll(${JSON.stringify(upcomingRows)}).length >= 5`, "the queue panel");
+    await inTheQueuePanel();
     const start = await upcomingIds();
 
     // By keys: Space lifts the focused third item, the arrows move it to the top, Space drops it.
     await inPage(client, `document.querySelector(${JSON.stringify(`${upcomingRows}:nth-child(3)`)}).focus(); return null;`);
-    for (const key of ["space", "Up", "Up", "space"]) await press(client, key);
+    for (const key of ["space", "Up", "Up", "space"]) await dragKey(key);
     await pollPage(client, "the item moved by keys to come next", `const s = window.__tarvelloPlayer.getState(); return s.queue[s.queueIndex + 1]?.track.id === ${JSON.stringify(start[2])};`);
     assert.deepEqual(await upcomingIds(), [start[2], start[0], start[1], ...start.slice(3)]);
 
@@ -222,8 +251,9 @@ describe("the now-playing views in the real host", () => {
   });
 
   it("closes the queue panel on the first Escape and the view on the second, leaving full screen", async () => {
+    await inTheQueuePanel();
     await press(client, "Escape");
-    await untilInPage(client, `!document.querySelector(${JSON.stringify(`${view} aside[aria-label="Queue"]`)})`, "the queue panel to close");
+    await untilInPage(client, `!document.querySelector(${JSON.stringify(queuePanel)})`, "the queue panel to close");
     assert.equal((await client.windowState()).fullscreen, true);
     assert.equal(await inPage(client, `return !!document.querySelector(${JSON.stringify(view)});`), true);
 
