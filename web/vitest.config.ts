@@ -16,6 +16,10 @@ export default mergeConfig(
       // A worker a core (Vitest keeps one core back by default): a test file spends most of its
       // time in its worker, starting jsdom and importing, while Vitest's own process idles.
       maxWorkers: availableParallelism(),
+      // Each test file starts afresh, and Node loads these packages module by module (the icon
+      // set alone is some five thousand files) for every file that renders a component; bundled
+      // once a run, each is one file to load.
+      deps: { optimizer: { client: { enabled: true, include: ["lucide-react", "framer-motion"] } } },
     },
   }),
 );

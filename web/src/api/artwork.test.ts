@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { artworkCacheKey, base64UrlEncode, imageProxyUrl, isProxiedArtworkHost, replaceLocalArtwork, resolveArtworkUrl, setLocalArtwork } from "./artwork";
 import { bareTrackId, bestDownloadUrl, isSameTrack, ownTrackKey, stripCatalogPrefix } from "./catalogIds";

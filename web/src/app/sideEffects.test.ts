@@ -1,3 +1,4 @@
+// @vitest-environment node
 // The bundler drops a module whose exports nothing uses unless package.json names it among
 // the modules with side effects. A module imported only for what it does when it runs (the
 // prototype seal, the boot, the stylesheet) must be named there, or a release build silently

@@ -1,19 +1,33 @@
-import "@testing-library/jest-dom/vitest";
-import { cleanup, configure } from "@testing-library/react";
 import { afterEach, beforeAll, vi } from "vitest";
 import { resetAllStores, resetAfterEach } from "./stores";
 import { takeUnhandledRequests } from "./service";
-import { slowMachineMs } from "./timing";
 
-configure({ asyncUtilTimeout: slowMachineMs });
-
-// jsdom lays nothing out and has no ResizeObserver; the layout's resizable panels need one.
-if (!("ResizeObserver" in globalThis)) {
-  globalThis.ResizeObserver = class {
-    observe() {}
-    unobserve() {}
-    disconnect() {}
-  };
+// A test file of pure logic may run without a DOM ("// @vitest-environment node" as its first
+// line): it starts in a fraction of jsdom's time and skips Testing Library. The page always has
+// a DOM, though, so such a file must not reach for one: whatever it touches throws, `typeof`
+// included, where a missing global could quietly take another branch and the test pass anyway.
+const domGlobals = [
+  "window",
+  "document",
+  "localStorage",
+  "sessionStorage",
+  "getComputedStyle",
+  "matchMedia",
+  "requestAnimationFrame",
+  "ResizeObserver",
+];
+const dom = "document" in globalThis ? await import("./dom") : null;
+if (dom === null) {
+  for (const name of domGlobals) {
+    Object.defineProperty(globalThis, name, {
+      configurable: true,
+      get() {
+        throw new Error(
+          `This test file runs without a DOM ("@vitest-environment node") but uses \`${name}\`: remove that line.`,
+        );
+      },
+    });
+  }
 }
 
 // Every zustand store the page makes registers itself for the reset after each test.
@@ -24,22 +38,29 @@ vi.mock("zustand", async (importOriginal) => {
 });
 
 // Loaded only once the test file's own modules are in, so that a test can set up the page
-// (its user agent, for example) before the API modules read it.
+// (its user agent, for example) before the API modules read it. Without a DOM the page's API
+// client is left unwired (its query cache needs a window): a request through it fails the test.
 beforeAll(async () => {
+  if (dom === null) return;
   const { clearAccessTokenCache, installPageSession } = await import("./session");
   installPageSession();
   resetAfterEach(clearAccessTokenCache);
 });
 
 afterEach(() => {
-  cleanup();
-  const unhandledCommands = window.__TARVELLO_TEST_BRIDGE__?.unhandled ?? [];
-  window.__TARVELLO_TEST_BRIDGE__?.uninstall();
+  let unhandledCommands: readonly string[] = [];
+  if (dom !== null) {
+    dom.cleanup();
+    unhandledCommands = window.__TARVELLO_TEST_BRIDGE__?.unhandled ?? [];
+    window.__TARVELLO_TEST_BRIDGE__?.uninstall();
+  }
   const unhandledRequests = takeUnhandledRequests();
   vi.unstubAllGlobals();
   resetAllStores();
-  localStorage.clear();
-  sessionStorage.clear();
+  if (dom !== null) {
+    localStorage.clear();
+    sessionStorage.clear();
+  }
   // A test that leaves a command or request unanswered does not know what its page did.
   const unhandled = [
     ...[...new Set(unhandledCommands)].map((cmd) => `host command "${cmd}"`),

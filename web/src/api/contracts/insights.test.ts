@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe } from "vitest";
 import { CapsuleResponse, DnaMonth, PlaylistDnaTrack, StatsQueryResponse, StatsResponse } from "./insights.ts";
 import { runSchemaCases } from "@/testing/schemaCases";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe } from "vitest";
 import { LibraryResponse, PlaylistDetailResponse, PlaylistEntry, PlaylistHealth, UpdateFolderBody } from "./library.ts";
 import { runSchemaCases, sampleTrack } from "@/testing/schemaCases";

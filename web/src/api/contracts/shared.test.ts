@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe } from "vitest";
 import { ApiErrorBody, OkResponse, SmartFolderDimension, Track } from "./shared.ts";
 import { runSchemaCases, sampleTrack, withKeys } from "@/testing/schemaCases";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe } from "vitest";
 import { ActiveJamResponse, BlendPlaylistDetail, JamRoom, JamTicket, joinCode, PresenceReport } from "./social.ts";
 import { runSchemaCases, viewerAccess } from "@/testing/schemaCases";

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { datesBetween, groupByDate, isCalendarDate, mondayOffset, onThisDay, readTravelParams, shortDate, shuffled, travelTitle } from "./dates";
 

@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { adjacentMonths, clampMonthKey, monthLabel, monthRange, shiftMonthKey, toMonthKey } from "./monthKeys";
 

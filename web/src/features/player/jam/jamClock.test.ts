@@ -1,3 +1,4 @@
+// @vitest-environment node
 import { describe, expect, it } from "vitest";
 import { driftCorrection, estimateClockOffset, extrapolatePosition, type ClockSample } from "./jamClock";
 
