@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(
-  g++ clang cmake ninja-build pkg-config
+  g++ clang lld cmake ninja-build pkg-config
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libcurl4-openssl-dev libboost1.81-dev
   nlohmann-json3-dev libssl-dev libsecret-1-dev libgtest-dev libgmock-dev
   xvfb xauth openbox dbus dbus-x11 x11-utils xdotool imagemagick

@@ -10,9 +10,13 @@ jobs=$(nproc)
 fuzz_seconds=${TARVELLO_FUZZ_SECONDS:-20}
 loopback=(-DTARVELLO_SERVICE_ORIGIN=http://127.0.0.1:47831 -DTARVELLO_WS_ORIGIN=ws://127.0.0.1:47831
   -DTARVELLO_MEDIA_HOST=http://127.0.0.1:47831)
-# The sanitised and fuzz builds keep line tables only: their reports name file and line, and
-# full debug information would cost them a tenth of their compile time.
+# Every build here keeps line tables only: reports and backtraces name file and line, and full
+# debug information would cost a tenth of the compile time.
 line_tables=(-DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1)
+# LLVM's linker links the test executables in a fifth of the system linker's time (gold, always
+# there with GCC, in under half).
+if command -v ld.lld >/dev/null; then linker=lld; else linker=gold; fi
+link=(-DCMAKE_EXE_LINKER_FLAGS=-fuse-ld=$linker -DCMAKE_SHARED_LINKER_FLAGS=-fuse-ld=$linker)
 # The host tests run in two shares a core, a process each (README, "Test time").
 shards=(-DTARVELLO_TEST_SHARDS=$((2 * jobs)))
 
@@ -75,7 +79,7 @@ ctest_in() {
 }
 
 host_tests() {
-  build_once build/ci-test -DCMAKE_BUILD_TYPE=Debug -DTARVELLO_TEST_HOOKS=ON "${shards[@]}" "${loopback[@]}" &&
+  build_once build/ci-test -DCMAKE_BUILD_TYPE=Debug -DTARVELLO_TEST_HOOKS=ON "${line_tables[@]}" "${link[@]}" "${shards[@]}" "${loopback[@]}" &&
     ctest_in build/ci-test --output-on-failure -j "$jobs" -LE integration
 }
 
@@ -86,13 +90,13 @@ asan_tests() {
   build_once "$asan_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
     -DTARVELLO_FUZZ=ON -DTARVELLO_SANITIZE=address,undefined -DTARVELLO_BUILD_PAGE=OFF -DTARVELLO_BUILD_APP=OFF \
-    "${shards[@]}" "${loopback[@]}" &&
+    "${link[@]}" "${shards[@]}" "${loopback[@]}" &&
     ctest_in "$asan_dir" --output-on-failure -j "$jobs" -LE integration
 }
 
 tsan_tests() {
   build_once build/ci-tsan -DCMAKE_BUILD_TYPE=Debug -DTARVELLO_BUILD_PAGE=OFF -DTARVELLO_BUILD_APP=OFF \
-    -DTARVELLO_SANITIZE=thread "${line_tables[@]}" "${shards[@]}" "${loopback[@]}" &&
+    -DTARVELLO_SANITIZE=thread "${line_tables[@]}" "${link[@]}" "${shards[@]}" "${loopback[@]}" &&
     ctest_in build/ci-tsan --output-on-failure -j "$jobs" -LE integration
 }
 
