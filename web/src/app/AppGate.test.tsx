@@ -14,7 +14,13 @@ import { jsonResponse } from "@/testing/fetch";
 import { useMiniPlayer } from "@/features/player";
 import { AppGate } from "./App";
 import { useUIStore } from "@/features/notify";
-import { useShortcutsDialogStore } from "./shortcuts/keyboardShortcuts";
+import { installKeyboardShortcuts, useShortcutsDialogStore } from "./shortcuts/keyboardShortcuts";
+
+// Watched, not replaced: a test knows when the signed-in application has put its shortcuts in place.
+vi.mock("./shortcuts/keyboardShortcuts", async (importOriginal) => {
+  const actual = await importOriginal<typeof import("./shortcuts/keyboardShortcuts")>();
+  return { ...actual, installKeyboardShortcuts: vi.fn(actual.installKeyboardShortcuts) };
+});
 
 const listener = testListener;
 
@@ -204,6 +210,9 @@ describe("the shortcuts help", () => {
         const fetch = vi.fn(() => new Promise<Response>(() => {}));
         vi.stubGlobal("fetch", fetch);
         await waitFor(() => expect(fetch).toHaveBeenCalled());
+        // The account is asked for while the signed-in application's own code may still load,
+        // under the same loading screen: its shortcuts are there once it has drawn that screen.
+        await waitFor(() => expect(installKeyboardShortcuts).toHaveBeenCalled());
         expect(screen.getByRole("status", { name: "Loading" })).toBeInTheDocument();
       },
     },
