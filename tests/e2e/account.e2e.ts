@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { it } from "node:test";
-import { click, describeWithClient, drag, imageStats, pollPage, press, reloadPage, type } from "./harness/index.ts";
+import { accounts, click, describeWithClient, drag, imageStats, pollPage, press, reloadPage, signIn, type } from "./harness/index.ts";
 import { delay } from "./harness/processes.ts";
 
 const newcomer = { email: "newcomer@tarvello.test", password: "Newcomer-Pass-2024" };
@@ -63,7 +63,15 @@ describeWithClient("onboarding and the account screen", { launch: { keyring: tru
     assert.ok((await imageStats(file)).luminanceVariance > 5, `${name} looks blank`);
   }
 
+  /** Signs the listener in, unless the cases before left the listener signed in. */
+  async function asTheListener() {
+    const me = await service<{ user: { email: string } }>("/api/v1/me").catch(() => null);
+    if (me?.user.email !== listener.email) await signIn(suite.client, accounts.listener);
+  }
+
+  /** Opens a tab of the account screen, going to the screen unless the case before left it open. */
   async function openTab(label: string) {
+    if ((await evaluate<string>(`return location.pathname`)) !== "/account") await evaluate(`location.assign("/account"); return null;`);
     await pressButton(label);
     await waitFor(`the ${label} tab did not open`, `return document.querySelector('[role="tab"][aria-selected="true"]')?.textContent === ${JSON.stringify(label)}`);
   }
@@ -136,6 +144,8 @@ describeWithClient("onboarding and the account screen", { launch: { keyring: tru
   });
 
   it("signs the new account out and the listener in", async () => {
+    // Someone to sign out when the first case did not get the new account home: the listener.
+    if (!(await evaluate<boolean>(atHome))) await signIn(suite.client, accounts.listener);
     await pressButton("Account menu");
     await evaluate(`[...document.querySelectorAll('[role="menuitem"]')].find((item) => item.textContent.trim() === "Log out").click(); return null;`);
     await signInThroughTheForm(listener);
@@ -143,6 +153,7 @@ describeWithClient("onboarding and the account screen", { launch: { keyring: tru
   });
 
   it("saves the profile and the username, keeping the bio the screen did not load", async () => {
+    await asTheListener();
     await evaluate(`location.assign("/account"); return null;`);
     await waitFor("the profile tab did not open", `return document.querySelector('input[name="displayName"]') !== null`);
     await setField('input[name="displayName"]', "Listener Two");
@@ -163,6 +174,7 @@ describeWithClient("onboarding and the account screen", { launch: { keyring: tru
   });
 
   it("saves the tastes", async () => {
+    await asTheListener();
     await openTab("Taste");
     await waitFor("no genre chips", `return document.querySelectorAll('[role="tabpanel"] button[aria-pressed]').length > 0`);
     const chosen = await evaluate<string[]>(`
@@ -187,6 +199,7 @@ describeWithClient("onboarding and the account screen", { launch: { keyring: tru
   });
 
   it("switches to the light theme and the violet accent at once, saves them to the account and keeps them on this computer", async () => {
+    await asTheListener();
     await openTab("Personalize");
     // Clicked with the pointer: the page follows each choice before the account has it.
     await clickButton("Light");
@@ -205,6 +218,7 @@ describeWithClient("onboarding and the account screen", { launch: { keyring: tru
   });
 
   it("saves the playback settings to the account", async () => {
+    await asTheListener();
     await openTab("Playback");
     const toggled = await evaluate<boolean>(`const s = document.querySelector('[role="switch"][aria-label="Autoplay"]'); const was = s.getAttribute("aria-checked") === "true"; s.click(); return !was;`);
     await waitFor("the autoplay switch did not settle", `return document.querySelector('[role="switch"][aria-label="Autoplay"]').getAttribute("aria-checked") === ${JSON.stringify(String(toggled))}`);
@@ -217,6 +231,7 @@ describeWithClient("onboarding and the account screen", { launch: { keyring: tru
   });
 
   it("saves a notification choice", async () => {
+    await asTheListener();
     await openTab("Notifications");
     await waitFor("no notification switches", `return document.querySelector('#notifications-heading') !== null && document.querySelector('ul [role="switch"]') !== null`);
     const label = await evaluate<string>(`const s = document.querySelector('ul [role="switch"][aria-checked="true"]'); s.click(); return s.getAttribute("aria-label");`);
@@ -227,6 +242,7 @@ describeWithClient("onboarding and the account screen", { launch: { keyring: tru
   });
 
   it("unblocks a blocked account", async () => {
+    await asTheListener();
     // Blocked elsewhere (the client has no block button of its own yet); the screen is opened afresh.
     await service("/api/v1/social/block", { method: "POST", body: JSON.stringify({ targetUserId: ada }) });
     await evaluate(`location.assign("/account?tab=privacy"); return null;`);

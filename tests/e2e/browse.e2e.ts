@@ -34,6 +34,7 @@ describe("browsing the catalogue in the host", () => {
   let accessToken: string;
   let album: { id: string; title: string };
   let artistName: string;
+  let artistId: string;
 
   const service = async <T>(route: string): Promise<T> => {
     const answer = await fetch(`${environment.service.url.replace(/\/$/, "")}${route}`, { headers: { authorization: `Bearer ${accessToken}` } });
@@ -79,6 +80,31 @@ describe("browsing the catalogue in the host", () => {
   });
   recoverAfterFailedCases();
 
+  /** The new release the first case opened; looked up at the service when that case did not get to it. */
+  const theAlbum = async () => {
+    if (!album) {
+      const { newReleases } = await service<{ newReleases: { providerTrackId: string }[] }>("/api/v1/discover");
+      const detail = await service<{ id: string; title: string; artists: { id: string; name: string }[] }>(`/api/v1/albums/${encodeURIComponent(newReleases[0].providerTrackId)}`);
+      album = { id: detail.id, title: detail.title };
+      [{ id: artistId, name: artistName }] = detail.artists;
+    }
+    return album;
+  };
+  /** On the album's screen, going there unless the case before left the client on it. */
+  const onTheAlbum = async () => {
+    const here = `/album/${encodeURIComponent((await theAlbum()).id)}`;
+    if (!(await inPage<boolean>(client, `return location.pathname === ${JSON.stringify(here)};`))) await go(here);
+    await heading(album.title);
+  };
+  /** On the album artist's screen, reached through the album's artist link as a listener does. */
+  const onTheArtist = async () => {
+    if (!(await inPage<boolean>(client, `return location.pathname.startsWith("/artist/");`))) {
+      await onTheAlbum();
+      await clickWhenShown("the album's artist link", `document.querySelector('[data-testid="main-scroll"] a[href^="/artist/"]')`);
+    }
+    await heading(artistName);
+  };
+
   it("plays a song from a Discover shelf and opens a new release", async () => {
     await go("/discover");
     await heading("Discover");
@@ -96,13 +122,14 @@ describe("browsing the catalogue in the host", () => {
 
     const href = await clickWhenShown("a new release", `document.querySelector('section[aria-label="New releases"] a[href^="/album/"]')`, `(element) => element.getAttribute("href")`);
     const id = decodeURIComponent(href.slice("/album/".length));
-    const detail = await service<{ id: string; title: string; artists: { name: string }[] }>(`/api/v1/albums/${encodeURIComponent(id)}`);
+    const detail = await service<{ id: string; title: string; artists: { id: string; name: string }[] }>(`/api/v1/albums/${encodeURIComponent(id)}`);
     album = { id: detail.id, title: detail.title };
-    artistName = detail.artists[0].name;
+    [{ id: artistId, name: artistName }] = detail.artists;
     await heading(album.title);
   });
 
   it("shows the album under a tint read from its artwork and plays it", async () => {
+    await onTheAlbum();
     const tint = (await pollPage(
       client,
       "the header tint from the artwork",
@@ -117,6 +144,7 @@ describe("browsing the catalogue in the host", () => {
   });
 
   it("downloads the whole album into the offline folder", async () => {
+    await onTheAlbum();
     const tracks = (await service<{ tracks: { id: string }[] }>(`/api/v1/albums/${encodeURIComponent(album.id)}`)).tracks.map((track) => track.id);
     await clickWhenShown("the album's download button", `document.querySelector(${JSON.stringify(`button[aria-label="Download ${album.title}"]`)})`);
     const key = `album:${album.id}`;
@@ -140,8 +168,8 @@ describe("browsing the catalogue in the host", () => {
   });
 
   it("plays the album's artist and keeps the follow after a restart of the page", async () => {
-    await clickWhenShown("the album's artist link", `document.querySelector('[data-testid="main-scroll"] a[href^="/artist/"]')`);
-    await heading(artistName);
+    await onTheAlbum();
+    await onTheArtist();
     await clickWhenShown("the artist's play button", find("button", `(b) => b.getAttribute("aria-label") === ${JSON.stringify(`Play ${artistName}`)}`));
     await playing(artistName, `(view) => view.context.type === "artist"`);
 
@@ -162,6 +190,7 @@ describe("browsing the catalogue in the host", () => {
   });
 
   it("plays a song from its own screen", async () => {
+    await onTheArtist();
     const title = await clickWhenShown("a song link", `document.querySelector('[data-testid="main-scroll"] a[href^="/track/"]')`);
     await heading(title);
     await clickWhenShown("the song's play button", find('[data-testid="main-scroll"] button', `(b) => b.getAttribute("aria-label") === ${JSON.stringify(`Play ${title}`)}`));
@@ -184,12 +213,26 @@ describe("browsing the catalogue in the host", () => {
   });
 
   it("starts the album's radio, retunes it on the radio screen and plays another station", async () => {
-    await go(`/album/${encodeURIComponent(album.id)}`);
+    await go(`/album/${encodeURIComponent((await theAlbum()).id)}`);
     await heading(album.title);
     await clickWhenShown("the album's menu button", `document.querySelector(${JSON.stringify(`button[aria-label="More options for ${album.title}"]`)})`);
     await clickWhenShown("the album radio item", find('[role="menuitem"]', `(item) => item.textContent.includes("Go to album radio")`));
     const radio = await playing("the album's radio", `(view) => view.context.type === "radio" && !view.context.id.startsWith("genre:")`);
     const stationId = radio.context.id!;
+    // The other station to play: the artist's, which the artist's case starts; started at the
+    // service when that case did not get to it.
+    const stations = async () => {
+      const answer = await service<{ stations?: { id: string; tune: { selection: string } }[] } | { id: string; tune: { selection: string } }[]>("/api/v1/radio");
+      return Array.isArray(answer) ? answer : (answer.stations ?? []);
+    };
+    if (!(await stations()).some((station) => station.id !== stationId)) {
+      const started = await fetch(`${environment.service.url.replace(/\/$/, "")}/api/v1/radio`, {
+        method: "POST",
+        headers: { authorization: `Bearer ${accessToken}`, "content-type": "application/json" },
+        body: JSON.stringify({ seedType: "artist", seedId: artistId }),
+      });
+      assert.ok(started.ok, `the artist's radio answered ${started.status}`);
+    }
 
     await go("/radio");
     await pollPage(
@@ -205,9 +248,7 @@ describe("browsing the catalogue in the host", () => {
     await clickWhenShown("the featured station's tune button", find('section[aria-label="Featured station"] button', `(b) => b.textContent.trim() === "Tune"`));
     await clickWhenShown("the Discover selection", find('[role="dialog"] [role="radiogroup"][aria-label="Song selection"] [role="radio"]', `(r) => r.textContent.includes("Discover")`));
     await pollPage(client, "the tuning to be saved", `return document.querySelector('[role="dialog"] [role="status"]')?.textContent === "The songs after this one follow your tuning.";`);
-    const stations = await service<{ stations?: { id: string; tune: { selection: string } }[] } | { id: string; tune: { selection: string } }[]>("/api/v1/radio");
-    const list = Array.isArray(stations) ? stations : (stations.stations ?? []);
-    assert.equal(list.find((station) => station.id === stationId)?.tune.selection, "discover");
+    assert.equal((await stations()).find((station) => station.id === stationId)?.tune.selection, "discover");
     await shot("radio-tune");
     await inPage(client, `document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })); return null;`);
     await pollPage(client, "the tuning dialog to close", `return !document.querySelector('[role="dialog"]');`);

@@ -15,7 +15,14 @@ describeWithClient("deep links", {}, (suite) => {
   });
 
   it("ignores links that are not the application's", async () => {
-    await suite.client.evalInPage("window.__navigations = []; return null");
+    // The page listens as the case before left it, or starts listening here after a reload.
+    await suite.client.evalInPage(`
+      if (!window.__navigations) {
+        window.__TARVELLO_IPC__.on("tarvello://navigate", (payload) => window.__navigations.push(payload));
+        await window.__TARVELLO_IPC__.invoke("deep_link_ready");
+      }
+      window.__navigations = [];
+      return null;`);
     assert.equal(await suite.client.secondStart(["tarvello://Track/abc", "tarvello://track/a%20b", "https://example.com/"]), 0);
     assert.equal(await suite.client.secondStart(["tarvello://album/last"]), 0);
     const seen = await untilInPage(suite.client, "window.__navigations.length >= 2 && window.__navigations", "two navigations");

@@ -5,7 +5,22 @@ import assert from "node:assert/strict";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
-import { click, goTo, pollPage, press, recoverAfterFailedCases, startE2eEnvironment, type, untilInPage, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
+import {
+  accounts,
+  click,
+  goTo,
+  inPage,
+  pollPage,
+  press,
+  recoverAfterFailedCases,
+  signedInShell,
+  signIn as signInThroughTheHost,
+  startE2eEnvironment,
+  type,
+  untilInPage,
+  type E2eEnvironment,
+  type TarvelloClient,
+} from "./harness/index.ts";
 
 // Signs in through the host and tells the page, as the sign-in screen does.
 const signIn = `
@@ -66,6 +81,11 @@ describe("home and search in the host", () => {
   });
   recoverAfterFailedCases();
 
+  /** Signs the listener in, unless the first case did. */
+  const signedIn = async () => {
+    if (!(await inPage<boolean>(client, `return ${signedInShell};`))) await signInThroughTheHost(client, accounts.listener);
+  };
+
   it("shows the home grid with its artwork from the service", async () => {
     // The page is told of the sign-in by an event, which only a mounted page hears: on a busy
     // machine the bridge is there well before the sign-in screen.
@@ -78,6 +98,7 @@ describe("home and search in the host", () => {
   });
 
   it("suggests while typing in the title bar and shows the results on Enter", async () => {
+    await signedIn();
     assert.equal(await client.evalInPage(typeInBox("ne")), true);
     const options = await pollPage(client, "the suggestions", suggestions);
     assert.ok(Array.isArray(options) && options[0] === "ne", `suggestions: ${JSON.stringify(options)}`);
@@ -88,6 +109,9 @@ describe("home and search in the host", () => {
   });
 
   it("plays a song of the results, whose button then offers to pause it", async () => {
+    await signedIn();
+    // The results of the case before, searched for again when it did not leave them.
+    if (!(await inPage<boolean>(client, `return location.pathname === "/search";`))) await goTo(client, "/search?q=ne");
     const label = await pollPage(client, "a play button on the search results", firstSongPlay);
     assert.ok(typeof label === "string" && label.startsWith("Play "), `no play button: ${String(label)}`);
     const title = (label as string).slice("Play ".length);
@@ -96,6 +120,7 @@ describe("home and search in the host", () => {
   });
 
   it("takes every key typed into the search box while a song plays on an album page, in order", async () => {
+    await signedIn();
     const albumRow = (title: string) => `[role="grid"][aria-label="Harbor Lights"] [role="row"][aria-label="${title}"]`;
     await goTo(client, "/album/alb-02");
     await click(client, `${albumRow("Coastline 1986")} button[aria-label^="Play"]`);

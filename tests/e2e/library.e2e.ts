@@ -13,6 +13,7 @@ import {
   click,
   clientReport,
   drag,
+  goTo,
   inPage,
   pageWaitMs,
   press,
@@ -142,6 +143,57 @@ describe("the library in the host", () => {
   });
   recoverAfterFailedCases((loaded) => inPage(loaded, recordToasts));
 
+  // What the first cases make, put at the service directly (and the page loaded again to show
+  // it) when they did not get that far, so that the later cases start from it either way.
+  const send = async <T>(method: string, route: string, body: object): Promise<T> => {
+    const answer = await fetch(`${environment.service.url}${route}`, {
+      method,
+      headers: { authorization: `Bearer ${token}`, "content-type": "application/json" },
+      body: JSON.stringify(body),
+    });
+    assert.ok(answer.ok, `${method} ${route} answered ${answer.status}`);
+    return (await answer.json()) as T;
+  };
+  const showMadeAtTheService = async () => {
+    await reloadPage(client);
+    await wait(`document.querySelectorAll('${sidebar} [data-entry-id]').length > 2`, "the side bar's entries");
+    await page(recordToasts);
+  };
+  /** The "Road Trip" playlist with two songs. */
+  const thePlaylist = async () => {
+    const made = playlistId ? await api<Detail>(`/api/v1/playlists/${playlistId}`) : null;
+    if (made?.detail?.name === "Road Trip" && made.detail.entries.length >= 2) return;
+    playlistId ??= (await send<{ id: string }>("POST", "/api/v1/playlists", { name: "Road Trip" })).id;
+    await send("PATCH", `/api/v1/playlists/${playlistId}`, { name: "Road Trip" });
+    type Song = { id: string; title: string; artists: { name: string }[]; durationMs: number; artworkUrl: string | null };
+    const { detail } = await api<Detail>(`/api/v1/playlists/${playlistId}`);
+    const { suggested } = await api<{ suggested: Song[] }>("/api/v1/home");
+    for (const song of suggested.slice(0, 2 - detail!.entries.length)) {
+      const track = { providerTrackId: song.id, title: song.title, artistNames: song.artists.map((artist) => artist.name).join(", "), durationMs: song.durationMs, artworkUrl: song.artworkUrl };
+      await send("POST", `/api/v1/playlists/${playlistId}/tracks`, { track });
+    }
+    await showMadeAtTheService();
+  };
+  /** The "Trips" folder holding the playlist. */
+  const theFolder = async () => {
+    await thePlaylist();
+    const { folders } = await api<Library>("/api/v1/library");
+    const folder = folders.find((f) => f.id === folderId) ?? folders.find((f) => f.name === "Trips");
+    folderId = folder?.id ?? (await send<{ id: string }>("POST", "/api/v1/library/folders", { name: "Trips" })).id;
+    if (folder?.playlistIds.includes(playlistId)) return;
+    await send("POST", `/api/v1/library/folders/${folderId}/playlists`, { playlistId });
+    await showMadeAtTheService();
+  };
+  /** The playlist's first song, liked. */
+  const theLikedSong = async () => {
+    await thePlaylist();
+    likedTrack ??= (await api<Detail>(`/api/v1/playlists/${playlistId}`)).detail!.entries[0]!.track;
+    const { entries } = await api<{ entries: { track: { id: string } }[] }>("/api/v1/library/liked");
+    if (entries.some((entry) => entry.track.id === likedTrack.id)) return;
+    await send("POST", "/api/v1/library/likes", { trackId: likedTrack.id });
+    await showMadeAtTheService();
+  };
+
   it("makes a playlist from the Create menu, fills it from its search and edits its details", async () => {
     const seen = await toastCount();
     await click(client, `${sidebar} button[aria-label="Create"]`);
@@ -182,6 +234,7 @@ describe("the library in the host", () => {
   });
 
   it("makes the playlist public, and a failed save to private comes back with an error", async () => {
+    await thePlaylist();
     assert.equal(await visibilityItem(playlistId), "Make public");
     let seen = await toastCount();
     await openEntryMenu(playlistId);
@@ -200,6 +253,7 @@ describe("the library in the host", () => {
   });
 
   it("makes a folder and moves the playlist into it from its menu", async () => {
+    await thePlaylist();
     let seen = await toastCount();
     await click(client, `${sidebar} button[aria-label="Create"]`);
     await click(client, await menuItem("Folder"));
@@ -222,6 +276,7 @@ describe("the library in the host", () => {
   });
 
   it("reorders the side bar with a pointer drag and from the keyboard, and keeps the order on the service", async () => {
+    await theFolder();
     // Two neighbouring movable entries, neither a playlist the other (a folder) would take in.
     const pair = await page<[string, string] | null>(
       `const entries = [...document.querySelectorAll('${sidebar} [data-entry-id]')]
@@ -269,12 +324,14 @@ describe("the library in the host", () => {
   });
 
   it("likes and unlikes songs, and a failed like comes back", async () => {
+    await thePlaylist();
     const detail = await api<Detail>(`/api/v1/playlists/${playlistId}`);
     likedTrack = detail.detail!.entries[0]!.track;
     type Liked = { entries: { track: { id: string } }[] };
     const holds = (state: boolean) => (l: Liked) => l.entries.some((e) => e.track.id === likedTrack.id) === state;
     const initially = holds(true)(await api<Liked>("/api/v1/library/liked"));
     const rowLike = `[role="row"][aria-label=${JSON.stringify(likedTrack.title)}] button[aria-pressed]`;
+    if (!(await page<boolean>(`return !!document.querySelector(${JSON.stringify(rowLike)});`))) await goTo(client, `/playlist/${encodeURIComponent(playlistId)}`);
     const heart = (state: boolean) =>
       wait(`(() => { const button = document.querySelector(${JSON.stringify(rowLike)}); return button?.getAttribute("aria-pressed") === "${state}" && !button.disabled; })()`, `the heart ${state ? "on" : "off"}`);
     await heart(initially);
@@ -325,6 +382,8 @@ describe("the library in the host", () => {
   });
 
   it("shows it all again after a reload, and the library screens open with their rows", async () => {
+    await theFolder();
+    await theLikedSong();
     // No stored order (the reordering case failed) leaves nothing to compare, not a broken case.
     const order = (await api<Library>("/api/v1/library")).sidebarOrder ?? [];
     await reloadPage(client);
@@ -358,6 +417,8 @@ describe("the library in the host", () => {
   });
 
   it("looks finished in the light theme on a small window and in the dark on a large one", async () => {
+    await theFolder();
+    await theLikedSong();
     // Each look starts on its own screen, whatever screen the case before left.
     const show = async (size: { width: number; height: number } | null, mode: "light" | "dark", route: string) => {
       await page(`
@@ -390,6 +451,7 @@ describe("the library in the host", () => {
   // The library read failing (a 500), or every read of the service cut off at a start, leaves
   // the side bar and the library screen with the library read before, kept from the last run.
   it("keeps the library on screen when its read fails and when a start finds the service cut off", async () => {
+    await theFolder();
     const liked = (await api<{ likedTracksCount: number }>("/api/v1/library")).likedTracksCount;
     const likedLine = `document.querySelector('${entryLink("liked-songs")}')?.textContent ?? ""`;
     await wait(`!!localStorage.getItem("tarvello:library-cache:v1")?.includes(${JSON.stringify(folderId)})`, "the kept library");

@@ -103,6 +103,23 @@ describe("the page's start in the host", () => {
     client = undefined;
   };
 
+  /**
+   * The running client with the test account signed in, as the cases before leave it; started
+   * and signed in through the host here when one of them failed before that.
+   */
+  const signedInClient = async (): Promise<RunningClient> => {
+    client ??= await startClient(session.env, session.root);
+    const running = client;
+    const bridge = async () => (await running.evaluate("return !!window.__TARVELLO_IPC__;")) === true;
+    for (const deadline = Date.now() + 20_000; !(await bridge()) && Date.now() < deadline; ) await delay(100);
+    const status = (await running.evaluate(`return await window.__TARVELLO_IPC__.invoke("auth_status", {});`)) as { signedIn: boolean };
+    if (!status.signedIn) {
+      await running.evaluate(`await window.__TARVELLO_IPC__.invoke("auth_login", ${JSON.stringify(testAccount)}); setTimeout(() => location.reload(), 0); return null;`);
+      await waitForView(running.evaluate, isHome);
+    }
+    return running;
+  };
+
   before(async () => {
     environment = await startE2eEnvironment();
     session = await startPrivateSession(environment.display.name);
@@ -136,7 +153,7 @@ describe("the page's start in the host", () => {
   });
 
   it("opens signed in after a restart", async () => {
-    await client!.control.request("quit");
+    await (await signedInClient()).control.request("quit");
     assert.equal(await withTimeout(client!.process.exited, 15_000, "the client to exit after quit"), 0);
     await stopClient();
     client = await startClient(session.env, session.root);
@@ -145,6 +162,7 @@ describe("the page's start in the host", () => {
   });
 
   it("lands on the album route for a link handed over by a second start", async () => {
+    await signedInClient();
     const second = startProcess("second start", clientBinary(), ["tarvello://album/alb-02"], {
       env: { ...session.env, TARVELLO_TEST_CONTROL: path.join(session.root, "runtime", "second.sock") },
     });

@@ -76,6 +76,23 @@ describe("playback through the audio provider", { skip: !hasDbusmock && "python3
       "a restored song loaded at its position",
     );
   const playedQueue = { ids: ["trk-01", "trk-02", "trk-03", "trk-04"], index: 3, id: "trk-04" };
+  /**
+   * The first case's queue at its last song, songs 1 and 2 each heard long enough for the
+   * service to log a play: played here, and paused, when that case did not get so far.
+   */
+  const theQueuePlayed = async () => {
+    const held = await inPage<string>(client, `const s = window.__tarvelloPlayer.getState(); return s.queue.map((item) => item.track.id).join() + "@" + s.queueIndex;`);
+    if (held === `${playedQueue.ids.join()}@${playedQueue.index}`) return;
+    const queue = [toneSong(1), toneSong(2), toneSong(3), toneSong(4)];
+    await inPage(client, `window.__tarvelloPlayer.getState().playTrack(${JSON.stringify(queue[0])}, { contextTracks: ${JSON.stringify(queue)}, context: { type: "queue", id: null, label: null } }); return null;`);
+    for (const song of queue.slice(0, 3)) {
+      await untilInPage(client, `(() => { const s = window.__tarvelloPlayer.getState(); return s.nowPlaying?.id === ${JSON.stringify(song.id)} && s.status === "playing" && s.progress > 2500; })()`, `${song.id} to play a while`);
+      await inPage(client, "window.__tarvelloPlayer.getState().next(); return null;");
+    }
+    await waitFor("trk-04");
+    await inPage(client, "window.__tarvelloPlayer.getState().pause(); return null;");
+    await untilInPage(client, `window.__tarvelloPlayer.getState().status === "paused"`, "the pause");
+  };
 
   it("plays a queue through, seeks, and follows the tray's and the system's next", async () => {
     tray = await startTrayWatcher(client);
@@ -112,6 +129,7 @@ describe("playback through the audio provider", { skip: !hasDbusmock && "python3
   });
 
   it("logs the songs played at the service and restores the queue and position after a restart of the page", async () => {
+    await theQueuePlayed();
     // Songs 1 (skipped after a few seconds by the tray's "Next") and 2 (played to its end) were played
     // for more than a second: their final play logs are the service's recent plays.
     const recent = async () => {
@@ -134,6 +152,11 @@ describe("playback through the audio provider", { skip: !hasDbusmock && "python3
   });
 
   it("restores the queue and position after the app itself quits and starts again", async () => {
+    await theQueuePlayed();
+    tray ??= await startTrayWatcher(client);
+    // Paused, as the case before leaves the player (it may have failed before its pause).
+    await inPage(client, "window.__tarvelloPlayer.getState().pause(); return null;");
+    await untilInPage(client, `window.__tarvelloPlayer.getState().status === "paused"`, "the pause");
     await inPage(client, "window.__tarvelloPlayer.getState().seek(3000); return null;");
     await untilInPage(client, "Math.abs(window.__tarvelloPlayer.getState().progress - 3000) < 500", "the seek while paused");
     const firstPid = client.pid;

@@ -253,6 +253,8 @@ describe("player bar, mini player and song lists", () => {
       `return await window.__TARVELLO_IPC__.invoke("plugin:window|current_monitor");`,
     );
     const fills = (s: WindowState) => s.maximized && s.width === workArea.size.width && s.height === workArea.size.height;
+    // Maximised as the mini player's case leaves it, or maximised here when that case did not.
+    if (!fills(await client.windowState())) await inPage(client, `await window.__TARVELLO_IPC__.invoke("plugin:window|maximize"); return null;`);
     await until("the maximised window", async () => fills(await client.windowState()));
     const { stdout: windowIds } = await run("xdotool", ["search", "--onlyvisible", "--pid", String(client.pid)], { env: client.env });
     const windowId = windowIds.trim().split(/\s+/)[0];

@@ -18,6 +18,7 @@ import {
   recordedSockets,
   serviceCall,
   serviceToken,
+  signedInShell,
   signIn,
   socketFault,
   until,
@@ -112,6 +113,28 @@ const reportWithKeepalive = `
   return answer.status;`;
 
 describeWithClients("realtime links between two clients in the host", [{ launch: { keyring: true } }, { launch: { keyring: true } }], (suite) => {
+  const remoteBanner = `[...document.querySelectorAll('[role="status"]')].some((e) => e.textContent.includes("Listening on Tarvello on Linux"))`;
+  /**
+   * Both computers signed in to the listener's account, the music playing on the second and
+   * driven from the first, as the first case leaves them: moved there here when it did not.
+   */
+  const musicOnTheSecond = async () => {
+    const [first, second] = suite.clients;
+    const driving = await inPage<boolean>(first, `return ${signedInShell} && ${remoteBanner};`);
+    const playing = await inPage<boolean>(second, `return ${signedInShell} && window.__tarvelloPlayer.getState().status === "playing";`);
+    if (driving && playing) return;
+    for (const client of [first, second]) if (!(await inPage<boolean>(client, `return ${signedInShell};`))) await signIn(client, accounts.listener);
+    const firstId = await seesOnline(first, null);
+    await seesOnline(first, await seesOnline(second, firstId));
+    const queue = [song(7), song(14)];
+    await inPage(first, `window.__tarvelloPlayer.getState().playTrack(${JSON.stringify(queue[0])}, { contextTracks: ${JSON.stringify(queue)}, context: { type: "queue", id: null, label: null } }); return null;`);
+    await playerUntil(first, `s.nowPlaying?.id === "trk-07" && s.status === "playing"`, "song 7 to play on the first");
+    await clickIn(first, 'button[aria-label="Connect to a device"]');
+    await clickIn(first, '[role="menu"][aria-label="Devices"] [role="menuitem"]', "Tarvello on Linux");
+    await playerUntil(second, `s.nowPlaying?.id === "trk-07" && s.status === "playing"`, "song 7 to play on the second");
+    await untilInPage(first, remoteBanner, "the remote-playback banner");
+  };
+
   it("shows each computer in the other's picker, moves the music across and drives it from the first", async () => {
     const [first, second] = suite.clients;
     await serviceCall(null, "POST", "/__test/reset");
@@ -181,9 +204,9 @@ describeWithClients("realtime links between two clients in the host", [{ launch:
   });
 
   it("comes back after a dropped socket, ignores malformed frames, and a refused ticket waits for a wake", async () => {
+    await musicOnTheSecond();
     const [first, second] = suite.clients;
-    // Both signed in to the listener's account, as the case before leaves them (or the recovery
-    // after its failure): each waits for its link to open and list the other.
+    // Each waits for its link to open and list the other.
     const firstId = await seesOnline(first, null);
     const secondId = await seesOnline(second, firstId);
     const openDevices = async () => (await recordedSockets()).filter((s) => s.open && s.deviceId !== null).map((s) => s.deviceId);

@@ -9,7 +9,21 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { toneSong } from "./harness/audio.ts";
-import { click, goTo, hasDbusmock, pageWaitMs, recoverAfterFailedCases, startE2eEnvironment, startTrayWatcher, type E2eEnvironment, type TarvelloClient, type WindowState } from "./harness/index.ts";
+import {
+  accounts,
+  click,
+  goTo,
+  hasDbusmock,
+  pageWaitMs,
+  recoverAfterFailedCases,
+  signedInShell,
+  signIn,
+  startE2eEnvironment,
+  startTrayWatcher,
+  type E2eEnvironment,
+  type TarvelloClient,
+  type WindowState,
+} from "./harness/index.ts";
 import { childProcesses, delay, startProcess } from "./harness/processes.ts";
 
 const hasXdotool = spawnSync("xdotool", ["version"]).error === undefined;
@@ -80,6 +94,28 @@ describe("the signed-in shell in the host", { skip: !hasXdotool && "xdotool is n
   });
   recoverAfterFailedCases();
 
+  /**
+   * The signed-in shell in a plain window, neither full screen, maximised nor minimised: what
+   * each case leaves for the next, put back here when one failed part-way.
+   */
+  const signedInInAPlainWindow = async () => {
+    if (!(await client.evalInPage(`return ${signedInShell}`))) await signIn(client, accounts.listener);
+    const now = await state();
+    if (now.fullscreen) {
+      await client.evalInPage(`await window.__TARVELLO_IPC__.invoke("window_set_fullscreen", { enter: false }); return null`);
+      await waitFor(state, (s) => !s.fullscreen);
+    }
+    if (now.maximized) {
+      await client.evalInPage(`await window.__TARVELLO_IPC__.invoke("plugin:window|unmaximize"); return null`);
+      await waitFor(state, (s) => !s.maximized);
+    }
+    if (now.minimized || !now.visible) {
+      await client.evalInPage(`await window.__TARVELLO_IPC__.invoke("plugin:window|unminimize").catch(() => null);
+        await window.__TARVELLO_IPC__.invoke("plugin:window|show"); await window.__TARVELLO_IPC__.invoke("plugin:window|set_focus"); return null`);
+      await waitFor(state, (s) => !s.minimized && s.visible);
+    }
+  };
+
   it("signs in through the screen by typing", async () => {
     assert.equal(await waitFor(() => client.evalInPage(heading), (h) => h === "Log in to Tarvello"), "Log in to Tarvello");
     await shot("sign-in-dark");
@@ -96,6 +132,7 @@ describe("the signed-in shell in the host", { skip: !hasXdotool && "xdotool is n
   });
 
   it("moves with a drag of the title bar and maximises on its double-click", async () => {
+    await signedInInAPlainWindow();
     const start = await state();
     const [x, y] = [start.x + 300, start.y + 32];
     await xdotool(display, "mousemove", String(x), String(y));
@@ -122,6 +159,7 @@ describe("the signed-in shell in the host", { skip: !hasXdotool && "xdotool is n
   });
 
   it("Maximize reads Restore once maximised", async () => {
+    await signedInInAPlainWindow();
     assert.equal(await hasButton(client, "Maximize"), true);
     await click(client, 'header button[aria-label="Maximize"]');
     const maximized = await waitFor(state, (s: WindowState) => s.maximized);
@@ -139,6 +177,7 @@ describe("the signed-in shell in the host", { skip: !hasXdotool && "xdotool is n
   });
 
   it("F11 enters full screen and Escape leaves it", async () => {
+    await signedInInAPlainWindow();
     await click(client, '[data-testid="main-scroll"] h1');
     await xdotool(display, "key", "F11");
     assert.equal((await waitFor(state, (s) => s.fullscreen)).fullscreen, true);
@@ -147,6 +186,7 @@ describe("the signed-in shell in the host", { skip: !hasXdotool && "xdotool is n
   });
 
   it('Ctrl + "-" restores a maximised window, then minimises it', async () => {
+    await signedInInAPlainWindow();
     assert.equal(await hasButton(client, "Maximize"), true);
     await click(client, 'header button[aria-label="Maximize"]');
     assert.equal((await waitFor(state, (s) => s.maximized)).maximized, true);
@@ -160,6 +200,7 @@ describe("the signed-in shell in the host", { skip: !hasXdotool && "xdotool is n
   });
 
   it("looks right in the light theme and on a narrow window", async () => {
+    await signedInInAPlainWindow();
     await client.evalInPage(`
       const stored = JSON.parse(localStorage.getItem("tarvello:appearance") ?? "null");
       const value = { ...(stored?.value ?? {}), mode: "light" };
@@ -184,6 +225,7 @@ describe("the signed-in shell in the host", { skip: !hasXdotool && "xdotool is n
   });
 
   it("comes back where it was, signed in and with its queue, when its web process ends, and says so once", async () => {
+    await signedInInAPlainWindow();
     const notice = "Tarvello reloaded after a problem.";
     const queue = [toneSong(1), toneSong(2), toneSong(3)];
     // The queue is stored as the page stores it when it is hidden or left.

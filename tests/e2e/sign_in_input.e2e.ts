@@ -68,6 +68,10 @@ describeWithClient("signing in with the keyboard and the pointer", { launch: { k
 
   it("draws the sign-in background into every corner of a maximised window", async () => {
     const { client } = suite;
+    // Signed out as the case before leaves the client, or here when it did not get so far.
+    if ((await client.evalInPage(formReady)) !== true) {
+      await client.evalInPage('await window.__TARVELLO_IPC__.invoke("auth_logout", {}); location.assign("/login"); return null;');
+    }
     await client.evalInPage(`await window.__TARVELLO_IPC__.invoke("plugin:window|maximize"); return null;`);
     await waitInPage("the window did not fill the screen", `return innerWidth >= 1900 && innerHeight >= 1000`);
     await waitInPage("the sign-in form did not settle", formReady);

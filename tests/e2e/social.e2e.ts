@@ -15,8 +15,10 @@ import {
   reloadPage,
   serviceCall,
   serviceToken,
+  signedInShell,
   signIn,
   untilInPage,
+  type Account,
   type TarvelloClient,
 } from "./harness/index.ts";
 
@@ -43,6 +45,14 @@ const watchToasts = `
   return null;`;
 
 describeWithClients("social screens between two users in the host", [{ launch: { keyring: true } }, { launch: { keyring: true } }], (suite) => {
+  /** The listener signed in on the first client and Ben on the second, as the first case leaves them. */
+  const bothSignedIn = () =>
+    Promise.all(
+      ([accounts.listener, accounts.ben] as Account[]).map(async (account, i) => {
+        if (!(await inPage<boolean>(suite.clients[i], `return ${signedInShell};`))) await signIn(suite.clients[i], account);
+      }),
+    );
+
   it("runs a jam that a second user joins by code, with permissions, removal and the end", async () => {
     const [host, guest] = suite.clients;
     await serviceCall(null, "POST", "/__test/reset");
@@ -99,6 +109,7 @@ describeWithClients("social screens between two users in the host", [{ launch: {
   });
 
   it("creates a blend whose invite another user joins", async () => {
+    await bothSignedIn();
     const [host, guest] = suite.clients;
     await goTo(host, "/blend");
     await clickIn(host, "button", "Create a Blend");
@@ -120,6 +131,7 @@ describeWithClients("social screens between two users in the host", [{ launch: {
   });
 
   it("shows Ada playing on the friends screen as her reports arrive, and follows and unfollows her profile", async () => {
+    await bothSignedIn();
     const [listener] = suite.clients;
     const adaToken = await serviceToken(accounts.ada);
     const listenerToken = await serviceToken(accounts.listener);
