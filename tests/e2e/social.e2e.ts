@@ -68,8 +68,14 @@ describeWithClients("social screens between two users in the host", [{ launch: {
     // "Copy link" answers with exactly one message, whichever way the copy went.
     await inPage(host, watchToasts);
     await clickIn(host, "button", "Copy link");
-    const copied = await untilInPage<string[]>(host, `window.__toasts.length > 0 && window.__toasts`, "the copy's message");
-    assert.ok(["Link copied to clipboard", "Could not copy the link"].some((m) => copied[0].includes(m)), JSON.stringify(copied));
+    // Only the copy's messages count: the start's own "Jam started" may still come in, late on a
+    // loaded machine.
+    const copyMessages = JSON.stringify(["Link copied to clipboard", "Could not copy the link"]);
+    const copied = await untilInPage<string[]>(
+      host,
+      `(() => { const said = window.__toasts.filter((text) => ${copyMessages}.some((m) => text.includes(m))); return said.length > 0 && said; })()`,
+      "the copy's message",
+    );
     assert.equal(copied.length, 1, `one message per copy: ${JSON.stringify(copied)}`);
 
     // Ben leaves the jam he is in, then joins by the code, typed in lower case with a space.
