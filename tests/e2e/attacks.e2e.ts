@@ -56,49 +56,74 @@ describe("a host no page script can crash", () => {
 
   it("streams a range of a large stored file while commands go on being answered", async () => {
     const folder = (await client.evalInPage('return await window.__TARVELLO_IPC__.invoke("offline_directory")')) as string;
-    for (const size of [256 * 1024 * 1024, 2 * 1024 * 1024 * 1024]) {
-      // A sparse file: large on paper, nothing on the disk.
+    // Sparse files: large on paper, nothing on the disk.
+    const sparse = async (size: number): Promise<string> => {
       const file = path.join(folder, `sparse-${size}.bin`);
       const handle = await open(file, "w");
       await handle.truncate(size);
       await handle.close();
-      try {
-        // The page reads on its own while the test polls from outside, so a busy machine never
-        // holds one call to the page past the control socket's limit.
-        const outcome = await runInPage<{ status: number; length: string; firstPiece: number; answered: boolean }>(
-          client,
-          `const asset = "asset://localhost/" + encodeURIComponent(${JSON.stringify(file)});
-           const answer = await fetch(asset, { headers: { Range: "bytes=0-${size - 2}" } });
-           const reader = answer.body.getReader();
-           try {
-             const first = await reader.read();
-             // While the range is open, a command still gets its answer.
-             const status = await window.__TARVELLO_IPC__.invoke("auth_status");
-             return {
-               status: answer.status,
-               length: answer.headers.get("content-length"),
-               firstPiece: first.value ? first.value.length : 0,
-               answered: typeof status.signedIn === "boolean",
-             };
-           } finally {
-             await reader.cancel();
-           }`,
-          `the first piece of a ${size}-byte range and a command's answer beside it`,
-          // WebKit reads a scheme's answer on to its end whatever the page reads of it, and the
-          // page's first piece comes late on a loaded machine: after 20 s for 2 GiB on two loaded
-          // cores in one run (the host and the web process busy all along), over 30 s in another.
-          180_000,
-        );
-        assert.equal(outcome.status, 206);
-        assert.equal(outcome.length, String(size - 1));
-        // The host hands the range over in 256 KiB pieces; the engine may join a few before the
-        // page reads, but the page gets data long before the whole range was read.
-        assert.ok(outcome.firstPiece > 0 && outcome.firstPiece <= 8 * 1024 * 1024, `first piece ${outcome.firstPiece}`);
-        assert.equal(outcome.answered, true);
-      } finally {
-        await rm(file, { force: true });
-      }
-      await stillAnswers(client);
+      return file;
+    };
+    const assetUrl = (file: string) => `"asset://localhost/" + encodeURIComponent(${JSON.stringify(file)})`;
+
+    // A long range: the page gets its first piece, and a command its answer, while the rest is
+    // still being read. The range stays small enough for the engine to read to its end quickly:
+    // WebKit reads a scheme's answer on to its end whatever the page reads of it, and reading
+    // gibibytes through the engine held the page's thread for minutes on a loaded machine.
+    const long = 256 * 1024 * 1024;
+    const longFile = await sparse(long);
+    try {
+      // The page reads on its own while the test polls from outside, so a busy machine never
+      // holds one call to the page past the control socket's limit.
+      const outcome = await runInPage<{ status: number; length: string; firstPiece: number; answered: boolean }>(
+        client,
+        `const answer = await fetch(${assetUrl(longFile)}, { headers: { Range: "bytes=0-${long - 2}" } });
+         const reader = answer.body.getReader();
+         try {
+           const first = await reader.read();
+           // While the range is open, a command still gets its answer.
+           const status = await window.__TARVELLO_IPC__.invoke("auth_status");
+           return {
+             status: answer.status,
+             length: answer.headers.get("content-length"),
+             firstPiece: first.value ? first.value.length : 0,
+             answered: typeof status.signedIn === "boolean",
+           };
+         } finally {
+           await reader.cancel();
+         }`,
+        `the first piece of a ${long}-byte range and a command's answer beside it`,
+        180_000,
+      );
+      assert.equal(outcome.status, 206);
+      assert.equal(outcome.length, String(long - 1));
+      // The host hands the range over in 256 KiB pieces; the engine may join a few before the
+      // page reads, but the page gets data long before the whole range was read.
+      assert.ok(outcome.firstPiece > 0 && outcome.firstPiece <= 8 * 1024 * 1024, `first piece ${outcome.firstPiece}`);
+      assert.equal(outcome.answered, true);
+    } finally {
+      await rm(longFile, { force: true });
     }
+    await stillAnswers(client);
+
+    // Offsets past 4 GiB: the end of a 5 GiB file, and an open range from there.
+    const huge = 5 * 1024 * 1024 * 1024;
+    const hugeFile = await sparse(huge);
+    try {
+      for (const { range, first } of [
+        { range: `bytes=${huge - 1000}-${huge - 1}`, first: huge - 1000 },
+        { range: `bytes=${huge - 10}-`, first: huge - 10 },
+      ]) {
+        const outcome = (await client.evalInPage(
+          `const answer = await fetch(${assetUrl(hugeFile)}, { headers: { Range: ${JSON.stringify(range)} } });
+           const body = await answer.arrayBuffer();
+           return { status: answer.status, length: answer.headers.get("content-length"), read: body.byteLength };`,
+        )) as { status: number; length: string; read: number };
+        assert.deepEqual(outcome, { status: 206, length: String(huge - first), read: huge - first }, range);
+      }
+    } finally {
+      await rm(hugeFile, { force: true });
+    }
+    await stillAnswers(client);
   });
 });
