@@ -43,6 +43,7 @@ function open(x: number, y: number, items?: ContextMenuItem[]) {
 const menus = () => screen.queryAllByRole("menu");
 const activeLabel = (menu: HTMLElement) => menu.querySelector("[data-active]")?.textContent;
 const key = (name: string) => fireEvent.keyDown(window, { key: name });
+const nextFrame = () => act(() => new Promise<void>((resolve) => requestAnimationFrame(() => resolve())));
 
 describe("context menu placement", () => {
   it.each([
@@ -248,6 +249,7 @@ describe("context menu focus", () => {
     render(<MoreButton items={menuItems(() => {})} />);
     await user.click(screen.getByRole("button", { name: "More options" }));
     expect(screen.getByRole("menuitem", { name: "Add to playlist" })).toHaveFocus();
+    await nextFrame();
     act(() => {
       fireEvent.scroll(document.body);
     });
@@ -268,12 +270,23 @@ describe("context menu closing", () => {
         fireEvent.scroll(document.body);
       },
     },
-  ])("closes on $name, and not on a press inside", ({ act: happen }) => {
+  ])("closes on $name, and not on a press inside", async ({ act: happen }) => {
     const { onClose } = open(10, 10);
+    await nextFrame();
     fireEvent.pointerDown(screen.getByRole("menuitem", { name: "Add to queue" }));
     fireEvent.pointerDown(screen.getByRole("menuitem", { name: "Morning Run" }));
     expect(onClose).not.toHaveBeenCalled();
     happen();
+    expect(onClose).toHaveBeenCalledTimes(1);
+  });
+
+  it("stays open for a scroll made before it opened and told in the frame after", async () => {
+    const { onClose } = open(10, 10);
+    // The page brought the button into view, then the menu opened; the scroll is told now.
+    fireEvent.scroll(document.body);
+    await nextFrame();
+    expect(onClose).not.toHaveBeenCalled();
+    fireEvent.scroll(document.body);
     expect(onClose).toHaveBeenCalledTimes(1);
   });
 

@@ -370,8 +370,15 @@ export function ContextMenu({ state, onClose }: { state: ContextMenuState; onClo
     window.addEventListener("keydown", onKey);
     document.addEventListener("pointerdown", onPointerDown, true);
     window.addEventListener("resize", closeNow);
-    window.addEventListener("scroll", onScroll, true);
+    // A scroll is told at the next frame, so one made just before the menu opened (the page
+    // bringing the pressed button into view) would close it at once on a busy machine: the menu
+    // listens from the frame after it opened, when those have been told.
+    let frame: number | null = requestAnimationFrame(() => {
+      frame = null;
+      window.addEventListener("scroll", onScroll, true);
+    });
     return () => {
+      if (frame !== null) cancelAnimationFrame(frame);
       window.removeEventListener("keydown", onKey);
       document.removeEventListener("pointerdown", onPointerDown, true);
       window.removeEventListener("resize", closeNow);
