@@ -36,8 +36,12 @@ describe("browsing the catalogue in the host", () => {
   let artistName: string;
   let artistId: string;
 
-  const service = async <T>(route: string): Promise<T> => {
-    const answer = await fetch(`${environment.service.url.replace(/\/$/, "")}${route}`, { headers: { authorization: `Bearer ${accessToken}` } });
+  /** Reads from the service as the listener, or sends it `body` (as JSON, by POST). */
+  const service = async <T>(route: string, body?: unknown): Promise<T> => {
+    const answer = await fetch(`${environment.service.url.replace(/\/$/, "")}${route}`, {
+      headers: { authorization: `Bearer ${accessToken}`, ...(body === undefined ? {} : { "content-type": "application/json" }) },
+      ...(body === undefined ? {} : { method: "POST", body: JSON.stringify(body) }),
+    });
     assert.equal(answer.status, 200, `${route} answered ${answer.status}`);
     return (await answer.json()) as T;
   };
@@ -221,17 +225,9 @@ describe("browsing the catalogue in the host", () => {
     const stationId = radio.context.id!;
     // The other station to play: the artist's, which the artist's case starts; started at the
     // service when that case did not get to it.
-    const stations = async () => {
-      const answer = await service<{ stations?: { id: string; tune: { selection: string } }[] } | { id: string; tune: { selection: string } }[]>("/api/v1/radio");
-      return Array.isArray(answer) ? answer : (answer.stations ?? []);
-    };
+    const stations = async () => (await service<{ stations: { id: string; tune: { selection: string } }[] }>("/api/v1/radio")).stations;
     if (!(await stations()).some((station) => station.id !== stationId)) {
-      const started = await fetch(`${environment.service.url.replace(/\/$/, "")}/api/v1/radio`, {
-        method: "POST",
-        headers: { authorization: `Bearer ${accessToken}`, "content-type": "application/json" },
-        body: JSON.stringify({ seedType: "artist", seedId: artistId }),
-      });
-      assert.ok(started.ok, `the artist's radio answered ${started.status}`);
+      await service("/api/v1/radio", { seedType: "artist", seedId: artistId });
     }
 
     await go("/radio");
