@@ -80,7 +80,7 @@ const installTap = `
       // Bounded by the clock, not by a count of timers that run late on a loaded machine, so the
       // call ends well inside one call's limit.
       for (const started = performance.now(); events.length === 0 && performance.now() - started < 10000; ) await sleep(100);
-      if (loop) engine.getActiveAudio().loop = true;
+      engine.getActiveAudio().loop = Boolean(loop);
       return events;
     },
   };
@@ -148,26 +148,32 @@ describe("audio engine in the real host", () => {
 
   it("overlaps two tones during a 3 s crossfade and silences the first after it", async () => {
     await measure(`{}`, [220]);
-    // The first tone starts at once (a crossfade would bring it in from silence), then fades into the second.
-    assert.deepEqual(await client.evalInPage(`return await window.__soundTap.play(${JSON.stringify(media("trk-01"))}, 0, false);`), ["playing"]);
+    // The first tone starts at once (a crossfade would bring it in from silence), then fades into
+    // the second. Both loop: the tones last 6 and 11 s, and the waits below can outlast them on a
+    // loaded machine; a first tone that went on looping would also be heard after the fade.
+    assert.deepEqual(await client.evalInPage(`return await window.__soundTap.play(${JSON.stringify(media("trk-01"))}, 0, true);`), ["playing"]);
     const during = (await client.evalInPage(`
       const tap = window.__soundTap;
-      await tap.play(${JSON.stringify(media("trk-13"))}, 3000, false);
+      await tap.play(${JSON.stringify(media("trk-13"))}, 3000, true);
+      // Where the fade ends on the audio clock.
+      const fade = window.__crossfadeEngine.fade;
+      if (!fade) throw new Error("the second tone did not fade in over the first");
+      window.__fadeEnd = fade.start + fade.seconds;
       await tap.sleep(500);
       const during = await tap.measure([220, 440], 4);
       window.__outgoing = window.__crossfadeEngine.getInactiveAudio();
       return during;`)) as Measurement;
     // The fade runs on the audio clock, which falls behind the page's on a busy machine: the
     // first tone is listened for once the engine has let go of its element, as it does when the
-    // fade is over, and the audio clock has run on past the analysers' window.
+    // fade is over, and the audio clock has run on past the fade's end by more than the
+    // analysers' window.
     await untilInPage(client, "window.__outgoing.paused", "the engine to let go of the first tone's element");
-    const released = await client.evalInPage("return window.__crossfadeEngine.ctx.currentTime;");
-    await untilInPage(client, `window.__crossfadeEngine.ctx.currentTime >= ${Number(released)} + 0.4`, "the audio clock to run on past the fade");
+    await untilInPage(client, "window.__crossfadeEngine.ctx.currentTime >= window.__fadeEnd + 0.4", "the audio clock to run on past the fade");
     const afterwards = (await client.evalInPage("return await window.__soundTap.measure([220, 440], 4);")) as Measurement;
     const [low, high] = during.tones[0];
     assert.ok(low > -70 && high > -70, `both tones during the overlap: ${JSON.stringify(during.tones)}`);
     const [lowAfter, highAfter] = afterwards.tones[0];
-    assert.ok(lowAfter < highAfter - 40, `the first tone after the fade: ${JSON.stringify(afterwards.tones)}`);
+    assert.ok(highAfter > -70 && lowAfter < highAfter - 40, `the first tone after the fade: ${JSON.stringify(afterwards.tones)}`);
   });
 
   it("plays a stored song from a same-origin blob: URL through the graph", async () => {
