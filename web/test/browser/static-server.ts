@@ -94,6 +94,7 @@ async function isFile(file: string): Promise<boolean> {
 export async function serveStatic(root: string, serviceUrl?: string): Promise<StaticServer> {
   const base = path.resolve(root);
   const csp = pageContentSecurityPolicy(serviceUrl);
+  const assetsDir = path.join(base, "assets") + path.sep;
   const server: Server = createServer(async (request, response) => {
     const url = request.url ?? "/";
     if (url.startsWith(apiStandInPath + "/")) {
@@ -108,7 +109,10 @@ export async function serveStatic(root: string, serviceUrl?: string): Promise<St
     response.writeHead(200, {
       "content-type": mimeTypes[path.extname(file)] ?? "application/octet-stream",
       "content-security-policy": csp,
-      "cache-control": "no-store",
+      // The build's scripts, styles and fonts carry their content's hash in their names: the
+      // browser keeps them, and its compiled code, from one tab to the next, as it would for a
+      // deployed site. The pages themselves are read afresh each time.
+      "cache-control": file.startsWith(assetsDir) ? "public, max-age=31536000, immutable" : "no-store",
     });
     createReadStream(file).pipe(response);
   });
