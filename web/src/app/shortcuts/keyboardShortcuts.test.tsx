@@ -293,6 +293,20 @@ it("counts an accepted full-screen request as full screen while the window still
   await vi.waitFor(() => expect(knownWindowFullscreen).toBe(false));
 });
 
+it("leaves full screen on an Escape pressed before the window answers whether it is in full screen", async () => {
+  // The window answers its first question (before the request) and then no more.
+  let asked = 0;
+  createFakeBridge({
+    "plugin:window|is_fullscreen": () => (asked++ === 0 ? false : new Promise(() => {})),
+    window_set_fullscreen: () => null,
+  });
+  resetPlayer();
+  runShortcut("fullscreen", vi.fn());
+  await vi.waitFor(() => expect(knownWindowFullscreen).toBe(true));
+  runShortcut("escape", vi.fn());
+  await vi.waitFor(() => expect(knownWindowFullscreen).toBe(false));
+});
+
 describe("like the song playing", () => {
   beforeEach(() => {
     resetPlayer();

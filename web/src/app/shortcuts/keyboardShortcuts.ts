@@ -170,12 +170,17 @@ export async function enterWindowFullscreen(): Promise<void> {
     () => false,
   );
   // The window manager may still report the old state right after the request, so an
-  // accepted request counts as full screen whatever the first answer says.
-  const answer = await isWindowFullscreen().then(
+  // accepted request counts as full screen whatever the window says, and at once: an Escape
+  // pressed as the window goes full screen (on a busy machine, before a question to the
+  // window has its answer) takes it out again.
+  if (entered) {
+    knownWindowFullscreen = true;
+    return;
+  }
+  knownWindowFullscreen = await isWindowFullscreen().then(
     (value) => value !== false,
     () => true,
   );
-  knownWindowFullscreen = entered || answer;
 }
 
 export async function exitWindowFullscreen(): Promise<void> {
