@@ -16,6 +16,10 @@ const chromiumArgs = [
   "--disable-background-networking",
   "--disable-component-update",
   "--disable-sync",
+  // Canvas drawing in the page's own process, as the client's web view does it: with no GPU,
+  // Chromium would run every 2D canvas through its emulated GPU, which on the pictures and
+  // charts of some screens took a fifth more of the browser's time.
+  "--disable-accelerated-2d-canvas",
 ];
 
 export interface PageSession {
