@@ -16,7 +16,7 @@ const sanitize = (value: unknown): Look => {
 };
 
 /** A store on a fake clock, a memory "local storage" and a recording save. */
-function harness(options: { local?: unknown; saveAnswers?: (boolean | Error)[]; readThrows?: boolean; writeThrows?: boolean } = {}) {
+function harness(options: { local?: unknown; saveAnswers?: (boolean | Error | Promise<boolean>)[]; readThrows?: boolean; writeThrows?: boolean } = {}) {
   let clock = 1_000;
   let stored: unknown = options.local ?? null;
   const writes: unknown[] = [];
@@ -38,7 +38,8 @@ function harness(options: { local?: unknown; saveAnswers?: (boolean | Error)[]; 
     save: (record) => {
       saves.push(record as SyncedRecord<Look>);
       const answer = answers.shift() ?? true;
-      return answer instanceof Error ? Promise.reject(answer) : Promise.resolve(answer);
+      if (answer instanceof Error) return Promise.reject(answer);
+      return Promise.resolve(answer);
     },
   });
   return {
@@ -150,6 +151,29 @@ describe("synced settings: changes", () => {
     expect(h.saves).toEqual([]);
     expect(h.store.getState()).toMatchObject({ value: defaults, updatedAt: 0, hydrated: false, saving: "idle" });
     expect(h.stored()).toMatchObject({ value: { size: 5 } });
+  });
+
+  it.each([
+    { later: "a newer change", act: (h: ReturnType<typeof harness>) => h.store.getState().update({ colour: "violet" }), shown: "saving", then: "saved" },
+    { later: "a sign-out", act: (h: ReturnType<typeof harness>) => h.store.getState().clear(), shown: "idle", then: "idle" },
+  ])("does not show the answer of a save sent before $later", async ({ act, shown, then }) => {
+    let answerFirst: (ok: boolean) => void = () => undefined;
+    const first = new Promise<boolean>((resolve) => {
+      answerFirst = resolve;
+    });
+    const h = harness({ saveAnswers: [first, true] });
+    h.store.getState().hydrate(null);
+    h.store.getState().update({ colour: "light" });
+    await h.settle(1000);
+    expect(h.saves).toHaveLength(1);
+
+    act(h);
+    answerFirst(true);
+    await h.settle(0);
+    expect(h.store.getState().saving).toBe(shown);
+    await h.settle(1000);
+    expect(h.store.getState().saving).toBe(then);
+    expect(h.saves.at(-1)?.value.colour).toBe(then === "saved" ? "violet" : "light");
   });
 
   it("reset commits the defaults", async () => {

@@ -99,6 +99,9 @@ export function createSyncedSettingsStore<T, F = object, A = object>(
     ((raw: Record<string, unknown>): SyncedRecord<T> => ({ value: options.sanitize(raw.value), updatedAt: recordStamp(raw.updatedAt) }));
   const fields = options.fields ?? (() => ({}) as F);
   let timer: ReturnType<typeof setTimeout> | null = null;
+  // Counts the changes of the value (and the store's resets): a save's answer tells the state of
+  // the value it sent, so it is shown only while no newer change has been made.
+  let generation = 0;
 
   const normalise = (raw: unknown): SyncedRecord<T> | null => (isObject(raw) ? decode(raw) : null);
   const readLocal = (): SyncedRecord<T> | null => {
@@ -125,6 +128,10 @@ export function createSyncedSettingsStore<T, F = object, A = object>(
       timer = setTimeout(() => {
         timer = null;
         const { value, updatedAt } = get();
+        const sentFor = generation;
+        const answer = (saving: SavingState) => {
+          if (generation === sentFor) set({ saving });
+        };
         let sent: Promise<boolean>;
         try {
           sent = Promise.resolve(options.save(encode({ value, updatedAt })));
@@ -132,14 +139,15 @@ export function createSyncedSettingsStore<T, F = object, A = object>(
           sent = Promise.reject(error);
         }
         sent.then(
-          (ok) => set({ saving: ok === true ? "saved" : "failed" }),
-          () => set({ saving: "failed" }),
+          (ok) => answer(ok === true ? "saved" : "failed"),
+          () => answer("failed"),
         );
       }, debounceMs);
     };
 
     const commit = (value: T) => {
       const record = { value, updatedAt: now() };
+      generation += 1;
       const { hydrated } = get();
       set({ ...withValue(record.value, record.updatedAt), ...(hydrated ? { saving: "saving" as const } : {}) });
       try {
@@ -164,6 +172,7 @@ export function createSyncedSettingsStore<T, F = object, A = object>(
         const localWins = local !== null && (server === null || local.updatedAt > server.updatedAt);
         const chosen = localWins ? local : server;
         cancelSave();
+        generation += 1;
         set({ ...withValue(chosen?.value ?? options.defaults, chosen?.updatedAt ?? 0), hydrated: true, saving: "idle" });
         if (localWins) commit(local.value);
       },
@@ -186,6 +195,7 @@ export function createSyncedSettingsStore<T, F = object, A = object>(
       },
       clear() {
         cancelSave();
+        generation += 1;
         set({ ...withValue(options.defaults, 0), hydrated: false, saving: "idle" });
       },
       commit,
