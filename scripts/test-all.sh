@@ -48,15 +48,16 @@ configure_and_build() {
 }
 
 # build_once DIR CMAKE_ARGS...: every build here is made once, so its units are
-# compiled in batches (README, "Test time"). Should a batch not compile, say where two files'
-# file-local names clash, the build is made again unit by unit: only that decides a failure, and
-# the note at the end asks for the clashing file to be kept out of the batches.
+# compiled in batches, with the heavy third-party headers precompiled (README, "Test time").
+# Should a batch not compile, say where two files' file-local names clash, the build is made again
+# unit by unit: only that decides a failure, and the note at the end asks for the clashing file to
+# be kept out of the batches.
 build_once() {
   local dir=$1
-  configure_and_build "$@" -DTARVELLO_UNITY=ON && return 0
+  configure_and_build "$@" -DTARVELLO_PCH=ON -DTARVELLO_UNITY=ON && return 0
   notes+=("$dir: the batched build failed and was made again unit by unit; if that one passed, keep the file named in the first errors out of the batches (tests/host/CMakeLists.txt)")
   echo "--- $dir: building again unit by unit"
-  configure_and_build "$@" -DTARVELLO_UNITY=OFF
+  configure_and_build "$@" -DTARVELLO_PCH=ON -DTARVELLO_UNITY=OFF
 }
 
 # ctest_in DIR CTEST_ARGS...: runs ctest in DIR and keeps the names of the tests that failed, so the
