@@ -48,16 +48,15 @@ configure_and_build() {
 }
 
 # build_once DIR CMAKE_ARGS...: every build here is made once, so its units are
-# compiled in batches, with the heavy third-party headers precompiled (README, "Test time").
-# Should a batch not compile, say where two files' file-local names clash, the build is made again
-# unit by unit: only that decides a failure, and the note at the end asks for the clashing file to
-# be kept out of the batches.
+# compiled in batches (README, "Test time"). Should a batch not compile, say where two files'
+# file-local names clash, the build is made again unit by unit: only that decides a failure, and
+# the note at the end asks for the clashing file to be kept out of the batches.
 build_once() {
   local dir=$1
-  configure_and_build "$@" -DTARVELLO_PCH=ON -DTARVELLO_UNITY=ON && return 0
+  configure_and_build "$@" -DTARVELLO_UNITY=ON && return 0
   notes+=("$dir: the batched build failed and was made again unit by unit; if that one passed, keep the file named in the first errors out of the batches (tests/host/CMakeLists.txt)")
   echo "--- $dir: building again unit by unit"
-  configure_and_build "$@" -DTARVELLO_PCH=ON -DTARVELLO_UNITY=OFF
+  configure_and_build "$@" -DTARVELLO_UNITY=OFF
 }
 
 # ctest_in DIR CTEST_ARGS...: runs ctest in DIR and keeps the names of the tests that failed, so the
@@ -79,8 +78,12 @@ ctest_in() {
   return "$status"
 }
 
+# The heavy third-party headers are precompiled (README, "Test time"), but not for the TSan build,
+# which GCC compiles no faster with them.
+pch=(-DTARVELLO_PCH=ON)
+
 host_tests() {
-  build_once build/ci-test -DCMAKE_BUILD_TYPE=Debug -DTARVELLO_TEST_HOOKS=ON "${line_tables[@]}" "${link[@]}" "${shards[@]}" "${loopback[@]}" &&
+  build_once build/ci-test -DCMAKE_BUILD_TYPE=Debug "${pch[@]}" -DTARVELLO_TEST_HOOKS=ON "${line_tables[@]}" "${link[@]}" "${shards[@]}" "${loopback[@]}" &&
     ctest_in build/ci-test --output-on-failure -j "$jobs" -LE integration
 }
 
@@ -90,7 +93,7 @@ asan_dir=build/ci-asan
 asan_tests() {
   build_once "$asan_dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-    -DTARVELLO_FUZZ=ON -DTARVELLO_SANITIZE=address,undefined -DTARVELLO_BUILD_PAGE=OFF -DTARVELLO_BUILD_APP=OFF \
+    -DTARVELLO_FUZZ=ON -DTARVELLO_SANITIZE=address,undefined "${pch[@]}" -DTARVELLO_BUILD_PAGE=OFF -DTARVELLO_BUILD_APP=OFF \
     "${link[@]}" "${shards[@]}" "${loopback[@]}" &&
     ctest_in "$asan_dir" --output-on-failure -j "$jobs" -LE integration
 }
