@@ -148,8 +148,9 @@ describe("availability", () => {
     expect(screen.getByRole("status")).toHaveTextContent("Loading lyrics…");
     await vi.waitFor(() => expect(onAvailability).toHaveBeenCalledWith(available));
     expect(onAvailability).toHaveBeenCalledTimes(1);
-    if (text) expect(screen.getByRole("status")).toHaveTextContent(text);
-    else expect(screen.getByRole("region", { name: "Lyrics" })).toBeInTheDocument();
+    // The view is told as the answer is taken; it shows it at its next render.
+    if (text) await vi.waitFor(() => expect(screen.getByRole("status")).toHaveTextContent(text));
+    else await screen.findByRole("region", { name: "Lyrics" });
     expect(service.requests).toHaveLength(1);
   });
 
