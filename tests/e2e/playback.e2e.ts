@@ -154,6 +154,9 @@ describe("playback through the audio provider", { skip: !hasDbusmock && "python3
   it("restores the queue and position after the app itself quits and starts again", async () => {
     await theQueuePlayed();
     tray ??= await startTrayWatcher(client);
+    // The song the page restored has its metadata, so the restore's own seek to the saved
+    // position is behind us, and its "ready" does not come after the pause below.
+    await untilInPage(client, "(window.__crossfadeEngine.getActiveAudio()?.readyState ?? 0) >= 1", "the restored song's metadata");
     // Paused, as the case before leaves the player (it may have failed before its pause).
     await inPage(client, "window.__tarvelloPlayer.getState().pause(); return null;");
     await untilInPage(client, `window.__tarvelloPlayer.getState().status === "paused"`, "the pause");
