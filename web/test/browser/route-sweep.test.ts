@@ -124,31 +124,42 @@ async function navigate(page: Page, target: string): Promise<void> {
   }, target);
 }
 
+/** Whether the screen has its data (unless `waitForReads` is false) and the images in view. */
+function screenLoaded(waitForReads: boolean): boolean {
+  const client = (window as unknown as { __tarvelloQueryClient?: { isFetching(): number } }).__tarvelloQueryClient;
+  return (
+    document.querySelectorAll('[aria-busy="true"][data-skeleton], [aria-label="Loading"]').length === 0 &&
+    (!waitForReads || (client?.isFetching() ?? 0) === 0) &&
+    // Images in view have loaded; lazy ones further down load as they come into view.
+    Array.from(document.images).every((image) => {
+      const rect = image.getBoundingClientRect();
+      const inView = rect.bottom > 0 && rect.top < window.innerHeight && rect.right > 0 && rect.left < window.innerWidth;
+      return image.complete || !inView || image.loading === "lazy";
+    })
+  );
+}
+
+// How long a screen may take to load on two busy cores, where a quick machine needs a second or
+// two: under that load screens took over 8 s to have their reads and pictures.
+const settleMs = 30_000;
+
 /**
  * Waits until the screen has its data, its images and a moment without changes. Offline
- * (`reads: false`) it does not wait for reads, which wait for the connection.
+ * (`reads: false`) it does not wait for reads, which wait for the connection. The screen is
+ * looked at again after the quiet moment: right after a move the page may still show the screen
+ * before, fully loaded, and the new one's skeleton can then stand still while its code arrives.
  */
 async function settle(page: Page, { reads = true } = {}): Promise<void> {
-  await page
-    .waitForFunction(
-      (waitForReads) => {
-        const client = (window as unknown as { __tarvelloQueryClient?: { isFetching(): number } }).__tarvelloQueryClient;
-        return (
-          document.querySelectorAll('[aria-busy="true"][data-skeleton], [aria-label="Loading"]').length === 0 &&
-          (!waitForReads || (client?.isFetching() ?? 0) === 0) &&
-          // Images in view have loaded; lazy ones further down load as they come into view.
-          Array.from(document.images).every((image) => {
-            const rect = image.getBoundingClientRect();
-            const inView = rect.bottom > 0 && rect.top < window.innerHeight && rect.right > 0 && rect.left < window.innerWidth;
-            return image.complete || !inView || image.loading === "lazy";
-          })
-        );
-      },
-      reads,
-      { timeout: 8_000, polling: 50 },
-    )
-    // Checked as it is: a screen that never finishes loading shows in its screenshot.
-    .catch(async () =>
+  const deadline = Date.now() + settleMs;
+  for (;;) {
+    const loaded = await page
+      .waitForFunction(screenLoaded, reads, { timeout: Math.max(1, deadline - Date.now()), polling: 50 })
+      .then(
+        () => true,
+        () => false,
+      );
+    if (!loaded) {
+      // Checked as it is: a screen that never finishes loading shows in its screenshot.
       console.warn(
         `the route sweep checked ${page.url()} before it had finished loading: ${await page.evaluate(() => {
           const client = (window as unknown as { __tarvelloQueryClient?: { getQueryCache(): { getAll(): { queryKey: unknown; state: { fetchStatus: string } }[] } } })
@@ -158,9 +169,13 @@ async function settle(page: Page, { reads = true } = {}): Promise<void> {
           const images = Array.from(document.images).filter((image) => !image.complete).map((image) => image.src.slice(-40));
           return `reads ${fetching.join(", ") || "none"}; ${loading} loading; images ${images.join(", ") || "none"}`;
         })}`,
-      ),
-    );
-  await quiet(page);
+      );
+      await quiet(page);
+      return;
+    }
+    await quiet(page);
+    if (await page.evaluate(screenLoaded, reads)) return;
+  }
 }
 
 /** Waits for a moment without changes to the document. */
