@@ -38,8 +38,7 @@ function harness(options: { local?: unknown; saveAnswers?: (boolean | Error | Pr
     save: (record) => {
       saves.push(record as SyncedRecord<Look>);
       const answer = answers.shift() ?? true;
-      if (answer instanceof Error) return Promise.reject(answer);
-      return Promise.resolve(answer);
+      return answer instanceof Error ? Promise.reject(answer) : Promise.resolve(answer);
     },
   });
   return {
