@@ -59,6 +59,21 @@ const connectView = (client: TarvelloClient) =>
      return { phase: s.phase, deviceId: s.deviceId, devices: s.devices.map((d) => ({ id: d.id, isOnline: d.isOnline, isActive: d.isActive })) };`,
   );
 
+/**
+ * Waits until `client` counts itself the device that plays. The service names the device that
+ * last reported playing; until the report of a song just started here has come back, the picker
+ * still lists the device that played before as the remote one, and "This computer" as a choice.
+ */
+const playsHere = (client: TarvelloClient) =>
+  until("the Connect link to count this device as the one that plays", () =>
+    inPage<boolean>(
+      client,
+      `const c = window.__tarvelloConnect.getState().client; if (!c) return false;
+       const s = c.store.getState();
+       return s.phase === "open" && s.devices.some((d) => d.id === s.deviceId && d.isActive);`,
+    ),
+  );
+
 /** Waits until `client`'s Connect link is open and lists `otherId` online; answers its own device id. */
 async function seesOnline(client: TarvelloClient, otherId: string | null): Promise<string> {
   const view = await until("the Connect link to list the other device online", async () => {
@@ -129,6 +144,7 @@ describeWithClients("realtime links between two clients in the host", [{ launch:
     const queue = [song(7), song(14)];
     await inPage(first, `window.__tarvelloPlayer.getState().playTrack(${JSON.stringify(queue[0])}, { contextTracks: ${JSON.stringify(queue)}, context: { type: "queue", id: null, label: null } }); return null;`);
     await playerUntil(first, `s.nowPlaying?.id === "trk-07" && s.status === "playing"`, "song 7 to play on the first");
+    await playsHere(first);
     await clickIn(first, 'button[aria-label="Connect to a device"]');
     await clickIn(first, '[role="menu"][aria-label="Devices"] [role="menuitem"]', "Tarvello on Linux");
     await playerUntil(second, `s.nowPlaying?.id === "trk-07" && s.status === "playing"`, "song 7 to play on the second");
@@ -154,6 +170,27 @@ describeWithClients("realtime links between two clients in the host", [{ launch:
     );
     await playerUntil(first, `s.nowPlaying?.id === "trk-07" && s.status === "playing" && s.progress > 2000`, "song 7 to play on the first");
     assert.ok(sounds(await pitch(first), 7), `song 7 sounds on the first at ${pitchOf(7)} Hz`);
+    await playsHere(first);
+    // The song is 12 s long, and on a busy machine the steps after the move outlast what is left
+    // of it: the second repeats it, so that every check below still meets song 7. (The repeat
+    // mode stays with each computer; the move does not carry it.)
+    await inPage(second, `const p = window.__tarvelloPlayer.getState; for (let i = 0; i < 3 && p().repeatMode !== "track"; i++) p().cycleRepeatMode(); return p().repeatMode;`);
+    // Where the second's audio itself stands once song 7 sounds there (the store starts at the
+    // asked position whatever the element does), noted by the page as it happens: a poll could
+    // come after the song had gone round.
+    await inPage(
+      second,
+      `window.__arrived = null;
+       const engine = window.__crossfadeEngine;
+       for (const audio of [engine.getActiveAudio(), engine.getInactiveAudio()]) {
+         audio.addEventListener("timeupdate", () => {
+           if (window.__arrived !== null || audio !== engine.getActiveAudio() || !audio.src.includes("trk-07")) return;
+           if (audio.paused || audio.seeking || audio.readyState < 2 || !(audio.currentTime > 0)) return;
+           window.__arrived = { ms: Math.round(audio.currentTime * 1000), at: Date.now() };
+         });
+       }
+       return null;`,
+    );
     await clickIn(first, 'button[aria-label="Connect to a device"]');
     const listed = await untilInPage<string[]>(first, `(() => { const items = [...document.querySelectorAll('[role="menu"][aria-label="Devices"] [role="menuitem"]')].map((e) => e.textContent); return items.length > 0 && items; })()`, "the device list");
     assert.ok(
@@ -168,13 +205,11 @@ describeWithClients("realtime links between two clients in the host", [{ launch:
     await clickIn(first, '[role="menu"][aria-label="Devices"] [role="menuitem"]', "Tarvello on Linux");
     await messageShown(first, "Playing on Tarvello on Linux");
     await playerUntil(second, `s.nowPlaying?.id === "trk-07" && s.status === "playing"`, "song 7 to play on the second");
-    // Where the second's audio itself stands once it sounds (the store starts at the asked
-    // position whatever the element does).
-    const arrived = await untilInPage<number>(second, `(() => { const a = window.__crossfadeEngine?.getActiveAudio(); return a && !a.paused && !a.seeking && a.readyState >= 2 && a.currentTime > 0 && Math.round(a.currentTime * 1000); })()`, "the second's audio to sound");
-    const elapsed = Date.now() - movedAt;
+    const arrived = await untilInPage<{ ms: number; at: number }>(second, `window.__arrived`, "the second's audio to sound");
+    const elapsed = arrived.at - movedAt;
     assert.ok(
-      arrived >= before - 1000 && arrived <= before + elapsed + 1500,
-      `the music goes on where it left the first: moved at ${before} ms, sounds at ${arrived} ms ${elapsed} ms later`,
+      arrived.ms >= before - 1000 && arrived.ms <= before + elapsed + 1500,
+      `the music goes on where it left the first: moved at ${before} ms, sounds at ${arrived.ms} ms ${elapsed} ms later`,
     );
     assert.ok(sounds(await pitch(second), 7), `song 7 sounds on the second at ${pitchOf(7)} Hz`);
     await playerUntil(first, `s.status !== "playing"`, "the first to stop");
