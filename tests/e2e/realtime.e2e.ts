@@ -65,14 +65,10 @@ const connectView = (client: TarvelloClient) =>
  * still lists the device that played before as the remote one, and "This computer" as a choice.
  */
 const playsHere = (client: TarvelloClient) =>
-  until("the Connect link to count this device as the one that plays", () =>
-    inPage<boolean>(
-      client,
-      `const c = window.__tarvelloConnect.getState().client; if (!c) return false;
-       const s = c.store.getState();
-       return s.phase === "open" && s.devices.some((d) => d.id === s.deviceId && d.isActive);`,
-    ),
-  );
+  until("the Connect link to count this device as the one that plays", async () => {
+    const view = await connectView(client);
+    return view?.phase === "open" && view.devices.some((d) => d.id === view.deviceId && d.isActive);
+  });
 
 /** Waits until `client`'s Connect link is open and lists `otherId` online; answers its own device id. */
 async function seesOnline(client: TarvelloClient, otherId: string | null): Promise<string> {
