@@ -120,8 +120,31 @@ export function startAudioSession(options: AudioSessionOptions): AudioSession {
   }
   cleanups.push(bindEngineEvents(ctx, blobs.sweep));
 
+  // Seeking (subscribed as step 6); the load watcher takes a seek asked with its load.
+  const onSeek = () => {
+    const { seekNonce, pendingSeekMs, isPlaying } = player();
+    if (seekNonce === state.lastSeekNonce || pendingSeekMs === null) return;
+    state.lastSeekNonce = seekNonce;
+    state.lastReportedProgress = pendingSeekMs;
+    state.stalledAt = null;
+    // The element that plays now is about to be replaced: the new one starts there.
+    if (loading()) {
+      state.loadStartMs = pendingSeekMs;
+      if (state.record) state.record.lastTimeMs = pendingSeekMs;
+      return;
+    }
+    try {
+      engine.seek(pendingSeekMs);
+    } catch {
+      return;
+    }
+    const audio = engine.getActiveAudio();
+    if (isPlaying && audio?.paused) engine.play().catch(() => undefined);
+    if (state.record) state.record.lastTimeMs = pendingSeekMs;
+  };
+
   // 3. The load watcher, at once.
-  const onTrackOrNonce = createTrackLoader(ctx, blobs, urls);
+  const onTrackOrNonce = createTrackLoader(ctx, blobs, urls, onSeek);
   cleanups.push(
     store.subscribe((s) => [s.nowPlaying?.id ?? null, s.loadNonce] as const, onTrackOrNonce, { equalityFn: sameTuple }),
   );
@@ -176,27 +199,6 @@ export function startAudioSession(options: AudioSessionOptions): AudioSession {
   cleanups.push(store.subscribe((s) => s.isPlaying, onPlayingFlag));
 
   // 6. Seeking.
-  const onSeek = () => {
-    const { seekNonce, pendingSeekMs, isPlaying } = player();
-    if (seekNonce === state.lastSeekNonce || pendingSeekMs === null) return;
-    state.lastSeekNonce = seekNonce;
-    state.lastReportedProgress = pendingSeekMs;
-    state.stalledAt = null;
-    // The element that plays now is about to be replaced: the new one starts there.
-    if (loading()) {
-      state.loadStartMs = pendingSeekMs;
-      if (state.record) state.record.lastTimeMs = pendingSeekMs;
-      return;
-    }
-    try {
-      engine.seek(pendingSeekMs);
-    } catch {
-      return;
-    }
-    const audio = engine.getActiveAudio();
-    if (isPlaying && audio?.paused) engine.play().catch(() => undefined);
-    if (state.record) state.record.lastTimeMs = pendingSeekMs;
-  };
   cleanups.push(store.subscribe((s) => [s.seekNonce, s.pendingSeekMs] as const, onSeek, { equalityFn: sameTuple }));
 
   // 7. Sound settings: the local copy at once, the account's when it answers (newest wins).
