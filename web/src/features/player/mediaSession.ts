@@ -84,7 +84,7 @@ export function handleMediaCommand(payload: MediaCommand | null | undefined): vo
     case "stop":
       return player.pause();
     case "toggle":
-      return player.isPlaying ? player.pause() : player.resume();
+      return player.togglePlayback();
     case "next":
       return player.next();
     case "previous":
