@@ -147,6 +147,24 @@ describeWithClients("realtime links between two clients in the host", [{ launch:
     await untilInPage(first, remoteBanner, "the remote-playback banner");
   };
 
+  // Where a computer's audio itself stands once song 7 sounds there (the store starts at the
+  // asked position whatever the element does), noted by the page as it happens: a poll could
+  // come after the song had gone round.
+  const watchArrival = (client: TarvelloClient) =>
+    inPage(
+      client,
+      `window.__arrived = null;
+       const engine = window.__crossfadeEngine;
+       for (const audio of [engine.getActiveAudio(), engine.getInactiveAudio()]) {
+         audio.addEventListener("timeupdate", () => {
+           if (window.__arrived !== null || audio !== engine.getActiveAudio() || !audio.src.includes("trk-07")) return;
+           if (audio.paused || audio.seeking || audio.readyState < 2 || !(audio.currentTime > 0)) return;
+           window.__arrived = { ms: Math.round(audio.currentTime * 1000), at: Date.now() };
+         });
+       }
+       return null;`,
+    );
+
   it("shows each computer in the other's picker, moves the music across and drives it from the first", async () => {
     const [first, second] = suite.clients;
     await serviceCall(null, "POST", "/__test/reset");
@@ -171,22 +189,7 @@ describeWithClients("realtime links between two clients in the host", [{ launch:
     // of it: the second repeats it, so that every check below still meets song 7. (The repeat
     // mode stays with each computer; the move does not carry it.)
     await inPage(second, `const p = window.__tarvelloPlayer.getState; for (let i = 0; i < 3 && p().repeatMode !== "track"; i++) p().cycleRepeatMode(); return p().repeatMode;`);
-    // Where the second's audio itself stands once song 7 sounds there (the store starts at the
-    // asked position whatever the element does), noted by the page as it happens: a poll could
-    // come after the song had gone round.
-    await inPage(
-      second,
-      `window.__arrived = null;
-       const engine = window.__crossfadeEngine;
-       for (const audio of [engine.getActiveAudio(), engine.getInactiveAudio()]) {
-         audio.addEventListener("timeupdate", () => {
-           if (window.__arrived !== null || audio !== engine.getActiveAudio() || !audio.src.includes("trk-07")) return;
-           if (audio.paused || audio.seeking || audio.readyState < 2 || !(audio.currentTime > 0)) return;
-           window.__arrived = { ms: Math.round(audio.currentTime * 1000), at: Date.now() };
-         });
-       }
-       return null;`,
-    );
+    await watchArrival(second);
     await clickIn(first, 'button[aria-label="Connect to a device"]');
     const listed = await untilInPage<string[]>(first, `(() => { const items = [...document.querySelectorAll('[role="menu"][aria-label="Devices"] [role="menuitem"]')].map((e) => e.textContent); return items.length > 0 && items; })()`, "the device list");
     assert.ok(
@@ -232,6 +235,28 @@ describeWithClients("realtime links between two clients in the host", [{ launch:
       return listener?.status === "playing" && listener.track?.providerTrackId === "trk-07" && listener;
     });
     assert.equal(friends.track?.providerTrackId, "trk-07");
+
+    // Back to the first, which played song 7 before: its stream URL is remembered, so nothing
+    // holds up the load, and the song still starts where it is asked to, not at 0. It repeats
+    // there too, as a start asked close to the song's end would otherwise move on at once.
+    await inPage(first, `const p = window.__tarvelloPlayer.getState; for (let i = 0; i < 3 && p().repeatMode !== "track"; i++) p().cycleRepeatMode(); return p().repeatMode;`);
+    await watchArrival(first);
+    await inPage(
+      first,
+      `window.__askedStart = null;
+       window.__tarvelloPlayer.subscribe((s, prev) => {
+         if (window.__askedStart === null && s.loadNonce !== prev.loadNonce && s.nowPlaying?.id === "trk-07") window.__askedStart = { ms: s.pendingSeekMs, at: Date.now() };
+       });
+       return null;`,
+    );
+    await clickIn(first, '[role="status"] button', "Play on this device");
+    await playerUntil(first, `s.nowPlaying?.id === "trk-07" && s.status === "playing"`, "song 7 to play on the first again");
+    const asked = await untilInPage<{ ms: number; at: number }>(first, `window.__askedStart`, "the take-over to reach the first");
+    const back = await untilInPage<{ ms: number; at: number }>(first, `window.__arrived`, "the first's audio to sound again");
+    assert.ok(
+      asked.ms >= 0 && back.ms >= asked.ms - 500 && back.ms <= asked.ms + (back.at - asked.at) + 1500,
+      `the first starts song 7 where it was asked to: asked for ${asked.ms} ms, sounds at ${back.ms} ms ${back.at - asked.at} ms later`,
+    );
   });
 
   it("comes back after a dropped socket, ignores malformed frames, and a refused ticket waits for a wake", async () => {

@@ -3,9 +3,16 @@ import { lazy, Suspense, useEffect, useRef, useState, type ReactNode, type RefOb
 import { BrowserRouter, useNavigate } from "react-router";
 import { queryClient } from "@/api";
 import { RouteTableProvider } from "@/design";
-import { AuthProvider, cachedSessionUser, useAuth } from "@/features/auth";
+import { AuthProvider, cachedSessionUser, useAuth, type AuthStatusKind } from "@/features/auth";
 import { preloadHomeScreen } from "@/features/browse";
-import { installBeforeQuitHandler, installDeepLinkBridge, installSessionWarning, installWindowChromeSync } from "./desktopBridge";
+import {
+  installBeforeQuitHandler,
+  installDeepLinkBridge,
+  installSessionWarning,
+  installWindowChromeSync,
+  keepEarlyMediaAsks,
+  type MediaAsk,
+} from "./desktopBridge";
 import { WindowDragRegion } from "./layout/WindowDragRegion";
 import { LoadingScreen } from "./layout/LoadingScreen";
 import { appRouteTable } from "./routes";
@@ -59,7 +66,7 @@ export function AppGate() {
   latestNavigate.current = navigate;
 
   useEffect(() => installDeepLinkBridge((path) => latestNavigate.current(path)), []);
-  const player = usePlayerFromSignIn(status === "signedIn");
+  const player = usePlayerFromSignIn(status);
   useEffect(() => installBeforeQuitHandler(() => player.current?.usePlayerStore.getState().pause()), [player]);
   useEffect(() => installSessionWarning(), []);
   useEffect(() => installWindowChromeSync(), []);
@@ -89,12 +96,23 @@ type PlayerFeature = typeof import("@/features/player");
  * Loads the player at the first sign-in and starts its bridge to the desktop's media controls
  * for the life of the page, so that a sign-out still clears the controls. Before the first
  * sign-in nothing can play, so the player's chunk stays out of the sign-in screen's first load.
+ * A play or pause of the media controls on the loading screen before then is kept for the
+ * player, which plays the song it restores (or not) as asked; the sign-in screen drops them.
  * The ref holds the player once it is loaded.
  */
-function usePlayerFromSignIn(signedIn: boolean): RefObject<PlayerFeature | null> {
+function usePlayerFromSignIn(status: AuthStatusKind): RefObject<PlayerFeature | null> {
   const player = useRef<PlayerFeature | null>(null);
   const [started, setStarted] = useState(false);
-  if (signedIn && !started) setStarted(true);
+  if (status === "signedIn" && !started) setStarted(true);
+  const takeEarlyAsks = useRef<(() => MediaAsk[]) | null>(null);
+  useEffect(() => {
+    const take = keepEarlyMediaAsks();
+    takeEarlyAsks.current = take;
+    return () => void take();
+  }, []);
+  useEffect(() => {
+    if (status === "signedOut") takeEarlyAsks.current?.();
+  }, [status]);
   useEffect(() => {
     if (!started) return;
     let stop: (() => void) | null = null;
@@ -102,7 +120,7 @@ function usePlayerFromSignIn(signedIn: boolean): RefObject<PlayerFeature | null>
     void import("@/features/player").then((feature) => {
       if (unmounted) return;
       player.current = feature;
-      stop = feature.startMediaSessionBridge();
+      stop = feature.startMediaSessionBridge(takeEarlyAsks.current?.() ?? []);
     });
     return () => {
       unmounted = true;

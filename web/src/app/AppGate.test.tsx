@@ -11,10 +11,13 @@ import { meOf, testListener } from "@/testing/users";
 import { slowMachineMs } from "@/testing/timing";
 import { installFakeService } from "@/testing/service";
 import { jsonResponse } from "@/testing/fetch";
-import { useMiniPlayer } from "@/features/player";
+import { useMiniPlayer, usePlayerStore } from "@/features/player";
+import { resetPlayer } from "@/testing/player";
 import { AppGate } from "./App";
 import { useUIStore } from "@/features/notify";
 import { installKeyboardShortcuts, useShortcutsDialogStore } from "./shortcuts/keyboardShortcuts";
+
+const mediaCommandEvent = "tarvello://media-command";
 
 // Watched, not replaced: a test knows when the signed-in application has put its shortcuts in place.
 vi.mock("./shortcuts/keyboardShortcuts", async (importOriginal) => {
@@ -190,6 +193,30 @@ describe("authentication gate", () => {
     await waitFor(() => expect(location).toBe("/library?sort=a"));
     expect(await screen.findByRole("button", { name: "Try again" })).toBeInTheDocument();
     expect(statusCalls(bridge)).toBe(2);
+  });
+});
+
+describe("the media controls on the loading screen", () => {
+  afterEach(() => resetPlayer());
+
+  // The host sends the media keys' and the tray's presses from the start; the player, which
+  // keeps a play or pause for the song it restores, loads only once the user is signed in.
+  it.each([
+    { name: "reach the player, in order, once the user is signed in", answer: signedIn(listener), taken: ["play", "toggle"] },
+    { name: "are dropped when the sign-in screen shows", answer: signedOut, taken: [] },
+  ])("a play and a toggle asked while the session is checked $name", async ({ answer, taken }) => {
+    const asked: string[] = [];
+    usePlayerStore.setState({ resume: () => void asked.push("play"), togglePlayback: () => void asked.push("toggle") });
+    const status = deferred<AuthStatus>();
+    const { bridge } = renderGate("/home", { auth_status: () => status.promise });
+    await waitFor(() => expect(bridge.listenerCount(mediaCommandEvent)).toBe(1));
+    for (const action of ["play", "next", "toggle"]) bridge.emit(mediaCommandEvent, { action });
+    await act(async () => status.resolve(answer));
+    if (taken.length > 0) await waitFor(() => expect(asked).toEqual(taken));
+    else expect(await screen.findByRole("heading", { name: "Log in to Tarvello" })).toBeInTheDocument();
+    expect(asked).toEqual(taken);
+    // From here on the player's own bridge (or, signed out, nobody) listens.
+    expect(bridge.listenerCount(mediaCommandEvent)).toBe(taken.length > 0 ? 1 : 0);
   });
 });
 

@@ -67,6 +67,30 @@ export function installSessionWarning(): Remover {
   return warning.remove;
 }
 
+/** A play or pause of the system's media controls or the tray, as the host sends it. */
+export interface MediaAsk {
+  action: string;
+}
+
+const keptMediaActions = new Set(["play", "pause", "toggle", "stop"]);
+
+/**
+ * The host sends the media keys' and the tray's commands as soon as the window exists, but the
+ * player that takes them loads only once the user is known to be signed in. The plays and
+ * pauses asked meanwhile (on the loading screen of a start) are kept, in order; the answer stops
+ * keeping them and answers them.
+ */
+export function keepEarlyMediaAsks(): () => MediaAsk[] {
+  const kept: MediaAsk[] = [];
+  const listener = listenForLife("tarvello://media-command", z.object({ action: z.string() }), ({ action }) => {
+    if (keptMediaActions.has(action)) kept.push({ action });
+  });
+  return () => {
+    listener.remove();
+    return kept.splice(0);
+  };
+}
+
 export const beforeQuitDelayMs = 1000;
 
 /** Pauses what plays before the host quits; pausePlayback is a no-op while the player is not loaded. */

@@ -8,6 +8,7 @@ import { usePlayerStore } from "@/features/player/playerStore";
 import type { PlayerFields, QueueItem, QueueItemSource, Track } from "@/features/player/playerTypes";
 import { makeQueueItem } from "@/features/player/queue/queueItems";
 import { cancelSmartShuffleRefill } from "@/features/player/queue/smartShuffle";
+import { keepAsksForRestore } from "@/features/player/store/askedBeforeRestore";
 
 export function track(id: string, durationMs = 200_000): Track {
   return {
@@ -28,6 +29,7 @@ export function tracks(...ids: string[]): Track[] {
 
 export function resetPlayer(): void {
   cancelSmartShuffleRefill();
+  keepAsksForRestore();
   usePlayerStore.setState(usePlayerStore.getInitialState(), true);
 }
 

@@ -212,6 +212,24 @@ describe("seek and volume arithmetic", () => {
   });
 });
 
+describe("play / pause", () => {
+  afterEach(() => resetPlayer());
+
+  // On the loading screen of a start nothing is loaded yet; the player keeps the ask for the
+  // song it restores, so the key must reach it (it does nothing once the player runs).
+  it.each([
+    { name: "with a song loaded", loaded: true },
+    { name: "with nothing loaded yet", loaded: false },
+  ])("Space asks the player to toggle $name", ({ loaded }) => {
+    resetPlayer();
+    if (loaded) playingQueue(["a"], 0);
+    const togglePlayback = vi.fn();
+    usePlayerStore.setState({ togglePlayback });
+    runShortcut("toggle", vi.fn());
+    expect(togglePlayback).toHaveBeenCalledOnce();
+  });
+});
+
 describe("actions that change the library, the panels and the window", () => {
   beforeEach(() => resetPlayer());
 

@@ -290,8 +290,9 @@ export function runShortcut(action: ShortcutAction, navigate: (path: string) => 
   }
   switch (action) {
     case "toggle":
-      if (player.nowPlaying || playbackCommands.isRemote()) playbackCommands.togglePlayback();
-      return;
+      // Also with nothing loaded: on the loading screen of a start the player keeps it for the
+      // song it restores (and does nothing with it once it runs).
+      return playbackCommands.togglePlayback();
     case "next":
       return playbackCommands.next();
     case "previous":

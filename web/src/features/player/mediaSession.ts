@@ -84,7 +84,7 @@ export function handleMediaCommand(payload: MediaCommand | null | undefined): vo
     case "stop":
       return player.pause();
     case "toggle":
-      return player.isPlaying ? player.pause() : player.resume();
+      return player.togglePlayback();
     case "next":
       return player.next();
     case "previous":
@@ -97,8 +97,11 @@ export function handleMediaCommand(payload: MediaCommand | null | undefined): vo
   }
 }
 
-/** Starts reporting to the host and taking its commands; the answer stops both. */
-export function startMediaSessionBridge(): () => void {
+/**
+ * Starts reporting to the host and taking its commands; the answer stops both. `earlier` are
+ * commands the page took for the player before it was loaded, handled in order once it listens.
+ */
+export function startMediaSessionBridge(earlier: readonly MediaCommand[] = []): () => void {
   let signature = "";
   const check = () => {
     const playing = currentNowPlaying();
@@ -130,6 +133,7 @@ export function startMediaSessionBridge(): () => void {
     },
     () => undefined,
   );
+  for (const command of earlier) handleMediaCommand(command);
 
   return () => {
     stopped = true;

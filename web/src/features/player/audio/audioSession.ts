@@ -7,6 +7,7 @@ import { getConnectivityMonitor, bindConnectivityMonitor, type ConnectivityMonit
 import type { UserPreferences } from "@/api/contracts";
 import { useAudioEffectsStore, syncAudioEffectsWithAccount, type AudioEffectsStore } from "../audioEffectsStore";
 import { isJamRemotePlayback, usePlayerStore } from "../playerStore";
+import { keepAsksForRestore, takeAskedBeforeRestore } from "../store/askedBeforeRestore";
 import { createBlobUrls } from "./blobUrls";
 import { startClockWatch } from "./clockWatch";
 import { bindEngineEvents } from "./engineEvents";
@@ -106,22 +107,51 @@ export function startAudioSession(options: AudioSessionOptions): AudioSession {
     engine.setVolume(s.isMuted ? 0 : s.volume);
     engine.setSilenced(isJamRemotePlayback(s));
     const restored = restoreQueue(s, storage);
-    // A play asked for before the session started (media keys, the tray or a shortcut on the
-    // loading screen, a song picked right after signing in again) wins over the remembered
-    // queue: that song plays, from where the store says it stands.
+    const asked = takeAskedBeforeRestore();
+    // A song picked (or played on) before the session started, right after signing in again,
+    // wins over the remembered queue: that song plays, from where the store says it stands.
     if (s.isPlaying && s.nowPlaying) {
       if (s.progress > 0) state.pendingRestore = { positionMs: s.progress, loadNonce: s.loadNonce };
     } else if (restored) {
       const loadNonce = restored.fields.loadNonce;
       if (restored.restorePositionMs !== null) state.pendingRestore = { positionMs: restored.restorePositionMs, loadNonce };
-      if ((options.playOnRestore ?? true) && s.autoResume) state.playAfterRestore = loadNonce;
-      store.setState(restored.fields);
+      if (asked === true) {
+        // Play was asked on the loading screen (media keys, the tray, the shortcut): the restored
+        // song plays as a resume would, and a pause asked from here on is heard like any other.
+        store.setState({ ...restored.fields, isPlaying: true, status: "loading" });
+      } else {
+        if (asked === null && (options.playOnRestore ?? true) && s.autoResume) state.playAfterRestore = loadNonce;
+        store.setState(restored.fields);
+      }
     }
   }
   cleanups.push(bindEngineEvents(ctx, blobs.sweep));
 
+  // Seeking (subscribed as step 6); the load watcher takes a seek asked with its load.
+  const onSeek = () => {
+    const { seekNonce, pendingSeekMs, isPlaying } = player();
+    if (seekNonce === state.lastSeekNonce || pendingSeekMs === null) return;
+    state.lastSeekNonce = seekNonce;
+    state.lastReportedProgress = pendingSeekMs;
+    state.stalledAt = null;
+    // The element that plays now is about to be replaced: the new one starts there.
+    if (loading()) {
+      state.loadStartMs = pendingSeekMs;
+      if (state.record) state.record.lastTimeMs = pendingSeekMs;
+      return;
+    }
+    try {
+      engine.seek(pendingSeekMs);
+    } catch {
+      return;
+    }
+    const audio = engine.getActiveAudio();
+    if (isPlaying && audio?.paused) engine.play().catch(() => undefined);
+    if (state.record) state.record.lastTimeMs = pendingSeekMs;
+  };
+
   // 3. The load watcher, at once.
-  const onTrackOrNonce = createTrackLoader(ctx, blobs, urls);
+  const onTrackOrNonce = createTrackLoader(ctx, blobs, urls, onSeek);
   cleanups.push(
     store.subscribe((s) => [s.nowPlaying?.id ?? null, s.loadNonce] as const, onTrackOrNonce, { equalityFn: sameTuple }),
   );
@@ -176,27 +206,6 @@ export function startAudioSession(options: AudioSessionOptions): AudioSession {
   cleanups.push(store.subscribe((s) => s.isPlaying, onPlayingFlag));
 
   // 6. Seeking.
-  const onSeek = () => {
-    const { seekNonce, pendingSeekMs, isPlaying } = player();
-    if (seekNonce === state.lastSeekNonce || pendingSeekMs === null) return;
-    state.lastSeekNonce = seekNonce;
-    state.lastReportedProgress = pendingSeekMs;
-    state.stalledAt = null;
-    // The element that plays now is about to be replaced: the new one starts there.
-    if (loading()) {
-      state.loadStartMs = pendingSeekMs;
-      if (state.record) state.record.lastTimeMs = pendingSeekMs;
-      return;
-    }
-    try {
-      engine.seek(pendingSeekMs);
-    } catch {
-      return;
-    }
-    const audio = engine.getActiveAudio();
-    if (isPlaying && audio?.paused) engine.play().catch(() => undefined);
-    if (state.record) state.record.lastTimeMs = pendingSeekMs;
-  };
   cleanups.push(store.subscribe((s) => [s.seekNonce, s.pendingSeekMs] as const, onSeek, { equalityFn: sameTuple }));
 
   // 7. Sound settings: the local copy at once, the account's when it answers (newest wins).
@@ -247,6 +256,7 @@ export function startAudioSession(options: AudioSessionOptions): AudioSession {
     stop() {
       if (state.stopped) return;
       state.stopped = true;
+      keepAsksForRestore();
       for (const cleanup of cleanups.reverse()) cleanup();
       // The signed-in application goes (sign-out): the engine lives on with the page, but no
       // song may sound on, and the media controls and tray, fed from the store, show it stopped.

@@ -87,6 +87,8 @@ export class FakeEngine {
   getInactiveAudio = () => this.idle as unknown as HTMLAudioElement;
 
   playUrl = vi.fn(async (url: string, _crossfadeMs?: number, _immediate?: boolean, startMs = 0) => {
+    // As the engine does, the elements change over only after a wait (for the audio context).
+    await this.ensureContext();
     const outgoing = this.active;
     this.activeIsA = !this.activeIsA;
     this.active.src = url;

@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { act } from "@testing-library/react";
 import { binding, player, resetPlayer, settle, track } from "@/testing/player";
+import { handleMediaCommand } from "../mediaSession";
 import { usePlayerStore } from "../playerStore";
 import { makeQueueItem } from "../queue/queueItems";
 import type { QueueItem } from "../playerTypes";
@@ -224,5 +225,42 @@ describe("the restore and the songs asked for around it", () => {
     expect(engine.playUrl).toHaveBeenLastCalledWith(streamOf(id), expect.any(Number), expect.any(Boolean), startMs);
     metadataArrives();
     expect(engine.active.currentTime).toBe(startMs / 1000);
+  });
+
+  // At a cold start nothing is loaded yet: media keys, the tray and the play shortcut on the
+  // loading screen ask a store without a song. The restored "b" (at 60 s) follows the last ask;
+  // the shell restores paused without one.
+  it.each([
+    { when: "before", asks: [], plays: false },
+    { when: "before", asks: ["play"], plays: true },
+    { when: "before", asks: ["toggle"], plays: true },
+    { when: "before", asks: ["toggle", "toggle"], plays: false },
+    { when: "before", asks: ["play", "pause"], plays: false },
+    { when: "before", asks: ["stop", "toggle"], plays: true },
+    { when: "before", asks: ["play", "stop"], plays: false },
+    { when: "during", asks: ["play"], plays: true },
+    { when: "during", asks: ["toggle"], plays: true },
+    { when: "during", asks: ["toggle", "pause"], plays: false },
+  ])("the system's controls asking $asks $when the restore: the restored song plays: $plays", async ({ when, asks, plays }) => {
+    const lookups = deferredLookups();
+    setStorage(remembered());
+    act(() => usePlayerStore.setState({ autoResume: true, rememberQueue: true }));
+    const ask = () => act(() => asks.forEach((action) => handleMediaCommand({ action })));
+    if (when === "before") ask();
+    start({ playOnRestore: false });
+    if (when === "during") ask();
+    lookups.answer("b");
+    await settle();
+    expect(player()).toMatchObject({ nowPlaying: { id: "b" }, isPlaying: plays });
+    if (plays) {
+      expect(engine.playUrl).toHaveBeenCalledTimes(1);
+      expect(engine.playUrl).toHaveBeenLastCalledWith(streamOf("b"), expect.any(Number), expect.any(Boolean), 60_000);
+    } else {
+      expect(engine.playUrl).not.toHaveBeenCalled();
+      expect(engine.active.src).toBe(streamOf("b"));
+      metadataArrives();
+      expect(engine.active.currentTime).toBe(60);
+      expect(engine.play).not.toHaveBeenCalled();
+    }
   });
 });

@@ -4,6 +4,7 @@ import { useUIStore } from "@/features/notify";
 import { player, settle, track, tracks } from "@/testing/player";
 import { usePlayerStore } from "../playerStore";
 import type { Track } from "../playerTypes";
+import { localPlayerAdapter, toConnectTrack } from "../connect/connectClient";
 import { offlineNothingNextMessage, rememberedStreamUrls } from "./audioSession";
 import { fakeOffline } from "./audioTestKit";
 import {
@@ -174,6 +175,50 @@ describe("loading the current track", () => {
       expect(player().progress).toBe(42_000);
       engine.tick(43);
       expect(player().progress).toBe(43_000);
+    });
+
+    // The user's ways of asking for a song at a position, as far as they reach the store.
+    const asks = {
+      "the store": (t: Track, at: number) => player().playTrack(t, { contextTracks: [t], startPositionMs: at }),
+      "a take-over from another device": (t: Track, at: number) =>
+        localPlayerAdapter().execute({ kind: "take_over", track: toConnectTrack(t), queue: [], positionMs: at, play: true, contextLabel: null }),
+      "listening along with a friend": (t: Track, at: number) =>
+        player().playTrack(t, { context: { type: "queue", id: "friend:u-ada", label: "Ada's listening" }, contextTracks: [t], startPositionMs: at }),
+    };
+    // A song played here before has its stream URL remembered (or its stored copy open): the
+    // load reaches the engine without waiting for anything, in the same store change as the seek.
+    it.each(
+      Object.keys(asks).flatMap((path) => [
+        { path, song: "asked for the first time", before: false, stored: false },
+        { path, song: "played here before", before: true, stored: false },
+        { path, song: "stored and played here before", before: true, stored: true },
+      ]),
+    )("starts at the position asked through $path, for a song $song", async ({ path, before, stored }) => {
+      answerSongsByUrl();
+      if (stored) offline.stored.add("b");
+      start();
+      if (before) {
+        play(track("b"));
+        await settle();
+        engine.tick(60);
+      }
+      play(track("a"));
+      await settle();
+      engine.tick(30);
+      const outgoing = engine.active;
+      engine.seek.mockClear();
+      act(() => asks[path as keyof typeof asks](track("b"), 24_000));
+      await settle();
+      const [played, , , startMs] = engine.playUrl.mock.lastCall ?? [];
+      expect(played).toEqual(stored ? expect.stringMatching(/^blob:.*b\.audio$/) : streamOf("b"));
+      // The start goes with the song: a seek now would land on the element fading out.
+      expect(startMs).toBe(24_000);
+      expect(engine.seek).not.toHaveBeenCalled();
+      expect(outgoing.currentTime).toBe(30);
+      expect(engine.active.currentTime).toBe(24);
+      engine.emit("playing");
+      engine.tick(25);
+      expect(player()).toMatchObject({ nowPlaying: { id: "b" }, progress: 25_000 });
     });
 
     it("takes a seek made while the URL resolves to the new track", async () => {

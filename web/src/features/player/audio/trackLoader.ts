@@ -22,8 +22,11 @@ export function closeRecordAsSkipped(ctx: SessionContext): void {
   void sendPlayLog(playLogEvent(closing, ctx.player(), { initial: false, wasSkipped: true }), "Sending Analytics:");
 }
 
-/** The store's track or load changed: load it, or let go when nothing is current. */
-export function createTrackLoader(ctx: SessionContext, blobs: BlobUrls, urls: StreamUrlMemo): () => void {
+/**
+ * The store's track or load changed: load it, or let go when nothing is current. `takeSeek` is
+ * the session's seek watcher, run while this load still counts as resolving.
+ */
+export function createTrackLoader(ctx: SessionContext, blobs: BlobUrls, urls: StreamUrlMemo, takeSeek: () => void): () => void {
   const { engine, player, store, state } = ctx;
 
   const clearLoading = (nonce: number) => endLoading(state, nonce);
@@ -93,6 +96,11 @@ export function createTrackLoader(ctx: SessionContext, blobs: BlobUrls, urls: St
         blobs.sweep();
         return;
       }
+      // A song chosen at a position raises its load and its seek in one store change, and the
+      // seek watcher hears of it after this watcher. A URL already at hand (a song played here
+      // before) gets here before that: the seek is taken now, as this load's start, or it would
+      // land on the element the engine is about to replace.
+      takeSeek();
       clearLoading(nonce);
       if (url === "") {
         player().reportError("unknown");

@@ -6,6 +6,7 @@ import { saveQueue } from "../audio/queueMemory";
 import type { GetPlayerState, PlayerActions, QueueItemSource, SetPlayerState } from "../playerTypes";
 import { makeQueueItem, radioStationIdOf } from "../queue/queueItems";
 import { loadSmartShuffleRecommendations, scheduleSmartShuffleRefill, topUpSmartShuffle } from "../queue/smartShuffle";
+import { askBeforeRestore, playAskedBeforeRestore } from "./askedBeforeRestore";
 import { isJamControlDenied } from "./jamGates";
 import { forgetDetachedCurrent, upcomingIndex } from "./upcoming";
 
@@ -66,6 +67,7 @@ export function transportActions(set: SetPlayerState, get: GetPlayerState): Tran
     pause() {
       const state = get();
       if (isJamControlDenied(state)) return;
+      if (!state.nowPlaying) askBeforeRestore(false);
       set({
         isPlaying: false,
         status: "paused",
@@ -76,7 +78,11 @@ export function transportActions(set: SetPlayerState, get: GetPlayerState): Tran
 
     resume() {
       const state = get();
-      if (isJamControlDenied(state) || !state.nowPlaying) return;
+      if (isJamControlDenied(state)) return;
+      if (!state.nowPlaying) {
+        askBeforeRestore(true);
+        return;
+      }
       if (state.networkHold) {
         const monitor = playerConnectivityMonitor();
         if (monitor && !monitor.isOnline()) {
@@ -91,8 +97,10 @@ export function transportActions(set: SetPlayerState, get: GetPlayerState): Tran
     },
 
     togglePlayback() {
-      if (get().isPlaying) get().pause();
-      else get().resume();
+      const state = get();
+      const playing = state.nowPlaying ? state.isPlaying : playAskedBeforeRestore();
+      if (playing) state.pause();
+      else state.resume();
     },
 
     seek(positionMs) {
