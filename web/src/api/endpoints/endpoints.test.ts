@@ -333,7 +333,7 @@ describe("lyrics past any real song", () => {
   const sized = (bytes: number) => "la ".repeat(Math.ceil(bytes / 3));
   it.each([
     ["a song's plain lyrics of 2 MB", () => jsonResponse({ lyrics: sized(2_000_000), snippet: null }), () => api.fetchTrackLyrics("trk-01"), { ok: false, failure: { code: "too_large" } }],
-    ["a song's plain lyrics of 100 kB", () => jsonResponse({ lyrics: sized(100_000), snippet: null }), () => api.fetchTrackLyrics("trk-01"), { ok: true, value: { snippet: null } }],
+    ["a song's plain lyrics of 500 kB", () => jsonResponse({ lyrics: sized(500_000), snippet: null }), () => api.fetchTrackLyrics("trk-01"), { ok: true, value: { snippet: null } }],
     ["synced lines of 2 MB", () => jsonResponse({ synced: true, lines: [{ timeMs: 0, text: sized(2_000_000) }] }), () => fetchLegacyLyrics("trk-01"), { ok: true, value: { ok: false, reason: "too_large" } }],
     ["3,001 synced lines", () => jsonResponse({ synced: true, lines: Array.from({ length: 3001 }, () => ({ timeMs: 0, text: "la" })) }), () => fetchLegacyLyrics("trk-01"), { ok: true, value: { ok: false, reason: "too_large" } }],
     ["3,000 synced lines", () => jsonResponse({ synced: true, lines: Array.from({ length: 3000 }, () => ({ timeMs: 0, text: "la" })) }), () => fetchLegacyLyrics("trk-01"), { ok: true, value: { ok: true, synced: true } }],
