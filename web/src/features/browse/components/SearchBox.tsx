@@ -14,7 +14,7 @@ import { Highlighted } from "./Highlighted";
 import { focusRing } from "./styles";
 
 export const searchPath = "/search";
-export const queryCutMessage = `Searches are limited to ${maxQueryLength} characters.`;
+const queryCutMessage = `Searches are limited to ${maxQueryLength} characters.`;
 
 type Option = { kind: "recent"; id: string; text: string } | QuickSearchEntry;
 
