@@ -131,13 +131,17 @@ boost::asio::awaitable<AuthResult<Unit>> AuthState::store_session(const TokenPai
 {
     if (auto saved = credential_set(pair.refresh_token); !saved)
         co_return saved.error();
-    auto guard = co_await m_session_lock.lock();
-    m_session.access_token = pair.access_token;
-    m_session.expires_at_ms = pair.access_token_expires_at_ms;
-    if (source == SessionSource::SignIn) {
-        m_session.user.reset();
-        m_session.me.reset();
+    {
+        auto guard = co_await m_session_lock.lock();
+        m_session.access_token = pair.access_token;
+        m_session.expires_at_ms = pair.access_token_expires_at_ms;
+        if (source == SessionSource::SignIn) {
+            m_session.user.reset();
+            m_session.me.reset();
+        }
     }
+    if (source == SessionSource::SignIn)
+        co_await end_pending_sign_in(m_pending_sign_in);
     co_return Unit {};
 }
 

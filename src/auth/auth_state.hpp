@@ -83,6 +83,7 @@ public:
     // Called once per run, from the saving task, when a session is first kept in memory only.
     void on_memory_only_session(std::function<void()> notice);
 
+    // A sign-in also ends the browser sign-in that waits, if any (`end_pending_sign_in`).
     boost::asio::awaitable<AuthResult<Unit>> store_session(const TokenPair& pair, SessionSource source);
     boost::asio::awaitable<void> clear_session();
     // A usable access token (refreshed when needed); absent when signed out.

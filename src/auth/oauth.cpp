@@ -183,6 +183,9 @@ AuthReply browser_sign_in(shell::AppHandle& app, AuthState& state, std::string p
     }
     if (auto* failure = std::get_if<SignInFailure>(&*outcome))
         co_return refusal(failure->message);
+    // Signed in another way meanwhile: the sign-in ends quietly with the session now held.
+    if (std::holds_alternative<SignedInAnotherWay>(*outcome))
+        co_return serialize_auth_status(co_await state.fetch_me());
 
     auto code = std::get<AuthorizationCode>(std::move(*outcome)).value;
     auto pair = co_await send_auth_request(state, kExchangePath, exchange_body(std::move(code), std::move(*verifier)));

@@ -92,6 +92,17 @@ boost::asio::awaitable<std::optional<SignInOutcome>> SignInReceiver::receive(std
     co_return co_await boost::asio::co_spawn(strand, race_timer(m_channel, wait), boost::asio::use_awaitable);
 }
 
+boost::asio::awaitable<void> end_pending_sign_in(PendingSignInSlot& slot)
+{
+    std::optional<PendingSignIn> ended;
+    {
+        auto guard = co_await slot.lock.lock();
+        ended = std::exchange(slot.pending, std::nullopt);
+    }
+    if (ended)
+        std::move(ended->sender).send(SignedInAnotherWay {});
+}
+
 std::pair<SignInSender, SignInReceiver> make_sign_in_channel(boost::asio::any_io_executor executor)
 {
     auto channel = std::make_shared<SignInChannel>(std::move(executor));

@@ -33,7 +33,11 @@ struct SignInFailure {
     std::string message;
     bool operator==(const SignInFailure&) const = default;
 };
-using SignInOutcome = std::variant<AuthorizationCode, SignInFailure>;
+// The user signed in another way (e-mail, registration) while the browser sign-in waited.
+struct SignedInAnotherWay {
+    bool operator==(const SignedInAnotherWay&) const = default;
+};
+using SignInOutcome = std::variant<AuthorizationCode, SignInFailure, SignedInAnotherWay>;
 
 class SignInChannel;
 class SignInReceiver;
@@ -84,5 +88,11 @@ struct PendingSignInSlot {
     AsyncMutex lock;
     std::optional<PendingSignIn> pending;
 };
+
+// Ends the browser sign-in that waits, if any, with `SignedInAnotherWay`: once a session is
+// stored its command has nothing left to wait for. Left waiting, it would end minutes later with
+// "Sign in timed out." over whatever the user does then, and a late callback would replace the
+// session with the one of the browser's account.
+boost::asio::awaitable<void> end_pending_sign_in(PendingSignInSlot& slot);
 
 }

@@ -1,3 +1,4 @@
+#include "auth/commands.hpp"
 #include "auth/oauth.hpp"
 #include "auth/pkce.hpp"
 #include "auth_fakes.hpp"
@@ -207,6 +208,27 @@ TEST_F(BrowserSignIn, NoCallbackInTimeEndsTheWaitAndALateLinkIsIgnored)
     callback("code=code-1&state=state-1");
     EXPECT_FALSE(brought_forward());
     EXPECT_EQ(transport->count(kExchange), 0);
+}
+
+TEST_F(BrowserSignIn, ASignInByEmailEndsTheWaitingOneQuietlyAndItsLateLinkIsIgnored)
+{
+    transport->on("POST /api/v1/auth/login", [this](const net::HttpRequest&) { return answer(200, token_pair("at-mail", "rt-mail", now_ms + 3'600'000)); });
+    auto browser = start_sign_in("google", 10min);
+    auto waiting = wait_for_pending();
+
+    auto mail = run(runtime, auth::auth_login(state, "listener@tarvello.test", "secret"));
+    ASSERT_TRUE(mail) << mail.error().message;
+    ASSERT_EQ(browser.wait_for(kPatience), std::future_status::ready) << "the browser sign-in still waits";
+    auto result = browser.get();
+    ASSERT_TRUE(result) << result.error().message;
+    EXPECT_EQ(result->at("signedIn"), true);
+    EXPECT_EQ(result->at("accessToken"), "at-mail");
+    EXPECT_FALSE(pending_state());
+
+    callback("code=code-1&state=" + waiting);
+    EXPECT_FALSE(brought_forward());
+    EXPECT_EQ(transport->count(kExchange), 0);
+    EXPECT_EQ(stored_token(), "rt-mail");
 }
 
 TEST_F(BrowserSignIn, ASecondSignInCancelsTheFirstAndOnlyItsStateCounts)

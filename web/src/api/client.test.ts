@@ -114,6 +114,37 @@ describe("answers", () => {
     expect(await client.request({ path: "/p", schema: Thing })).toEqual(expected);
   });
 
+  describe("with a largest size", () => {
+    // {"name":"…"} is 11 bytes around the name.
+    const named = (name: string, headers: Record<string, string> = {}) => () => new Response(JSON.stringify({ name }), { status: 200, headers });
+    const streamed = (name: string) => () => {
+      const bytes = new TextEncoder().encode(JSON.stringify({ name }));
+      const body = new ReadableStream<Uint8Array>({
+        start(controller) {
+          for (let at = 0; at < bytes.length; at += 16) controller.enqueue(bytes.slice(at, at + 16));
+          controller.close();
+        },
+      });
+      return new Response(body, { status: 200 });
+    };
+    const tooLarge = { ok: false, failure: { code: "too_large", message: "The answer is too large.", httpStatus: null, retryAfterSeconds: null } };
+    it.each([
+      ["an answer of exactly that size", named("x".repeat(89)), { ok: true, value: { name: "x".repeat(89) } }],
+      ["an answer one byte longer", named("x".repeat(90)), tooLarge],
+      ["an answer whose declared length is longer, before reading it", named("x", { "content-length": "101" }), tooLarge],
+      ["an answer sent in pieces, longer than the size", streamed("x".repeat(200)), tooLarge],
+      ["an answer sent in pieces, within the size", streamed("x".repeat(80)), { ok: true, value: { name: "x".repeat(80) } }],
+      ["an answer of fewer characters than bytes", named("é".repeat(45)), tooLarge],
+    ])("%s", async (_, answer, expected) => {
+      const parse = vi.spyOn(JSON, "parse");
+      const { client } = clientWith(answer);
+      expect(await client.request({ path: "/p", schema: Thing, maxBytes: 100 })).toEqual(expected);
+      // Nothing longer than the size is parsed.
+      expect(parse.mock.calls.every(([text]) => text.length <= 100)).toBe(true);
+      parse.mockRestore();
+    });
+  });
+
   it("does not read the body of a call without a schema", async () => {
     const { client } = clientWith(() => new Response(null, { status: 204 }));
     expect(await client.request({ path: "/p" })).toEqual({ ok: true, value: undefined });

@@ -44,6 +44,12 @@ export interface RequestOptions<S extends z.ZodTypeAny | undefined = undefined> 
   signal?: AbortSignal;
   /** The fetch cache mode; "no-store" for answers that must never come from a cache. */
   cache?: RequestCache;
+  /**
+   * The most bytes an answer may have: a longer one is not read further nor parsed, and fails
+   * with "too_large". For answers whose size the service does not bound and whose whole
+   * parse and display would stall the page (lyrics).
+   */
+  maxBytes?: number;
 }
 
 export type ResultOf<S> = S extends z.ZodTypeAny ? z.output<S> : undefined;
@@ -77,6 +83,7 @@ const failures = {
   sessionExpired: () => apiFailure("unauthenticated", "Your session expired. Sign in again.", 401),
   malformed: () => apiFailure("invalid_response", "Malformed response."),
   mismatch: () => apiFailure("contract_mismatch", "The server returned an unexpected shape."),
+  tooLarge: () => apiFailure("too_large", "The answer is too large."),
 };
 
 export function buildApiUrl(base: string, path: string, query?: QueryRecord): string {
@@ -96,12 +103,44 @@ function retryAfterHeader(response: Response): number | null {
   return Number.isNaN(value) ? null : value;
 }
 
-async function readJson(response: Response): Promise<{ ok: true; value: unknown } | { ok: false }> {
+/**
+ * The body parsed as JSON. With `maxBytes`, a body that proves longer is neither read further
+ * nor parsed: `tooLarge`.
+ */
+async function readJson(response: Response, maxBytes?: number): Promise<{ ok: true; value: unknown } | { ok: false; tooLarge?: true }> {
   try {
-    return { ok: true, value: JSON.parse(await response.text()) };
+    const text = maxBytes === undefined ? await response.text() : await boundedText(response, maxBytes);
+    if (text === null) return { ok: false, tooLarge: true };
+    return { ok: true, value: JSON.parse(text) };
   } catch {
     return { ok: false };
   }
+}
+
+/** The body as text, or null as soon as it proves longer than `maxBytes`. */
+async function boundedText(response: Response, maxBytes: number): Promise<string | null> {
+  const declared = Number.parseInt(response.headers.get("content-length") ?? "", 10);
+  if (declared > maxBytes) {
+    void response.body?.cancel().catch(() => undefined);
+    return null;
+  }
+  if (!response.body) {
+    const text = await response.text();
+    return new TextEncoder().encode(text).byteLength > maxBytes ? null : text;
+  }
+  const reader = response.body.getReader();
+  const decoder = new TextDecoder();
+  let text = "";
+  let size = 0;
+  for (let piece = await reader.read(); !piece.done; piece = await reader.read()) {
+    size += piece.value.byteLength;
+    if (size > maxBytes) {
+      void reader.cancel().catch(() => undefined);
+      return null;
+    }
+    text += decoder.decode(piece.value, { stream: true });
+  }
+  return text + decoder.decode();
 }
 
 async function errorFailure(response: Response): Promise<ApiFailure> {
@@ -219,8 +258,8 @@ export function createApiClient(options: ApiClientOptions): ApiClient {
 
     if (!response.ok) return fail(await errorFailure(response));
     if (!request.schema) return { ok: true, value: undefined };
-    const json = await readJson(response);
-    if (!json.ok) return fail(failures.malformed());
+    const json = await readJson(response, request.maxBytes);
+    if (!json.ok) return fail(json.tooLarge ? failures.tooLarge() : failures.malformed());
     const parsed = request.schema.safeParse(json.value);
     return parsed.success ? { ok: true, value: parsed.data } : fail(failures.mismatch());
   }

@@ -5,7 +5,7 @@
 // which encodes and checks the id and brings the deadline and the contract check.
 import { z } from "zod";
 import { apiTokenProvider } from "./apiClient";
-import { LyricLine } from "./contracts";
+import { LyricLine, lyricsMaxBytes, lyricsMaxLines } from "./contracts";
 import { apiPath, call } from "./endpoints/call";
 import { nativeSchemeFetch } from "./nativeFetch";
 import { clientVersionString, serviceUrl } from "./service";
@@ -33,14 +33,18 @@ export type LegacyLyrics = z.infer<typeof LegacyLyrics>;
 
 const BodyWithLines = z.object({ synced: z.unknown(), lines: z.array(z.unknown()) });
 
+/** The older form's answer for lyrics too large to show (beyond `lyricsMaxBytes` or `lyricsMaxLines`). */
+export const lyricsTooLarge: LegacyLyrics = { ok: false, reason: "too_large" };
+
 /**
  * The synced-lyrics answer in the older lyrics form: a body with a list of lines becomes
- * {ok, synced (true only when the body says so), lines}; any other body is not_found. Lines
- * of the wrong shape fail the contract check.
+ * {ok, synced (true only when the body says so), lines}; more lines than `lyricsMaxLines` are
+ * too large, any other body is not_found. Lines of the wrong shape fail the contract check.
  */
 export const LegacyLyricsAnswer = z.unknown().transform((body, context): LegacyLyrics => {
   const withLines = BodyWithLines.safeParse(body);
   if (!withLines.success) return { ok: false, reason: "not_found" };
+  if (withLines.data.lines.length > lyricsMaxLines) return lyricsTooLarge;
   const lines = z.array(LyricLine).safeParse(withLines.data.lines);
   if (!lines.success) {
     context.addIssue({ code: z.ZodIssueCode.custom, message: "The lyric lines are not valid." });
@@ -51,10 +55,12 @@ export const LegacyLyricsAnswer = z.unknown().transform((body, context): LegacyL
 
 /**
  * The synced lyrics of a track (its bare id) in the older form, never from a cache. An id
- * that is empty, "." or ".." is refused without sending anything.
+ * that is empty, "." or ".." is refused without sending anything; an answer longer than
+ * `lyricsMaxBytes` is not parsed and answers `lyricsTooLarge`.
  */
-export function fetchLegacyLyrics(trackId: string, signal?: AbortSignal): Promise<ApiResult<LegacyLyrics>> {
-  return call(apiPath`/api/v1/tracks/${trackId}/lyrics/lines`, LegacyLyricsAnswer, { cache: "no-store", signal });
+export async function fetchLegacyLyrics(trackId: string, signal?: AbortSignal): Promise<ApiResult<LegacyLyrics>> {
+  const result = await call(apiPath`/api/v1/tracks/${trackId}/lyrics/lines`, LegacyLyricsAnswer, { cache: "no-store", signal, maxBytes: lyricsMaxBytes });
+  return !result.ok && result.failure.code === "too_large" ? { ok: true, value: lyricsTooLarge } : result;
 }
 
 const publicPrefixes = ["/api/v1/auth/password/", "/api/v1/auth/oauth/providers"];

@@ -7,7 +7,7 @@ import { ToastViewport } from "@/features/notify";
 import { startRadio } from "@/features/browse";
 import { setTrackRowServices } from "@/features/songs";
 import { librarySongServices, TrackLikeState } from "@/features/library";
-import { offlinePlaybackSource, startOfflineStore, trackDownloadsSource } from "@/features/offline";
+import { downloadWhileSignedIn, offlinePlaybackSource, startOfflineStore, trackDownloadsSource } from "@/features/offline";
 import { AudioProvider, MiniPlayerView, restoreWindowAfterReload, setOfflinePlayback, setTrackLikeState, useMiniPlayer } from "@/features/player";
 import { jamBannerFor, useActiveJamSummary, useRealtimeConnections } from "@/features/social";
 import { RouteSkeleton } from "@/design";
@@ -66,6 +66,8 @@ function SignedInScreens() {
     void startOfflineStore();
     void restoreWindowAfterReload();
   }, []);
+  // Signed out, downloads stop asking the service for songs; the next sign-in lets them go on.
+  useEffect(downloadWhileSignedIn, []);
   useEffect(() => installKeyboardShortcuts((path) => void latestNavigate.current(path)), []);
 
   if (preferences.isPending) {

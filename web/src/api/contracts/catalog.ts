@@ -92,6 +92,16 @@ export type TrackDetail = z.infer<typeof TrackDetail>;
 export const TrackLyrics = z.object({ lyrics: nullableText(), snippet: nullableText() });
 export type TrackLyrics = z.infer<typeof TrackLyrics>;
 
+/**
+ * The largest lyrics the page takes. A real song's lyrics are a few kilobytes and at most some
+ * hundreds of lines (an hour-long piece with a line every two seconds: 1,800, some 300 kB in a
+ * script of three bytes a character); an answer far beyond is refused as no lyrics rather than
+ * parsed and drawn whole, which stalls the page for as long as it takes (10 MB: half a minute;
+ * at this limit about a second).
+ */
+export const lyricsMaxBytes = 524_288;
+export const lyricsMaxLines = 3_000;
+
 export const LyricLine = z.object({ timeMs: nullableCount(), text: z.string() });
 export type LyricLine = z.infer<typeof LyricLine>;
 

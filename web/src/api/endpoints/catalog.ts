@@ -19,6 +19,7 @@ import {
   StationDeleted,
   TrackDetail,
   TrackLyrics,
+  lyricsMaxBytes,
   type RadioSeedType,
   type RadioTune,
   type RecommendationPrefsPatch,
@@ -45,7 +46,7 @@ export const fetchGenreFeed = (slug: string, page: number) =>
 
 export const fetchTrackDetail = (id: string) => call(apiPath`/api/v1/tracks/${id}`, TrackDetail);
 
-export const fetchTrackLyrics = (id: string) => call(apiPath`/api/v1/tracks/${id}/lyrics`, TrackLyrics);
+export const fetchTrackLyrics = (id: string) => call(apiPath`/api/v1/tracks/${id}/lyrics`, TrackLyrics, { maxBytes: lyricsMaxBytes });
 
 export const fetchAlbumDetail = (id: string) => call(apiPath`/api/v1/albums/${id}`, AlbumDetail);
 

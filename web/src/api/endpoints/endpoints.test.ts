@@ -5,6 +5,7 @@ import { nativeApiBase } from "../nativeFetch";
 import type { PlayLogEntry, RadioTune } from "../contracts";
 import { jsonResponse, recordingFetch, type RecordedRequest } from "@/testing/fetch";
 import { apiEndpoints as api } from "./index";
+import { fetchLegacyLyrics } from "../legacyRoutes";
 import { completeSpotifyConnect, fetchPlaylistView, fetchStats, logPlay, requestSpotifyAuthorize } from "./outside";
 
 const apiBase = nativeApiBase();
@@ -325,5 +326,19 @@ describe("unsafe path parts", () => {
   it("encodes query values written into the path", async () => {
     await api.fetchRecents("1&limit=500" as never, 5);
     expect(requests[0]?.url).toBe(`${apiBase}/api/v1/library/recents?offset=1%26limit%3D500&limit=5`);
+  });
+});
+
+describe("lyrics past any real song", () => {
+  const sized = (bytes: number) => "la ".repeat(Math.ceil(bytes / 3));
+  it.each([
+    ["a song's plain lyrics of 2 MB", () => jsonResponse({ lyrics: sized(2_000_000), snippet: null }), () => api.fetchTrackLyrics("trk-01"), { ok: false, failure: { code: "too_large" } }],
+    ["a song's plain lyrics of 500 kB", () => jsonResponse({ lyrics: sized(500_000), snippet: null }), () => api.fetchTrackLyrics("trk-01"), { ok: true, value: { snippet: null } }],
+    ["synced lines of 2 MB", () => jsonResponse({ synced: true, lines: [{ timeMs: 0, text: sized(2_000_000) }] }), () => fetchLegacyLyrics("trk-01"), { ok: true, value: { ok: false, reason: "too_large" } }],
+    ["3,001 synced lines", () => jsonResponse({ synced: true, lines: Array.from({ length: 3001 }, () => ({ timeMs: 0, text: "la" })) }), () => fetchLegacyLyrics("trk-01"), { ok: true, value: { ok: false, reason: "too_large" } }],
+    ["3,000 synced lines", () => jsonResponse({ synced: true, lines: Array.from({ length: 3000 }, () => ({ timeMs: 0, text: "la" })) }), () => fetchLegacyLyrics("trk-01"), { ok: true, value: { ok: true, synced: true } }],
+  ])("%s", async (_, answer, read, expected) => {
+    vi.stubGlobal("fetch", recordingFetch(answer).fetchImpl);
+    expect(await read()).toMatchObject(expected);
   });
 });

@@ -39,6 +39,14 @@ describe("searchHistoryStore", () => {
     expect(stored()).toEqual({ state: { recent: ["daft punk"] }, version: 0 });
   });
 
+  it("keeps no more of a text than a search takes, also of one stored before", async () => {
+    searchHistoryStore.getState().addRecent("a".repeat(100_000));
+    expect(recent()).toEqual(["a".repeat(200)]);
+    localStorage.setItem(searchHistoryKey, JSON.stringify({ state: { recent: ["b".repeat(100_000), "c"] }, version: 0 }));
+    await searchHistoryStore.persist.rehydrate();
+    expect(recent()).toEqual(["b".repeat(200), "c"]);
+  });
+
   it("reads a stored list back and ignores one of another shape", async () => {
     localStorage.setItem(searchHistoryKey, JSON.stringify({ state: { recent: ["x", 3, "y"] }, version: 0 }));
     await searchHistoryStore.persist.rehydrate();

@@ -2,6 +2,7 @@
 // duplicates, at most ten.
 import { create } from "zustand";
 import { createJSONStorage, persist } from "zustand/middleware";
+import { boundQuery } from "./api/search";
 
 export const searchHistoryKey = "tarvello-search-history";
 export const searchHistoryLimit = 10;
@@ -17,8 +18,9 @@ export const searchHistoryStore = create<SearchHistoryState>()(
   persist(
     (set) => ({
       recent: [],
+      // Only what a search can take is kept: a longer text is cut as the search cuts it.
       addRecent: (text) => {
-        const entry = text.trim();
+        const entry = boundQuery(text.trim()).trim();
         if (entry === "") return;
         set(({ recent }) => ({ recent: [entry, ...recent.filter((item) => item !== entry)].slice(0, searchHistoryLimit) }));
       },
@@ -34,7 +36,7 @@ export const searchHistoryStore = create<SearchHistoryState>()(
       merge: (stored, current) => {
         const recent = (stored as { recent?: unknown } | undefined)?.recent;
         if (!Array.isArray(recent)) return current;
-        const texts = recent.filter((item): item is string => typeof item === "string");
+        const texts = recent.filter((item): item is string => typeof item === "string").map((item) => boundQuery(item));
         return { ...current, recent: texts.slice(0, searchHistoryLimit) };
       },
     },

@@ -1,11 +1,12 @@
 import type { InvalidateQueryFilters } from "@tanstack/react-query";
-import { apiEndpoints, queryClient, type ApiResult } from "@/api";
+import { apiEndpoints, queryClient, type ApiFailure, type ApiResult } from "@/api";
 import { bareId } from "@/features/songs";
 import { artistReadsKey, libraryKeys } from "./api/keys";
 import { getLibrarySnapshotAction } from "./api/library";
 import { checkIfLikedBatch } from "./api/likedMap";
 import { getAlbumTracksAction, getLikedTracksAction, getPlaylistTracksForQueueAction } from "./api/queueTracks";
 import { reloadLibrary, useLibraryStore } from "./libraryStore";
+import { createWriteHold, heldWrite } from "./writeHold";
 
 // The changes to the user's library on the service (the reads that turn an album, a playlist
 // or Liked Songs into tracks for the queue live in api/). None of them throws: a write answers
@@ -82,7 +83,10 @@ function keepLikedCountInStep(isLiked: boolean): void {
   void reloadLibrary().catch(() => undefined);
 }
 
-export async function toggleLikedTrack(input: string | { trackId: string }): Promise<ActionResult<{ isLiked: boolean }>> {
+/** The waits the service asked for after refusing a like; the like buttons read it before they change. */
+export const likeHold = createWriteHold();
+
+export const toggleLikedTrack = heldWrite(likeHold, async (input: string | { trackId: string }): Promise<ActionResult<{ isLiked: boolean }>> => {
   const trackId = typeof input === "string" ? input : input?.trackId;
   if (!isText(trackId) || trackId === "") return invalid;
   const result = invalidateOnSuccess(await apiEndpoints.toggleLike(trackId), [{ queryKey: libraryKeys.liked() }]);
@@ -92,7 +96,10 @@ export async function toggleLikedTrack(input: string | { trackId: string }): Pro
   }
   const code = failureCode(result.failure);
   return { ok: false, reason: likeFailureReasons.includes(code) ? code : "internal_error", ...retryAfterOf(result.failure) };
-}
+});
+
+/** A refused write's reason, a 429 counted as too many changes, with the wait the service named. */
+const refusal = (failure: ApiFailure) => ({ ok: false, reason: failureCode(failure), ...retryAfterOf(failure) }) as const;
 
 export interface AlbumSaveRequest {
   albumId: string;
@@ -102,10 +109,11 @@ export interface AlbumSaveRequest {
   isSaved: boolean;
 }
 
-export async function toggleAlbumSaveAction(request: AlbumSaveRequest): Promise<{ ok: boolean }> {
-  if (!isText(request?.albumId)) return notSent;
-  return invalidateOnSuccess(toActionResult(await apiEndpoints.toggleAlbumSave(request)), [libraryListsOnly]);
-}
+export const toggleAlbumSaveAction = heldWrite(createWriteHold(), async (request: AlbumSaveRequest): Promise<ActionResult> => {
+  if (!isText(request?.albumId)) return invalid;
+  const result = invalidateOnSuccess(await apiEndpoints.toggleAlbumSave(request), [libraryListsOnly]);
+  return result.ok ? { ok: true } : refusal(result.failure);
+});
 
 export interface ArtistFollowRequest {
   artistId: string;
@@ -115,14 +123,17 @@ export interface ArtistFollowRequest {
   isFollowing: boolean;
 }
 
-export async function toggleFollowArtistAction(request: ArtistFollowRequest): Promise<ActionResult<{ isFollowing: boolean }>> {
-  if (!isText(request?.artistId)) return invalid;
-  // The artist's page is read again (its followers and follow state), under either form of its id.
-  const artistReads = [...new Set([request.artistId, bareId(request.artistId)])].map((id) => ({ queryKey: artistReadsKey(id) }));
-  const result = invalidateOnSuccess(await apiEndpoints.toggleArtistFollow(request), [libraryListsOnly, ...artistReads]);
-  if (!result.ok) return { ok: false, reason: result.failure.code };
-  return { ok: true, isFollowing: result.value.isFollowing };
-}
+export const toggleFollowArtistAction = heldWrite(
+  createWriteHold(),
+  async (request: ArtistFollowRequest): Promise<ActionResult<{ isFollowing: boolean }>> => {
+    if (!isText(request?.artistId)) return invalid;
+    // The artist's page is read again (its followers and follow state), under either form of its id.
+    const artistReads = [...new Set([request.artistId, bareId(request.artistId)])].map((id) => ({ queryKey: artistReadsKey(id) }));
+    const result = invalidateOnSuccess(await apiEndpoints.toggleArtistFollow(request), [libraryListsOnly, ...artistReads]);
+    if (!result.ok) return refusal(result.failure);
+    return { ok: true, isFollowing: result.value.isFollowing };
+  },
+);
 
 export async function togglePinArtistAction({ artistId, isPinned }: { artistId: string; isPinned: boolean }): Promise<{ ok: boolean }> {
   if (!isText(artistId)) return notSent;

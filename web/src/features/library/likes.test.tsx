@@ -3,7 +3,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { jsonResponse } from "@/testing/fetch";
 import { clearDedupedReads } from "@/api";
 import { useLibraryStore } from "./libraryStore";
-import { likeBatchWindowMs, loadLikeState, resetLikeHold, resetLikes, useLikesStore, useTrackLike } from "./likesStore";
+import { likeBatchWindowMs, loadLikeState, resetLikes, useLikesStore, useTrackLike } from "./likesStore";
+import { resetWriteHolds } from "./writeHold";
 import { resetToasts, shownToast } from "@/testing/library";
 import { failure, fakeApi, type FakeApi, type Route } from "@/testing/fakeApi";
 
@@ -31,7 +32,7 @@ const advance = (ms: number) => act(async () => void (await vi.advanceTimersByTi
 beforeEach(() => {
   vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
   resetLikes();
-  resetLikeHold();
+  resetWriteHolds();
   resetToasts();
   liked = new Set(["a", "c"]);
   api = fakeApi({ [batchKey]: answerBatch });

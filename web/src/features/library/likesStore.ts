@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useState, type ReactNode } from "react";
 import { create } from "zustand";
 import { useUIStore } from "@/features/notify";
-import { toggleLikedTrack, writeFailureMessage, type ActionResult } from "./actions";
+import { likeHold, toggleLikedTrack, writeFailureMessage, type ActionResult } from "./actions";
 import { fetchLikedBatch } from "./api/likedMap";
 
 // Whether the user likes each track the page has shown. Ids come from the service, so the
@@ -98,15 +98,6 @@ export type LikeToggleOutcome = "changed" | "failed" | "ignored";
 
 export const likeChangeFailedMessage = "Could not update Liked Songs.";
 
-// After the service refused a like for too many changes and named a wait, presses within that
-// wait are not sent: each says how long is left, and the first press after it is sent again.
-let likesHeldUntil = 0;
-
-/** Ends a wait for a test that starts afresh. */
-export function resetLikeHold(): void {
-  likesHeldUntil = 0;
-}
-
 /** The like state of one track for a like button, with its toggle. */
 export function useTrackLike(trackId: string | null | undefined): { isLiked: boolean; busy: boolean; toggle: () => Promise<LikeToggleOutcome> } {
   const recorded = useLikesStore((state) => (trackId ? state.likes.get(trackId) : undefined));
@@ -130,9 +121,11 @@ export function useTrackLike(trackId: string | null | undefined): { isLiked: boo
   const toggle = useCallback(async (): Promise<LikeToggleOutcome> => {
     if (!trackId || busy) return "ignored";
     const ui = useUIStore.getState();
-    const heldMs = likesHeldUntil - Date.now();
-    if (heldMs > 0) {
-      ui.showError(writeFailureMessage({ reason: "rate_limited", retryAfterSeconds: Math.ceil(heldMs / 1000) }, likeChangeFailedMessage));
+    // Within a wait the service asked for, a press is not sent: it says how long is left, and the
+    // heart does not flip and flip back.
+    const left = likeHold.secondsLeft();
+    if (left > 0) {
+      ui.showError(writeFailureMessage({ reason: "rate_limited", retryAfterSeconds: left }, likeChangeFailedMessage));
       return "failed";
     }
     setToggling(true);
@@ -154,7 +147,6 @@ export function useTrackLike(trackId: string | null | undefined): { isLiked: boo
       const result = await toggleLikedTrack(trackId).catch((): ActionResult<{ isLiked: boolean }> => ({ ok: false, reason: "network" }));
       useLikesStore.getState().setLiked(trackId, result.ok ? result.isLiked : previous);
       if (result.ok) return "changed";
-      if (result.reason === "rate_limited" && result.retryAfterSeconds !== undefined) likesHeldUntil = Date.now() + result.retryAfterSeconds * 1000;
       ui.showError(writeFailureMessage(result, likeChangeFailedMessage));
       return "failed";
     } finally {

@@ -1,5 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { ApiResult } from "@/api";
+import type { SongsResponse } from "@/api/contracts";
 import { offlineEntry, trackView } from "@/testing/tracks";
+import { createDownloadUrlResolver } from "./api/resolveDownloadUrl";
 import type { DownloadedFile, OfflineFiles, ProgressCallback } from "./files/filesAdapter";
 import {
   createDownloadManager,
@@ -82,14 +85,14 @@ function storedIndex(entries: Record<string, OfflineTrackEntry>, extra: Partial<
   return { ...emptyOfflineIndex, settings: { ...emptyOfflineIndex.settings }, tracks: idRecord(entries), ...extra };
 }
 
-function setup(stored: unknown = null, link: ConnectionState = "ok") {
+function setup(stored: unknown = null, link: ConnectionState = "ok", resolveUrl = async (id: string) => `https://media.example/${id}`) {
   const fake = fakeFiles();
   let connection = link;
   let clock = 1000;
   const written: OfflineIndex[] = [];
   const manager: DownloadManager = createDownloadManager({
     files: fake.files,
-    resolveUrl: vi.fn(async (id: string) => `https://media.example/${id}`),
+    resolveUrl: vi.fn(resolveUrl),
     connection: () => connection,
     readIndex: () => stored,
     writeIndex: (index) => written.push(index),
@@ -265,6 +268,52 @@ describe("blocks", () => {
     env.manager.updateSettings({ wifiOnly: false });
     await settle();
     expect(env.started()).toEqual(["a"]);
+  });
+});
+
+describe("sign-out", () => {
+  it("stops the queued songs from asking the service, leaves them as they were, and goes on at the next sign-in", async () => {
+    // The service as it answers a song's sources: with the session, or 401 once it has ended.
+    let signedIn = true;
+    const fetchSource = vi.fn(async (): Promise<ApiResult<SongsResponse>> =>
+      signedIn
+        ? { ok: true, value: { success: true, data: [{ id: "s", downloadUrl: [{ quality: "320kbps", url: "https://media.example/s" }] }] } }
+        : { ok: false, failure: { code: "unauthenticated", message: "Your session expired. Sign in again.", httpStatus: 401, retryAfterSeconds: null } },
+    );
+    const env = setup(null, "ok", createDownloadUrlResolver(fetchSource));
+    await env.manager.start();
+    env.manager.downloadTracks(["a", "b", "c", "d", "e", "f", "g", "h"].map(track));
+    await settle();
+    expect(env.started()).toEqual(["a", "b"]);
+
+    signedIn = false;
+    env.manager.sessionChanged(false);
+    // The transfers under way end as they do; nothing else starts, however long it is left.
+    await env.finish("a");
+    await env.finish("b");
+    await vi.advanceTimersByTimeAsync(15_000);
+    expect(fetchSource).toHaveBeenCalledTimes(2);
+    const waiting = ["c", "d", "e", "f", "g", "h"].map(env.entry);
+    expect(waiting.every((e) => e.state === "queued" && e.attempts === 0 && e.error === null)).toBe(true);
+
+    signedIn = true;
+    env.manager.sessionChanged(true);
+    await settle();
+    expect(env.started()).toEqual(["a", "b", "c", "d"]);
+  });
+
+  it("lets a song whose source was refused as the session ended wait, uncounted and without a message", async () => {
+    const fetchSource = async (): Promise<ApiResult<SongsResponse>> => ({
+      ok: false,
+      failure: { code: "unauthenticated", message: "Your session expired. Sign in again.", httpStatus: 401, retryAfterSeconds: null },
+    });
+    const env = setup(null, "ok", createDownloadUrlResolver(fetchSource));
+    await env.manager.start();
+    env.manager.downloadTracks([track("a")]);
+    await settle();
+    env.manager.sessionChanged(false);
+    await vi.advanceTimersByTimeAsync(15_000);
+    expect(env.entry("a")).toMatchObject({ state: "queued", attempts: 0, error: null });
   });
 });
 

@@ -59,6 +59,12 @@ export interface DownloadManager {
   recheckSpace(): Promise<void>;
   syncBackup(tracks: readonly TrackView[]): Promise<void>;
   updateSettings(settings: Partial<OfflineSettings>): void;
+  /**
+   * Whether someone is signed in. A song's source is asked of the service with the user's
+   * session, so signed out no download starts (those running end as they do); the queue and the
+   * stored songs stay, and go on at the next sign-in.
+   */
+  sessionChanged(signedIn: boolean): void;
   playableUri(trackId: string): string | null;
 }
 
@@ -137,6 +143,7 @@ export function createDownloadManager(options: DownloadManagerOptions): Download
   const pendingRemovals = new Map<string, number>();
   let restartTimer: ReturnType<typeof setTimeout> | null = null;
   let startRun: Promise<void> | null = null;
+  let signedOut = false;
   // Calls made before the stored index is loaded wait here, in order, and run after it.
   let accepting = false;
   const held: (() => Promise<void> | void)[] = [];
@@ -172,7 +179,7 @@ export function createDownloadManager(options: DownloadManagerOptions): Download
 
   function scheduleDownloads(): void {
     const { started, blocked, index } = store.getState();
-    if (!started) return;
+    if (!started || signedOut) return;
     const link = connection();
     const reason: BlockReason | null =
       link === "offline"
@@ -457,6 +464,10 @@ export function createDownloadManager(options: DownloadManagerOptions): Download
         commit({ ...index, settings: merged });
         scheduleDownloads();
       });
+    },
+    sessionChanged(signedIn) {
+      signedOut = !signedIn;
+      scheduleDownloads();
     },
     playableUri(trackId) {
       const { tracks } = current();

@@ -1,5 +1,6 @@
 // The offline feature: the offline index, the download manager and the download screens.
 export {
+  downloadWhileSignedIn,
   startOfflineStore,
   getDownloadManager,
   offlineManager,

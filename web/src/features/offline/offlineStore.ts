@@ -45,6 +45,16 @@ export const trackDownloadsSource: TrackDownloads = {
 };
 
 /**
+ * Lets downloads ask the service for songs while the signed-in shell is shown: called as it
+ * mounts, the function it answers runs as it goes at sign-out.
+ */
+export function downloadWhileSignedIn(): () => void {
+  const downloads = getDownloadManager();
+  downloads.sessionChanged(true);
+  return () => downloads.sessionChanged(false);
+}
+
+/**
  * Starts the offline machinery once per page: the folder for playable URLs, the connection
  * listeners, the artwork synchronisation, the stored index and the backup feed. Later calls
  * do nothing. The index and the stored songs stay across sign-out and another user's sign-in.

@@ -2,6 +2,7 @@
 // records and never throw for a failed request; the mutations in api/follow.ts wrap them and
 // mark the reads they change.
 import { apiEndpoints } from "@/api";
+import { createWriteHold, failureCode, heldWrite } from "@/features/library";
 
 export type FollowFailureReason = "unauthenticated" | "invalid_input" | "not_found" | "self_follow" | "blocked" | "rate_limited" | "internal_error";
 
@@ -21,18 +22,19 @@ export const followFailureMessages: Record<string, string> = {
 
 export const followFailureMessage = (reason: string) => followFailureMessages[reason] ?? "Something went wrong. Try again.";
 
-/** Follows or unfollows a user; the service answers the new state. */
-export async function toggleFollowAction(input: unknown): Promise<FollowOutcome> {
+/** Follows or unfollows a user; the service answers the new state. Kept to the waits the service asks for. */
+export const toggleFollowAction = heldWrite(createWriteHold(), async (input: unknown): Promise<FollowOutcome> => {
   const targetUserId = (input as { targetUserId?: unknown } | null)?.targetUserId;
   if (typeof targetUserId !== "string") return { ok: false, reason: "invalid_input" };
   const result = await apiEndpoints.toggleFollow(targetUserId);
   if (!result.ok) {
-    const { code, retryAfterSeconds } = result.failure;
+    const { retryAfterSeconds } = result.failure;
+    const code = failureCode(result.failure);
     const reason = (keptFollowReasons.includes(code) ? code : "internal_error") as FollowFailureReason;
     return retryAfterSeconds === null ? { ok: false, reason } : { ok: false, reason, retryAfterSeconds };
   }
   return { ok: true, isFollowing: result.value.isFollowing, followerCount: result.value.followerCount };
-}
+});
 
 /** Blocks or unblocks a user; a failure carries the service's own message. */
 export async function setBlockedAction(input: unknown): Promise<{ ok: true; isBlocked: boolean } | { ok: false; message: string }> {

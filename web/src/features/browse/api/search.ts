@@ -30,6 +30,20 @@ export class SearchRequestError extends Error {
   }
 }
 
+/**
+ * The longest query searched. A song's title with its artist fits many times over; a longer
+ * text (a paste gone wrong) is cut rather than sent whole, as the address it makes outgrows
+ * what the service takes and the search then fails.
+ */
+export const maxQueryLength = 200;
+
+/** The text cut to `maxQueryLength` characters, never between the halves of a surrogate pair. */
+export function boundQuery(text: string): string {
+  if (text.length <= maxQueryLength) return text;
+  const cut = text.slice(0, maxQueryLength);
+  return /[\uD800-\uDBFF]$/.test(cut) ? cut.slice(0, -1) : cut;
+}
+
 /** The cache and in-flight key: lower case, runs of white space folded, trimmed. */
 export function normaliseQuery(query: string): string {
   return query.replace(/\s+/g, " ").trim().toLowerCase();

@@ -4,7 +4,7 @@ import { useLocation, useNavigate } from "react-router";
 import { resolveArtworkUrl } from "@/api";
 import type { SearchHit } from "@/api/contracts";
 import { AppLink, focusMainContent } from "@/design";
-import { requestSearch } from "../api/search";
+import { boundQuery, maxQueryLength, requestSearch } from "../api/search";
 import { usePlayTrackById } from "@/features/songs";
 import { answersText, minimumQueryLength, searchDebounceMs, unavailableMessage, useSearchMachine } from "../hooks/useSearch";
 import { useInAppPath } from "../links";
@@ -14,6 +14,7 @@ import { Highlighted } from "./Highlighted";
 import { focusRing } from "./styles";
 
 export const searchPath = "/search";
+const queryCutMessage = `Searches are limited to ${maxQueryLength} characters.`;
 
 type Option = { kind: "recent"; id: string; text: string } | QuickSearchEntry;
 
@@ -56,6 +57,8 @@ function ResultArtwork({ hit }: { hit: SearchHit }) {
 /** The title bar's search: suggestions and quick results while typing, recent searches before. */
 export function SearchBox() {
   const [text, setText] = useState("");
+  // Set while the text is what was left of a longer one (a paste): the box says it was cut.
+  const [cut, setCut] = useState(false);
   const [open, setOpen] = useState(false);
   const [active, setActive] = useState(-1);
   // Set when the list was closed while the box kept its focus (a search, a choice, Escape, a
@@ -79,6 +82,7 @@ export function SearchBox() {
   const root = useRef<HTMLDivElement>(null);
   const input = useRef<HTMLInputElement>(null);
   const listId = useId();
+  const cutNoteId = useId();
   const trimmed = text.trim();
   const longEnough = trimmed.length >= minimumQueryLength;
   const busy = status === "debouncing" || status === "loading" || navigating;
@@ -124,7 +128,7 @@ export function SearchBox() {
   }, [active, listId]);
 
   const searchText = (value: string) => {
-    const query = value.trim();
+    const query = boundQuery(value.trim()).trim();
     if (query === "") return;
     searchHistoryStore.getState().addRecent(query);
     requestSearch(query).catch(() => undefined);
@@ -208,12 +212,16 @@ export function SearchBox() {
           aria-controls={listId}
           aria-autocomplete="list"
           aria-activedescendant={showList && active >= 0 ? `${listId}-${active}` : undefined}
+          aria-describedby={cut && showList ? cutNoteId : undefined}
           placeholder="What do you want to listen to?"
           autoComplete="off"
           spellCheck={false}
           value={text}
           onChange={(event) => {
-            setText(event.target.value);
+            const typed = event.target.value;
+            const kept = boundQuery(typed);
+            setText(kept);
+            setCut(kept.length < typed.length);
             reopen();
           }}
           onFocus={() => {
@@ -246,6 +254,7 @@ export function SearchBox() {
               aria-label="Clear search"
               onClick={() => {
                 setText("");
+                setCut(false);
                 input.current?.focus();
               }}
               className={`grid size-8 place-items-center rounded-full text-textMuted hover:text-textBase ${focusRing}`}
@@ -266,6 +275,11 @@ export function SearchBox() {
 
       {showList && (
         <div className="absolute top-full right-0 left-0 z-50 liquid-chrome mt-2 overflow-hidden rounded-2xl shadow-2xl">
+          {cut && (
+            <p id={cutNoteId} role="status" className="px-4 pt-3 text-xs text-textMuted">
+              {queryCutMessage}
+            </p>
+          )}
           {mode === "recent" && (
             <div className="flex items-center justify-between px-4 pt-3 pb-1">
               <span className="text-xs font-semibold uppercase tracking-widest text-textMuted">Recent searches</span>

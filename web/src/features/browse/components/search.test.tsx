@@ -169,6 +169,40 @@ describe("SearchBox", () => {
     expect(requests.map(queryOf)).toEqual(["new order"]);
   });
 
+  describe("a long text", () => {
+    const long = "la ".repeat(33_334).slice(0, 100_000);
+    it.each([
+      // typed or pasted, what the box keeps, whether it says so
+      ["of 100,000 characters", long, long.slice(0, 200), true],
+      ["of 201 characters", "x".repeat(201), "x".repeat(200), true],
+      ["of 200 characters", "x".repeat(200), "x".repeat(200), false],
+      ["whose 200th character is half of an emoji", "x".repeat(199) + "🎵🎵", "x".repeat(199), true],
+    ])("%s is cut to what a search takes, and that is searched and remembered", async (_, typed, kept, said) => {
+      vi.useFakeTimers();
+      renderBrowse(<SearchBox />);
+      fireEvent.focus(box());
+      fireEvent.change(box(), { target: { value: typed } });
+      expect(box()).toHaveValue(kept);
+      const note = screen.queryByText("Searches are limited to 200 characters.");
+      expect(note !== null).toBe(said);
+      if (note) expect(box()).toHaveAccessibleDescription("Searches are limited to 200 characters.");
+      key("Enter");
+      await settle(0);
+      expect(requests.map(queryOf)).toEqual([kept.trim()]);
+      expect(searchHistoryStore.getState().recent).toEqual([kept.trim()]);
+      expect(probe.location).toBe(`/search?q=${encodeURIComponent(kept.trim())}`);
+    });
+
+    it("is said no more once the text is within the limit again", () => {
+      renderBrowse(<SearchBox />);
+      fireEvent.focus(box());
+      fireEvent.change(box(), { target: { value: "x".repeat(300) } });
+      expect(screen.getByText("Searches are limited to 200 characters.")).toBeInTheDocument();
+      fireEvent.change(box(), { target: { value: "x".repeat(199) } });
+      expect(screen.queryByText("Searches are limited to 200 characters.")).toBeNull();
+    });
+  });
+
   describe("after Enter", () => {
     async function searchFrom(path: string) {
       vi.useFakeTimers();
@@ -281,6 +315,12 @@ describe("SearchBox", () => {
 });
 
 describe("SearchScreen", () => {
+  it("searches no more than 200 characters of a longer address", async () => {
+    renderBrowse(<SearchScreen />, `/search?q=${"b".repeat(100_000)}`);
+    await screen.findByRole("heading", { name: `Search results for ${"b".repeat(200)}` });
+    expect(requests.map(queryOf)).toEqual(["b".repeat(200)]);
+  });
+
   it("shows the throttling message with the retry delay", async () => {
     serve(() => jsonResponse({ error: { code: "rate_limited" } }, 429, { "retry-after": "7" }));
     renderBrowse(<SearchScreen />, "/search?q=blue");

@@ -7,6 +7,7 @@ import { AppLink, CardGridSkeleton, Skeleton, TrackListSkeleton } from "@/design
 import { entityTint } from "@/design/artwork/entityTint";
 import { entityPath, trackNumberWidth, TrackRow, useCanControlPlayback, usePlayTrackById } from "@/features/songs";
 import { genresQuery } from "../api/genres";
+import { boundQuery } from "../api/search";
 import { Artwork } from "../components/Artwork";
 import { EntityCard } from "@/features/library";
 import { OfflineNotice } from "../components/OfflineNotice";
@@ -239,7 +240,7 @@ function answerKey(answer: SearchResponse): number {
 
 export function SearchScreen() {
   const [params] = useSearchParams();
-  const q = params.get("q") ?? "";
+  const q = boundQuery(params.get("q") ?? "");
   const { query, setQuery, response, status, errorMessage, retryAfterSeconds, retry } = useSearch(q, 0);
   const online = useOnline();
 

@@ -2,7 +2,7 @@
 // the library back exactly as it was, side-bar order included.
 import { stripCatalogPrefix } from "@/api";
 import { useUIStore } from "@/features/notify";
-import { toggleFollowArtistAction } from "../actions";
+import { toggleFollowArtistAction, writeFailureMessage } from "../actions";
 import { useLibraryStore, type LibraryArtistEntry } from "../libraryStore";
 
 export const followFailedMessage = "Failed to update follow status.";
@@ -53,7 +53,7 @@ export async function changeArtistFollow(change: FollowChange): Promise<boolean>
   let message: string | null = null;
   try {
     const result = await toggleFollowArtistAction({ artistId, artistName, imageUrl, isFollowing });
-    if (!result.ok) message = followFailedMessage;
+    if (!result.ok) message = writeFailureMessage(result, followFailedMessage);
   } catch {
     message = followErrorMessage;
   }

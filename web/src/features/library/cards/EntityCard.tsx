@@ -2,7 +2,7 @@ import { Disc3, Link2, Pause, Play } from "lucide-react";
 import { useUIStore } from "@/features/notify";
 import { ContextMenu, MediaCard, useContextMenu, type ContextMenuItem } from "@/design";
 import { bareId, copyLink, entityPath, useEntityPlayback } from "@/features/songs";
-import { toggleAlbumSaveAction } from "../actions";
+import { toggleAlbumSaveAction, writeFailureMessage, type ActionResult } from "../actions";
 import { useLibraryStore, type LibraryAlbumEntry } from "../libraryStore";
 
 export type EntityCardKind = "album" | "artist" | "playlist";
@@ -38,7 +38,7 @@ export async function toggleAlbumSave(album: { entityId: string; title: string; 
     albumTitle: album.title,
     artworkUrl: album.artworkUrl,
     isSaved: wasSaved,
-  }).catch(() => ({ ok: false }));
+  }).catch((): ActionResult => ({ ok: false, reason: "network" }));
 
   const ui = useUIStore.getState();
   if (result.ok) {
@@ -50,7 +50,7 @@ export async function toggleAlbumSave(album: { entityId: string; title: string; 
   useLibraryStore
     .getState()
     .setAlbums(wasSaved ? [...removed.filter((entry) => !now.includes(entry)), ...now] : now.filter((entry) => entry !== added));
-  ui.showError(albumSaveFailedMessage);
+  ui.showError(writeFailureMessage(result, albumSaveFailedMessage));
 }
 
 /** The card of an album, artist or playlist: plays it as a whole and has a menu for it. */

@@ -25,7 +25,7 @@ describe("album save from a card", () => {
     const start = [{ id: "other", title: "O", artworkUrl: null, savedAt: "x" }];
     if (saved) start.unshift({ id: "alb-1", title: "Morning Tones", artworkUrl: null, savedAt: "x" });
     useLibraryStore.setState({ albums: start });
-    let finish: (value: { ok: boolean }) => void = () => {};
+    let finish: (value: { ok: true }) => void = () => {};
     const action = vi.spyOn(libraryActions, "toggleAlbumSaveAction").mockImplementation(() => new Promise((resolve) => (finish = resolve)));
     const done = toggleAlbumSave(album);
     expect(useLibraryStore.getState().albums.map((a) => a.id)).toEqual(albumsAfter);
@@ -38,7 +38,7 @@ describe("album save from a card", () => {
   });
 
   it.each([
-    { name: "a refusal", outcome: () => Promise.resolve({ ok: false }) },
+    { name: "a refusal", outcome: () => Promise.resolve({ ok: false as const, reason: "internal_error" }) },
     { name: "a thrown failure", outcome: () => Promise.reject(new Error("offline")) },
   ])("puts the library back and says so after $name, keeping changes made meanwhile", async ({ outcome }) => {
     useLibraryStore.setState({ albums: [{ id: "other", title: "O", artworkUrl: null, savedAt: "x" }] });

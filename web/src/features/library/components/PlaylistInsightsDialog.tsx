@@ -138,10 +138,15 @@ function VersionsPanel({ playlistId, onChanged }: { playlistId: string; onChange
 function ActivityPanel({ playlistId }: { playlistId: string }) {
   const [page, setPage] = useState<PlaylistActivityPage | null | "loading">("loading");
   const [loadingMore, setLoadingMore] = useState(false);
+  // The first page last read: each read replaces the list.
+  const firstPage = useRef<PlaylistActivityPage | null>(null);
   const loadFirst = useCallback(
     () =>
       playlistActivityAction(playlistId, null).then(
-        (answer) => setPage(answer),
+        (answer) => {
+          firstPage.current = answer;
+          setPage(answer);
+        },
         () => setPage((current) => (current === "loading" ? null : current)),
       ),
     [playlistId],
@@ -155,11 +160,22 @@ function ActivityPanel({ playlistId }: { playlistId: string }) {
   const more = async () => {
     if (!page.nextCursor) return;
     setLoadingMore(true);
-    const next = await playlistActivityAction(playlistId, page.nextCursor).catch(() => null);
+    let cursor: string | null = page.nextCursor;
+    let next: PlaylistActivityPage | null = null;
+    while (cursor !== null) {
+      const base = firstPage.current;
+      next = await playlistActivityAction(playlistId, cursor).catch(() => null);
+      if (firstPage.current === base) break;
+      // The first page was read again while this one loaded (a live change) and replaced the
+      // list. The service's cursor is an offset: one taken before the change points one entry
+      // further than the list now ends, so the entry the change pushed off the first page would
+      // be in neither. The older page is asked for again from where the new first page ends.
+      cursor = firstPage.current?.nextCursor ?? null;
+      next = null;
+    }
     setLoadingMore(false);
     if (!next) return;
-    // The first page may have been read again while this one loaded (a live change): the older
-    // entries go under what is shown now, each once.
+    // The older entries go under what is shown now, each once.
     setPage((current) => {
       if (current === "loading" || current === null) return current;
       const shown = new Set(current.entries.map((entry) => entry.id));

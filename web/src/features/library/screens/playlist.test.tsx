@@ -411,9 +411,43 @@ describe("PlaylistScreen", () => {
     first = { entries: [entry(0), entry(1)], nextCursor: "c1" };
     act(() => publishPlaylistChange({ playlistId: id, actorId: "u2", actorName: "Actor 0", operation: "renamed", trackTitle: null }, "me"));
     await dialog.findByText("Actor 0");
+    // The page asked for before the change is asked for again from where the new first page ends.
+    const stale = older;
+    await act(async () => stale(jsonResponse({ entries: [entry(2)], nextCursor: null })));
+    await waitFor(() => expect(older).not.toBe(stale));
     await act(async () => older(jsonResponse({ entries: [entry(2)], nextCursor: null })));
     await waitFor(() => expect(dialog.getAllByRole("listitem").map((row) => row.querySelector("b")?.textContent)).toEqual(["Actor 0", "Actor 1", "Actor 2"]));
     expect(dialog.queryByRole("button", { name: "Show older" })).toBeNull();
+  });
+
+  it("Show older loses no entry when a live change pushes one off a full first page while the older page loads", async () => {
+    // The service's pages: ten entries, newest first, and the offset of the next as the cursor.
+    const entry = (n: number) => ({ id: `e${n}`, operation: "renamed", actorName: `Actor ${n}`, actorHandle: null, actorAvatarUrl: null, trackTitle: null, trackArtistNames: null, detail: null, trackCountAfter: 1, createdAt: "2026-01-01T00:00:00Z" });
+    const log = Array.from({ length: 25 }, (_, i) => entry(i + 1));
+    const pageAt = (offset: number) => ({ entries: log.slice(offset, offset + 10), nextCursor: offset + 10 < log.length ? String(offset + 10) : null });
+    const held: (() => void)[] = [];
+    let holding = true;
+    serve({
+      [`GET /api/v1/playlists/${id}/health`]: () => failure("forbidden", 403),
+      [`GET /api/v1/playlists/${id}/activity`]: (request) => {
+        const cursor = new URLSearchParams(request.search).get("cursor");
+        if (cursor === null || !holding) return jsonResponse(pageAt(Number(cursor ?? 0)));
+        // Read now, answered when the test lets it go.
+        const answer = pageAt(Number(cursor));
+        return new Promise<Response>((resolve) => held.push(() => resolve(jsonResponse(answer))));
+      },
+    });
+    const dialog = await openInsights("Activity");
+    fireEvent.click(await dialog.findByRole("button", { name: "Show older" }));
+    await waitFor(() => expect(held).toHaveLength(1));
+    log.unshift(entry(0));
+    act(() => publishPlaylistChange({ playlistId: id, actorId: "u2", actorName: "Actor 0", operation: "renamed", trackTitle: null }, "me"));
+    await dialog.findByText("Actor 0");
+    holding = false;
+    await act(async () => held.shift()!());
+    const shown = () => dialog.getAllByRole("listitem").map((row) => row.querySelector("b")?.textContent);
+    await waitFor(() => expect(shown()).toEqual(log.slice(0, 20).map((e) => e.actorName)));
+    expect(dialog.getByRole("button", { name: "Show older" })).toBeEnabled();
   });
 
   it("Make private waits for the service and is undone on a refusal", async () => {

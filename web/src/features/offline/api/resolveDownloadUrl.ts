@@ -13,6 +13,10 @@ export function createDownloadUrlResolver(fetchSource: FetchOfflineSource = apiE
     if (!result.ok) {
       const { httpStatus, message } = result.failure;
       if (httpStatus === 403) throw new DownloadError("forbidden", "This song can't be downloaded.");
+      // The session is gone (a sign-out, here or elsewhere): nothing is wrong with the song, and
+      // its message would greet the next user who signs in. It waits like a song without a
+      // connection, uncounted and without a message, until a sign-in lets the queue go on.
+      if (httpStatus === 401) throw new DownloadError("network", message);
       throw new DownloadError(httpStatus === null ? "network" : "unavailable", message);
     }
     const first = result.value.data[0];

@@ -86,6 +86,8 @@ describe("resolveDownloadUrl", () => {
 
   it.each([
     ["a 403", failure(403), "forbidden", "This song can't be downloaded."],
+    // The session ended: the song waits, uncounted, for the next sign-in.
+    ["a 401", failure(401, "Your session expired. Sign in again."), "network", "Your session expired. Sign in again."],
     ["no answer", failure(null, "No connection."), "network", "No connection."],
     ["a 500", failure(500, "Server trouble."), "unavailable", "Server trouble."],
     ["no songs", songs([]), "unavailable", "No source to download this song from."],

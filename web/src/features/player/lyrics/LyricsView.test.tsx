@@ -141,6 +141,9 @@ describe("availability", () => {
     ["no lyrics", () => jsonResponse({ error: { code: "not_found", message: "No lyrics." } }, 404), false, "Lyrics unavailable"],
     ["a server failure", () => jsonResponse({ error: { code: "internal", message: "Oops." } }, 500), false, "Lyrics unavailable"],
     ["a body without lines", () => ({ message: "none" }), false, "Lyrics unavailable"],
+    // Past any real song: refused unparsed (over 512 KiB) or undrawn (over 3,000 lines).
+    ["lyrics of 1.2 MB", () => ({ synced: true, lines: Array.from({ length: 2000 }, (_, i) => line(i * 1000, "la ".repeat(200))) }), false, "Lyrics unavailable"],
+    ["3,001 lines", () => ({ synced: true, lines: Array.from({ length: 3001 }, (_, i) => line(i * 1000, "la")) }), false, "Lyrics unavailable"],
   ])("%s reports %s once", async (_, answer, available, text) => {
     serve(answer);
     const onAvailability = vi.fn();
