@@ -10,6 +10,7 @@
 #include "shell/gtk_shell.hpp"
 #include "shell/opener.hpp"
 #include "shell/page_recovery.hpp"
+#include "shell/process_watch.hpp"
 #include "shell/protocols.hpp"
 #include "shell/runtime.hpp"
 #include "shell/start_links.hpp"
@@ -99,6 +100,7 @@ private:
 
     void startup();
     void leave();
+    static void on_page_storage_answered(GObject* view, GAsyncResult* result, gpointer self);
     static gboolean on_leave_poll(gpointer self);
     void close_web_engine();
     void create_web_context();
@@ -135,7 +137,10 @@ private:
     bool m_leaving { false };
     std::vector<pid_t> m_storage_writers;
     std::vector<pid_t> m_page_processes;
-    gint64 m_leave_deadline { 0 };
+    // Pages whose storage has not answered the quit yet; the web views are closed.
+    int m_pages_storing { 0 };
+    bool m_pages_closed { false };
+    ProcessWatch m_helper_watch;
 };
 
 }
