@@ -137,7 +137,8 @@ private:
     bool m_leaving { false };
     std::vector<pid_t> m_storage_writers;
     std::vector<pid_t> m_page_processes;
-    // Pages whose storage has not answered the quit yet; the web views are closed.
+    // The quit: how many pages' storage has not answered it yet, and whether the web views have
+    // been closed.
     int m_pages_storing { 0 };
     bool m_pages_closed { false };
     ProcessWatch m_helper_watch;
