@@ -10,6 +10,7 @@
 #include "shell/gtk_shell.hpp"
 #include "shell/opener.hpp"
 #include "shell/page_recovery.hpp"
+#include "shell/process_watch.hpp"
 #include "shell/protocols.hpp"
 #include "shell/runtime.hpp"
 #include "shell/start_links.hpp"
@@ -99,6 +100,7 @@ private:
 
     void startup();
     void leave();
+    static void on_page_storage_answered(GObject* view, GAsyncResult* result, gpointer self);
     static gboolean on_leave_poll(gpointer self);
     void close_web_engine();
     void create_web_context();
@@ -135,7 +137,11 @@ private:
     bool m_leaving { false };
     std::vector<pid_t> m_storage_writers;
     std::vector<pid_t> m_page_processes;
-    gint64 m_leave_deadline { 0 };
+    // The quit: how many pages' storage has not answered it yet, and whether the web views have
+    // been closed.
+    int m_pages_storing { 0 };
+    bool m_pages_closed { false };
+    ProcessWatch m_helper_watch;
 };
 
 }

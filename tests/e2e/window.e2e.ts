@@ -103,26 +103,55 @@ describe("the main window", () => {
   });
 
   // The page's own quit, with what it stored in the same tick, and the user starting the app again
-  // at once. A large value takes WebKit's network process longest to write; the next instance
-  // must not read the stored state before the quitting one has written it.
-  it("keeps small and large values the page stored in the same tick as it asked to quit, for a start made at once", async () => {
-    const client = await environment.launchClient();
-    const values = { "e2e:small": randomUUID(), "e2e:large": randomUUID() + "x".repeat(1024 * 1024) };
-    await client
-      .evalInPage(
-        `const values = ${JSON.stringify(values)};
-         for (const [key, value] of Object.entries(values)) localStorage.setItem(key, value);
-         void window.__TARVELLO_IPC__.invoke("app_quit");
-         return null`,
-      )
-      .catch(() => null);
-    const { previousExited } = await client.startAgain();
-    assert.equal(await withTimeout(previousExited, 15_000, "the client to exit after app_quit"), 0);
-    const kept = await client.evalInPage(`return Object.fromEntries(${JSON.stringify(Object.keys(values))}.map((key) => [key, localStorage.getItem(key)]))`);
-    assert.deepEqual(kept, values);
-    assert.equal(await client.quit(), 0);
-    await client.stop();
-  });
+  // at once: the next instance must not read the stored state before the quitting one has written
+  // it. When the quit begins the values may still wait in the connection from the web process to
+  // WebKit's network process, a large one longest. On a loaded machine that process may get no
+  // processor for seconds: held stopped here from before the page stores for longer than any
+  // fixed wait a quit might choose, it has read none of the values when the page quits.
+  const heldStoppedMs = 8_000;
+  for (const held of [false, true]) {
+    const name = `keeps small and large values the page stored in the same tick as it asked to quit, for a start made at once${held ? ", while WebKit's network process is held up" : ""}`;
+    it(name, async () => {
+      const client = await environment.launchClient();
+      const values = { "e2e:small": randomUUID(), "e2e:large": randomUUID() + "x".repeat(1024 * 1024) };
+      // The page's storage is open (the page reads it at start), so storing needs no answer from
+      // the network process and goes on while it is stopped.
+      const writers = held ? await childProcesses(client.pid, "WebKitNetwork") : [];
+      assert.equal(writers.length, held ? 1 : 0, "the client runs one network process");
+      for (const pid of writers) process.kill(pid, "SIGSTOP");
+      const resume = () => {
+        for (const pid of writers) {
+          try {
+            process.kill(pid, "SIGCONT");
+          } catch {
+            // It has ended.
+          }
+        }
+      };
+      const resumed = held ? delay(heldStoppedMs).then(resume) : Promise.resolve();
+      try {
+        await client
+          .evalInPage(
+            `const values = ${JSON.stringify(values)};
+             for (const [key, value] of Object.entries(values)) localStorage.setItem(key, value);
+             void window.__TARVELLO_IPC__.invoke("app_quit");
+             return null`,
+          )
+          .catch(() => null);
+        const { previousExited } = await client.startAgain();
+        assert.equal(await withTimeout(previousExited, 15_000, "the client to exit after app_quit"), 0);
+        const read = (await client.evalInPage(`return Object.fromEntries(${JSON.stringify(Object.keys(values))}.map((key) => [key, localStorage.getItem(key)]))`)) as Record<string, string | null>;
+        // Said per value: a 1 MiB value in the failure would hide what went wrong.
+        const kept = Object.fromEntries(Object.entries(values).map(([key, value]) => [key, read[key] === value ? "kept" : read[key] === null ? "lost" : "changed"]));
+        assert.deepEqual(kept, { "e2e:small": "kept", "e2e:large": "kept" });
+        assert.equal(await client.quit(), 0);
+      } finally {
+        resume();
+        await resumed;
+        await client.stop();
+      }
+    });
+  }
 
   it("loads the page again when its web process ends, and shows a plain error page when that keeps happening", async () => {
     const client = await environment.launchClient();

@@ -1,6 +1,6 @@
 import { createReadStream } from "node:fs";
 import { stat } from "node:fs/promises";
-import { createServer, type IncomingMessage, type Server, type ServerResponse } from "node:http";
+import { Agent, createServer, request as sendRequest, type IncomingMessage, type OutgoingHttpHeaders, type Server, type ServerResponse } from "node:http";
 import type { AddressInfo } from "node:net";
 import path from "node:path";
 
@@ -38,40 +38,62 @@ export const galleryPagePath = "/test/gallery/index.html";
 // The header the host's "api" scheme sets on its answer when the service cannot be reached.
 const transportErrorHeader = "x-tarvello-transport-error";
 
-async function requestBody(request: IncomingMessage): Promise<Uint8Array<ArrayBuffer> | undefined> {
+async function requestBody(request: IncomingMessage): Promise<Buffer | undefined> {
   const chunks: Buffer[] = [];
   for await (const chunk of request) chunks.push(Buffer.isBuffer(chunk) ? chunk : Buffer.from(chunk));
-  if (chunks.length === 0) return undefined;
-  const joined = Buffer.concat(chunks);
-  const body = new Uint8Array(new ArrayBuffer(joined.length));
-  body.set(joined);
-  return body;
+  return chunks.length === 0 ? undefined : Buffer.concat(chunks);
+}
+
+// Headers of one connection, not of the request or the answer; Node sets its own.
+const hopByHop = ["connection", "keep-alive", "transfer-encoding", "content-length"];
+
+type Sent = { answer: IncomingMessage } | { error: Error; reused: boolean };
+
+// Sends one request to the service, on a kept-alive connection of `agent` or, with false, on a
+// fresh one, and settles once the answer's head has come or the request has failed before it.
+function send(url: URL, method: string, headers: OutgoingHttpHeaders, body: Buffer | undefined, agent: Agent | false): Promise<Sent> {
+  return new Promise((resolve) => {
+    const outgoing = sendRequest(url, { method, headers, agent }, (answer) => resolve({ answer }));
+    outgoing.on("error", (error) => resolve({ error, reused: outgoing.reusedSocket }));
+    outgoing.end(body);
+  });
 }
 
 // Stands in for the host's "api" scheme: the request goes on to the service as it came, and
-// an unreachable service answers as the scheme's proxy does.
-async function forwardToService(serviceUrl: string, request: IncomingMessage, response: ServerResponse, rest: string) {
-  const headers = new Headers();
+// an unreachable service answers as the scheme's proxy does. Like the host's HTTP client (curl),
+// it keeps connections to the service open between requests, and a request that dies on such a
+// connection before any byte of its answer came is sent again on a fresh one: the service closed
+// the connection as the request went out (it closes an idle one after 5 s) and never saw it.
+async function forwardToService(agent: Agent, serviceUrl: string, request: IncomingMessage, response: ServerResponse, rest: string) {
+  const method = request.method ?? "GET";
+  const url = new URL(serviceUrl + rest);
+  const headers: OutgoingHttpHeaders = {};
   for (const [name, value] of Object.entries(request.headers)) {
-    if (typeof value === "string" && !["host", "connection", "origin", "referer"].includes(name)) headers.set(name, value);
+    if (value !== undefined && !["host", "origin", "referer", ...hopByHop].includes(name)) headers[name] = value;
   }
+  let failure: unknown;
   try {
-    const answer = await fetch(serviceUrl + rest, {
-      method: request.method,
-      headers,
-      body: request.method === "GET" || request.method === "HEAD" ? undefined : await requestBody(request),
-      redirect: "manual",
-    });
-    const out: Record<string, string> = {};
-    answer.headers.forEach((value, name) => {
-      if (!["content-encoding", "content-length", "transfer-encoding", "connection"].includes(name)) out[name] = value;
-    });
-    response.writeHead(answer.status, out);
-    response.end(Buffer.from(await answer.arrayBuffer()));
-  } catch {
-    if (response.headersSent) response.destroy();
-    else response.writeHead(502, { [transportErrorHeader]: "1" }).end();
+    const body = method === "GET" || method === "HEAD" ? undefined : await requestBody(request);
+    let sent = await send(url, method, headers, body, agent);
+    if ("error" in sent && sent.reused) sent = await send(url, method, headers, body, false);
+    if ("error" in sent) throw sent.error;
+    const { answer } = sent;
+    const out: OutgoingHttpHeaders = {};
+    for (const [name, value] of Object.entries(answer.headers)) {
+      if (value !== undefined && !hopByHop.includes(name)) out[name] = value;
+    }
+    response.writeHead(answer.statusCode ?? 502, out);
+    const chunks: Buffer[] = [];
+    for await (const chunk of answer) chunks.push(chunk as Buffer);
+    response.end(Buffer.concat(chunks));
+    return;
+  } catch (error) {
+    failure = error;
   }
+  // A failure is a fault of the test run: say which request met it, and how.
+  process.stderr.write(`page server: ${method} ${url.href} failed: ${failure instanceof Error ? `${failure.name}: ${failure.message}` : String(failure)}\n`);
+  if (response.headersSent) response.destroy();
+  else response.writeHead(502, { [transportErrorHeader]: "1" }).end();
 }
 
 export interface StaticServer {
@@ -95,10 +117,11 @@ export async function serveStatic(root: string, serviceUrl?: string): Promise<St
   const base = path.resolve(root);
   const csp = pageContentSecurityPolicy(serviceUrl);
   const assetsDir = path.join(base, "assets") + path.sep;
+  const serviceConnections = new Agent({ keepAlive: true });
   const server: Server = createServer(async (request, response) => {
     const url = request.url ?? "/";
     if (url.startsWith(apiStandInPath + "/")) {
-      if (serviceUrl) await forwardToService(serviceUrl, request, response, url.slice(apiStandInPath.length));
+      if (serviceUrl) await forwardToService(serviceConnections, serviceUrl, request, response, url.slice(apiStandInPath.length));
       else response.writeHead(502, { [transportErrorHeader]: "1" }).end();
       return;
     }
@@ -120,6 +143,10 @@ export async function serveStatic(root: string, serviceUrl?: string): Promise<St
   const { port } = server.address() as AddressInfo;
   return {
     url: `http://127.0.0.1:${port}`,
-    close: () => new Promise((resolve) => server.close(() => resolve())),
+    close: () =>
+      new Promise((resolve) => {
+        serviceConnections.destroy();
+        server.close(() => resolve());
+      }),
   };
 }
