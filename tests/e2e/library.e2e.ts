@@ -296,7 +296,12 @@ describe("the library in the host", () => {
        return Math.round((to.top + to.height / 2 - from.top - from.height / 2) * devicePixelRatio);`,
     );
     const path_ = await page<string>("return location.pathname;");
-    await drag(client, entryLink(first), 0, dy);
+    // Let go once the drag says it is over the neighbour: a release the page takes before it has
+    // drawn the moves drops the entry where it started.
+    const said = `[...document.querySelectorAll('[id^="DndLiveRegion"]')].map((region) => region.textContent).join("|")`;
+    await drag(client, entryLink(first), 0, dy, {
+      beforeRelease: () => wait(`${said}.includes(${JSON.stringify(`over droppable area ${second}`)})`, "the drag over the neighbouring entry"),
+    });
     await wait(
       `(() => { const ids = [...document.querySelectorAll('${sidebar} [data-entry-id]')].map((entry) => entry.dataset.entryId); return ids.indexOf(${JSON.stringify(second)}) < ids.indexOf(${JSON.stringify(first)}); })()`,
       "the new order in the side bar",

@@ -146,8 +146,19 @@ export async function press(target: InputTarget, key: string): Promise<void> {
   await xdotool(target, ["key", "--", key]);
 }
 
-/** Presses the first button on the element's centre, moves by (dx, dy) in steps and lets go. */
-export async function drag(target: InputTarget, selector: string, dx: number, dy: number, ms = pageWaitMs): Promise<void> {
+/**
+ * Presses the first button on the element's centre, moves by (dx, dy) in steps and lets go, once
+ * `beforeRelease` has settled when given: the page takes a drag's moves in its own time, and on a
+ * loaded machine a button let go as soon as the pointer arrived may reach it before the moves
+ * have been drawn (a user lets go once they see the item where they want it).
+ */
+export async function drag(
+  target: InputTarget,
+  selector: string,
+  dx: number,
+  dy: number,
+  { ms = pageWaitMs, beforeRelease }: { ms?: number; beforeRelease?: () => Promise<unknown> } = {},
+): Promise<void> {
   const { x, y } = await elementCentre(target, selector, ms);
   const window = await clientWindow(target);
   await activate(target, window);
@@ -159,6 +170,7 @@ export async function drag(target: InputTarget, selector: string, dx: number, dy
     const py = Math.round(y + (dy * i) / steps);
     await moveTo(target, window, px, py);
   }
+  await beforeRelease?.();
   await xdotool(target, ["mouseup", "1"]);
 }
 
