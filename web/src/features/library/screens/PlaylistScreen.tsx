@@ -45,7 +45,15 @@ function PlaylistView({ playlistId, response, detail }: { playlistId: string; re
     if (sentence !== null) useUIStore.getState().showToast(sentence, "success");
   });
 
-  const saveDetails = (name: string, description: string | null) => void details.save(name, description, () => setDialog("none"));
+  // A refused save opens the dialog again with what was typed, unless another one is open by then.
+  const saveDetails = (name: string, description: string | null) =>
+    void details.save(name, description, () => setDialog("none")).then((outcome) => {
+      if (outcome === "refused") setDialog((open) => (open === "none" ? "details" : open));
+    });
+  const closeDetails = () => {
+    details.dismiss();
+    setDialog("none");
+  };
 
   const artworks = detail.entries.map((row) => row.track.artworkUrl).filter((url): url is string => typeof url === "string" && url !== "").slice(0, 4);
   const length = collectionLengthText(detail.trackCount, detail.totalDurationMs);
@@ -96,7 +104,16 @@ function PlaylistView({ playlistId, response, detail }: { playlistId: string; re
         <PlaylistTrackSection playlistId={playlistId} detail={detail} response={response} />
       )}
       <ContextMenu state={menu.state} onClose={menu.close} />
-      {owner && <PlaylistDetailsDialog open={dialog === "details"} name={header.name} description={header.description} saving={details.saving} onClose={() => setDialog("none")} onSave={saveDetails} />}
+      {owner && (
+        <PlaylistDetailsDialog
+          open={dialog === "details"}
+          name={(details.draft ?? header).name}
+          description={(details.draft ?? header).description}
+          saving={details.saving}
+          onClose={closeDetails}
+          onSave={saveDetails}
+        />
+      )}
       {entry && dialog === "edit" && (
         <EditPlaylistDialog isOpen onClose={() => setDialog("none")} playlistId={playlistId} initialName={entry.name} initialDescription={entry.description ?? null} artworkUrl={entry.artworkUrl ?? null} first4Artworks={entry.first4Artworks} />
       )}
