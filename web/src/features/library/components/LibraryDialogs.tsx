@@ -1,6 +1,6 @@
 import { Loader2 } from "lucide-react";
 import { useState, type FormEvent, type ReactNode } from "react";
-import { cn, CollectionArtwork, Modal, useAppNavigate, usePathname } from "@/design";
+import { cn, CollectionArtwork, Modal, shownName, useAppNavigate, usePathname } from "@/design";
 import { inputClassName } from "@/design/FormMessage";
 import { useUIStore } from "@/features/notify";
 import { playlistPath, segmentPath } from "@/features/songs";
@@ -161,7 +161,11 @@ function DeleteDialog({
         {title}
       </h2>
       <p className="mt-3 text-sm text-[#3a3a3a]">
-        This will delete <strong className="font-bold text-[#121212]">{name}</strong> from Your Library.{tail}
+        This will delete{" "}
+        <strong dir="auto" className="font-bold text-[#121212]">
+          {shownName(name)}
+        </strong>{" "}
+        from Your Library.{tail}
       </p>
       <div className="mt-6 flex justify-end gap-3">
         <button type="button" onClick={onClose} className={cn(secondaryButton, "text-[#3a3a3a] hover:text-[#000]")}>

@@ -73,14 +73,14 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-async function showPlaylist() {
+async function showPlaylist(title = "Road Trip") {
   renderLibrary(
     <Routes>
       <Route path="/playlist/:id" element={<PlaylistScreen />} />
     </Routes>,
     `/playlist/${id}`,
   );
-  await screen.findByRole("heading", { name: "Road Trip" });
+  await screen.findByRole("heading", { name: title });
 }
 
 const menuLabels = () => {
@@ -218,6 +218,19 @@ describe("PlaylistScreen", () => {
     expect(screen.queryByRole("dialog")).toBeNull();
     expect(screen.queryByRole("heading", { name: /New Name|Road Trip/ })).toBeNull();
     expect(useLibraryStore.getState().playlists).toEqual([]);
+  });
+
+  it.each([
+    ["blanks", "   "],
+    ["zero-width characters", "\u200b\u200c"],
+  ])("names a playlist whose name is %s Untitled in its buttons' labels too", async (_, name) => {
+    const answer = detail();
+    answer.detail.name = name;
+    serve({}, answer);
+    await showPlaylist("Untitled");
+    for (const label of ["Play Untitled", "Shuffle play Untitled", "Download Untitled", "More options for Untitled"]) {
+      expect(screen.getByRole("button", { name: label })).toBeInTheDocument();
+    }
   });
 
   it("keeps what is being typed when the name changes on another device while the dialog is open", async () => {
