@@ -85,7 +85,8 @@ describe("the playlist map", () => {
           : reply.fulfill({ json: { updatedAt: Date.now() } }),
       );
     });
-    await page.setViewportSize({ width: 1280, height: 900 });
+    // The smallest window, where the picked song's panel must fit beside nothing.
+    await page.setViewportSize({ width: 940, height: 600 });
     await expect.poll(() => page.evaluate(() => document.documentElement.dataset.theme)).toBe(theme);
     const map = page.getByRole("img", { name: /A 3D map of the playlist's songs/ });
     await map.waitFor({ timeout: 20_000 });
@@ -100,6 +101,12 @@ describe("the playlist map", () => {
     await map.click({ position: { x: frame.sx[nearest]!, y: frame.sy[nearest]! } });
     await expect.poll(() => page.getByRole("heading", { name: title, level: 2 }).isVisible()).toBe(true);
     await expect.poll(() => page.getByRole("button", { name: "Song radio" }).isVisible()).toBe(true);
+    // The panel fits the main area: nothing, the map included, pushed past its edge.
+    const overflow = await page.evaluate(() => {
+      const main = document.querySelector('[data-testid="main-scroll"]')!;
+      return main.scrollWidth - main.clientWidth;
+    });
+    expect(overflow).toBe(0);
     await page.screenshot({ path: shot(`playlist-dna-pick-${theme}`) });
     // A click where no song is clears the pick.
     await map.click({ position: { x: 4, y: size.height - 4 } });
