@@ -424,7 +424,9 @@ describe("the library in the host", () => {
     const name = Array.from({ length: 20 }, (_, i) => `ab${i}de`).join(" ").slice(0, 120);
     await send("PATCH", `/api/v1/playlists/${playlistId}`, { name });
     await setWindowSize(client, 940, 600);
-    await goTo(client, `/playlist/${encodeURIComponent(playlistId)}`);
+    // Loaded afresh: a playlist screen seen before would show its kept copy of the old name.
+    await page(`history.replaceState(null, "", ${JSON.stringify(`/playlist/${encodeURIComponent(playlistId)}`)}); return null;`);
+    await reloadPage(client);
     await wait(`document.querySelector('[data-testid="main-scroll"] h1 button')?.title === ${JSON.stringify(name)}`, "the long name in the header");
     const shown = await page<{ lines: number; playBottom: number; mainBottom: number; text: string }>(`
       await document.fonts.ready;
