@@ -85,7 +85,7 @@ export function hslToRgb({ h, s, l }: Hsl): Rgb {
 }
 
 /** The relative luminance of standard RGB (0..255), as the contrast of WCAG reckons it. */
-export function relativeLuminance([r, g, b]: Rgb): number {
+function relativeLuminance([r, g, b]: Rgb): number {
   const linear = (c: number) => (c / 255 <= 0.04045 ? c / 255 / 12.92 : ((c / 255 + 0.055) / 1.055) ** 2.4);
   return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
 }
