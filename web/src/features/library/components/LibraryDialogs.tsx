@@ -8,6 +8,8 @@ import { useCreateFolder, useDeleteFolder, useDeletePlaylist, useEditPlaylistDet
 import { useRefreshPlaylist } from "../api/playlist";
 import { reloadLibrary } from "../libraryStore";
 import { duplicatePlaylistNameMessage } from "../createPlaylist";
+import { playlistGoneMessage } from "../addToPlaylist";
+import { publishPlaylistGone } from "../playlistChanges";
 import { PlaylistNameField, playlistNameFits } from "./PlaylistNameField";
 import { useImageSlotUpload } from "./useImageSlotUpload";
 
@@ -270,9 +272,20 @@ export function EditPlaylistDialog({
     if (!playlistNameFits(trimmed)) return;
     const text = description.trim();
     void run(
-      () => editDetails.mutateAsync({ playlistId, name: trimmed, description: text === "" ? null : text }),
+      async () => {
+        const result = await editDetails.mutateAsync({ playlistId, name: trimmed, description: text === "" ? null : text });
+        // Deleted on another device: it goes as a live notice of the delete would, and so does the dialog.
+        if (!result.ok && result.reason === "not_found") {
+          publishPlaylistGone(playlistId);
+          onClose();
+        }
+        return result;
+      },
       "Playlist updated",
-      (result) => ("reason" in result && result.reason === "duplicate_name" ? duplicatePlaylistNameMessage : "Failed to update playlist"),
+      (result) => {
+        if (!("reason" in result)) return "Failed to update playlist";
+        return result.reason === "not_found" ? playlistGoneMessage : result.reason === "duplicate_name" ? duplicatePlaylistNameMessage : "Failed to update playlist";
+      },
     );
   };
 

@@ -144,6 +144,19 @@ describe("EditPlaylistDialog", () => {
     expect(screen.getByRole("dialog")).toBeInTheDocument();
   });
 
+  it("leaves a playlist deleted elsewhere when the save is answered 404, and closes", async () => {
+    serve({ "PATCH /api/v1/playlists/p1": () => failure("not_found", 404) });
+    useLibraryStore.setState({
+      playlists: [{ id: "p1", name: "Mix", description: null, artworkUrl: null, trackCount: 1, isCollaborative: false, isOwned: true, isPinned: false, excludeFromTaste: false, visibility: "public" as const }],
+    });
+    const { dialog } = openDialog(edit);
+    fireEvent.change(within(dialog).getByPlaceholderText("Add a name"), { target: { value: "Mix 2" } });
+    fireEvent.click(within(dialog).getByRole("button", { name: "Save" }));
+    await waitFor(() => expect(shownToast()).toEqual({ message: "This playlist is no longer available.", variant: "error" }));
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    expect(useLibraryStore.getState().playlists).toEqual([]);
+  });
+
   // The service keeps names of 1 to 120 characters after trimming; a longer one came back
   // refused as "Failed to update playlist", with no word of why.
   it.each([
