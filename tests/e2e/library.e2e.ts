@@ -19,6 +19,7 @@ import {
   press,
   recoverAfterFailedCases,
   reloadPage,
+  setWindowSize,
   startE2eEnvironment,
   type,
   untilInPage,
@@ -419,6 +420,35 @@ describe("the library in the host", () => {
     await click(client, '[data-testid="main-scroll"] a[href="/recents"]');
     await wait(`location.pathname === "/recents" && document.querySelectorAll('[role="grid"][aria-label^="Played "] [role="row"]').length > 0`, "the recents rows");
     await shot("recents");
+  });
+
+  // The owner's title is a button (it opens "Edit details"), whose lines the web view does not
+  // clamp by itself: 120 characters in short words ran on for ten lines on a small window.
+  it("keeps the owner's 120-character playlist name to three lines, with the play button in the main area", async () => {
+    await thePlaylist();
+    const name = Array.from({ length: 20 }, (_, i) => `ab${i}de`).join(" ").slice(0, 120);
+    await send("PATCH", `/api/v1/playlists/${playlistId}`, { name });
+    await setWindowSize(client, 940, 600);
+    // Loaded afresh: a playlist screen seen before would show its kept copy of the old name.
+    await page(`history.replaceState(null, "", ${JSON.stringify(`/playlist/${encodeURIComponent(playlistId)}`)}); return null;`);
+    await reloadPage(client);
+    await wait(`document.querySelector('[data-testid="main-scroll"] h1 button')?.title === ${JSON.stringify(name)}`, "the long name in the header");
+    const shown = await page<{ lines: number; playBottom: number; mainBottom: number; text: string }>(`
+      await document.fonts.ready;
+      const title = document.querySelector('[data-testid="main-scroll"] h1 button');
+      const play = document.querySelector(${JSON.stringify(`button[aria-label=${JSON.stringify(`Play ${name}`)}]`)});
+      return {
+        lines: title.getBoundingClientRect().height / parseFloat(getComputedStyle(title).lineHeight),
+        playBottom: play.getBoundingClientRect().bottom,
+        mainBottom: document.querySelector('[data-testid="main-scroll"]').getBoundingClientRect().bottom,
+        text: title.textContent,
+      };`);
+    await shot("playlist-long-name-940");
+    assert.ok(shown.lines <= 3.2, `the name takes ${shown.lines.toFixed(1)} lines`);
+    assert.ok(shown.playBottom <= shown.mainBottom, `the play button ends at ${shown.playBottom}, below the main area's ${shown.mainBottom}`);
+    // Cut on the screen only: the button is named by the whole of it.
+    assert.equal(shown.text, name);
+    await send("PATCH", `/api/v1/playlists/${playlistId}`, { name: "Road Trip" });
   });
 
   it("looks finished in the light theme on a small window and in the dark on a large one", async () => {

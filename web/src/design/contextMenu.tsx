@@ -136,7 +136,10 @@ const MenuEntry = memo(function MenuEntry({
       )}
     >
       {Icon && <Icon size={16} strokeWidth={2} aria-hidden="true" className="shrink-0" />}
-      <span className="min-w-0 flex-1 truncate">{item.label}</span>
+      {/* Its own direction: a right-to-left name (a playlist's, a folder's) keeps its punctuation and is cut at its end. */}
+      <span dir="auto" className="min-w-0 flex-1 truncate">
+        {item.label}
+      </span>
       {item.subItems?.length ? <ChevronRight size={16} aria-hidden="true" className="shrink-0" /> : null}
     </button>
   );

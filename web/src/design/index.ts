@@ -42,7 +42,7 @@ export {
 export { PageSkeleton, pageSkeletonKinds, type PageSkeletonKind } from "./PageSkeletons";
 export { EmptyState, NowPlayingBars, Section } from "./blocks";
 export { countNoun } from "./plural";
-export { shownName, untitledName } from "./names";
+export { nameInSentence, shownName, untitledName } from "./names";
 export {
   focusMainContent,
   mainContentId,

@@ -2,6 +2,8 @@
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { describe, expect, it } from "vitest";
+import type { PlaylistDnaResponse } from "@/api/contracts";
+import { defaultScatterView, ScatterFrame, scatterPoints } from "@/features/insights/lib/scatter";
 import { luminanceVariance, signedInReplies, pageWithServicePerFile } from "./chromium";
 
 const world = pageWithServicePerFile();
@@ -63,6 +65,52 @@ describe("the capsule's ranked artists", () => {
     await page.screenshot({ path: shot("capsule-artists-menu") });
     await page.keyboard.press("Escape");
     await expect.poll(() => page.getByRole("menu").count()).toBe(0);
+    expect(problems).toEqual([]);
+    await page.close();
+  });
+});
+
+describe("the playlist map", () => {
+  it.each(["dark", "light"] as const)("picks the song whose drawn point is clicked (%s theme)", async (theme) => {
+    const replies = await signedInReplies(world.service.url);
+    const token = String((replies.auth_access_token as { value: unknown }).value);
+    // A map that stands still (less motion asked for) sits at its first view, where the test
+    // places the songs as the page does.
+    const { page, problems } = await world.session.open(`/playlist/${playlist}/dna`, replies, async (tab) => {
+      await tab.emulateMedia({ reducedMotion: "reduce" });
+      // The account's appearance in the case's theme, newer than any kept copy.
+      await tab.route("**/api/v1/account/personalization", (reply) =>
+        reply.request().method() === "GET"
+          ? reply.fulfill({ json: { audioEffects: null, appearance: { value: { mode: theme }, updatedAt: Date.now() + 86_400_000 } } })
+          : reply.fulfill({ json: { updatedAt: Date.now() } }),
+      );
+    });
+    // The smallest window, where the picked song's panel must fit beside nothing.
+    await page.setViewportSize({ width: 940, height: 600 });
+    await expect.poll(() => page.evaluate(() => document.documentElement.dataset.theme)).toBe(theme);
+    const map = page.getByRole("img", { name: /A 3D map of the playlist's songs/ });
+    await map.waitFor({ timeout: 20_000 });
+    await map.scrollIntoViewIfNeeded();
+    const dna = (await (await fetch(`${world.service.url}/api/v1/playlist-dna/${playlist}`, { headers: { authorization: `Bearer ${token}` } })).json()) as PlaylistDnaResponse;
+    const size = await map.evaluate((canvas) => ({ width: canvas.clientWidth, height: canvas.clientHeight }));
+    const frame = new ScatterFrame().project(scatterPoints(dna.tracks), defaultScatterView, size);
+    // The nearest song, drawn over all the others.
+    const nearest = frame.order[frame.order.length - 1]!;
+    const title = dna.tracks[nearest]!.title;
+    expect(await page.getByRole("heading", { name: title, level: 2 }).count()).toBe(0);
+    await map.click({ position: { x: frame.sx[nearest]!, y: frame.sy[nearest]! } });
+    await expect.poll(() => page.getByRole("heading", { name: title, level: 2 }).isVisible()).toBe(true);
+    await expect.poll(() => page.getByRole("button", { name: "Song radio" }).isVisible()).toBe(true);
+    // The panel fits the main area: nothing, the map included, pushed past its edge.
+    const overflow = await page.evaluate(() => {
+      const main = document.querySelector('[data-testid="main-scroll"]')!;
+      return main.scrollWidth - main.clientWidth;
+    });
+    expect(overflow).toBe(0);
+    await page.screenshot({ path: shot(`playlist-dna-pick-${theme}`) });
+    // A click where no song is clears the pick.
+    await map.click({ position: { x: 4, y: size.height - 4 } });
+    await expect.poll(() => page.getByRole("heading", { name: title, level: 2 }).count()).toBe(0);
     expect(problems).toEqual([]);
     await page.close();
   });

@@ -83,3 +83,52 @@ describe("the playlist's health check", () => {
     await page.close();
   });
 });
+
+describe("the owner's Edit details against a refusing service", () => {
+  const faults = (rules: object[]) => fetch(`${world.service.url}/__test/faults`, { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify(rules) });
+
+  it.each([
+    { refusal: "a 500", rule: { mode: "server-error" }, message: "Failed to save changes. Please try again." },
+    { refusal: "a 429", rule: { mode: "retry-after", arg: 5 }, message: "Too many changes at once. Try again in 5 s." },
+  ])("keeps what was typed when the save is refused with $refusal", { timeout: 60_000 }, async ({ rule, message }) => {
+    const replies = await signedInReplies(world.service.url);
+    const { page, problems } = await world.session.open(`/playlist/${playlist}`, replies);
+    const title = page.getByRole("heading", { level: 1 }).getByRole("button");
+    await title.click({ timeout: 20_000 });
+    const held = (await title.getAttribute("title"))!;
+    const dialog = page.getByRole("dialog", { name: "Edit details" });
+    await dialog.getByRole("textbox", { name: "Name" }).fill("Typed name");
+    await dialog.getByRole("textbox", { name: "Description" }).fill("Typed words");
+    await faults([{ ...rule, path: `/api/v1/playlists/${playlist}`, method: "PATCH", times: 1 }]);
+    await dialog.getByRole("button", { name: "Save" }).click();
+    await expect.poll(() => page.getByText(message, { exact: true }).isVisible()).toBe(true);
+    await expect.poll(() => title.getAttribute("title")).toBe(held);
+    // The dialog is back with the text as typed, to save again or dismiss.
+    await expect.poll(() => dialog.getByRole("textbox", { name: "Name" }).inputValue()).toBe("Typed name");
+    expect(await dialog.getByRole("textbox", { name: "Description" }).inputValue()).toBe("Typed words");
+    await page.screenshot({ path: shot("details-refused"), animations: "disabled" });
+    await dialog.getByRole("button", { name: "Save" }).click();
+    await expect.poll(() => title.getAttribute("title")).toBe("Typed name");
+    await expect.poll(() => dialog.count()).toBe(0);
+    expect(problems.filter((problem) => !/\b(500|429)\b/.test(problem))).toEqual([]);
+    await page.close();
+  });
+
+  it("leaves a playlist deleted elsewhere when its save is answered 404", { timeout: 60_000 }, async () => {
+    const replies = await signedInReplies(world.service.url);
+    const { page } = await world.session.open(`/playlist/${playlist}`, replies);
+    const title = page.getByRole("heading", { level: 1 }).getByRole("button");
+    await title.click({ timeout: 20_000 });
+    const dialog = page.getByRole("dialog", { name: "Edit details" });
+    await dialog.getByRole("textbox", { name: "Name" }).fill("Typed name");
+    const token = (replies.auth_access_token as { value: string }).value;
+    const deleted = await fetch(`${world.service.url}/api/v1/playlists/${playlist}`, { method: "DELETE", headers: { authorization: `Bearer ${token}` } });
+    expect(deleted.ok).toBe(true);
+    await dialog.getByRole("button", { name: "Save" }).click();
+    await expect.poll(() => page.getByRole("link", { name: "Go to Home" }).isVisible()).toBe(true);
+    expect(await page.getByText("This playlist is no longer available.").count()).toBeGreaterThan(0);
+    expect(await page.getByText(/Please try again/).count()).toBe(0);
+    expect(await page.getByRole("heading", { level: 1 }).count()).toBe(0);
+    await page.close();
+  });
+});

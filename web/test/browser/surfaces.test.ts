@@ -5,7 +5,7 @@ import { tmpdir } from "node:os";
 import path from "node:path";
 import type { Locator, Page } from "playwright-core";
 import { PNG } from "pngjs";
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import { signedInReplies, pageWithServicePerFile } from "./chromium";
 
 const world = pageWithServicePerFile();
@@ -161,8 +161,8 @@ describe("labels stand out from their ground", { timeout: 120_000 }, () => {
 type PlayerHook = { getState(): Record<string, (...args: unknown[]) => unknown>; setState(state: object): void };
 
 /** A song of the test service in the player, paused, and the full-screen player open over the screen. */
-async function openFullScreenPlayer(page: Page): Promise<Locator> {
-  const answer = await fetch(`${world.service.url}/api/v1/tracks/trk-20`, { headers: { authorization: `Bearer ${lastToken}` } });
+async function openFullScreenPlayer(page: Page, song = "trk-20"): Promise<Locator> {
+  const answer = await fetch(`${world.service.url}/api/v1/tracks/${song}`, { headers: { authorization: `Bearer ${lastToken}` } });
   const { track } = (await answer.json()) as { track: unknown };
   await page.evaluate((song) => {
     const player = (window as unknown as { __tarvelloPlayer: PlayerHook }).__tarvelloPlayer;
@@ -188,6 +188,35 @@ describe("labels on surfaces of their own", { timeout: 120_000 }, () => {
       expect(await paintedContrast(page, { x: box.x + 8, y: box.y + 4, width: box.width - 16, height: box.height - 8 }), `the tooltip "${name}"`).toBeGreaterThanOrEqual(4.5);
     }
     await page.screenshot({ path: shot(`full-screen-tooltip-${theme}`), animations: "disabled" });
+    await page.close();
+  });
+});
+
+describe("marks on the artwork's colour", { timeout: 120_000 }, () => {
+  afterEach(async () => {
+    await fetch(`${world.service.url}/__test/reset`, { method: "POST" });
+  });
+
+  // A song of "Harbor Lights", whose green artwork tints the view green: the liked heart, green
+  // too, read 1.3:1 on it in the light theme.
+  it.each<Theme>(["light", "dark"])("the full-screen player's liked heart stands 3:1 from it in the %s theme", async (theme) => {
+    const page = await open("/home", { theme, width: 940, height: 600 });
+    const album = (await (await fetch(`${world.service.url}/api/v1/albums/alb-02`, { headers: { authorization: `Bearer ${lastToken}` } })).json()) as { tracks: { id: string }[] };
+    const song = album.tracks[0]!.id;
+    const post = (route: string, body: object) =>
+      fetch(`${world.service.url}/api/v1/library/${route}`, { method: "POST", headers: { authorization: `Bearer ${lastToken}`, "content-type": "application/json" }, body: JSON.stringify(body) });
+    // Liked, whether or not the test listener liked it already (the service flips a like).
+    const { liked } = (await (await post("likes/batch", { trackIds: [song] })).json()) as { liked: Record<string, boolean> };
+    if (!liked[song]) expect((await post("likes", { trackId: song })).ok).toBe(true);
+    const view = await openFullScreenPlayer(page, song);
+    await view.getByTestId("cover-backdrop").waitFor({ timeout: 20_000 });
+    const heart = view.getByRole("button", { name: "Remove from Liked Songs" });
+    await heart.waitFor({ timeout: 20_000 });
+    await expect.poll(() => heart.isEnabled()).toBe(true);
+    const box = await boxOf(heart);
+    await page.screenshot({ path: shot(`full-screen-heart-${theme}`), animations: "disabled" });
+    // The heart's fill against the artwork's colour around it, as painted.
+    expect(await paintedContrast(page, box)).toBeGreaterThanOrEqual(3);
     await page.close();
   });
 });

@@ -94,6 +94,8 @@ describe("applyAppearance", () => {
     expect(root.getAttribute("data-theme")).toBe(theme);
     expect(root.style.getPropertyValue("--tar-accent")).toBe(accent);
     expect(root.style.getPropertyValue("--tar-accent-bright")).toBe(accent);
+    // The surfaces over artwork keep the dark theme's accent in either theme.
+    expect(root.style.getPropertyValue("--tar-accent-on-media")).toBe("30 215 96");
   });
 
   it.each([

@@ -1,5 +1,5 @@
 // The appearance reaches the style sheet only through the root element's data attributes and
-// six custom properties; `clearAppearance` removes them so the sheet's own defaults apply.
+// seven custom properties; `clearAppearance` removes them so the sheet's own defaults apply.
 import { accentRgb, type Appearance, type ThemeMode } from "./model";
 
 export const lightAccentScale = 0.62;
@@ -9,6 +9,7 @@ export const appearanceAttributes = ["data-theme", "data-cards", "data-player", 
 export const appearanceProperties = [
   "--tar-accent",
   "--tar-accent-bright",
+  "--tar-accent-on-media",
   "--glass-alpha",
   "--glass-blur",
   "--backdrop-blur",
@@ -44,6 +45,9 @@ export function applyAppearance(appearance: Appearance, root: HTMLElement = docu
   root.setAttribute("data-background", appearance.background);
   root.style.setProperty("--tar-accent", channels);
   root.style.setProperty("--tar-accent-bright", channels);
+  // The surfaces over artwork keep the dark palette in either theme, and with it the accent as
+  // the dark theme has it: the light theme's darker one is made for a white ground.
+  root.style.setProperty("--tar-accent-on-media", themedAccentChannels(appearance.accent, "dark"));
   root.style.setProperty("--glass-alpha", String(round2(0.86 - 0.6 * appearance.glassIntensity)));
   root.style.setProperty("--glass-blur", `${Math.round(6 + 18 * appearance.glassIntensity)}px`);
   root.style.setProperty("--backdrop-blur", `${appearance.backgroundBlur}px`);

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { base64UrlEncode } from "@/api";
-import { colorFromPixels, rgbToHsl } from "./artworkColor";
+import { colorFromPixels, contrastRatio, hslToRgb, markOnTint, parseTint, rgbToHsl, type Rgb } from "./artworkColor";
 import { artworkPlaceholder, installArtworkFallback, nextArtworkFallback } from "./ArtworkFallbackListener";
 import { copyToClipboard } from "./clipboard";
 import { entityTint, entityTintPalette } from "./entityTint";
@@ -58,6 +58,38 @@ describe("artwork colour", () => {
     expect(rgbToHsl(0, 0, 255)).toEqual({ h: 240, s: 1, l: 0.5 });
     expect(rgbToHsl(255, 0, 255).h).toBe(300);
     expect(rgbToHsl(100, 100, 100)).toEqual({ h: 0, s: 0, l: 100 / 255 });
+  });
+});
+
+describe("a mark on an artwork's tint", () => {
+  const green: Rgb = [30, 215, 96];
+  const ground = (tint: string) => hslToRgb(parseTint(tint)!);
+  it.each([
+    // Dark blue, red and purple tints: the accent stands out as it is.
+    { tint: "hsl(220 62% 30%)", colour: green, kept: true },
+    { tint: "hsl(0 62% 30%)", colour: green, kept: true },
+    { tint: "hsl(280 40% 30%)", colour: green, kept: true },
+    // Yellow, green and teal tints: the accent alone stood 2.3 to 2.8 from them.
+    { tint: "hsl(60 62% 30%)", colour: green, kept: false },
+    { tint: "hsl(120 62% 30%)", colour: green, kept: false },
+    { tint: "hsl(170 62% 30%)", colour: green, kept: false },
+    // A dark accent of the user's own on a dark tint.
+    { tint: "hsl(220 62% 30%)", colour: [16, 32, 48] as Rgb, kept: false },
+  ])("stands 3:1 from $tint", ({ tint, colour, kept }) => {
+    const mark = markOnTint(colour, tint);
+    expect(contrastRatio(mark, ground(tint))).toBeGreaterThanOrEqual(3);
+    expect(mark === colour).toBe(kept);
+    // Lifted no further than needed: a twentieth less would not do.
+    if (!kept) expect(contrastRatio(mark.map((c, i) => c - (255 - colour[i]!) / 20) as unknown as Rgb, ground(tint))).toBeLessThan(3);
+  });
+
+  it("leaves the colour as it is on a tint it cannot read", () => {
+    expect(markOnTint(green, "rebeccapurple")).toBe(green);
+  });
+
+  it("reads back the tints it writes", () => {
+    expect(parseTint("hsl(123 45% 30%)")).toEqual({ h: 123, s: 0.45, l: 0.3 });
+    expect(hslToRgb({ h: 120, s: 1, l: 0.5 }).map(Math.round)).toEqual([0, 255, 0]);
   });
 });
 

@@ -65,3 +65,50 @@ export function colorOfImage(image: CanvasImageSource, createCanvas: () => HTMLC
     return null;
   }
 }
+
+export type Rgb = readonly [number, number, number];
+
+/** A tint as `colorFromPixels` writes it, read back; null for any other text. */
+export function parseTint(tint: string): Hsl | null {
+  const match = /^hsl\((\d+(?:\.\d+)?) (\d+(?:\.\d+)?)% (\d+(?:\.\d+)?)%\)$/.exec(tint);
+  return match ? { h: Number(match[1]), s: Number(match[2]) / 100, l: Number(match[3]) / 100 } : null;
+}
+
+/** Hue in degrees, saturation and lightness in 0..1, to standard RGB (0..255). */
+export function hslToRgb({ h, s, l }: Hsl): Rgb {
+  const a = s * Math.min(l, 1 - l);
+  const channel = (n: number) => {
+    const k = (n + h / 30) % 12;
+    return 255 * (l - a * Math.max(-1, Math.min(k - 3, 9 - k, 1)));
+  };
+  return [channel(0), channel(8), channel(4)];
+}
+
+/** The relative luminance of standard RGB (0..255), as the contrast of WCAG reckons it. */
+function relativeLuminance([r, g, b]: Rgb): number {
+  const linear = (c: number) => (c / 255 <= 0.04045 ? c / 255 / 12.92 : ((c / 255 + 0.055) / 1.055) ** 2.4);
+  return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
+}
+
+export function contrastRatio(a: Rgb, b: Rgb): number {
+  const [light, dark] = [relativeLuminance(a), relativeLuminance(b)].sort((x, y) => y - x);
+  return (light! + 0.05) / (dark! + 0.05);
+}
+
+/**
+ * A mark (an icon, a fill) of `colour` on a tint: the colour itself where it stands `ratio` from
+ * the tint, else lifted toward white just enough that it does. A tint is at most 30 % light, so
+ * white always stands far enough. An unreadable tint leaves the colour as it is.
+ */
+export function markOnTint(colour: Rgb, tint: string, ratio = 3): Rgb {
+  const hsl = parseTint(tint);
+  if (!hsl) return colour;
+  const ground = hslToRgb(hsl);
+  if (contrastRatio(colour, ground) >= ratio) return colour;
+  const lifted = (share: number): Rgb => [0, 1, 2].map((i) => Math.round(colour[i]! + (255 - colour[i]!) * share)) as unknown as Rgb;
+  for (let step = 1; step <= 20; step += 1) {
+    const mark = lifted(step / 20);
+    if (contrastRatio(mark, ground) >= ratio) return mark;
+  }
+  return [255, 255, 255];
+}

@@ -1,6 +1,6 @@
 import { ListPlus } from "lucide-react";
 import type { TrackView } from "@/api";
-import type { ContextMenuItem } from "@/design";
+import { nameInSentence, shownName, type ContextMenuItem } from "@/design";
 import { useUIStore } from "@/features/notify";
 import { duplicatePlaylistNameMessage } from "./createPlaylist";
 import { writeFailureMessage } from "./actions";
@@ -45,8 +45,8 @@ export const playlistGoneMessage = "This playlist is no longer available.";
 export function reportAddToPlaylist(outcome: AddToPlaylistOutcome): void {
   const ui = useUIStore.getState();
   if (outcome.ok) {
-    const name = useLibraryStore.getState().playlists.find((playlist) => playlist.id === outcome.playlistId)?.name;
-    ui.showToast(name ? `Added to ${name}` : "Added to playlist", "success");
+    const playlist = useLibraryStore.getState().playlists.find((entry) => entry.id === outcome.playlistId);
+    ui.showToast(playlist ? `Added to ${nameInSentence(playlist.name)}` : "Added to playlist", "success");
     return;
   }
   if (outcome.playlistId === null) {
@@ -99,7 +99,7 @@ export function addToPlaylistMenuItem(
       { id: "new-playlist", label: "+ New playlist", onSelect: run(addToFreshPlaylist) },
       ...useLibraryStore.getState().playlists.map((playlist) => ({
         id: `add-to-${playlist.id}`,
-        label: playlist.name,
+        label: shownName(playlist.name),
         onSelect: run((list) => addTracksToPlaylist(playlist.id, list)),
       })),
     ],

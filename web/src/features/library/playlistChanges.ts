@@ -75,6 +75,14 @@ export function publishPlaylistChange(change: PlaylistChange, userId: string | n
   gather(change.playlistId);
 }
 
+/**
+ * The service answered that the playlist no longer exists (a write refused with "not found"): it
+ * was deleted elsewhere and its notice missed, so it goes as a live notice of the delete would.
+ */
+export function publishPlaylistGone(playlistId: string): void {
+  publishPlaylistChange({ playlistId, actorId: null, actorName: null, operation: playlistDeletedOperation, trackTitle: null });
+}
+
 /** Forgets the notices being gathered, for a test that starts afresh. */
 export function resetPlaylistChanges(): void {
   for (const burst of bursts.values()) clearTimeout(burst.timer);

@@ -82,8 +82,11 @@ const rounded = (ctx: CanvasRenderingContext2D, x: number, y: number, w: number,
 const axisCaptions = axisLabelTexts.map((text) => text.toUpperCase());
 const noneRelated: ReadonlySet<number> = new Set();
 
-/** Paints the map in `frame`'s buffers (kept from one drawing to the next), which then hold each point's radius. */
-export function paintScatter(ctx: CanvasRenderingContext2D, scene: ScatterScene, frame: ScatterFrame = new ScatterFrame()) {
+/**
+ * Paints the map in `frame`'s buffers (kept from one drawing to the next), which then hold each
+ * point's place and radius: the frame a pointer is tested against, so it is always the caller's.
+ */
+export function paintScatter(ctx: CanvasRenderingContext2D, scene: ScatterScene, frame: ScatterFrame) {
   const { tracks, visible, featured, focus, view, size, ink = "255 255 255" } = scene;
   frame.project(scene.points, view, size);
   const { sx, sy, depth, scale, order, corners, labels } = frame;
@@ -231,7 +234,11 @@ export function PlaylistScatter({ tracks, visible, selected, onSelect }: Playlis
   const focus = selected ?? hovered;
 
   const ink = useThemeInk();
-  const painter = useCanvasPainter(canvasRef, (ctx, css) => paintScatter(ctx, { tracks, points, visible, featured, focus, view: view.current, size: css, ink, image, disc: discs.disc }));
+  // Painted into the component's own frame: the pointer's hit test reads the places and radii
+  // of the last drawing from it.
+  const painter = useCanvasPainter(canvasRef, (ctx, css) =>
+    paintScatter(ctx, { tracks, points, visible, featured, focus, view: view.current, size: css, ink, image, disc: discs.disc }, frame),
+  );
   const { invalidate, animate } = painter;
 
   const image = useCallback(

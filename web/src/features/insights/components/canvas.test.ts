@@ -139,16 +139,20 @@ describe("painting the playlist map", () => {
   it("draws the focus's card with its title cut after 15 characters", () => {
     const tracks = [dnaTrack(1, { title: "Seventeen chars!!", similar: [1] }), dnaTrack(2)];
     const { ctx, calls } = recordingContext();
-    paintScatter(ctx as unknown as CanvasRenderingContext2D, {
-      tracks,
-      points: scatterPoints(tracks),
-      visible: new Set([0, 1]),
-      featured: new Set(),
-      focus: 0,
-      view: defaultScatterView,
-      size: { width: 600, height: 400 },
-      image: () => null,
-    });
+    paintScatter(
+      ctx as unknown as CanvasRenderingContext2D,
+      {
+        tracks,
+        points: scatterPoints(tracks),
+        visible: new Set([0, 1]),
+        featured: new Set(),
+        focus: 0,
+        view: defaultScatterView,
+        size: { width: 600, height: 400 },
+        image: () => null,
+      },
+      new ScatterFrame(),
+    );
     expect(calls.filter((c) => c.op === "text").at(-1)!.text).toBe("Seventeen chars…");
   });
 });
@@ -179,7 +183,7 @@ describe("artwork on the playlist map", () => {
     });
     for (let drawing = 0; drawing < 3; drawing += 1) {
       const { ctx, calls } = recordingContext();
-      paintScatter(ctx as unknown as CanvasRenderingContext2D, { ...scene, disc: discs.disc });
+      paintScatter(ctx as unknown as CanvasRenderingContext2D, { ...scene, disc: discs.disc }, new ScatterFrame());
       expect(calls.filter((c) => c.op === "clip")).toHaveLength(clipsPerDrawing);
       const images = calls.filter((c) => c.op === "image").map((c) => c.style);
       expect(images.sort()).toEqual(canMake ? ["disc 0", "disc 1"] : ["art http://art/0.png", "art http://art/1.png"]);

@@ -124,7 +124,9 @@ function PlaylistDnaView({ id, data }: { id: string; data: PlaylistDnaResponse }
       </header>
 
       <div className="grid gap-6 lg:grid-cols-[2fr_1fr]">
-        <div className="flex flex-col gap-4">
+        {/* No wider than its track: the picked song's panel (its row of closest songs, its long
+            line) would otherwise widen the column, the map with it, past the window's edge. */}
+        <div className="flex min-w-0 flex-col gap-4">
           <div className="flex flex-wrap items-center gap-2" role="toolbar" aria-label="Filters">
             <button type="button" aria-pressed={!filtered} onClick={() => setFilters(noFilters)} className={chip(!filtered)}>
               All

@@ -1,6 +1,6 @@
 import { Loader2 } from "lucide-react";
 import { useState, type FormEvent, type ReactNode } from "react";
-import { cn, CollectionArtwork, Modal, useAppNavigate, usePathname } from "@/design";
+import { cn, CollectionArtwork, Modal, shownName, useAppNavigate, usePathname } from "@/design";
 import { inputClassName } from "@/design/FormMessage";
 import { useUIStore } from "@/features/notify";
 import { playlistPath, segmentPath } from "@/features/songs";
@@ -8,6 +8,8 @@ import { useCreateFolder, useDeleteFolder, useDeletePlaylist, useEditPlaylistDet
 import { useRefreshPlaylist } from "../api/playlist";
 import { reloadLibrary } from "../libraryStore";
 import { duplicatePlaylistNameMessage } from "../createPlaylist";
+import { playlistGoneMessage } from "../addToPlaylist";
+import { publishPlaylistGone } from "../playlistChanges";
 import { PlaylistNameField, playlistNameFits } from "./PlaylistNameField";
 import { useImageSlotUpload } from "./useImageSlotUpload";
 
@@ -161,7 +163,11 @@ function DeleteDialog({
         {title}
       </h2>
       <p className="mt-3 text-sm text-[#3a3a3a]">
-        This will delete <strong className="font-bold text-[#121212]">{name}</strong> from Your Library.{tail}
+        This will delete{" "}
+        <strong dir="auto" className="font-bold text-[#121212]">
+          {shownName(name)}
+        </strong>{" "}
+        from Your Library.{tail}
       </p>
       <div className="mt-6 flex justify-end gap-3">
         <button type="button" onClick={onClose} className={cn(secondaryButton, "text-[#3a3a3a] hover:text-[#000]")}>
@@ -266,9 +272,20 @@ export function EditPlaylistDialog({
     if (!playlistNameFits(trimmed)) return;
     const text = description.trim();
     void run(
-      () => editDetails.mutateAsync({ playlistId, name: trimmed, description: text === "" ? null : text }),
+      async () => {
+        const result = await editDetails.mutateAsync({ playlistId, name: trimmed, description: text === "" ? null : text });
+        // Deleted on another device: it goes as a live notice of the delete would, and so does the dialog.
+        if (!result.ok && result.reason === "not_found") {
+          publishPlaylistGone(playlistId);
+          onClose();
+        }
+        return result;
+      },
       "Playlist updated",
-      (result) => ("reason" in result && result.reason === "duplicate_name" ? duplicatePlaylistNameMessage : "Failed to update playlist"),
+      (result) => {
+        if (!("reason" in result)) return "Failed to update playlist";
+        return result.reason === "not_found" ? playlistGoneMessage : result.reason === "duplicate_name" ? duplicatePlaylistNameMessage : "Failed to update playlist";
+      },
     );
   };
 

@@ -144,6 +144,19 @@ describe("EditPlaylistDialog", () => {
     expect(screen.getByRole("dialog")).toBeInTheDocument();
   });
 
+  it("leaves a playlist deleted elsewhere when the save is answered 404, and closes", async () => {
+    serve({ "PATCH /api/v1/playlists/p1": () => failure("not_found", 404) });
+    useLibraryStore.setState({
+      playlists: [{ id: "p1", name: "Mix", description: null, artworkUrl: null, trackCount: 1, isCollaborative: false, isOwned: true, isPinned: false, excludeFromTaste: false, visibility: "public" as const }],
+    });
+    const { dialog } = openDialog(edit);
+    fireEvent.change(within(dialog).getByPlaceholderText("Add a name"), { target: { value: "Mix 2" } });
+    fireEvent.click(within(dialog).getByRole("button", { name: "Save" }));
+    await waitFor(() => expect(shownToast()).toEqual({ message: "This playlist is no longer available.", variant: "error" }));
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    expect(useLibraryStore.getState().playlists).toEqual([]);
+  });
+
   // The service keeps names of 1 to 120 characters after trimming; a longer one came back
   // refused as "Failed to update playlist", with no word of why.
   it.each([
@@ -195,6 +208,37 @@ describe("DeletePlaylistDialog", () => {
     fireEvent.click(within(dialog).getByRole("button", { name: "Delete" }));
     await waitFor(() => expect(shownToast()).toEqual({ message: "Playlist deleted", variant: "success" }));
     await waitFor(() => expect(probe.location).toBe(expected));
+  });
+});
+
+describe("a playlist whose name is blank or right-to-left", () => {
+  const rtl = "שָׁלוֹם עוֹלָם!";
+  it.each([
+    { what: "blanks", name: "   ", shown: "Untitled" },
+    { what: "zero-width characters", name: "\u200b\u200d\u2060", shown: "Untitled" },
+    { what: "a right-to-left name", name: rtl, shown: rtl },
+  ])("is named in the Add to playlist item, its toast and the delete dialog ($what)", async ({ name, shown }) => {
+    const { addToPlaylistMenuItem } = await import("../addToPlaylist");
+    const { trackView } = await import("@/testing/tracks");
+    const { ContextMenu } = await import("@/design");
+    useLibraryStore.setState({
+      playlists: [{ id: "p1", name, description: null, artworkUrl: null, trackCount: 1, isCollaborative: false, isOwned: true, isPinned: false, excludeFromTaste: false, visibility: "public" as const }],
+    });
+    serve({ "POST /api/v1/playlists/p1/tracks": () => jsonResponse({ version: 2, trackCount: 2 }), "GET /api/v1/library": () => failure("internal_error", 500) });
+    const item = addToPlaylistMenuItem(() => [trackView("jiosaavn:a")]);
+    renderLibrary(<ContextMenu state={{ x: 10, y: 10, items: [item] }} onClose={() => {}} />);
+    fireEvent.click(screen.getByRole("menuitem", { name: "Add to playlist" }));
+    const entry = await screen.findByRole("menuitem", { name: shown });
+    // The label takes its own direction from its text, as the side bar's names do.
+    expect(within(entry).getByText(shown)).toHaveAttribute("dir", "auto");
+    item.subItems![1]!.onSelect!();
+    // In the toast's sentence, set apart by the Unicode isolates.
+    await waitFor(() => expect(shownToast()).toEqual({ message: `Added to \u2068${shown}\u2069`, variant: "success" }));
+
+    const { dialog } = openDialog((props) => <DeletePlaylistDialog {...props} playlistId="p1" playlistName={name} />);
+    const strong = within(dialog).getByText(shown);
+    expect(strong.tagName).toBe("STRONG");
+    expect(strong).toHaveAttribute("dir", "auto");
   });
 });
 
@@ -273,7 +317,7 @@ describe("the Add to playlist menu", () => {
   });
 
   it.each([
-    { name: "goes in", reply: () => jsonResponse({ version: 2, trackCount: 11 }), toast: { message: "Added to Road", variant: "success" }, kept: true },
+    { name: "goes in", reply: () => jsonResponse({ version: 2, trackCount: 11 }), toast: { message: "Added to \u2068Road\u2069", variant: "success" }, kept: true },
     { name: "finds the playlist gone", reply: () => failure("not_found", 404), toast: { message: "This playlist is no longer available.", variant: "error" }, kept: false },
     { name: "is refused for too many changes", reply: () => jsonResponse({}, 429, { "retry-after": "5" }), toast: { message: "Too many changes at once. Try again in 5 s.", variant: "error" }, kept: true },
     { name: "is refused", reply: () => failure("internal_error", 500), toast: { message: "Couldn't add the song to the playlist", variant: "error" }, kept: true },

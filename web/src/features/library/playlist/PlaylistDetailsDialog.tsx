@@ -1,9 +1,9 @@
-import { useEffect, useState, type FormEvent } from "react";
+import { useState, type FormEvent } from "react";
 import { cn, Modal } from "@/design";
 import { inputClassName } from "@/design/FormMessage";
 import { PlaylistNameField, playlistNameFits } from "../components/PlaylistNameField";
 
-/** The owner's "Edit details": the playlist's name and description. */
+/** The owner's "Edit details": the playlist's name and description, opened with `name` and `description`. */
 export function PlaylistDetailsDialog({
   open,
   name,
@@ -22,11 +22,16 @@ export function PlaylistDetailsDialog({
 }) {
   const [draftName, setDraftName] = useState(name);
   const [draftDescription, setDraftDescription] = useState(description ?? "");
-  useEffect(() => {
-    if (!open) return;
-    setDraftName(name);
-    setDraftDescription(description ?? "");
-  }, [open, name, description]);
+  // The fields start from the given text each time the dialog opens, and are the user's while
+  // it is open: a name arriving from elsewhere meanwhile does not overwrite what is being typed.
+  const [shownOpen, setShownOpen] = useState(open);
+  if (open !== shownOpen) {
+    setShownOpen(open);
+    if (open) {
+      setDraftName(name);
+      setDraftDescription(description ?? "");
+    }
+  }
   const submit = (event: FormEvent) => {
     event.preventDefault();
     if (!playlistNameFits(draftName) || saving) return;

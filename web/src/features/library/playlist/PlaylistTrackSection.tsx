@@ -1,6 +1,7 @@
 import { useMemo, useState } from "react";
 import { bareTrackId } from "@/api";
 import type { BlendPlaylistDetail, CatalogItem } from "@/api/contracts";
+import { shownName } from "@/design";
 import { useUIStore } from "@/features/notify";
 import { catalogTrackView, EntityTrackList, TrackSortMenu, useSortedTrackOrder, useStoredSort } from "@/features/songs";
 import { useRefreshPlaylist } from "../api/playlist";
@@ -79,7 +80,7 @@ export function PlaylistTrackSection({ playlistId, detail, response }: { playlis
       )}
       <EntityTrackList
         variant="playlist"
-        contextLabel={detail.name}
+        contextLabel={shownName(detail.name)}
         contextId={playlistId}
         tracks={picked.tracks}
         addedAtLabels={picked.labels}

@@ -3,7 +3,7 @@ import { useEffect, useMemo, useState, type MouseEvent } from "react";
 import { useParams } from "react-router";
 import { toTrackView } from "@/api";
 import type { BlendPlaylistDetail } from "@/api/contracts";
-import { ContextMenu, ErrorPanel, isNotFound, QueryView, useAppNavigate, useContextMenu } from "@/design";
+import { ContextMenu, ErrorPanel, isNotFound, QueryView, shownName, useAppNavigate, useContextMenu } from "@/design";
 import { usePlaylistQuery, useRefreshPlaylist } from "../api/playlist";
 import { useUIStore } from "@/features/notify";
 import { DownloadCollectionButton } from "@/features/offline";
@@ -37,6 +37,8 @@ function PlaylistView({ playlistId, response, detail }: { playlistId: string; re
   const menu = useContextMenu();
   const navigate = useAppNavigate();
   const refreshPlaylist = useRefreshPlaylist(playlistId);
+  // The name in the buttons' labels, the player's context and the download: never blank.
+  const name = shownName(detail.name);
 
   usePlaylistChanged((change: PlaylistChange, myUserId: string | null, batch: readonly PlaylistChange[]) => {
     if (change.playlistId !== playlistId || change.operation === playlistDeletedOperation) return;
@@ -45,7 +47,15 @@ function PlaylistView({ playlistId, response, detail }: { playlistId: string; re
     if (sentence !== null) useUIStore.getState().showToast(sentence, "success");
   });
 
-  const saveDetails = (name: string, description: string | null) => void details.save(name, description, () => setDialog("none"));
+  // A refused save opens the dialog again with what was typed, unless another one is open by then.
+  const saveDetails = (typedName: string, description: string | null) =>
+    void details.save(typedName, description, () => setDialog("none")).then((outcome) => {
+      if (outcome === "refused") setDialog((open) => (open === "none" ? "details" : open));
+    });
+  const closeDetails = () => {
+    details.dismiss();
+    setDialog("none");
+  };
 
   const artworks = detail.entries.map((row) => row.track.artworkUrl).filter((url): url is string => typeof url === "string" && url !== "").slice(0, 4);
   const length = collectionLengthText(detail.trackCount, detail.totalDurationMs);
@@ -69,13 +79,13 @@ function PlaylistView({ playlistId, response, detail }: { playlistId: string; re
       />
       {/* Positioned, so it is drawn over the header's colour wash that reaches down behind it. */}
       <div className="relative flex items-center gap-4">
-        <PlayEntityButton kind="playlist" entityId={playlistId} entityName={detail.name} preloadedTracks={tracks} />
-        <ShuffleEntityButton kind="playlist" entityId={playlistId} entityName={detail.name} preloadedTracks={tracks} />
-        <DownloadCollectionButton collectionKey={`playlist:${playlistId}`} kind="playlist" title={detail.name} artworkUrl={tracks[0]?.artworkUrl ?? null} tracks={tracks} />
-        {response.access.canSave && <SavePlaylistButton playlistId={playlistId} name={detail.name} initiallySaved={response.isSaved} />}
+        <PlayEntityButton kind="playlist" entityId={playlistId} entityName={name} preloadedTracks={tracks} />
+        <ShuffleEntityButton kind="playlist" entityId={playlistId} entityName={name} preloadedTracks={tracks} />
+        <DownloadCollectionButton collectionKey={`playlist:${playlistId}`} kind="playlist" title={name} artworkUrl={tracks[0]?.artworkUrl ?? null} tracks={tracks} />
+        {response.access.canSave && <SavePlaylistButton playlistId={playlistId} name={name} initiallySaved={response.isSaved} />}
         <button
           type="button"
-          aria-label={`More options for ${detail.name}`}
+          aria-label={`More options for ${name}`}
           onClick={(event: MouseEvent) => menu.open(event, playlistMenuItems({ playlistId, tracks, owner, entry, folders, navigate, setDialog }))}
           className="focus-ring grid size-10 place-items-center rounded-full text-textMuted hover:text-textBase"
         >
@@ -85,7 +95,7 @@ function PlaylistView({ playlistId, response, detail }: { playlistId: string; re
       {blend ? (
         <EntityTrackList
           variant="blend"
-          contextLabel={detail.name}
+          contextLabel={name}
           contextId={playlistId}
           tracks={tracks}
           addedByLabels={detail.entries.map((row) => blend.addedByLabels[row.playlistTrackId] ?? "Someone")}
@@ -96,7 +106,16 @@ function PlaylistView({ playlistId, response, detail }: { playlistId: string; re
         <PlaylistTrackSection playlistId={playlistId} detail={detail} response={response} />
       )}
       <ContextMenu state={menu.state} onClose={menu.close} />
-      {owner && <PlaylistDetailsDialog open={dialog === "details"} name={header.name} description={header.description} saving={details.saving} onClose={() => setDialog("none")} onSave={saveDetails} />}
+      {owner && (
+        <PlaylistDetailsDialog
+          open={dialog === "details"}
+          name={(details.draft ?? header).name}
+          description={(details.draft ?? header).description}
+          saving={details.saving}
+          onClose={closeDetails}
+          onSave={saveDetails}
+        />
+      )}
       {entry && dialog === "edit" && (
         <EditPlaylistDialog isOpen onClose={() => setDialog("none")} playlistId={playlistId} initialName={entry.name} initialDescription={entry.description ?? null} artworkUrl={entry.artworkUrl ?? null} first4Artworks={entry.first4Artworks} />
       )}

@@ -73,14 +73,14 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-async function showPlaylist() {
+async function showPlaylist(title = "Road Trip") {
   renderLibrary(
     <Routes>
       <Route path="/playlist/:id" element={<PlaylistScreen />} />
     </Routes>,
     `/playlist/${id}`,
   );
-  await screen.findByRole("heading", { name: "Road Trip" });
+  await screen.findByRole("heading", { name: title });
 }
 
 const menuLabels = () => {
@@ -174,21 +174,77 @@ describe("PlaylistScreen", () => {
     expect(shownToast()).toEqual(toast);
   });
 
-  it("a failed header save puts the held name and description back and says so", async () => {
+  it.each([
+    { name: "a 500", reply: () => failure("internal_error", 500), message: "Failed to save changes. Please try again." },
+    { name: "a 429 that names its wait", reply: () => jsonResponse({}, 429, { "retry-after": "7" }), message: "Too many changes at once. Try again in 7 s." },
+  ])("a header save refused with $name puts the held text back, says so and opens the dialog again with what was typed", async ({ reply, message }) => {
     let answer!: (response: Response) => void;
     serve({ [`PATCH /api/v1/playlists/${id}`]: () => new Promise<Response>((resolve) => (answer = resolve)) });
     await showPlaylist();
     fireEvent.click(screen.getByRole("button", { name: "Road Trip" }));
-    const dialog = within(await screen.findByRole("dialog"));
+    let dialog = within(await screen.findByRole("dialog"));
     fireEvent.change(dialog.getByRole("textbox", { name: "Name" }), { target: { value: "New Name" } });
-    fireEvent.change(dialog.getByRole("textbox", { name: "Description" }), { target: { value: "  " } });
+    fireEvent.change(dialog.getByRole("textbox", { name: "Description" }), { target: { value: "  New words " } });
     fireEvent.click(dialog.getByRole("button", { name: "Save" }));
     expect(await screen.findByRole("heading", { name: "New Name" })).toBeInTheDocument();
-    expect(api!.calls(`PATCH /api/v1/playlists/${id}`)[0]?.json).toEqual({ name: "New Name", description: null });
-    await act(async () => answer(failure("internal_error", 500)));
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    expect(api!.calls(`PATCH /api/v1/playlists/${id}`)[0]?.json).toEqual({ name: "New Name", description: "New words" });
+    await act(async () => answer(reply()));
     expect(await screen.findByRole("heading", { name: "Road Trip" })).toBeInTheDocument();
     expect(screen.getByText("Old words")).toBeInTheDocument();
-    expect(shownToast()).toEqual({ message: "Failed to save changes. Please try again.", variant: "error" });
+    expect(shownToast()).toEqual({ message, variant: "error" });
+    dialog = within(await screen.findByRole("dialog"));
+    expect(dialog.getByRole("textbox", { name: "Name" })).toHaveValue("New Name");
+    expect(dialog.getByRole("textbox", { name: "Description" })).toHaveValue("New words");
+    // Dismissed, the typed text goes: the dialog opens next with what the playlist holds.
+    fireEvent.keyDown(document.activeElement ?? document.body, { key: "Escape" });
+    await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
+    fireEvent.click(screen.getByRole("button", { name: "Road Trip" }));
+    dialog = within(await screen.findByRole("dialog"));
+    expect(dialog.getByRole("textbox", { name: "Name" })).toHaveValue("Road Trip");
+    expect(dialog.getByRole("textbox", { name: "Description" })).toHaveValue("Old words");
+  });
+
+  it("a header save answered 404 leaves the playlist deleted elsewhere, as a live notice of the delete does", async () => {
+    serve({ [`PATCH /api/v1/playlists/${id}`]: () => failure("not_found", 404) });
+    useLibraryStore.setState({ playlists: [{ id, name: "Road Trip", description: null, artworkUrl: null, trackCount: 1, isCollaborative: false, isOwned: true, isPinned: false, excludeFromTaste: false, visibility: "public" }] });
+    await showPlaylist();
+    fireEvent.click(screen.getByRole("button", { name: "Road Trip" }));
+    const dialog = within(await screen.findByRole("dialog"));
+    fireEvent.change(dialog.getByRole("textbox", { name: "Name" }), { target: { value: "New Name" } });
+    fireEvent.click(dialog.getByRole("button", { name: "Save" }));
+    expect(await screen.findByText("This playlist is no longer available.", { selector: "p" })).toBeInTheDocument();
+    expect(shownToast()).toEqual({ message: "This playlist is no longer available.", variant: "error" });
+    expect(screen.queryByRole("dialog")).toBeNull();
+    expect(screen.queryByRole("heading", { name: /New Name|Road Trip/ })).toBeNull();
+    expect(useLibraryStore.getState().playlists).toEqual([]);
+  });
+
+  it.each([
+    ["blanks", "   "],
+    ["zero-width characters", "\u200b\u200c"],
+  ])("names a playlist whose name is %s Untitled in its buttons' labels too", async (_, name) => {
+    const answer = detail();
+    answer.detail.name = name;
+    serve({}, answer);
+    await showPlaylist("Untitled");
+    for (const label of ["Play Untitled", "Shuffle play Untitled", "Download Untitled", "More options for Untitled"]) {
+      expect(screen.getByRole("button", { name: label })).toBeInTheDocument();
+    }
+  });
+
+  it("keeps what is being typed when the name changes on another device while the dialog is open", async () => {
+    let held = detail();
+    serve({ [`GET /api/v1/playlists/${id}`]: () => jsonResponse(held) });
+    await showPlaylist();
+    fireEvent.click(screen.getByRole("button", { name: "Road Trip" }));
+    const dialog = within(await screen.findByRole("dialog"));
+    fireEvent.change(dialog.getByRole("textbox", { name: "Name" }), { target: { value: "Mine" } });
+    held = detail();
+    held.detail.name = "Theirs";
+    act(() => publishPlaylistChange({ playlistId: id, actorId: "u2", actorName: "Bo", operation: "renamed", trackTitle: null }, "me"));
+    await screen.findByRole("heading", { name: "Theirs" });
+    expect(dialog.getByRole("textbox", { name: "Name" })).toHaveValue("Mine");
   });
 
   it("a failed header save keeps a newer name that arrived from another device meanwhile", async () => {

@@ -6,6 +6,8 @@ import { ChevronDown, Heart, Image as ImageIcon, ListMusic, Maximize2, Minimize2
 import { useEffect, useRef, useState, type CSSProperties, type ReactNode } from "react";
 import { bareTrackId, originUrl, resolveArtworkUrl } from "@/api";
 import { ArtworkCanvas, cn, ContextMenu, LyricsIcon, Modal, PreloadedImage, Tooltip, useAppNavigate, useArtworkColor, useContextMenu, useSidePanelStore, type ContextMenuItem } from "@/design";
+import { accentRgb, useAppearanceStore } from "@/design/appearance";
+import { markOnTint, type Rgb } from "@/design/artwork/artworkColor";
 import { copyToClipboard } from "@/design/artwork/clipboard";
 import { copyLink, entityPath, trackPath, useTrackLike } from "@/features/songs";
 import { useUIStore } from "@/features/notify";
@@ -72,8 +74,21 @@ export async function shareTrack(track: Track): Promise<void> {
   if (await copyToClipboard(url)) useUIStore.getState().showToast("Link copied", "success");
 }
 
-function LikeButton({ track }: { track: Track }) {
+/**
+ * The liked heart over `tint` (the artwork's colour behind the view, or null over the darkened
+ * artwork): the accent, lifted toward white where it would not stand 3:1 from the tint, as a
+ * green accent on a green or yellow artwork's colour did not.
+ */
+function useHeartColour(tint: string | null): string | null {
+  const accent = useAppearanceStore((state) => state.value.accent);
+  if (tint === null) return null;
+  const channels = accentRgb(accent).split(" ").map(Number) as unknown as Rgb;
+  return `rgb(${markOnTint(channels, tint).join(" ")})`;
+}
+
+function LikeButton({ track, tint }: { track: Track; tint: string | null }) {
   const { isLiked, busy, toggle } = useTrackLike(track.id);
+  const heart = useHeartColour(tint);
   const label = isLiked ? "Remove from Liked Songs" : "Save to Liked Songs";
   return (
     <Tooltip content={label}>
@@ -85,7 +100,12 @@ function LikeButton({ track }: { track: Track }) {
         onClick={toggle}
         className="focus-ring grid size-10 place-items-center rounded-full text-textDim hover:text-textBase disabled:opacity-50"
       >
-        <Heart size={22} aria-hidden="true" className={cn(isLiked && "fill-brandBright text-brandBright")} />
+        <Heart
+          size={22}
+          aria-hidden="true"
+          className={cn(isLiked && heart === null && "fill-brandBright text-brandBright")}
+          style={isLiked && heart !== null ? { color: heart, fill: heart } : undefined}
+        />
       </button>
     </Tooltip>
   );
@@ -331,7 +351,7 @@ export function NowPlayingView() {
                         <h1 className="truncate text-3xl font-bold">{track?.title ?? "Nothing playing"}</h1>
                         <p className="truncate text-textDim">{track ? artistNames(track) : "Pick a track to start"}</p>
                       </div>
-                      {track && <LikeButton key={track.id} track={track} />}
+                      {track && <LikeButton key={track.id} track={track} tint={tinted ? coverColor : null} />}
                     </div>
                     <ProgressBar remaining />
                     <PlayerControls />

@@ -91,8 +91,13 @@ export function EntityHeader({
           )}
           {onEditClick ? (
             <h1 className={titleClass}>
-              <button type="button" onClick={onEditClick} dir="auto" title={shownTitle} className={cn("block w-full", clampClass)}>
-                {shownTitle}
+              {/* The clamp sits on the text inside: WebKit clamps no lines of a button itself, so
+                  the owner's long name ran on for ten lines and pushed the play button off screen.
+                  The button keeps the whole name as its label and tooltip. */}
+              <button type="button" onClick={onEditClick} title={shownTitle} className="block w-full text-start">
+                <span dir="auto" className={clampClass}>
+                  {shownTitle}
+                </span>
               </button>
             </h1>
           ) : (
