@@ -238,6 +238,40 @@ describe("song changes as heard", () => {
       }
     });
 
+  it("joins the next song where a song that stalled mid-song and went on by itself is heard to end", async () => {
+    // Song 6 of the catalogue (11 s, 277.18 Hz, a tone no other case here plays; shorter than
+    // two of the account's crossfades, so it joins at its end whatever the crossfade) sends its
+    // first 3 s, then nothing for a few seconds, then the rest on the same connection: the web
+    // view waits and plays on by itself.
+    const first = tone("trk-06", 220 * 2 ** (5 / 12), 11_000);
+    const next = longTone(4);
+    const wavHeaderBytes = 44;
+    const bytesPerMs = (22_050 * 2) / 1000;
+    const faults = `${environment.service.url}/__test/faults`;
+    const rule = { mode: "stall", arg: wavHeaderBytes + 3000 * bytesPerMs, resumeMs: 7000, path: `/media/audio/${first.song.id}.wav` };
+    const added = await fetch(faults, { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify(rule) });
+    assert.equal(added.status, 200);
+    try {
+      await startRecording(client);
+      await play([first, next], 0);
+      await until("the next song to play", `s.nowPlaying?.id === "${next.song.id}" && s.status === "playing" && s.progress > 2000`);
+      const recording = await stopRecording(client);
+      const { joins, spans } = joinsOf(recording, [first.song, next.song], amplitude);
+      const report = JSON.stringify({ joins, spans, dropouts: recording.dropouts });
+      // It stood silent while its stream sent nothing, then was heard again.
+      const stood = spans[0].slice(1).some((span, i) => span.startMs - spans[0][i].endMs >= 1000);
+      assert.ok(stood, `the song stood and went on: ${report}`);
+      // Its end is heard whole and the next song starts there, not a second early over it.
+      assert.equal(joins.length, 1, report);
+      if (joins[0].measured) assert.ok(joins[0].gapMs <= 60 && joins[0].overlapMs <= 60, `the join: ${report}`);
+      const heard = spans[0].reduce((sum, span) => sum + span.endMs - span.startMs, 0);
+      assert.ok(heard >= 11_000 - 10 - 300, `the song heard ${heard} ms of its 11 s: ${report}`);
+    } finally {
+      await player("s.pause()");
+      await fetch(faults, { method: "DELETE" });
+    }
+  });
+
   it("plays a song paused while it was readied at the listener's volume once resumed, with the crossfade on", async () => {
     // Song 21 of the catalogue (12 s, 698.46 Hz, a tone no other case here plays; two crossfades
     // long, so the crossfade moves on to it) is queued behind
