@@ -577,6 +577,43 @@ describe("crossfade engine: fades", () => {
     expect(playing.paused).toBe(false);
   });
 
+  // The song after a refused one (the failure policy's retry, or the song after it) must fade
+  // from the song still heard, which sounds on in the idle element, not take that element over.
+  it.each([
+    { how: "at once", immediate: true, fadeSeconds: 0.05 },
+    { how: "with a crossfade", immediate: false, fadeSeconds: 6 },
+  ])("changes $how after a refused song by fading out the song still heard, never cutting it off", async ({ immediate, fadeSeconds }) => {
+    const r = rig();
+    const { playing } = await playRefusedAfterOne(r);
+    // The web view leaves a refused element paused.
+    const refused = r.active();
+    refused.paused = true;
+    refused.autoPlay = true;
+    await r.engine.playUrl("blob:2", 6000, immediate);
+    expect(r.active()).toBe(refused);
+    expect([refused.src, refused.paused]).toEqual(["blob:2", false]);
+    expect([playing.src, playing.paused]).toEqual(["blob:0", false]);
+    expect(r.gainOf(playing).calls.at(-1)).toEqual(["curve", 0.8, expect.closeTo(0.8 * Math.SQRT1_2, 3), expect.closeTo(0, 6), 10, fadeSeconds]);
+    await vi.advanceTimersByTimeAsync(fadeSeconds * 1000 + 100);
+    expect([playing.src, playing.paused]).toEqual(["", true]);
+  });
+
+  it("tells of a preloaded song whose stream fails, and forgets it once the element is let go", async () => {
+    const r = rig();
+    await r.engine.playUrl("blob:1", 6000);
+    const events: unknown[] = [];
+    r.engine.addEventListener("preloaderror", (payload) => events.push(payload));
+    r.engine.preloadUrl("blob:2");
+    const idle = r.idle();
+    Object.assign(idle, { error: { code: 4 } });
+    idle.dispatchEvent(new Event("error"));
+    expect(events).toEqual([{ url: "blob:2", code: 4 }]);
+    expect(names(r.events)).not.toContain("error");
+    r.engine.dropPreload();
+    idle.dispatchEvent(new Event("error"));
+    expect(events).toHaveLength(1);
+  });
+
   it("reuses a fading element for the next track, and pause silences both", async () => {
     const r = rig();
     await r.engine.playUrl("blob:1", 6000);

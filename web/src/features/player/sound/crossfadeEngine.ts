@@ -32,7 +32,9 @@ export type EngineEvent =
   | "error"
   | "timeupdate"
   | "ended"
-  | "crossfadeTrigger";
+  | "crossfadeTrigger"
+  /** The idle element could not load the preloaded URL: {url, code} with the element's media error code. */
+  | "preloaderror";
 
 export const forwardedEvents = ["loadedmetadata", "progress", "playing", "pause", "waiting", "error", "timeupdate", "ended"] as const;
 
@@ -317,6 +319,11 @@ export class CrossfadeEngine {
     const audio = node.audio;
     for (const name of forwardedEvents) {
       audio.addEventListener(name, (event) => {
+        // The next song's stream failed as it was readied: what plays learns it long before its turn.
+        if (name === "error" && this.idle.audio === audio && this.preloadedUrl !== null && audio.src === this.preloadedUrl) {
+          this.emit("preloaderror", { url: this.preloadedUrl, code: audio.error?.code ?? 0 });
+          return;
+        }
         // A track that fades out can no longer report its end, position or errors.
         if (this.active.audio !== audio) return;
         if (name === "ended") {
@@ -634,10 +641,14 @@ export class CrossfadeEngine {
     }
 
     this.crossfadeDurationMs = crossfadeMs;
-    const outgoing = this.active;
-    this.activeId = this.activeId === "A" ? "B" : "A";
+    // A change whose song failed, or that a newer one overtook before it started, leaves the
+    // song before it sounding in the idle element. That one is what is heard: the new song takes
+    // the silent element, and the song heard fades out as any outgoing one does, never cut off.
+    const heardInIdle = !this.idle.audio.paused && (this.active.audio.paused || !!this.active.audio.error) && !this.active.tailTimer;
+    const outgoing = heardInIdle ? this.idle : this.active;
+    if (!heardInIdle) this.activeId = this.activeId === "A" ? "B" : "A";
     const incoming = this.active;
-    const fresh = !(this.preloadedUrl === url && incoming.audio.src !== "");
+    const fresh = heardInIdle || !(this.preloadedUrl === url && incoming.audio.src !== "");
     if (fresh) incoming.audio.src = url;
     const primes = fresh && this.primeNewSources;
     this.preloadedUrl = null;
