@@ -145,6 +145,12 @@ class FakeContext extends EventTarget {
     this.resumes += 1;
     return this.resumeAnswer();
   }
+  closed = false;
+  close() {
+    this.closed = true;
+    this.state = "closed";
+    return Promise.resolve();
+  }
 }
 
 interface Rig {
@@ -255,6 +261,51 @@ describe("crossfade engine: elements and graph", () => {
     document.dispatchEvent(new Event("visibilitychange"));
     r.ctx!.dispatchEvent(new Event("statechange"));
     expect(r.ctx!.resumes).toBe(before + 2);
+  });
+
+  it("resumes a suspended graph whose clock stood, and makes one that runs yet stands anew with two new elements", async () => {
+    const contexts: FakeContext[] = [];
+    const audios: FakeAudio[] = [];
+    const chain = { input: {}, apply: () => undefined } as unknown as EngineChain;
+    const engine = new CrossfadeEngine({
+      win: window,
+      createAudio: () => {
+        const audio = new FakeAudio();
+        audios.push(audio);
+        return audio as unknown as HTMLAudioElement;
+      },
+      createContext: () => {
+        const ctx = new FakeContext();
+        contexts.push(ctx);
+        return ctx as unknown as AudioContext;
+      },
+      createChain: () => chain,
+      primeNewSources: false,
+    });
+    const heard: unknown[] = [];
+    engine.addEventListener("timeupdate", (event) => heard.push((event as Event).target));
+    await engine.playUrl("blob:1", 6000);
+    const old = engine.getActiveAudio() as unknown as FakeAudio;
+    contexts[0].state = "suspended";
+    await engine.recoverGraph();
+    expect([contexts.length, contexts[0].resumes, audios.length]).toEqual([1, 1, 2]);
+
+    // It says it runs, yet its clock stood: resuming does nothing, so it is made anew.
+    await engine.recoverGraph();
+    expect([contexts.length, contexts[0].closed, audios.length]).toEqual([2, true, 4]);
+    const fresh = audios.slice(2);
+    for (const audio of fresh) expect(contexts[1].sources.has(audio)).toBe(true);
+    expect([old.src, old.paused]).toEqual(["", true]);
+    expect(engine.preloadedUrl).toBeNull();
+    // The song loaded again plays in the new graph, at the listener's volume; the old element no longer speaks.
+    await engine.playUrl("blob:1", 6000, true, 3000);
+    const active = engine.getActiveAudio() as unknown as FakeAudio;
+    expect(fresh).toContain(active);
+    expect([active.src, active.paused, active.volume]).toEqual(["blob:1", false, 1]);
+    expect((contexts[1].sources.get(active)!.connections[0] as FakeGain).gain.last()).toBe(0.8);
+    old.tick(4);
+    active.tick(4);
+    expect(heard).toEqual([active]);
   });
 
   it("forwards only the active element's events", async () => {
