@@ -156,6 +156,10 @@ class FakeContext extends EventTarget {
 interface Rig {
   engine: CrossfadeEngine;
   ctx: FakeContext | null;
+  /** Every context the engine made, `ctx` first: a graph made anew takes a new one. */
+  contexts: FakeContext[];
+  /** Every element the engine made, `a` and `b` first. */
+  audios: FakeAudio[];
   chain: EngineChain & { applied: unknown[] };
   a: FakeAudio;
   b: FakeAudio;
@@ -168,6 +172,7 @@ interface Rig {
 function rig({ withContext = true, primeNewSources = false } = {}): Rig {
   const audios: FakeAudio[] = [];
   const ctx = withContext ? new FakeContext() : null;
+  const contexts: FakeContext[] = [];
   const applied: unknown[] = [];
   const chain = { input: { chainInput: true }, apply: (sound: unknown) => applied.push(sound), applied } as unknown as Rig["chain"];
   const engine = new CrossfadeEngine({
@@ -177,7 +182,15 @@ function rig({ withContext = true, primeNewSources = false } = {}): Rig {
       audios.push(audio);
       return audio as unknown as HTMLAudioElement;
     },
-    createContext: () => ctx as unknown as AudioContext | null,
+    createContext: () => {
+      if (!ctx || contexts.length === 0) {
+        if (ctx) contexts.push(ctx);
+        return ctx as unknown as AudioContext | null;
+      }
+      const next = new FakeContext();
+      contexts.push(next);
+      return next as unknown as AudioContext;
+    },
     createChain: () => chain,
     primeNewSources,
   });
@@ -191,6 +204,8 @@ function rig({ withContext = true, primeNewSources = false } = {}): Rig {
   return {
     engine,
     ctx,
+    contexts,
+    audios,
     chain,
     a,
     b,
@@ -264,48 +279,31 @@ describe("crossfade engine: elements and graph", () => {
   });
 
   it("resumes a suspended graph whose clock stood, and makes one that runs yet stands anew with two new elements", async () => {
-    const contexts: FakeContext[] = [];
-    const audios: FakeAudio[] = [];
-    const chain = { input: {}, apply: () => undefined } as unknown as EngineChain;
-    const engine = new CrossfadeEngine({
-      win: window,
-      createAudio: () => {
-        const audio = new FakeAudio();
-        audios.push(audio);
-        return audio as unknown as HTMLAudioElement;
-      },
-      createContext: () => {
-        const ctx = new FakeContext();
-        contexts.push(ctx);
-        return ctx as unknown as AudioContext;
-      },
-      createChain: () => chain,
-      primeNewSources: false,
-    });
-    const heard: unknown[] = [];
-    engine.addEventListener("timeupdate", (event) => heard.push((event as Event).target));
-    await engine.playUrl("blob:1", 6000);
-    const old = engine.getActiveAudio() as unknown as FakeAudio;
-    contexts[0].state = "suspended";
-    await engine.recoverGraph();
-    expect([contexts.length, contexts[0].resumes, audios.length]).toEqual([1, 1, 2]);
+    const r = rig();
+    await r.engine.playUrl("blob:1", 6000);
+    const old = r.active();
+    r.ctx!.state = "suspended";
+    await r.engine.recoverGraph();
+    expect([r.contexts.length, r.ctx!.resumes, r.audios.length]).toEqual([1, 1, 2]);
 
     // It says it runs, yet its clock stood: resuming does nothing, so it is made anew.
-    await engine.recoverGraph();
-    expect([contexts.length, contexts[0].closed, audios.length]).toEqual([2, true, 4]);
-    const fresh = audios.slice(2);
-    for (const audio of fresh) expect(contexts[1].sources.has(audio)).toBe(true);
+    await r.engine.recoverGraph();
+    const [, next] = r.contexts;
+    expect([r.contexts.length, r.ctx!.closed, r.audios.length]).toEqual([2, true, 4]);
+    const fresh = r.audios.slice(2);
+    for (const audio of fresh) expect(next.sources.has(audio)).toBe(true);
     expect([old.src, old.paused]).toEqual(["", true]);
-    expect(engine.preloadedUrl).toBeNull();
+    expect(r.engine.preloadedUrl).toBeNull();
     // The song loaded again plays in the new graph, at the listener's volume; the old element no longer speaks.
-    await engine.playUrl("blob:1", 6000, true, 3000);
-    const active = engine.getActiveAudio() as unknown as FakeAudio;
+    await r.engine.playUrl("blob:1", 6000, true, 3000);
+    const active = r.active();
     expect(fresh).toContain(active);
     expect([active.src, active.paused, active.volume]).toEqual(["blob:1", false, 1]);
-    expect((contexts[1].sources.get(active)!.connections[0] as FakeGain).gain.last()).toBe(0.8);
+    expect((next.sources.get(active)!.connections[0] as FakeGain).gain.last()).toBe(0.8);
+    r.events.length = 0;
     old.tick(4);
     active.tick(4);
-    expect(heard).toEqual([active]);
+    expect(r.events.map(([, event]) => (event as Event).target)).toEqual([active]);
   });
 
   it("forwards only the active element's events", async () => {
