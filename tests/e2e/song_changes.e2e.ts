@@ -238,6 +238,85 @@ describe("song changes as heard", () => {
       }
     });
 
+  it("joins the next song where a song that stalled mid-song and went on by itself is heard to end", async () => {
+    // Song 6 of the catalogue (11 s, 277.18 Hz, a tone no other case here plays; shorter than
+    // two of the account's crossfades, so it joins at its end whatever the crossfade) sends its
+    // first 3 s, then nothing for a few seconds, then the rest on the same connection: the web
+    // view waits and plays on by itself.
+    const first = tone("trk-06", 220 * 2 ** (5 / 12), 11_000);
+    const next = longTone(4);
+    const wavHeaderBytes = 44;
+    const bytesPerMs = (22_050 * 2) / 1000;
+    const faults = `${environment.service.url}/__test/faults`;
+    const rule = { mode: "stall", arg: wavHeaderBytes + 3000 * bytesPerMs, resumeMs: 7000, path: `/media/audio/${first.song.id}.wav` };
+    const added = await fetch(faults, { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify(rule) });
+    assert.equal(added.status, 200);
+    try {
+      await startRecording(client);
+      await play([first, next], 0);
+      await until("the next song to play", `s.nowPlaying?.id === "${next.song.id}" && s.status === "playing" && s.progress > 2000`);
+      const recording = await stopRecording(client);
+      const { joins, spans } = joinsOf(recording, [first.song, next.song], amplitude);
+      const report = JSON.stringify({ joins, spans, dropouts: recording.dropouts });
+      // It stood silent while its stream sent nothing, then was heard again.
+      const stood = spans[0].slice(1).some((span, i) => span.startMs - spans[0][i].endMs >= 1000);
+      assert.ok(stood, `the song stood and went on: ${report}`);
+      // Its end is heard whole and the next song starts there, not a second early over it.
+      assert.equal(joins.length, 1, report);
+      if (joins[0].measured) assert.ok(joins[0].gapMs <= 60 && joins[0].overlapMs <= 60, `the join: ${report}`);
+      const heard = spans[0].reduce((sum, span) => sum + span.endMs - span.startMs, 0);
+      assert.ok(heard >= 11_000 - 10 - 300, `the song heard ${heard} ms of its 11 s: ${report}`);
+    } finally {
+      await player("s.pause()");
+      await fetch(faults, { method: "DELETE" });
+    }
+  });
+
+  it("crossfades over a next song whose stream cannot be found into the one after it, the playing song never cut short", async () => {
+    // Song 16 of the catalogue answers 404 for its stream; it stands between two long tones.
+    // Its preload meets the 404 long before the crossfade point.
+    const [first, last] = [longTone(1), longTone(2)];
+    const missing = tone("trk-16", 220 * 2 ** (15 / 12), 8000);
+    const faults = `${environment.service.url}/__test/faults`;
+    const added = await fetch(faults, {
+      method: "POST",
+      headers: { "content-type": "application/json" },
+      body: JSON.stringify({ mode: "server-error", arg: 404, path: `/media/audio/${missing.song.id}.wav`, times: 20 }),
+    });
+    assert.equal(added.status, 200);
+    try {
+      await play([first, missing, last], 5000);
+      await until("the first song to play", `s.nowPlaying?.id === "long-1" && s.status === "playing" && s.progress > 3000`);
+      await startRecording(client);
+      await player("s.seek(24000)");
+      await until("the song after the missing one to play", `s.nowPlaying?.id === "long-2" && s.status === "playing" && s.progress > 7000`);
+      const recording = await stopRecording(client);
+      const state = await inPage<{ error: string | null; index: number }>(client, `const s = window.__tarvelloPlayer.getState(); return { error: s.error?.message ?? null, index: s.queueIndex };`);
+      const out = toneEnvelope(recording, first.song.hz, 200);
+      const into = toneEnvelope(recording, last.song.hz, 200);
+      const fadeStart = firstAbove(into, 0.1);
+      const fadeEnd = lastAbove(out, 0.1);
+      // Silence: neither song above a tenth of its level, read over 40 ms, where the recorder missed nothing.
+      const outNow = toneEnvelope(recording, first.song.hz);
+      const intoNow = toneEnvelope(recording, last.song.hz);
+      let longest = { at: -1, ms: 0 };
+      for (let s = 500, run = 0; s < outNow.length - 500; s++) {
+        const silent = outNow[s] < amplitude * 0.1 && intoNow[s] < amplitude * 0.1 && !recording.dropouts.some(([a, b]) => a - 30 <= s && b + 30 >= s);
+        run = silent ? run + 1 : 0;
+        if (run > longest.ms) longest = { at: s - run + 1, ms: run };
+      }
+      const report = JSON.stringify({ state, fadeStart, fadeEnd, longest, dropouts: recording.dropouts });
+      assert.deepEqual(state, { error: 'Skipped "trk-16": it would not play.', index: 2 }, report);
+      // The first song fades out over the whole crossfade as the one after the missing one fades in.
+      assert.ok(fadeStart > 1000 && Math.abs(fadeEnd - fadeStart - 5000 * (1 - 2 * 0.0638)) < 400, `a 5 s fade: ${report}`);
+      assert.ok(into[fadeStart + 500] < amplitude * 0.4, `the incoming song at 0.5 s: ${into[fadeStart + 500]} ${report}`);
+      assert.ok(longest.ms <= 50, `silence of ${longest.ms} ms at ${longest.at} ms: ${report}`);
+    } finally {
+      await player("s.pause()");
+      await fetch(faults, { method: "DELETE" });
+    }
+  });
+
   it("plays a song paused while it was readied at the listener's volume once resumed, with the crossfade on", async () => {
     // Song 21 of the catalogue (12 s, 698.46 Hz, a tone no other case here plays; two crossfades
     // long, so the crossfade moves on to it) is queued behind

@@ -14,7 +14,7 @@ export const faultModes = [
   "not-json", // 200 with an HTML body
   "slow", // the normal answer after a delay (arg: ms, default 25000)
   "drop", // the normal answer's headers and half its body, then the connection is cut
-  "stall", // the normal answer's headers and part of its body (arg: bytes, default half), then nothing more, the connection held open
+  "stall", // the normal answer's headers and part of its body (arg: bytes, default half), then nothing more, the connection held open (or the rest after `resumeMs`)
   "no-content", // 204 without a body
   "no-cors", // the normal answer without its CORS headers (a media stream a web page may not read)
 ] as const;
@@ -24,6 +24,8 @@ export type FaultMode = (typeof faultModes)[number];
 export interface Fault {
   mode: FaultMode;
   arg?: number;
+  /** "stall" only: the rest of the body follows after this many ms (a stream that stops sending for a while). */
+  resumeMs?: number;
 }
 
 export interface FaultRule extends Fault {
@@ -55,14 +57,16 @@ export function parseFaultRule(value: unknown): FaultRule | string {
   if (typeof value !== "object" || value === null) return "a fault rule must be an object";
   const r = value as Record<string, unknown>;
   if (!isFaultMode(r.mode)) return `mode must be one of ${faultModes.join(", ")}`;
-  const optional: [string, string][] = [["arg", "number"], ["times", "number"], ["path", "string"], ["method", "string"]];
+  const optional: [string, string][] = [["arg", "number"], ["resumeMs", "number"], ["times", "number"], ["path", "string"], ["method", "string"]];
   for (const [key, type] of optional) {
     if (r[key] !== undefined && typeof r[key] !== type) return `${key} must be a ${type}`;
   }
   if (r.times !== undefined && (!Number.isInteger(r.times) || (r.times as number) < 1)) return "times must be an integer ≥ 1";
+  if (r.resumeMs !== undefined && (r.mode !== "stall" || !((r.resumeMs as number) >= 0))) return "resumeMs must be a number ≥ 0, and only with stall";
   return {
     mode: r.mode,
     arg: r.arg as number | undefined,
+    ...(r.resumeMs !== undefined ? { resumeMs: r.resumeMs as number } : {}),
     path: r.path as string | undefined,
     method: typeof r.method === "string" ? r.method.toUpperCase() : undefined,
     times: (r.times as number | undefined) ?? 1,
@@ -93,7 +97,7 @@ export class FaultQueue {
     const rule = this.rules[index];
     rule.times = (rule.times ?? 1) - 1;
     if (rule.times <= 0) this.rules.splice(index, 1);
-    return { mode: rule.mode, arg: rule.arg };
+    return { mode: rule.mode, arg: rule.arg, ...(rule.resumeMs !== undefined ? { resumeMs: rule.resumeMs } : {}) };
   }
 }
 

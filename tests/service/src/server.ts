@@ -124,7 +124,16 @@ function send(req: IncomingMessage, res: ServerResponse, reply: Reply, extra: Re
     // sending without ending. The connection stays open until the client lets go of it.
     res.flushHeaders();
     const length = body?.length ?? 0;
-    res.write(body ? body.subarray(0, Math.min(length, Math.max(0, fault.arg ?? Math.floor(length / 2)))) : Buffer.alloc(0));
+    const sent = Math.min(length, Math.max(0, fault.arg ?? Math.floor(length / 2)));
+    res.write(body ? body.subarray(0, sent) : Buffer.alloc(0));
+    // With `resumeMs` the stream sends again after that pause, on the same connection.
+    if (fault.resumeMs !== undefined) {
+      const timer = setTimeout(() => {
+        if (!res.destroyed) res.end(body ? body.subarray(sent) : undefined);
+      }, fault.resumeMs);
+      timer.unref();
+      res.on("close", () => clearTimeout(timer));
+    }
     return;
   }
   res.end(req.method === "HEAD" ? undefined : (body ?? undefined));

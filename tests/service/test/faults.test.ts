@@ -137,6 +137,27 @@ describe("fault rules of the control endpoint", () => {
     started.req.destroy();
   });
 
+  it("sends the rest of a stalled stream after resumeMs, on the same connection", async () => {
+    await post({ mode: "stall", arg: 1000, resumeMs: 300, path: "/media/audio/long-1.wav" });
+    const at: number[] = [];
+    const body = await new Promise<Buffer>((resolve, reject) => {
+      const chunks: Buffer[] = [];
+      const req = request(`${service().url}/media/audio/long-1.wav`, { agent: false }, (res) => {
+        res.on("data", (chunk: Buffer) => {
+          chunks.push(chunk);
+          at.push(Date.now());
+        });
+        res.on("end", () => resolve(Buffer.concat(chunks)));
+        res.on("error", reject);
+      });
+      req.on("error", reject);
+      req.end();
+    });
+    const whole = await rawGet(`${service().url}/media/audio/long-1.wav`);
+    assert.ok(body.equals(whole.body), "the whole song, in order");
+    assert.ok(at.at(-1)! - at[0] >= 250, "the rest came after the pause");
+  });
+
   it("refuses a malformed rule", async () => {
     const res = await post({ mode: "explode" });
     assert.equal(res.status, 400);

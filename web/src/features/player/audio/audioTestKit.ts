@@ -151,6 +151,7 @@ export class FakeEngine {
   pendingPreload: string | null = null;
   holds = (url: string) => url !== "" && (this.a.src === url || this.b.src === url || this.pendingPreload === url);
   ensureContext = vi.fn(async () => undefined);
+  recoverGraph = vi.fn(async () => undefined);
   /** How far the element's clock runs ahead of what is heard, in ms. */
   heardLagMs = 0;
   heardPositionMs = (audio: HTMLAudioElement) => Math.max(0, Math.round(audio.currentTime * 1000) - this.heardLagMs);

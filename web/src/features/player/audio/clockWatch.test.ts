@@ -2,21 +2,21 @@ import { describe, expect, it } from "vitest";
 import { clockRecoveredMs, clockRecoveriesPerSong, clockStallMs, createClockWatch, type ClockVerdict } from "./clockWatch";
 
 // One reading a second, as the session reads: [the element's clock ms, the audio clock ("runs" on
-// by a second, "stands", runs on by so many seconds, or null: no graph), running, song, and
-// whether the element stands at its end while the store plays].
+// by a second, "stands", runs on by so many seconds, or null: no graph), running, song, whether
+// the element stands at its end while the store plays, and whether it seeks while it plays].
 type Graph = "runs" | "stands" | number | null;
-type Step = [elementMs: number, graph: Graph, running?: boolean, song?: string, atEnd?: boolean];
+type Step = [elementMs: number, graph: Graph, running?: boolean, song?: string, atEnd?: boolean, seeking?: boolean];
 
 /** "." fine, "element" / "graph" a recovery, "give-up:<cause>", "end" a missed end. */
 function verdicts(steps: Step[]): string[] {
   let now = 0;
   let graphSeconds = 10;
   const watch = createClockWatch(() => now);
-  return steps.map(([elementMs, graph, running = true, song = "a", atEnd = false], i) => {
+  return steps.map(([elementMs, graph, running = true, song = "a", atEnd = false, seeking = false], i) => {
     now = i * 1000;
     if (graph === "runs") graphSeconds += 1;
     else if (typeof graph === "number") graphSeconds += graph;
-    const verdict: ClockVerdict = watch.read({ song, running, atEnd, elementMs, graphSeconds: graph === null ? null : graphSeconds });
+    const verdict: ClockVerdict = watch.read({ song, running, seeking, atEnd, elementMs, graphSeconds: graph === null ? null : graphSeconds });
     if (verdict.kind === "fine" || verdict.kind === "end") return verdict.kind === "fine" ? "." : "end";
     return verdict.kind === "recover" ? verdict.cause : `give-up:${verdict.cause}`;
   });
@@ -26,6 +26,9 @@ function verdicts(steps: Step[]): string[] {
 const playing = (n: number, fromMs = 0): Step[] => Array.from({ length: n }, (_, i) => [fromMs + i * 1000, "runs"]);
 /** `n` readings of a song standing at `atMs`. */
 const standing = (n: number, atMs: number, graph: Graph = "runs"): Step[] => Array.from({ length: n }, () => [atMs, graph]);
+
+/** `n` readings of a song whose element seeks, standing at `atMs`, while the store plays it. */
+const seekingAt = (n: number, atMs: number): Step[] => Array.from({ length: n }, () => [atMs, "runs", false, "a", false, true]);
 
 /** `n` readings of a song whose element stands ended at `atMs` while the store plays it. */
 const atItsEnd = (n: number, atMs: number): Step[] => Array.from({ length: n }, () => [atMs, "runs", false, "a", true]);
@@ -78,7 +81,17 @@ describe("the clock watch", () => {
       expected: [...quiet(4), "element"],
     },
     {
-      name: "a paused, seeking or loading song may stand: the watch starts afresh once it runs",
+      name: "an element that stays seeking while the song plays is stalled, as one standing is",
+      steps: [...playing(3), ...seekingAt(stallReadings, 20_000)],
+      expected: [...quiet(3 + stallReadings - 1), "element"],
+    },
+    {
+      name: "a seek done within the limit is let be, however long the song then plays",
+      steps: [...playing(3), ...seekingAt(stallReadings - 2, 20_000), ...playing(8, 20_100)],
+      expected: quiet(3 + stallReadings - 2 + 8),
+    },
+    {
+      name: "a paused or loading song may stand: the watch starts afresh once it runs",
       steps: [[1000, "runs"], [1000, "runs"], [1000, "runs", false], [1000, "runs", false], [1000, "runs"], [1000, "runs"], [1000, "runs"], [1000, "runs"], [1000, "runs"]],
       expected: [...quiet(8), "element"],
     },

@@ -28,6 +28,11 @@ export interface ClockReading {
   song: string;
   /** The store plays the song and its element runs: what is heard should move on. */
   running: boolean;
+  /**
+   * The store plays the song, whose element seeks: what is heard should move on once the seek is
+   * done, so one that stays seeking stalls like one that stands.
+   */
+  seeking?: boolean;
   /** The element's own clock: where it is in the song, ms. */
   elementMs: number;
   /** The audio graph's clock, seconds; null when the song plays without a graph. */
@@ -90,8 +95,8 @@ export function createClockWatch(
         return { kind: "end" };
       }
       endedAt = null;
-      if (!reading.running) {
-        // A pause, a seek, a load or a change: the clocks may stand; watch afresh once it runs.
+      if (!reading.running && !reading.seeking) {
+        // A pause, a load or a change: the clocks may stand; watch afresh once it runs.
         mark = null;
         return fine;
       }
@@ -129,7 +134,8 @@ const givenUpCode: Record<ClockCause, PlaybackErrorCode> = { element: "network",
 /**
  * Reads the active song's clocks every `clockCheckMs` and recovers a stalled one: through the
  * failure policy, which checks the connection and loads the song again where it stood (a fresh
- * stream), after resuming the audio context when the graph stood still. A song that stalls again
+ * stream), after resuming the audio context when the graph stood still, or making it anew when
+ * it runs yet stands. A song that stalls again
  * after its recoveries stops with its failure shown, as the policy's own stop does. A song left
  * standing at its end is given that end again. Returns the undo.
  */
@@ -142,13 +148,15 @@ export function startClockWatch(ctx: SessionContext, watch: ClockWatch = createC
     if (!audio || !song) return;
     const plays = s.isPlaying && s.status === "playing" && !isLoading(state) && audio.src !== "";
     const running = plays && !audio.paused && !audio.seeking && !audio.ended;
+    const seeking = plays && !audio.paused && audio.seeking;
     const atEnd = plays && audio.ended;
-    const verdict = watch.read({ song, running, atEnd, elementMs: audio.currentTime * 1000, graphSeconds: engine.graphClock() });
+    const verdict = watch.read({ song, running, seeking, atEnd, elementMs: audio.currentTime * 1000, graphSeconds: engine.graphClock() });
     if (verdict.kind === "end") {
       // Through the session's own handling of an end: the play log, then the player moving on.
       engine.emit("ended");
     } else if (verdict.kind === "recover") {
-      if (verdict.cause === "graph") void engine.ensureContext().catch(() => undefined);
+      // Resumed, or made anew when it runs yet no longer pulls; the reload then plays into it.
+      if (verdict.cause === "graph") void engine.recoverGraph().catch(() => undefined);
       s.reportError("network");
     } else if (verdict.kind === "give-up") {
       store.setState({ recovery: initialRecoveryState, error: playbackError(givenUpCode[verdict.cause], song), status: "error", isPlaying: false });

@@ -87,14 +87,26 @@ describe("a song whose clock stands still while it plays", () => {
     expect(codes).toEqual(["network"]);
   });
 
-  it("resumes the audio context when the graph's clock stood still with it", async () => {
+  it("recovers the audio graph (resumed, or made anew) when its clock stood still with it, then loads the song again", async () => {
     await playingAt(2);
     engine.graphSeconds = 5;
-    engine.ensureContext.mockClear();
     const codes = recordReports();
     await pass(clockStallMs + clockCheckMs);
-    expect(engine.ensureContext).toHaveBeenCalled();
+    expect(engine.recoverGraph).toHaveBeenCalledTimes(1);
     expect(codes).toEqual(["network"]);
+    await retried();
+    expect(engine.playUrl).toHaveBeenCalledTimes(2);
+  });
+
+  it("is loaded again when its element stays seeking", async () => {
+    await playingAt(3);
+    const codes = recordReports();
+    engine.active.seeking = true;
+    await pass(clockStallMs - clockCheckMs);
+    expect(codes).toEqual([]);
+    await pass(2 * clockCheckMs);
+    expect(codes).toEqual(["network"]);
+    expect(engine.recoverGraph).not.toHaveBeenCalled();
   });
 
   it("stops, telling the listener once, when the song keeps standing after its recoveries", async () => {

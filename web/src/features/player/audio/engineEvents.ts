@@ -10,7 +10,10 @@ export const progressStepMs = 250;
 /** Two reports of a stalled element this close apart, the later ahead, mean it plays on. */
 const runningOnLimitMs = 1000;
 
-const engineEvents: EngineEvent[] = [
+/** The events the session passes on; the preloader hears the idle element's failures itself. */
+type SessionEvent = Exclude<EngineEvent, "preloaderror">;
+
+const engineEvents: SessionEvent[] = [
   "loadedmetadata",
   "timeupdate",
   "progress",
@@ -56,7 +59,7 @@ export function bindEngineEvents(ctx: SessionContext, sweep: () => void): () => 
     // As the element's own "playing" would: a song stalled from its start still sends its first log.
     if (movedOn) handlers.playing();
   };
-  const handlers: Record<EngineEvent, (payload?: unknown) => void> = {
+  const handlers: Record<SessionEvent, (payload?: unknown) => void> = {
     loadedmetadata() {
       if (loading()) return;
       const audio = engine.getActiveAudio();
@@ -152,7 +155,7 @@ export function bindEngineEvents(ctx: SessionContext, sweep: () => void): () => 
     },
   };
 
-  const listeners: [EngineEvent, EngineListener][] = engineEvents.map((name) => [
+  const listeners: [SessionEvent, EngineListener][] = engineEvents.map((name) => [
     name,
     (payload) => {
       handlers[name](payload);

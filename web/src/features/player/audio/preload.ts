@@ -1,20 +1,25 @@
 // Preloading the queue's next track into the idle element, from its stored copy or the
 // service's stream, whenever the queue or its index changes.
 import { bareTrackId } from "@/api";
+import { decidePlaybackRecovery, mediaErrorCode, type RecoveryState } from "../playbackErrors";
+import { markUnplayableAhead, upcomingIndex } from "../store/upcoming";
 import { loadHandedOver, sameTuple, type SessionContext } from "./sessionContext";
 import type { BlobUrls } from "./blobUrls";
 import type { StreamUrlMemo } from "./streamUrlMemo";
-import { resolveStreamUrl } from "./streamUrl";
+import { forgetPrefetchedUrl, resolveStreamUrl } from "./streamUrl";
 
 /** Preloads now and after each change of the queue; returns the undo. */
 export function startPreload(ctx: SessionContext, blobs: BlobUrls, urls: StreamUrlMemo): () => void {
   const { engine, player, store, state } = ctx;
   let lastPreloadId: string | null = null;
+  // The URL last handed to the engine for it, and the failure policy's count of its failed preloads.
+  let given: string | null = null;
+  let failed: { uid: string; recovery: RecoveryState } | null = null;
   const nextId = () => {
     const s = player();
     // A song repeated on its own follows itself: its next turn is readied like any next song.
     if (s.repeatMode === "track") return s.nowPlaying?.id ?? null;
-    return s.queue[s.queueIndex + 1]?.track.id ?? null;
+    return s.queue[upcomingIndex(s)]?.track.id ?? null;
   };
   // The idle element is the one the load under way is about to play in: a preload given to it
   // before that load reaches the engine (stepping back while the song it leaves comes next)
@@ -22,7 +27,9 @@ export function startPreload(ctx: SessionContext, blobs: BlobUrls, urls: StreamU
   // its change, the engine keeps the preload for whichever element comes free.
   const giveWhenLoaded = async (id: string, url: string) => {
     await loadHandedOver(state);
-    if (nextId() === id) engine.preloadUrl(url);
+    if (nextId() !== id) return;
+    given = url;
+    engine.preloadUrl(url);
   };
   const preload = async () => {
     const id = nextId();
@@ -58,6 +65,40 @@ export function startPreload(ctx: SessionContext, blobs: BlobUrls, urls: StreamU
       // The next track loads when its turn comes.
     }
   };
+  // The next song's stream failed as it was readied: the failure policy decides now what it
+  // would at the song's turn. A retry readies it again from a fresh stream; a skip marks it, so
+  // that the player passes over it when it moves on, and the song after it is readied instead;
+  // a stop marks it to be tried at its turn, after the song playing is heard to its end. A wait
+  // for the connection is left to its turn.
+  const onPreloadError = (payload: unknown) => {
+    const { url, code } = payload as { url: string; code: number };
+    const s = player();
+    const index = upcomingIndex(s);
+    const item = s.queue[index];
+    if (url !== given || !item || item.track.id !== lastPreloadId || s.repeatMode === "track") return;
+    engine.dropPreload();
+    given = null;
+    const recovery = failed?.uid === item.uid ? failed.recovery : { failedTrackId: null, failures: 0, skipsInARow: s.recovery.skipsInARow };
+    const decision = decidePlaybackRecovery(recovery, item.track.id, mediaErrorCode(code), index + 1 < s.queue.length, ctx.online());
+    failed = { uid: item.uid, recovery: decision.state };
+    const again = () => {
+      lastPreloadId = null;
+      void preload();
+    };
+    if (decision.kind === "retry") {
+      ctx.later(() => {
+        const now = player();
+        if (now.queue[upcomingIndex(now)]?.uid !== item.uid) return;
+        urls.forget(bareTrackId(item.track.id));
+        forgetPrefetchedUrl(bareTrackId(item.track.id));
+        again();
+      }, decision.delayMs);
+    } else if (decision.kind !== "wait") {
+      markUnplayableAhead(s, item.uid, decision.kind === "skip");
+      if (decision.kind === "skip") again();
+    }
+  };
+  engine.addEventListener("preloaderror", onPreloadError);
   const unsubscribe = store.subscribe((s) => [s.queueIndex, s.queue.length, s.repeatMode] as const, () => void preload(), { equalityFn: sameTuple });
   // Each turn of a repeated song takes the copy readied for it, so the next turn is readied anew.
   const readyNextTurn = () => {
@@ -70,5 +111,6 @@ export function startPreload(ctx: SessionContext, blobs: BlobUrls, urls: StreamU
   return () => {
     unsubscribe();
     engine.removeEventListener("playing", readyNextTurn);
+    engine.removeEventListener("preloaderror", onPreloadError);
   };
 }

@@ -25,6 +25,7 @@ export type AudioEngine = Pick<
   | "dropPreload"
   | "holds"
   | "ensureContext"
+  | "recoverGraph"
   | "graphClock"
   | "stop"
   | "heardPositionMs"

@@ -145,11 +145,21 @@ class FakeContext extends EventTarget {
     this.resumes += 1;
     return this.resumeAnswer();
   }
+  closed = false;
+  close() {
+    this.closed = true;
+    this.state = "closed";
+    return Promise.resolve();
+  }
 }
 
 interface Rig {
   engine: CrossfadeEngine;
   ctx: FakeContext | null;
+  /** Every context the engine made, `ctx` first: a graph made anew takes a new one. */
+  contexts: FakeContext[];
+  /** Every element the engine made, `a` and `b` first. */
+  audios: FakeAudio[];
   chain: EngineChain & { applied: unknown[] };
   a: FakeAudio;
   b: FakeAudio;
@@ -162,6 +172,7 @@ interface Rig {
 function rig({ withContext = true, primeNewSources = false } = {}): Rig {
   const audios: FakeAudio[] = [];
   const ctx = withContext ? new FakeContext() : null;
+  const contexts: FakeContext[] = [];
   const applied: unknown[] = [];
   const chain = { input: { chainInput: true }, apply: (sound: unknown) => applied.push(sound), applied } as unknown as Rig["chain"];
   const engine = new CrossfadeEngine({
@@ -171,7 +182,15 @@ function rig({ withContext = true, primeNewSources = false } = {}): Rig {
       audios.push(audio);
       return audio as unknown as HTMLAudioElement;
     },
-    createContext: () => ctx as unknown as AudioContext | null,
+    createContext: () => {
+      if (!ctx || contexts.length === 0) {
+        if (ctx) contexts.push(ctx);
+        return ctx as unknown as AudioContext | null;
+      }
+      const next = new FakeContext();
+      contexts.push(next);
+      return next as unknown as AudioContext;
+    },
     createChain: () => chain,
     primeNewSources,
   });
@@ -185,6 +204,8 @@ function rig({ withContext = true, primeNewSources = false } = {}): Rig {
   return {
     engine,
     ctx,
+    contexts,
+    audios,
     chain,
     a,
     b,
@@ -255,6 +276,34 @@ describe("crossfade engine: elements and graph", () => {
     document.dispatchEvent(new Event("visibilitychange"));
     r.ctx!.dispatchEvent(new Event("statechange"));
     expect(r.ctx!.resumes).toBe(before + 2);
+  });
+
+  it("resumes a suspended graph whose clock stood, and makes one that runs yet stands anew with two new elements", async () => {
+    const r = rig();
+    await r.engine.playUrl("blob:1", 6000);
+    const old = r.active();
+    r.ctx!.state = "suspended";
+    await r.engine.recoverGraph();
+    expect([r.contexts.length, r.ctx!.resumes, r.audios.length]).toEqual([1, 1, 2]);
+
+    // It says it runs, yet its clock stood: resuming does nothing, so it is made anew.
+    await r.engine.recoverGraph();
+    const [, next] = r.contexts;
+    expect([r.contexts.length, r.ctx!.closed, r.audios.length]).toEqual([2, true, 4]);
+    const fresh = r.audios.slice(2);
+    for (const audio of fresh) expect(next.sources.has(audio)).toBe(true);
+    expect([old.src, old.paused]).toEqual(["", true]);
+    expect(r.engine.preloadedUrl).toBeNull();
+    // The song loaded again plays in the new graph, at the listener's volume; the old element no longer speaks.
+    await r.engine.playUrl("blob:1", 6000, true, 3000);
+    const active = r.active();
+    expect(fresh).toContain(active);
+    expect([active.src, active.paused, active.volume]).toEqual(["blob:1", false, 1]);
+    expect((next.sources.get(active)!.connections[0] as FakeGain).gain.last()).toBe(0.8);
+    r.events.length = 0;
+    old.tick(4);
+    active.tick(4);
+    expect(r.events.map(([, event]) => (event as Event).target)).toEqual([active]);
   });
 
   it("forwards only the active element's events", async () => {
@@ -575,6 +624,43 @@ describe("crossfade engine: fades", () => {
     const { playing, refusal } = await playRefusedAfterOne(r);
     expect(r.events).toContainEqual(["error", refusal]);
     expect(playing.paused).toBe(false);
+  });
+
+  // The song after a refused one (the failure policy's retry, or the song after it) must fade
+  // from the song still heard, which sounds on in the idle element, not take that element over.
+  it.each([
+    { how: "at once", immediate: true, fadeSeconds: 0.05 },
+    { how: "with a crossfade", immediate: false, fadeSeconds: 6 },
+  ])("changes $how after a refused song by fading out the song still heard, never cutting it off", async ({ immediate, fadeSeconds }) => {
+    const r = rig();
+    const { playing } = await playRefusedAfterOne(r);
+    // The web view leaves a refused element paused.
+    const refused = r.active();
+    refused.paused = true;
+    refused.autoPlay = true;
+    await r.engine.playUrl("blob:2", 6000, immediate);
+    expect(r.active()).toBe(refused);
+    expect([refused.src, refused.paused]).toEqual(["blob:2", false]);
+    expect([playing.src, playing.paused]).toEqual(["blob:0", false]);
+    expect(r.gainOf(playing).calls.at(-1)).toEqual(["curve", 0.8, expect.closeTo(0.8 * Math.SQRT1_2, 3), expect.closeTo(0, 6), 10, fadeSeconds]);
+    await vi.advanceTimersByTimeAsync(fadeSeconds * 1000 + 100);
+    expect([playing.src, playing.paused]).toEqual(["", true]);
+  });
+
+  it("tells of a preloaded song whose stream fails, and forgets it once the element is let go", async () => {
+    const r = rig();
+    await r.engine.playUrl("blob:1", 6000);
+    const events: unknown[] = [];
+    r.engine.addEventListener("preloaderror", (payload) => events.push(payload));
+    r.engine.preloadUrl("blob:2");
+    const idle = r.idle();
+    Object.assign(idle, { error: { code: 4 } });
+    idle.dispatchEvent(new Event("error"));
+    expect(events).toEqual([{ url: "blob:2", code: 4 }]);
+    expect(names(r.events)).not.toContain("error");
+    r.engine.dropPreload();
+    idle.dispatchEvent(new Event("error"));
+    expect(events).toHaveLength(1);
   });
 
   it("reuses a fading element for the next track, and pause silences both", async () => {

@@ -32,7 +32,9 @@ export type EngineEvent =
   | "error"
   | "timeupdate"
   | "ended"
-  | "crossfadeTrigger";
+  | "crossfadeTrigger"
+  /** The idle element could not load the preloaded URL: {url, code} with the element's media error code. */
+  | "preloaderror";
 
 export const forwardedEvents = ["loadedmetadata", "progress", "playing", "pause", "waiting", "error", "timeupdate", "ended"] as const;
 
@@ -183,49 +185,50 @@ export class CrossfadeEngine {
   private readonly createContext: () => AudioContext | null;
   private readonly createChain: (ctx: AudioContext) => EngineChain;
   private readonly primeNewSources: boolean;
+  private readonly createAudio: () => HTMLAudioElement;
 
   constructor(options: CrossfadeEngineOptions = {}) {
     this.win = options.win !== undefined ? options.win : typeof window === "undefined" ? null : window;
     this.createContext = options.createContext ?? (() => standardContext(this.win));
     this.createChain = options.createChain ?? ((ctx) => new EffectsChain(ctx, ctx.destination));
     this.primeNewSources = options.primeNewSources ?? true;
-    const createAudio = options.createAudio ?? (() => new Audio());
-    const makeNode = (): EngineNode => {
-      const audio = createAudio();
-      audio.crossOrigin = "anonymous";
-      audio.preload = "auto";
-      return { audio, source: null, gain: null };
+    this.createAudio = options.createAudio ?? (() => new Audio());
+    this.nodeA = this.makeNode();
+    this.nodeB = this.makeNode();
+  }
+
+  /** A new element with the engine's listeners. */
+  private makeNode(): EngineNode {
+    const audio = this.createAudio();
+    audio.crossOrigin = "anonymous";
+    audio.preload = "auto";
+    const node: EngineNode = { audio, source: null, gain: null };
+    this.forwardEvents(node);
+    audio.addEventListener("ended", () => this.holdTail(node));
+    // The heard clock runs from the play call, not from "playing": that comes once the pipeline
+    // has run ahead. Where it starts is set by `playUrl` and `seek`, which know the position
+    // asked for; the element's own clock may already stand past it.
+    // A new source may report its start after the play call that goes with it.
+    // A source set elsewhere (the provider's paused load) starts at 0; one `playUrl` set has
+    // its start already, which the load's later "loadstart" must not undo.
+    audio.addEventListener("loadstart", () => {
+      if (node.heardFromPlay) node.heardFromPlay = false;
+      else node.heard = { position: 0, since: null };
+    });
+    // An element with data at hand is heard from its play call; one still loading, once
+    // it reports "playing".
+    const run = () => {
+      if (node.heard && node.heard.since === null) node.heard = { position: node.heard.position, since: this.ctx?.currentTime ?? null };
     };
-    this.nodeA = makeNode();
-    this.nodeB = makeNode();
-    for (const node of [this.nodeA, this.nodeB]) {
-      this.forwardEvents(node);
-      node.audio.addEventListener("ended", () => this.holdTail(node));
-      // Runs from the play call, not from "playing": that comes once the pipeline has run
-      // ahead. Where it starts is set by `playUrl` and `seek`, which know the position asked
-      // for; the element's own clock may already stand past it.
-      const audio = node.audio;
-      // A new source may report its start after the play call that goes with it.
-      // A source set elsewhere (the provider's paused load) starts at 0; one `playUrl` set has
-      // its start already, which the load's later "loadstart" must not undo.
-      audio.addEventListener("loadstart", () => {
-        if (node.heardFromPlay) node.heardFromPlay = false;
-        else node.heard = { position: 0, since: null };
-      });
-      // An element with data at hand is heard from its play call; one still loading, once
-      // it reports "playing".
-      const run = () => {
-        if (node.heard && node.heard.since === null) node.heard = { position: node.heard.position, since: this.ctx?.currentTime ?? null };
-      };
-      audio.addEventListener("play", () => {
-        this.clearTail(node);
-        if (audio.readyState >= haveFutureData) run();
-      });
-      audio.addEventListener("playing", run);
-      audio.addEventListener("pause", () => {
-        node.heard = { position: this.heardPosition(node), since: null };
-      });
-    }
+    audio.addEventListener("play", () => {
+      this.clearTail(node);
+      if (audio.readyState >= haveFutureData) run();
+    });
+    audio.addEventListener("playing", run);
+    audio.addEventListener("pause", () => {
+      node.heard = { position: this.heardPosition(node), since: null };
+    });
+    return node;
   }
 
   private heardPosition(node: EngineNode): number {
@@ -317,6 +320,11 @@ export class CrossfadeEngine {
     const audio = node.audio;
     for (const name of forwardedEvents) {
       audio.addEventListener(name, (event) => {
+        // The next song's stream failed as it was readied: what plays learns it long before its turn.
+        if (name === "error" && this.idle.audio === audio && this.preloadedUrl !== null && audio.src === this.preloadedUrl) {
+          this.emit("preloaderror", { url: this.preloadedUrl, code: audio.error?.code ?? 0 });
+          return;
+        }
         // A track that fades out can no longer report its end, position or errors.
         if (this.active.audio !== audio) return;
         if (name === "ended") {
@@ -399,17 +407,52 @@ export class CrossfadeEngine {
     this.ctx = ctx;
     this.chain = chain;
     this.applyElementFallbackVolume();
+    ctx.addEventListener("statechange", this.resumeIfVisible);
     if (!this.contextLifecycleAttached) {
       this.contextLifecycleAttached = true;
-      const resumeIfVisible = () => {
-        const current = this.ctx;
-        if (current && needsResume(current) && this.win?.document.visibilityState === "visible") {
-          current.resume().catch(() => undefined);
-        }
-      };
-      ctx.addEventListener("statechange", resumeIfVisible);
-      this.win?.document.addEventListener("visibilitychange", resumeIfVisible);
+      this.win?.document.addEventListener("visibilitychange", this.resumeIfVisible);
     }
+  }
+
+  private readonly resumeIfVisible = () => {
+    const current = this.ctx;
+    if (current && needsResume(current) && this.win?.document.visibilityState === "visible") {
+      current.resume().catch(() => undefined);
+    }
+  };
+
+  /**
+   * The graph's clock stood while a song played. A suspended context is resumed. One that says
+   * it runs while its clock stands no longer pulls from its elements, and resuming it does
+   * nothing: it is made anew, with two new elements (an element feeds one context for its
+   * life), and the old one closed. The songs of the old elements are let go; the caller loads
+   * the song again, into the new graph.
+   */
+  async recoverGraph(): Promise<void> {
+    const old = this.ctx;
+    if (!old) return;
+    if (needsResume(old)) return this.ensureContext();
+    // Changes under way, fades and preloads belonged to the old elements.
+    this.playGeneration += 1;
+    this.changing = false;
+    this.pauseAsked = false;
+    this.cancelFadeCleanup();
+    this.preloadedUrl = null;
+    this.pendingPreloadUrl = null;
+    const released = [this.nodeA, this.nodeB];
+    // The new elements first, so that the old ones, let go, no longer speak for the song.
+    this.nodeA = this.makeNode();
+    this.nodeB = this.makeNode();
+    for (const node of released) {
+      this.clearTail(node);
+      CrossfadeEngine.release(node.audio);
+    }
+    this.ctx = null;
+    this.chain = null;
+    old.removeEventListener("statechange", this.resumeIfVisible);
+    old.close().catch(() => undefined);
+    this.buildGraph();
+    this.applyElementFallbackVolume();
   }
 
   // ---- Volume ----
@@ -634,10 +677,14 @@ export class CrossfadeEngine {
     }
 
     this.crossfadeDurationMs = crossfadeMs;
-    const outgoing = this.active;
-    this.activeId = this.activeId === "A" ? "B" : "A";
+    // A change whose song failed, or that a newer one overtook before it started, leaves the
+    // song before it sounding in the idle element. That one is what is heard: the new song takes
+    // the silent element, and the song heard fades out as any outgoing one does, never cut off.
+    const heardInIdle = !this.idle.audio.paused && (this.active.audio.paused || !!this.active.audio.error) && !this.active.tailTimer;
+    const outgoing = heardInIdle ? this.idle : this.active;
+    if (!heardInIdle) this.activeId = this.activeId === "A" ? "B" : "A";
     const incoming = this.active;
-    const fresh = !(this.preloadedUrl === url && incoming.audio.src !== "");
+    const fresh = heardInIdle || !(this.preloadedUrl === url && incoming.audio.src !== "");
     if (fresh) incoming.audio.src = url;
     const primes = fresh && this.primeNewSources;
     this.preloadedUrl = null;

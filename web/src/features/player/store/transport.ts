@@ -8,7 +8,7 @@ import { makeQueueItem, radioStationIdOf } from "../queue/queueItems";
 import { loadSmartShuffleRecommendations, scheduleSmartShuffleRefill, topUpSmartShuffle } from "../queue/smartShuffle";
 import { askBeforeRestore, playAskedBeforeRestore } from "./askedBeforeRestore";
 import { isJamControlDenied } from "./jamGates";
-import { forgetDetachedCurrent, upcomingIndex } from "./upcoming";
+import { forgetDetachedCurrent, passedOver, upcomingIndex } from "./upcoming";
 
 export const restartThresholdMs = 3000;
 
@@ -121,8 +121,9 @@ export function transportActions(set: SetPlayerState, get: GetPlayerState): Tran
       }
       const index = upcomingIndex(state);
       if (index < state.queue.length) {
+        const passed = passedOver(state, index);
         forgetDetachedCurrent();
-        set({ history: pushHistory(state), ...loadItem(state, state.queue[index], index), immediateFade });
+        set({ history: pushHistory(state), ...loadItem(state, state.queue[index], index), immediateFade, ...passed });
         if (state.shuffle === "smart") topUpSmartShuffle(get, set);
         // The queue, index and position are remembered together: an index alone would name
         // a song of whatever queue was saved last, which need not be this one (or this window

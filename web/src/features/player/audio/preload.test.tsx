@@ -1,0 +1,76 @@
+import { describe, expect, it, vi } from "vitest";
+import { act } from "@testing-library/react";
+import { player, settle, track, tracks } from "@/testing/player";
+import { playbackRecoveryPolicy, skippedSongMessage } from "../playbackErrors";
+import { answerSongsByUrl, engine, fetchSong, installSessionFixture, play, start, streamOf } from "@/testing/audioSession";
+
+vi.mock("@/api", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("@/api")>()),
+  desktopApiFetch: vi.fn(),
+  logPlay: vi.fn(),
+}));
+
+installSessionFixture();
+
+/** The stream of `id`, readied in the idle element, fails as a 404 does (the element's "source not supported"). */
+async function preloadFails(id: string): Promise<void> {
+  expect(engine.preloadUrl).toHaveBeenLastCalledWith(streamOf(id));
+  act(() => engine.emit("preloaderror", { url: streamOf(id), code: 4 }));
+  await settle();
+}
+
+/** "a" plays with `queue` after it; the preload of "b" fails, and again from a fresh stream after the policy's delay. */
+async function bFailsAhead(queue: string[]): Promise<void> {
+  answerSongsByUrl();
+  start();
+  const all = tracks("a", ...queue);
+  play(all[0], all);
+  await settle();
+  act(() => engine.emit("playing"));
+  await preloadFails("b");
+  const lookups = fetchSong.mock.calls.length;
+  await act(async () => vi.advanceTimersByTimeAsync(playbackRecoveryPolicy.retryDelayMs));
+  await settle();
+  expect(fetchSong.mock.calls.length).toBe(lookups + 1);
+  await preloadFails("b");
+}
+
+describe("a next song whose stream fails as it is readied", () => {
+  // How the song playing moves on: its crossfade, or its end (a crossfade of 0, or a short song).
+  it.each([
+    { how: "crossfadeTrigger", immediate: false },
+    { how: "ended", immediate: true },
+  ] as const)("is passed over at the song's $how: the song after it is readied and follows, the skip told", async ({ how, immediate }) => {
+    await bFailsAhead(["b", "c"]);
+    expect(engine.preloadUrl).toHaveBeenLastCalledWith(streamOf("c"));
+    act(() => engine.emit(how));
+    await settle();
+    expect(player()).toMatchObject({
+      nowPlaying: { id: "c" },
+      queueIndex: 2,
+      error: { code: "track_unavailable", trackId: "b", message: skippedSongMessage(track("b").title) },
+      recovery: { failedTrackId: null, failures: 0, skipsInARow: 1 },
+    });
+    // Into the readied song, with the crossfade when the crossfade moved on.
+    expect(engine.playUrl).toHaveBeenLastCalledWith(streamOf("c"), player().crossfadeDurationMs, immediate, 0);
+  });
+
+  it("with nothing after it, is tried at its turn, once the song playing has been heard to its end", async () => {
+    await bFailsAhead(["b"]);
+    act(() => engine.emit("crossfadeTrigger"));
+    await settle();
+    expect(player().nowPlaying?.id).toBe("a");
+    act(() => engine.emit("ended"));
+    await settle();
+    expect(player()).toMatchObject({ nowPlaying: { id: "b" }, queueIndex: 1, error: null });
+  });
+
+  it("is known only while the same song plays: after another load it is tried again", async () => {
+    await bFailsAhead(["b", "c"]);
+    act(() => player().jumpToQueueIndex(0));
+    await settle();
+    act(() => player().next());
+    await settle();
+    expect(player().nowPlaying?.id).toBe("b");
+  });
+});
