@@ -101,9 +101,9 @@ describe("the owner's Edit details against a refusing service", () => {
     await dialog.getByRole("textbox", { name: "Description" }).fill("Typed words");
     await faults([{ ...rule, path: `/api/v1/playlists/${playlist}`, method: "PATCH", times: 1 }]);
     await dialog.getByRole("button", { name: "Save" }).click();
-    await expect.poll(() => page.getByText(message, { exact: true }).isVisible()).toBe(true);
     await expect.poll(() => title.getAttribute("title")).toBe(held);
-    // The dialog is back with the text as typed, to save again or dismiss.
+    // The dialog is back with the text as typed, to save again or dismiss, and says why.
+    await expect.poll(() => dialog.getByRole("alert").filter({ hasText: message }).isVisible()).toBe(true);
     await expect.poll(() => dialog.getByRole("textbox", { name: "Name" }).inputValue()).toBe("Typed name");
     expect(await dialog.getByRole("textbox", { name: "Description" }).inputValue()).toBe("Typed words");
     await page.screenshot({ path: shot("details-refused"), animations: "disabled" });

@@ -1,6 +1,6 @@
 import { useState, type FormEvent } from "react";
 import { cn, Modal } from "@/design";
-import { inputClassName } from "@/design/FormMessage";
+import { FormMessage, inputClassName } from "@/design/FormMessage";
 import { PlaylistNameField, playlistNameFits } from "../components/PlaylistNameField";
 
 /** The owner's "Edit details": the playlist's name and description, opened with `name` and `description`. */
@@ -9,6 +9,7 @@ export function PlaylistDetailsDialog({
   name,
   description,
   saving,
+  error,
   onClose,
   onSave,
 }: {
@@ -17,6 +18,8 @@ export function PlaylistDetailsDialog({
   description: string | null;
   /** An earlier save is still on its way: no second one may start. */
   saving: boolean;
+  /** Why the save of the text it opens with was refused: said in the dialog, over the backdrop. */
+  error?: string | null;
   onClose: () => void;
   onSave: (name: string, description: string | null) => void;
 }) {
@@ -43,6 +46,7 @@ export function PlaylistDetailsDialog({
       <form onSubmit={submit} className="flex flex-col gap-3">
         <PlaylistNameField value={draftName} onChange={setDraftName} />
         <textarea aria-label="Description" className={cn(inputClassName(), "min-h-24")} placeholder="Add an optional description" maxLength={300} value={draftDescription} onChange={(event) => setDraftDescription(event.target.value)} />
+        <FormMessage message={error} />
         <button type="submit" disabled={!playlistNameFits(draftName) || saving} className="focus-ring self-end rounded-full bg-brand px-5 py-2 text-sm font-bold text-black disabled:opacity-50">
           {saving ? "Saving..." : "Save"}
         </button>

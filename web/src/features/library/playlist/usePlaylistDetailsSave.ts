@@ -13,6 +13,11 @@ export interface PlaylistHeaderText {
   description: string | null;
 }
 
+/** What the user typed in a save that was refused, and why it was. */
+export interface RefusedDetails extends PlaylistHeaderText {
+  error: string;
+}
+
 /**
  * How a save ended: "saved"; "refused", with what the user typed kept as the draft for another
  * try; "gone", the playlist deleted elsewhere (its screen then leaves it); "busy", not started
@@ -37,7 +42,7 @@ export function usePlaylistDetailsSave(playlistId: string, held: PlaylistHeaderT
   }, [held.name, held.description]);
   const [saving, setSaving] = useState(false);
   const savingRef = useRef(false);
-  const [draft, setDraft] = useState<PlaylistHeaderText | null>(null);
+  const [draft, setDraft] = useState<RefusedDetails | null>(null);
 
   /** `started` runs once the save is under way (not when an earlier one still is). */
   const save = async (name: string, description: string | null, started?: () => void): Promise<DetailsSaveOutcome> => {
@@ -60,8 +65,9 @@ export function usePlaylistDetailsSave(playlistId: string, held: PlaylistHeaderT
       return "gone";
     }
     setHeader(latestHeld.current);
-    setDraft({ name, description });
-    useUIStore.getState().showError(writeFailureMessage(result, detailsSaveFailedMessage));
+    const error = writeFailureMessage(result, detailsSaveFailedMessage);
+    setDraft({ name, description, error });
+    useUIStore.getState().showError(error);
     return "refused";
   };
 

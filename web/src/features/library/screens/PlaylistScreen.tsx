@@ -112,6 +112,7 @@ function PlaylistView({ playlistId, response, detail }: { playlistId: string; re
           name={(details.draft ?? header).name}
           description={(details.draft ?? header).description}
           saving={details.saving}
+          error={details.draft?.error}
           onClose={closeDetails}
           onSave={saveDetails}
         />

@@ -196,6 +196,8 @@ describe("PlaylistScreen", () => {
     dialog = within(await screen.findByRole("dialog"));
     expect(dialog.getByRole("textbox", { name: "Name" })).toHaveValue("New Name");
     expect(dialog.getByRole("textbox", { name: "Description" })).toHaveValue("New words");
+    // The toast stands behind the dialog's backdrop: the dialog says why itself.
+    expect(dialog.getByRole("alert")).toHaveTextContent(message);
     // Dismissed, the typed text goes: the dialog opens next with what the playlist holds.
     fireEvent.keyDown(document.activeElement ?? document.body, { key: "Escape" });
     await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
@@ -203,6 +205,7 @@ describe("PlaylistScreen", () => {
     dialog = within(await screen.findByRole("dialog"));
     expect(dialog.getByRole("textbox", { name: "Name" })).toHaveValue("Road Trip");
     expect(dialog.getByRole("textbox", { name: "Description" })).toHaveValue("Old words");
+    expect(dialog.queryByRole("alert")).toBeNull();
   });
 
   it("a header save answered 404 leaves the playlist deleted elsewhere, as a live notice of the delete does", async () => {
