@@ -190,19 +190,22 @@ describe("song changes as heard", () => {
 
   it("hears a song again whose stream stopped sending mid-song while the web view still called it playing", async () => {
     // Song 7 of the catalogue (12 s, a tone no other case here plays, so the web view holds none
-    // of it) sends its first 5 s and then nothing more, the connection held open. The web view
-    // says "waiting" for such a stream here, which the player shows as a stall and recovers from
-    // after 12 s; at times it says nothing and leaves the song "playing" at one instant, as it is
-    // made to here by keeping the element's "waiting" from the player.
+    // of it) sends its first 4 s, then the rest a little faster than it plays until the song is
+    // heard, then nothing more, the connection held open. The web view says "waiting" for such a
+    // stream here, which the player shows as a stall and recovers from after 12 s; at times it
+    // says nothing and leaves the song "playing" at one instant, as it is made to here by keeping
+    // the element's "waiting" from the player. The stream stops only once the song is heard: one
+    // that stopped at once would on a loaded machine run dry before the page got to play the
+    // song, which the web view then never starts; its load's own watchdog plays it anew after 20 s.
     const n = 7;
     const durationMs = 12_000;
     const hz = 220 * 2 ** ((n - 1) / 12);
     const track = { id: "trk-07", title: "Tone 7", artists: [{ id: "art-tone", name: "Test Tones" }], albumId: null, albumTitle: null, artworkUrl: null, durationMs, isExplicit: false };
-    const stallAtMs = 5000;
     const wavHeaderBytes = 44;
     const bytesPerMs = (22_050 * 2) / 1000;
-    const rule = { mode: "stall", arg: wavHeaderBytes + stallAtMs * bytesPerMs, path: `/media/audio/${track.id}.wav` };
-    const added = await fetch(`${environment.service.url}/__test/faults`, { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify(rule) });
+    const faults = `${environment.service.url}/__test/faults`;
+    const rule = { mode: "trickle", firstBytes: wavHeaderBytes + 4000 * bytesPerMs, arg: 1.1 * bytesPerMs * 1000, path: `/media/audio/${track.id}.wav` };
+    const added = await fetch(faults, { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify(rule) });
     assert.equal(added.status, 200);
     const keepWaiting = (on: boolean) =>
       inPage(
@@ -216,11 +219,16 @@ describe("song changes as heard", () => {
       await startRecording(client);
       await play([{ track }], 6000);
       await until("the song to play", `s.nowPlaying?.id === "trk-07" && s.status === "playing" && s.progress > 1000`);
+      const cut = await fetch(`${faults}/cut`, { method: "POST" });
+      const [sentBytes] = ((await cut.json()) as { cut: number[] }).cut;
       await until("the song to play to its end", `!s.isPlaying && s.status !== "loading"`, 60_000);
       const recording = await stopRecording(client);
       const state = await inPage<{ status: string; error: unknown }>(client, `const s = window.__tarvelloPlayer.getState(); return { status: s.status, error: s.error };`);
       const spans = spansAbove(toneEnvelope(recording, hz), amplitude, 0.5, 150);
-      const report = JSON.stringify({ state, spans, dropouts: recording.dropouts });
+      const sentMs = Math.max(0, sentBytes - wavHeaderBytes) / bytesPerMs;
+      const report = JSON.stringify({ state, sentMs, spans, dropouts: recording.dropouts });
+      // The song played while its stream still sent, and the stream stopped short of its end.
+      assert.ok(sentMs < durationMs - 2000, `cut before its end: ${report}`);
       // It played out rather than stopping with a failure.
       assert.deepEqual(state, { status: "paused", error: null }, report);
       // Heard until its stream ran dry, silent while it stood, then heard again to its end.
@@ -229,14 +237,15 @@ describe("song changes as heard", () => {
       const heard = (list: Span[]) => list.reduce((sum, span) => sum + span.endMs - span.startMs, 0);
       const before = heard(spans.slice(0, stall + 1));
       const after = heard(spans.slice(stall + 1));
-      assert.ok(before > 1000 && before < stallAtMs + 200, `heard until its stream stopped: ${report}`);
+      assert.ok(before > 1000 && before < sentMs + 200, `heard until its stream stopped: ${report}`);
       // Where it is loaded again runs up to a second or so off what was heard.
       assert.ok(Math.abs(before + after - durationMs) <= 2000, `heard again from about where it stood to its end: ${report}`);
     } finally {
       await keepWaiting(false);
-      await fetch(`${environment.service.url}/__test/faults`, { method: "DELETE" });
-      }
-    });
+      await fetch(faults, { method: "DELETE" });
+      await fetch(`${faults}/cut`, { method: "POST" });
+    }
+  });
 
   it("joins the next song where a song that stalled mid-song and went on by itself is heard to end", async () => {
     // Song 6 of the catalogue (11 s, 277.18 Hz, a tone no other case here plays; shorter than

@@ -15,6 +15,7 @@ export const faultModes = [
   "slow", // the normal answer after a delay (arg: ms, default 25000)
   "drop", // the normal answer's headers and half its body, then the connection is cut
   "stall", // the normal answer's headers and part of its body (arg: bytes, default half), then nothing more, the connection held open (or the rest after `resumeMs`)
+  "trickle", // the normal answer's headers, its first `firstBytes` (default none) and the rest at a pace (arg: bytes a second, default a tenth of the body), until a cut (`FaultQueue.cut`): then nothing more, the connection held open
   "no-content", // 204 without a body
   "no-cors", // the normal answer without its CORS headers (a media stream a web page may not read)
 ] as const;
@@ -26,6 +27,8 @@ export interface Fault {
   arg?: number;
   /** "stall" only: the rest of the body follows after this many ms (a stream that stops sending for a while). */
   resumeMs?: number;
+  /** "trickle" only: this much of the body is sent at once, before the pace. */
+  firstBytes?: number;
 }
 
 export interface FaultRule extends Fault {
@@ -57,16 +60,18 @@ export function parseFaultRule(value: unknown): FaultRule | string {
   if (typeof value !== "object" || value === null) return "a fault rule must be an object";
   const r = value as Record<string, unknown>;
   if (!isFaultMode(r.mode)) return `mode must be one of ${faultModes.join(", ")}`;
-  const optional: [string, string][] = [["arg", "number"], ["resumeMs", "number"], ["times", "number"], ["path", "string"], ["method", "string"]];
+  const optional: [string, string][] = [["arg", "number"], ["resumeMs", "number"], ["firstBytes", "number"], ["times", "number"], ["path", "string"], ["method", "string"]];
   for (const [key, type] of optional) {
     if (r[key] !== undefined && typeof r[key] !== type) return `${key} must be a ${type}`;
   }
   if (r.times !== undefined && (!Number.isInteger(r.times) || (r.times as number) < 1)) return "times must be an integer ≥ 1";
   if (r.resumeMs !== undefined && (r.mode !== "stall" || !((r.resumeMs as number) >= 0))) return "resumeMs must be a number ≥ 0, and only with stall";
+  if (r.firstBytes !== undefined && (r.mode !== "trickle" || !((r.firstBytes as number) >= 0))) return "firstBytes must be a number ≥ 0, and only with trickle";
   return {
     mode: r.mode,
     arg: r.arg as number | undefined,
     ...(r.resumeMs !== undefined ? { resumeMs: r.resumeMs as number } : {}),
+    ...(r.firstBytes !== undefined ? { firstBytes: r.firstBytes as number } : {}),
     path: r.path as string | undefined,
     method: typeof r.method === "string" ? r.method.toUpperCase() : undefined,
     times: (r.times as number | undefined) ?? 1,
@@ -75,6 +80,8 @@ export function parseFaultRule(value: unknown): FaultRule | string {
 
 export class FaultQueue {
   private rules: FaultRule[] = [];
+  /** The stops of the bodies that trickle now; each tells how many bytes its body had sent. */
+  private trickles = new Set<() => number>();
 
   add(rule: FaultRule): void {
     this.rules.push({ ...rule, times: rule.times ?? 1 });
@@ -88,6 +95,19 @@ export class FaultQueue {
     return this.rules.map((r) => ({ ...r }));
   }
 
+  /** Keeps `stop` until `cut` calls it or the returned undo drops it (the body was sent or let go). */
+  trickling(stop: () => number): () => void {
+    this.trickles.add(stop);
+    return () => this.trickles.delete(stop);
+  }
+
+  /** Stops every body that trickles now where it stands; the bytes each had sent. */
+  cut(): number[] {
+    const stops = [...this.trickles];
+    this.trickles.clear();
+    return stops.map((stop) => stop());
+  }
+
   /** Consumes one use of the first rule that matches the request. */
   take(method: string, path: string): Fault | null {
     const index = this.rules.findIndex(
@@ -97,7 +117,8 @@ export class FaultQueue {
     const rule = this.rules[index];
     rule.times = (rule.times ?? 1) - 1;
     if (rule.times <= 0) this.rules.splice(index, 1);
-    return { mode: rule.mode, arg: rule.arg, ...(rule.resumeMs !== undefined ? { resumeMs: rule.resumeMs } : {}) };
+    const { mode, arg, resumeMs, firstBytes } = rule;
+    return { mode, arg, ...(resumeMs !== undefined ? { resumeMs } : {}), ...(firstBytes !== undefined ? { firstBytes } : {}) };
   }
 }
 
@@ -124,6 +145,7 @@ export function faultReply(fault: Fault): Reply | null {
     case "slow":
     case "drop":
     case "stall":
+    case "trickle":
     case "no-cors":
       return null;
   }

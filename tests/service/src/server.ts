@@ -103,7 +103,10 @@ function encodeReply(reply: Reply): { headers: Record<string, string>; body: Buf
   return { headers, body: reply.status === 204 || reply.status === 304 ? null : body };
 }
 
-function send(req: IncomingMessage, res: ServerResponse, reply: Reply, extra: Record<string, string>, fault: Fault | null): void {
+/** How often a trickling body sends its next piece. */
+const trickleStepMs = 100;
+
+function send(req: IncomingMessage, res: ServerResponse, reply: Reply, extra: Record<string, string>, fault: Fault | null, faults: FaultQueue): void {
   const { headers, body } = encodeReply(reply);
   const merged: Record<string, string> = { ...extra, ...headers };
   // A grant to every origin does not depend on the request's origin: the answer does not vary by it.
@@ -134,6 +137,30 @@ function send(req: IncomingMessage, res: ServerResponse, reply: Reply, extra: Re
       timer.unref();
       res.on("close", () => clearTimeout(timer));
     }
+    return;
+  }
+  if (fault?.mode === "trickle" && body && req.method !== "HEAD") {
+    // A stream that sends at a pace, as a slow connection does, until the test cuts it: it then
+    // stops sending without ending, wherever it stands, the connection held open.
+    res.flushHeaders();
+    const step = Math.max(1, Math.round(((fault.arg ?? body.length / 10) * trickleStepMs) / 1000));
+    let sent = Math.min(body.length, Math.max(0, fault.firstBytes ?? 0));
+    res.write(body.subarray(0, sent));
+    const timer = setInterval(() => {
+      const next = Math.min(body.length, sent + step);
+      res.write(body.subarray(sent, next));
+      sent = next;
+      if (sent < body.length) return;
+      stop();
+      res.end();
+    }, trickleStepMs);
+    const stop = () => {
+      clearInterval(timer);
+      dropped();
+      return sent;
+    };
+    const dropped = faults.trickling(stop);
+    res.on("close", stop);
     return;
   }
   res.end(req.method === "HEAD" ? undefined : (body ?? undefined));
@@ -204,7 +231,7 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
     try {
       raw = await readBody(req);
     } catch {
-      send(req, res, errorReply(413, "payload_too_large", "The request body is too large."), extra, null);
+      send(req, res, errorReply(413, "payload_too_large", "The request body is too large."), extra, null, faults);
       return;
     }
     const fault: Fault | null = url.pathname.startsWith(controlPrefix)
@@ -212,7 +239,7 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
       : (parseFaultHeader(header(req.headers, "x-test-fault")) ?? faults.take(method, url.pathname));
     const stand = fault ? faultReply(fault) : null;
     if (stand) {
-      send(req, res, stand, extra, null);
+      send(req, res, stand, extra, null, faults);
       return;
     }
     if (fault?.mode === "slow") await delay(fault.arg ?? defaultSlowMs);
@@ -225,7 +252,7 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
       reply = await answer(req, url, raw);
     } catch (error) {
       if (error instanceof ReplyError) {
-        send(req, res, error.reply, extra, fault);
+        send(req, res, error.reply, extra, fault, faults);
         return;
       }
       process.stderr.write(`test service: ${method} ${url.pathname} failed: ${String(error)}\n`);
@@ -234,7 +261,7 @@ export async function startTestService(options: TestServiceOptions = {}): Promis
     if (fault?.mode === "no-cors" && reply.headers) {
       reply = { ...reply, headers: Object.fromEntries(Object.entries(reply.headers).filter(([name]) => !name.startsWith("access-control-"))) };
     }
-    send(req, res, reply, extra, fault);
+    send(req, res, reply, extra, fault, faults);
   }
 
   const server = createServer((req, res) => {

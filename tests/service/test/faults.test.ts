@@ -158,6 +158,31 @@ describe("fault rules of the control endpoint", () => {
     assert.ok(at.at(-1)! - at[0] >= 250, "the rest came after the pause");
   });
 
+  it("trickles a stream at its pace until it is cut, then sends nothing more, the connection held", async () => {
+    await post({ mode: "trickle", arg: 20_000, firstBytes: 3000, path: "/media/audio/long-1.wav" });
+    const chunks: Buffer[] = [];
+    let ended = false;
+    const req = request(`${service().url}/media/audio/long-1.wav`, { agent: false }, (res) => {
+      res.on("data", (chunk: Buffer) => chunks.push(chunk));
+      res.on("end", () => (ended = true));
+      res.on("error", () => undefined);
+    });
+    req.on("error", () => undefined);
+    req.end();
+    const received = () => Buffer.concat(chunks).length;
+    while (received() < 5000) await new Promise((resolve) => setTimeout(resolve, 20));
+    const cut = await fetch(`${service().url}/__test/faults/cut`, { method: "POST" });
+    const { cut: sent } = (await cut.json()) as { cut: number[] };
+    // Three of its steps' time later, nothing more than it had sent has come, and the stream has not ended.
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    const whole = await rawGet(`${service().url}/media/audio/long-1.wav`);
+    assert.deepEqual(sent, [received()], "one stream, cut where it stood");
+    assert.ok(received() < whole.body.length / 10, `paced: ${received()} bytes of ${whole.body.length} before the cut`);
+    assert.equal(ended, false);
+    assert.ok(Buffer.concat(chunks).equals(whole.body.subarray(0, received())), "the song's start, in order");
+    req.destroy();
+  });
+
   it("refuses a malformed rule", async () => {
     const res = await post({ mode: "explode" });
     assert.equal(res.status, 400);

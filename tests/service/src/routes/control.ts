@@ -34,6 +34,8 @@ export const controlRoutes: Route[] = [
       return noContent();
     },
   },
+  // Stops the bodies a "trickle" rule paces where they stand: a stream that stops sending when the test says.
+  { method: "POST", path: "/__test/faults/cut", auth: false, handle: ({ faults }) => json({ cut: faults.cut() }) },
   {
     method: "POST",
     path: "/__test/expire-tokens",

@@ -1003,3 +1003,50 @@ describe("the heard position", () => {
     expect(r.engine.heardPositionMs(audio as unknown as HTMLAudioElement)).toBe(heardMs);
   });
 });
+
+// The web view drops the clock of an element that waits for data to about 0.09 s, and may still
+// carry that clock as it plays on; once it plays on its clock is back where the graph is.
+describe("the heard position while the song waits for data", () => {
+  const stalledRig = async () => {
+    const r = rig();
+    await r.engine.playUrl("blob:1", 0, true);
+    const audio = r.active();
+    audio.metadata(12);
+    audio.tick(5);
+    const heard = () => r.engine.heardPositionMs(audio as unknown as HTMLAudioElement);
+    const wait = () => {
+      audio.currentTime = 0.094;
+      audio.dispatchEvent(new Event("waiting"));
+      // The graph plays out what the pipeline held, then nothing, while its clock runs on.
+      r.ctx!.currentTime += 6;
+    };
+    return { r, audio, heard, wait };
+  };
+
+  it("holds where the song was heard while it waits, and moves on from there once it plays on", async () => {
+    const { r, audio, heard, wait } = await stalledRig();
+    wait();
+    expect(heard()).toBe(5000);
+    audio.dispatchEvent(new Event("timeupdate"));
+    expect(heard()).toBe(5000);
+    // "playing" with the stale clock still.
+    audio.dispatchEvent(new Event("playing"));
+    expect(heard()).toBe(5000);
+    audio.tick(5.25);
+    expect(heard()).toBe(5250);
+    // A second wait holds at the new place.
+    wait();
+    expect(heard()).toBe(5250);
+    audio.dispatchEvent(new Event("playing"));
+    // The end is reported where it is heard, by the element's clock as before.
+    audio.tick(11);
+    expect(r.engine.heardRemainingMs(audio as unknown as HTMLAudioElement)).toBeCloseTo(1000, 0);
+  });
+
+  it("lets go of the held place for a seek made while the song waits", async () => {
+    const { r, heard, wait } = await stalledRig();
+    wait();
+    r.engine.seek(1000);
+    expect(heard()).toBe(1000);
+  });
+});

@@ -21,6 +21,17 @@ export interface EngineNode {
   heardFromPlay?: boolean;
   /** When (audio clock) the end of the song is heard; set as the element reports its end. */
   endHeardAt?: number;
+  /** The element's clock at its last "timeupdate" outside a wait for data. */
+  clockSeen?: number;
+  /**
+   * Where the song was heard as its element began to wait for data. The web view drops the
+   * element's clock to about 0.09 s while it waits (and "playing" may still carry that clock), so
+   * the heard position stands here while it waits and does not fall below it until the clock is
+   * back. The heard clock itself runs on through the wait, as the graph plays out what the
+   * pipeline held: once the element plays on, its clock (back where the graph is) gives the
+   * place, and the end is reported where it is heard.
+   */
+  stall?: { position: number; waiting: boolean };
 }
 
 export type EngineEvent =
@@ -212,6 +223,8 @@ export class CrossfadeEngine {
     // A source set elsewhere (the provider's paused load) starts at 0; one `playUrl` set has
     // its start already, which the load's later "loadstart" must not undo.
     audio.addEventListener("loadstart", () => {
+      node.stall = undefined;
+      node.clockSeen = undefined;
       if (node.heardFromPlay) node.heardFromPlay = false;
       else node.heard = { position: 0, since: null };
     });
@@ -224,7 +237,18 @@ export class CrossfadeEngine {
       this.clearTail(node);
       if (audio.readyState >= haveFutureData) run();
     });
-    audio.addEventListener("playing", run);
+    audio.addEventListener("playing", () => {
+      if (node.stall) node.stall.waiting = false;
+      run();
+    });
+    // By the clock the element last showed before it waited: the one it has now may be the dropped one.
+    audio.addEventListener("waiting", () => {
+      const position = this.heardClock(node, node.clockSeen ?? audio.currentTime);
+      node.stall = { position: Math.max(node.stall?.position ?? 0, position), waiting: true };
+    });
+    audio.addEventListener("timeupdate", () => {
+      if (!node.stall?.waiting && audio.currentTime >= (node.stall?.position ?? 0)) node.clockSeen = audio.currentTime;
+    });
     audio.addEventListener("pause", () => {
       node.heard = { position: this.heardPosition(node), since: null };
     });
@@ -232,10 +256,18 @@ export class CrossfadeEngine {
   }
 
   private heardPosition(node: EngineNode): number {
+    const stall = node.stall;
+    if (stall?.waiting) return stall.position;
+    const heard = this.heardClock(node, node.audio.currentTime);
+    return stall ? Math.max(stall.position, heard) : heard;
+  }
+
+  /** Where the graph is in the song by the heard clock, no further than the element's `clock`. */
+  private heardClock(node: EngineNode, clock: number): number {
     const heard = node.heard;
-    if (!heard) return node.audio.currentTime;
+    if (!heard) return clock;
     const running = heard.since !== null && this.ctx ? this.ctx.currentTime - heard.since : 0;
-    return Math.min(node.audio.currentTime, heard.position + Math.max(0, running));
+    return Math.min(clock, heard.position + Math.max(0, running));
   }
 
   /** Where the graph's output is in the element's song, in ms: the element's own clock runs ahead of it. */
@@ -722,6 +754,7 @@ export class CrossfadeEngine {
       }
     }
     incoming.heard = { position: this.changeStart, since: null };
+    incoming.stall = undefined;
     incoming.heardFromPlay = incoming.audio.src !== "" && incoming.audio.readyState === 0;
     this.runFromCall(incoming);
     try {
@@ -843,6 +876,8 @@ export class CrossfadeEngine {
     node.audio.currentTime = positionMs / 1000;
     const heard = { position: Math.max(0, positionMs) / 1000, since: null };
     node.heard = heard;
+    node.stall = undefined;
+    node.clockSeen = undefined;
     const ctx = this.ctx;
     if (!ctx || node.audio.paused) return;
     // Sought while it plays, the song is heard from the new place only once the seek is done and
