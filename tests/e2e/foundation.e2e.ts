@@ -63,6 +63,13 @@ describeWithClient("the client's foundation", {}, (suite) => {
   });
 
   it("paints a screenshot that is not blank", async () => {
+    // Once the sign-in form has come and its fade-in has ended: on a loaded machine the start-up
+    // mark comes well before, while the screen still fades in from the dark.
+    await untilInPage(
+      suite.client,
+      `!!document.querySelector('input[name="email"]') && document.getAnimations().every((a) => a.playState !== "running")`,
+      "the sign-in form, standing still",
+    );
     const file = path.join(shots, "startup.png");
     const size = await suite.client.screenshot(file);
     const stats = imageStats(file);
