@@ -296,6 +296,11 @@ describe("song changes as heard", () => {
     try {
       await play([first, missing, last], 5000);
       await until("the first song to play", `s.nowPlaying?.id === "long-1" && s.status === "playing" && s.progress > 3000`);
+      // The failure policy tries the missing song's stream again before it passes over it; on a
+      // loaded machine that takes seconds, and the seek below leaves 7 s to the crossfade point.
+      // What this case hears is a crossfade made after the preload has learnt it: the song after
+      // the missing one readied in its place.
+      await until("the song after the missing one readied", `window.__crossfadeEngine.getInactiveAudio().src.endsWith("/${last.song.id}.wav")`);
       await startRecording(client);
       await player("s.seek(24000)");
       await until("the song after the missing one to play", `s.nowPlaying?.id === "long-2" && s.status === "playing" && s.progress > 7000`);
