@@ -43,6 +43,36 @@ describe("song changes as heard", () => {
       ).catch(() => null);
       throw new Error(`${error.message}: ${JSON.stringify(seen)}`);
     });
+  /**
+   * Starts a log of what the player and its two elements did, read by `traceOf`: each entry is
+   * [ms since the start, what, the element's song, its time (s), the store's status, progress].
+   * A failed case's report carries it, for a wait or a join a loaded machine got wrong.
+   */
+  const startTrace = () =>
+    inPage(
+      client,
+      `const e = window.__crossfadeEngine; const store = window.__tarvelloPlayer;
+       window.__traceUndo?.();
+       const t0 = performance.now(); const log = []; window.__trace = log; const undo = [];
+       window.__traceUndo = () => undo.forEach((u) => u());
+       const add = (what, audio) => {
+         const s = store.getState();
+         if (log.length < 400) log.push([Math.round(performance.now() - t0), what, audio ? audio.src.split("/").pop() : s.nowPlaying?.id ?? null, audio ? Math.round(audio.currentTime * 1000) / 1000 : null, s.status, s.progress]);
+       };
+       for (const audio of [e.getActiveAudio(), e.getInactiveAudio()])
+         for (const name of ["loadstart", "play", "playing", "waiting", "stalled", "pause", "seeking", "seeked", "ended", "error", "emptied"]) {
+           const listener = () => add(name, audio);
+           audio.addEventListener(name, listener);
+           undo.push(() => audio.removeEventListener(name, listener));
+         }
+       let last = store.getState();
+       undo.push(store.subscribe((s) => {
+         if (s.status !== last.status || s.nowPlaying !== last.nowPlaying || s.loadNonce !== last.loadNonce || s.error !== last.error) add("store" + (s.error && s.error !== last.error ? ": " + s.error.code : ""), null);
+         last = s;
+       }));
+       return null;`,
+    );
+  const traceOf = () => inPage<unknown[]>(client, "return window.__trace ?? [];").catch(() => []);
   const amplitude = 0.3 * volume;
   /** The last ms at which the envelope reads at least `fraction` of the amplitude, within [from, to). */
   const lastAbove = (envelope: Float32Array, fraction: number, from = 0, to = envelope.length) => {
@@ -136,6 +166,7 @@ describe("song changes as heard", () => {
     await play([first, last], 6000);
     await until("the first song to play", `s.nowPlaying?.id === "long-1" && s.status === "playing" && s.progress > 2000`);
     await startRecording(client);
+    await startTrace();
     await player("s.seek(24000)");
     await until("the crossfade to end", `s.nowPlaying?.id === "long-2" && s.status === "playing" && s.progress > 7000`);
     // The last song: with the crossfade on and nothing after it, it plays out, then the player stops.
@@ -148,7 +179,7 @@ describe("song changes as heard", () => {
     // On equal-power curves each song is above a tenth of its level for all but 0.064 of the fade at its quiet end.
     const fadeStart = firstAbove(into, 0.1);
     const fadeEnd = lastAbove(out, 0.1);
-    const report = JSON.stringify({ fadeStart, fadeEnd, dropouts: recording.dropouts });
+    const report = JSON.stringify({ fadeStart, fadeEnd, dropouts: recording.dropouts, trace: await traceOf() });
     assert.ok(fadeStart > 1000 && Math.abs(fadeEnd - fadeStart - 6000 * (1 - 2 * 0.0638)) < 400, `a 6 s fade: ${report}`);
     // The incoming song starts from silence: half a second in it is still well below its level.
     assert.ok(into[fadeStart + 500] < amplitude * 0.4, `the incoming song at 0.5 s: ${into[fadeStart + 500]} ${report}`);
@@ -247,39 +278,50 @@ describe("song changes as heard", () => {
     }
   });
 
-  it("joins the next song where a song that stalled mid-song and went on by itself is heard to end", async () => {
-    // Song 6 of the catalogue (11 s, 277.18 Hz, a tone no other case here plays; shorter than
-    // two of the account's crossfades, so it joins at its end whatever the crossfade) sends its
-    // first 3 s, then nothing for a few seconds, then the rest on the same connection: the web
-    // view waits and plays on by itself.
-    const first = tone("trk-06", 220 * 2 ** (5 / 12), 11_000);
-    const next = longTone(4);
-    const wavHeaderBytes = 44;
-    const bytesPerMs = (22_050 * 2) / 1000;
-    const faults = `${environment.service.url}/__test/faults`;
-    const rule = { mode: "stall", arg: wavHeaderBytes + 3000 * bytesPerMs, resumeMs: 7000, path: `/media/audio/${first.song.id}.wav` };
-    const added = await fetch(faults, { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify(rule) });
-    assert.equal(added.status, 200);
-    try {
-      await startRecording(client);
-      await play([first, next], 0);
-      await until("the next song to play", `s.nowPlaying?.id === "${next.song.id}" && s.status === "playing" && s.progress > 2000`);
-      const recording = await stopRecording(client);
-      const { joins, spans } = joinsOf(recording, [first.song, next.song], amplitude);
-      const report = JSON.stringify({ joins, spans, dropouts: recording.dropouts });
-      // It stood silent while its stream sent nothing, then was heard again.
-      const stood = spans[0].slice(1).some((span, i) => span.startMs - spans[0][i].endMs >= 1000);
-      assert.ok(stood, `the song stood and went on: ${report}`);
-      // Its end is heard whole and the next song starts there, not a second early over it.
-      assert.equal(joins.length, 1, report);
-      if (joins[0].measured) assert.ok(joins[0].gapMs <= 60 && joins[0].overlapMs <= 60, `the join: ${report}`);
-      const heard = spans[0].reduce((sum, span) => sum + span.endMs - span.startMs, 0);
-      assert.ok(heard >= 11_000 - 10 - 300, `the song heard ${heard} ms of its 11 s: ${report}`);
-    } finally {
-      await player("s.pause()");
-      await fetch(faults, { method: "DELETE" });
-    }
-  });
+  // A song that stalls mid-song: its stream sends its first 3 s, then nothing. One that sends
+  // the rest after a few seconds, on the same connection, the web view plays on by itself (or,
+  // on a loaded machine, leaves for the player to load again after its stall watch). One that
+  // never sends again the player loads again after its stall watch, which takes the element the
+  // next song was readied in. Either way the song is heard to its end and the next song joins it
+  // there. Each is a song of the catalogue no other case here plays (11 s, shorter than two of
+  // the account's crossfades, so it joins at its end whatever the crossfade), so that the web
+  // view holds none of it.
+  const stalls = [
+    { how: "went on by itself", n: 6, resumeMs: 7000 },
+    { how: "stood until the player loaded it again", n: 13, resumeMs: undefined },
+  ];
+  for (const { how, n, resumeMs } of stalls) {
+    it(`joins the next song where a song that stalled mid-song and ${how} is heard to end`, async () => {
+      const first = tone(`trk-${String(n).padStart(2, "0")}`, 220 * 2 ** ((n - 1) / 12), 11_000);
+      const next = longTone(4);
+      const wavHeaderBytes = 44;
+      const bytesPerMs = (22_050 * 2) / 1000;
+      const faults = `${environment.service.url}/__test/faults`;
+      const rule = { mode: "stall", arg: wavHeaderBytes + 3000 * bytesPerMs, resumeMs, path: `/media/audio/${first.song.id}.wav` };
+      const added = await fetch(faults, { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify(rule) });
+      assert.equal(added.status, 200);
+      try {
+        await startRecording(client);
+        await startTrace();
+        await play([first, next], 0);
+        await until("the next song to play", `s.nowPlaying?.id === "${next.song.id}" && s.status === "playing" && s.progress > 2000`);
+        const recording = await stopRecording(client);
+        const { joins, spans } = joinsOf(recording, [first.song, next.song], amplitude);
+        const report = JSON.stringify({ joins, spans, dropouts: recording.dropouts, trace: await traceOf() });
+        // It stood silent while its stream sent nothing, then was heard again.
+        const stood = spans[0].slice(1).some((span, i) => span.startMs - spans[0][i].endMs >= 1000);
+        assert.ok(stood, `the song stood and went on: ${report}`);
+        // Its end is heard whole and the next song starts there, not a second early over it.
+        assert.equal(joins.length, 1, report);
+        if (joins[0].measured) assert.ok(joins[0].gapMs <= 60 && joins[0].overlapMs <= 60, `the join: ${report}`);
+        const heard = spans[0].reduce((sum, span) => sum + span.endMs - span.startMs, 0);
+        assert.ok(heard >= 11_000 - 10 - 300, `the song heard ${heard} ms of its 11 s: ${report}`);
+      } finally {
+        await player("s.pause()");
+        await fetch(faults, { method: "DELETE" });
+      }
+    });
+  }
 
   it("crossfades over a next song whose stream cannot be found into the one after it, the playing song never cut short", async () => {
     // Song 16 of the catalogue answers 404 for its stream; it stands between two long tones.

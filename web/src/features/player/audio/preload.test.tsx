@@ -74,3 +74,30 @@ describe("a next song whose stream fails as it is readied", () => {
     expect(player().nowPlaying?.id).toBe("b");
   });
 });
+
+describe("the next song readied", () => {
+  it("is readied anew once the song playing, loaded again into the element it was readied in, plays", async () => {
+    answerSongsByUrl();
+    start();
+    const all = tracks("a", "b");
+    play(all[0], all);
+    await settle();
+    act(() => engine.emit("playing"));
+    await settle();
+    expect(engine.idle.src).toBe(streamOf("b"));
+    // A failure the policy answers with a retry: "a" is loaded again, into the idle element.
+    act(() => player().reportError("decode"));
+    await act(async () => vi.advanceTimersByTimeAsync(playbackRecoveryPolicy.retryDelayMs));
+    await settle();
+    expect(engine.playUrl).toHaveBeenLastCalledWith(streamOf("a"), expect.any(Number), true, 0);
+    expect(engine.holds(streamOf("b"))).toBe(false);
+    act(() => engine.emit("playing"));
+    await settle();
+    expect(engine.idle.src).toBe(streamOf("b"));
+    // Readied once: a song that plays on with its next song readied is left as it is.
+    const preloads = engine.preloadUrl.mock.calls.length;
+    act(() => engine.emit("playing"));
+    await settle();
+    expect(engine.preloadUrl.mock.calls.length).toBe(preloads);
+  });
+});

@@ -101,8 +101,12 @@ export function startPreload(ctx: SessionContext, blobs: BlobUrls, urls: StreamU
   engine.addEventListener("preloaderror", onPreloadError);
   const unsubscribe = store.subscribe((s) => [s.queueIndex, s.queue.length, s.repeatMode] as const, () => void preload(), { equalityFn: sameTuple });
   // Each turn of a repeated song takes the copy readied for it, so the next turn is readied anew.
+  // So does the song playing when it is loaded again (a retry, a stall recovered, the audio
+  // graph made anew): that load takes the element its next song was readied in, which would
+  // otherwise start cold at its turn, after a gap, and with no crossfade into it.
   const readyNextTurn = () => {
-    if (player().repeatMode !== "track") return;
+    const lost = given !== null && lastPreloadId !== null && nextId() === lastPreloadId && !engine.holds(given);
+    if (player().repeatMode !== "track" && !lost) return;
     lastPreloadId = null;
     void preload();
   };
