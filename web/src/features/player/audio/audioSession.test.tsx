@@ -331,7 +331,7 @@ describe("AudioProvider", () => {
       </AudioProvider>,
     );
     expect(seen[0]).toBe(engine);
-    expect(engine.listenerTotal()).toBe(11);
+    expect(engine.listenerTotal()).toBe(12);
     view.unmount();
     expect(engine.listenerTotal()).toBe(0);
     vi.spyOn(console, "error").mockImplementation(() => undefined);

@@ -61,6 +61,11 @@ export class FakeEngine {
   holdFade = false;
   fading: FakeAudio | null = null;
 
+  constructor() {
+    // As the engine does, it tells of either element letting go of its source.
+    for (const audio of [this.a, this.b]) audio.addEventListener("emptied", () => this.emit("emptied"));
+  }
+
   get active(): FakeAudio {
     return this.activeIsA ? this.a : this.b;
   }

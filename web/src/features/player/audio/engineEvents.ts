@@ -11,7 +11,7 @@ export const progressStepMs = 250;
 const runningOnLimitMs = 1000;
 
 /** The events the session passes on; the preloader hears the idle element's failures itself. */
-type SessionEvent = Exclude<EngineEvent, "preloaderror">;
+type SessionEvent = Exclude<EngineEvent, "preloaderror" | "emptied">;
 
 const engineEvents: SessionEvent[] = [
   "loadedmetadata",
@@ -163,10 +163,10 @@ export function bindEngineEvents(ctx: SessionContext, sweep: () => void): () => 
     },
   ]);
   for (const [name, listener] of listeners) engine.addEventListener(name, listener);
-  const elements = [engine.getActiveAudio(), engine.getInactiveAudio()].filter((a): a is HTMLAudioElement => !!a);
-  for (const audio of elements) audio.addEventListener("emptied", sweep);
+  // Through the engine, which tells of its elements' releases also after it made them anew.
+  engine.addEventListener("emptied", sweep);
   return () => {
     for (const [name, listener] of listeners) engine.removeEventListener(name, listener);
-    for (const audio of elements) audio.removeEventListener("emptied", sweep);
+    engine.removeEventListener("emptied", sweep);
   };
 }

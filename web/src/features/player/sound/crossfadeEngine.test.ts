@@ -292,6 +292,13 @@ describe("crossfade engine: elements and graph", () => {
     expect([r.contexts.length, r.ctx!.closed, r.audios.length]).toEqual([2, true, 4]);
     const fresh = r.audios.slice(2);
     for (const audio of fresh) expect(next.sources.has(audio)).toBe(true);
+    // The new elements tell of letting go of a source, as the old ones did (the session revokes
+    // the stored songs' blob: URLs then).
+    const emptied = vi.fn();
+    r.engine.addEventListener("emptied", emptied);
+    for (const audio of fresh) audio.dispatchEvent(new Event("emptied"));
+    expect(emptied).toHaveBeenCalledTimes(2);
+    r.engine.removeEventListener("emptied", emptied);
     expect([old.src, old.paused]).toEqual(["", true]);
     expect(r.engine.preloadedUrl).toBeNull();
     // The song loaded again plays in the new graph, at the listener's volume; the old element no longer speaks.

@@ -45,7 +45,9 @@ export type EngineEvent =
   | "ended"
   | "crossfadeTrigger"
   /** The idle element could not load the preloaded URL: {url, code} with the element's media error code. */
-  | "preloaderror";
+  | "preloaderror"
+  /** Either element let go of its source (for another, or for none): a blob: URL it held may be revoked. */
+  | "emptied";
 
 export const forwardedEvents = ["loadedmetadata", "progress", "playing", "pause", "waiting", "error", "timeupdate", "ended"] as const;
 
@@ -215,6 +217,7 @@ export class CrossfadeEngine {
     audio.preload = "auto";
     const node: EngineNode = { audio, source: null, gain: null };
     this.forwardEvents(node);
+    audio.addEventListener("emptied", () => this.emit("emptied"));
     audio.addEventListener("ended", () => this.holdTail(node));
     // The heard clock runs from the play call, not from "playing": that comes once the pipeline
     // has run ahead. Where it starts is set by `playUrl` and `seek`, which know the position
