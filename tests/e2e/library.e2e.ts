@@ -270,7 +270,7 @@ describe("the library in the host", () => {
     await openEntryMenu(playlistId);
     await click(client, await menuItem("Move to folder"));
     await click(client, await byText('[role="menu"][aria-label="Move to folder"] [role="menuitem"]', "Trips"));
-    assert.deepEqual(await toastAfter(seen, "the move toast"), { role: "status", text: "Moved to Trips" });
+    assert.deepEqual(await toastAfter(seen, "the move toast"), { role: "status", text: "Moved to \u2068Trips\u2069" });
     await serviceState<Library>("/api/v1/library", (l) => l.folders.find((f) => f.id === folderId)!.playlistIds.includes(playlistId), "the playlist in the folder");
     // Filed playlists leave the side bar's top level.
     await wait(`!document.querySelector('${entryLink(playlistId)}')`, "the filed playlist to leave the top level");

@@ -8,7 +8,8 @@ import { trackView } from "@/testing/tracks";
 import { libraryKeys } from "./api/keys";
 import { libraryActions, toggleLikedTrack } from "./actions";
 import { createNextPlaylist } from "./createPlaylist";
-import { movePlaylistToFolder } from "./libraryChanges";
+import { movePlaylistToFolder, removePlaylistFromFolder } from "./libraryChanges";
+import { useUIStore } from "@/features/notify";
 import { libraryQuery } from "./api/library";
 import { getPlaylistTracksForQueueAction } from "./api/queueTracks";
 import { playlistActions, toPlaylistTrackInput } from "./playlistActions";
@@ -243,5 +244,23 @@ describe("the reads a write makes stale", () => {
     api = fakeApi({ "DELETE /api/v1/playlists/p1/tracks": () => failure("forbidden", 403) });
     expect((await playlistActions.removeTrackFromPlaylistAction({ playlistId: "p1", playlistTrackId: "e1" })).ok).toBe(false);
     expect(stale()).toEqual([]);
+  });
+});
+
+describe("a playlist moved into or out of a folder", () => {
+  // A right-to-left name ending in punctuation: set apart, it keeps its "!" and leaves the words around it in their order.
+  const folder = { id: "f1", name: "טיולים!" };
+  const set = "\u2068טיולים!\u2069";
+  it.each([
+    ["moved in", "POST", () => movePlaylistToFolder("p1", folder), `Moved to ${set}`, `Couldn't move it to ${set}. Try again.`],
+    ["taken out", "DELETE", () => removePlaylistFromFolder("p1", folder), `Removed from ${set}`, `Couldn't remove it from ${set}. Try again.`],
+  ] as const)("names the folder set apart in its sentence, %s or not", async (_, method, run, done, refused) => {
+    const route = `${method} /api/v1/library/folders/f1/playlists`;
+    api = fakeApi({ [route]: () => jsonResponse({ ok: true }), "GET /api/v1/library": () => jsonResponse({ playlists: [], folders: [], albums: [], artists: [], likedTracksCount: 0, sidebarOrder: null }) });
+    expect(await run()).toBe(true);
+    expect(useUIStore.getState().toast).toMatchObject({ message: done, variant: "success" });
+    api = fakeApi({ [route]: () => failure("internal_error", 500) });
+    expect(await run()).toBe(false);
+    expect(useUIStore.getState().toast).toMatchObject({ message: refused, variant: "error" });
   });
 });

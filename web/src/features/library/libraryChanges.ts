@@ -1,4 +1,5 @@
 import type { TrackView } from "@/api";
+import { nameInSentence } from "@/design";
 import { useUIStore } from "@/features/notify";
 import { usePlayerStore } from "@/features/player";
 import { getLikedTracksAction, getPlaylistTracksForQueueAction } from "./api/queueTracks";
@@ -134,7 +135,7 @@ export async function saveSidebarOrder(order: string[]): Promise<boolean> {
   return false;
 }
 
-export async function movePlaylistToFolder(playlistId: string, folder: Pick<LibraryFolderEntry, "id" | "name">, success = `Moved to ${folder.name}`, failure = `Couldn't move it to ${folder.name}. Try again.`): Promise<boolean> {
+export async function movePlaylistToFolder(playlistId: string, folder: Pick<LibraryFolderEntry, "id" | "name">, success = `Moved to ${nameInSentence(folder.name)}`, failure = `Couldn't move it to ${nameInSentence(folder.name)}. Try again.`): Promise<boolean> {
   const result = await movePlaylistToFolderAction({ playlistId, folderId: folder.id }).catch(() => ({ ok: false }));
   const ui = useUIStore.getState();
   if (!result.ok) {
@@ -150,11 +151,11 @@ export async function removePlaylistFromFolder(playlistId: string, folder: Pick<
   const result = await removePlaylistFromFolderAction({ playlistId, folderId: folder.id }).catch(() => ({ ok: false }));
   const ui = useUIStore.getState();
   if (!result.ok) {
-    ui.showError(`Couldn't remove it from ${folder.name}. Try again.`);
+    ui.showError(`Couldn't remove it from ${nameInSentence(folder.name)}. Try again.`);
     return false;
   }
   await reloadLibrary();
-  ui.showToast(`Removed from ${folder.name}`, "success");
+  ui.showToast(`Removed from ${nameInSentence(folder.name)}`, "success");
   return true;
 }
 
