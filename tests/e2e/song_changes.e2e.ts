@@ -65,6 +65,16 @@ describe("song changes as heard", () => {
            audio.addEventListener(name, listener);
            undo.push(() => audio.removeEventListener(name, listener));
          }
+       // The failures reported (the clock and stall watches' among them), graph rebuilds and crossfade triggers.
+       const reportError = store.getState().reportError;
+       store.setState({ reportError: (...args) => { add("reportError " + args[0], null); return reportError(...args); } });
+       undo.push(() => store.setState({ reportError }));
+       const recoverGraph = e.recoverGraph;
+       e.recoverGraph = function () { add("recoverGraph", null); return recoverGraph.call(this); };
+       undo.push(() => delete e.recoverGraph);
+       const trigger = () => add("crossfadeTrigger", e.getActiveAudio());
+       e.addEventListener("crossfadeTrigger", trigger);
+       undo.push(() => e.removeEventListener("crossfadeTrigger", trigger));
        let last = store.getState();
        undo.push(store.subscribe((s) => {
          if (s.status !== last.status || s.nowPlaying !== last.nowPlaying || s.loadNonce !== last.loadNonce || s.error !== last.error) add("store" + (s.error && s.error !== last.error ? ": " + s.error.code : ""), null);
@@ -344,6 +354,7 @@ describe("song changes as heard", () => {
       // the missing one readied in its place.
       await until("the song after the missing one readied", `window.__crossfadeEngine.getInactiveAudio().src.endsWith("/${last.song.id}.wav")`);
       await startRecording(client);
+      await startTrace();
       await player("s.seek(24000)");
       await until("the song after the missing one to play", `s.nowPlaying?.id === "long-2" && s.status === "playing" && s.progress > 7000`);
       const recording = await stopRecording(client);
@@ -361,7 +372,7 @@ describe("song changes as heard", () => {
         run = silent ? run + 1 : 0;
         if (run > longest.ms) longest = { at: s - run + 1, ms: run };
       }
-      const report = JSON.stringify({ state, fadeStart, fadeEnd, longest, dropouts: recording.dropouts });
+      const report = JSON.stringify({ state, fadeStart, fadeEnd, longest, dropouts: recording.dropouts, trace: await traceOf() });
       assert.deepEqual(state, { error: 'Skipped "trk-16": it would not play.', index: 2 }, report);
       // The first song fades out over the whole crossfade as the one after the missing one fades in.
       assert.ok(fadeStart > 1000 && Math.abs(fadeEnd - fadeStart - 5000 * (1 - 2 * 0.0638)) < 400, `a 5 s fade: ${report}`);

@@ -1050,6 +1050,16 @@ describe("the heard position while the song waits for data", () => {
     expect(r.engine.heardRemainingMs(audio as unknown as HTMLAudioElement)).toBeCloseTo(1000, 0);
   });
 
+  it("follows the element's clock again once the song played on past where it stood, also back", async () => {
+    const { audio, heard, wait } = await stalledRig();
+    wait();
+    audio.dispatchEvent(new Event("playing"));
+    audio.tick(5.25);
+    // Put back on the element itself, as a drift test does, not through the engine's seek.
+    audio.currentTime = 2;
+    expect(heard()).toBe(2000);
+  });
+
   it("lets go of the held place for a seek made while the song waits", async () => {
     const { r, heard, wait } = await stalledRig();
     wait();

@@ -250,7 +250,12 @@ export class CrossfadeEngine {
       node.stall = { position: Math.max(node.stall?.position ?? 0, position), waiting: true };
     });
     audio.addEventListener("timeupdate", () => {
-      if (!node.stall?.waiting && audio.currentTime >= (node.stall?.position ?? 0)) node.clockSeen = audio.currentTime;
+      const stall = node.stall;
+      if (stall?.waiting || audio.currentTime < (stall?.position ?? 0)) return;
+      node.clockSeen = audio.currentTime;
+      // Played on past where it stood: its clock is what is heard again, also were it put back
+      // by other means than `seek`, and the held place is done with.
+      if (stall && audio.currentTime > stall.position) node.stall = undefined;
     });
     audio.addEventListener("pause", () => {
       node.heard = { position: this.heardPosition(node), since: null };
