@@ -1060,6 +1060,30 @@ describe("the heard position while the song waits for data", () => {
     expect(heard()).toBe(2000);
   });
 
+  // The web view at times plays on after "waiting" without a "playing": the place held must not
+  // stand for the rest of the song, or its end comes with no crossfade and the time shown stands.
+  it.each([
+    // Sought, it waits at the new place with its clock there.
+    { how: "after a seek", dropsClock: false, clocks: [8.25, 8.5], held: 8000 },
+    // Mid-song, its clock drops while it waits and comes back where the graph is.
+    { how: "mid-song", dropsClock: true, clocks: [0.094, 5.1, 5.35], held: 5000 },
+  ])("lets go of the held place once the clock moves on by a little between two reports, $how", async ({ dropsClock, clocks, held }) => {
+    const { r, audio, heard, wait } = await stalledRig();
+    if (dropsClock) wait();
+    else {
+      r.engine.seek(held);
+      audio.dispatchEvent(new Event("seeked"));
+      audio.dispatchEvent(new Event("waiting"));
+    }
+    // One report, or a jump, proves nothing.
+    for (const clock of clocks.slice(0, -1)) {
+      audio.tick(clock);
+      expect(heard()).toBe(held);
+    }
+    audio.tick(clocks.at(-1)!);
+    expect(heard()).toBeGreaterThan(held);
+  });
+
   it("lets go of the held place for a seek made while the song waits", async () => {
     const { r, heard, wait } = await stalledRig();
     wait();

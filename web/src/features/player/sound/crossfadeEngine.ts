@@ -31,7 +31,7 @@ export interface EngineNode {
    * pipeline held: once the element plays on, its clock (back where the graph is) gives the
    * place, and the end is reported where it is heard.
    */
-  stall?: { position: number; waiting: boolean };
+  stall?: { position: number; waiting: boolean; clock?: number };
 }
 
 export type EngineEvent =
@@ -114,6 +114,8 @@ export const primeDrainMs = 150;
  * song was measured heard to end 77 to 86 ms after the clock's end.
  */
 export const seekRefeedMs = 80;
+/** Two reports of a waiting element's clock this close apart, the later ahead, mean it plays on. */
+const runningOnSeconds = 1;
 /** `HTMLMediaElement.HAVE_METADATA`. */
 const haveMetadata = 1;
 /** `HTMLMediaElement.HAVE_FUTURE_DATA`. */
@@ -251,7 +253,17 @@ export class CrossfadeEngine {
     });
     audio.addEventListener("timeupdate", () => {
       const stall = node.stall;
-      if (stall?.waiting || audio.currentTime < (stall?.position ?? 0)) return;
+      if (stall?.waiting) {
+        // The web view at times plays on after "waiting" with no "playing" (after a seek above
+        // all): its clock moving on by a little between two reports says it plays. One report
+        // alone, or a jump (the dropped clock coming back), proves nothing.
+        const before = stall.clock;
+        stall.clock = audio.currentTime;
+        const movedOn = before !== undefined && audio.currentTime > before && audio.currentTime - before < runningOnSeconds;
+        if (!movedOn || audio.paused || audio.seeking) return;
+        stall.waiting = false;
+      }
+      if (audio.currentTime < (stall?.position ?? 0)) return;
       node.clockSeen = audio.currentTime;
       // Played on past where it stood: its clock is what is heard again, also were it put back
       // by other means than `seek`, and the held place is done with.
