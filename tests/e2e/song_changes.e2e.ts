@@ -218,15 +218,22 @@ describe("song changes as heard", () => {
   it("plays a song repeated on its own to its end before it starts again, with the crossfade on", async () => {
     const song = longTone(3);
     await startRecording(client);
+    await startTrace();
     await player(`window.__tarvelloPlayer.setState({ repeatMode: "track" })`);
     await play([song], 6000, 28_000);
     await until("the song to start again", `s.nowPlaying?.id === "long-3" && s.status === "playing" && s.progress > 1000 && s.progress < 5000`);
     const recording = await stopRecording(client);
+    const progress = await inPage<number>(client, "return window.__tarvelloPlayer.getState().progress;");
     await player(`window.__tarvelloPlayer.setState({ repeatMode: "off" }); s.pause()`);
     const spans = spansAbove(toneEnvelope(recording, song.song.hz), amplitude, 0.5, 30);
-    const report = JSON.stringify({ spans, dropouts: recording.dropouts });
-    // From 28 s of 36: eight seconds, then the song again from its start.
-    assert.ok(spans.length >= 1 && spans[0].endMs - spans[0].startMs > 7500, `the first turn: ${report}`);
+    const report = JSON.stringify({ spans, progress, dropouts: recording.dropouts, trace: await traceOf() });
+    // From 28 s of 36: eight seconds, then the song again from its start, heard up to where the
+    // store shows it now (a little less: the recorder hands its samples over late). The turns are
+    // one tone, joined without a hole, so the first is told by the sum. A stream that runs dry for
+    // a while on a loaded machine leaves a hole in the first turn, which then plays on, not a
+    // shorter one; a turn cut at the crossfade point would be heard for 2 s.
+    const heard = spans.reduce((sum, span) => sum + span.endMs - span.startMs, 0);
+    assert.ok(heard - progress > 6500, `the first turn: ${report}`);
   });
 
   it("hears a song again whose stream stopped sending mid-song while the web view still called it playing", async () => {
@@ -356,18 +363,23 @@ describe("song changes as heard", () => {
       await startRecording(client);
       await startTrace();
       await player("s.seek(24000)");
+      // What the player says as it moves on: a later failure of the song it moved to (a stream
+      // that runs dry on a loaded machine, loaded again) would put another word in its place.
+      await until("the player to move on", `s.nowPlaying?.id === "long-2"`);
+      const state = await inPage<{ error: string | null; index: number }>(client, `const s = window.__tarvelloPlayer.getState(); return { error: s.error?.message ?? null, index: s.queueIndex };`);
       await until("the song after the missing one to play", `s.nowPlaying?.id === "long-2" && s.status === "playing" && s.progress > 7000`);
       const recording = await stopRecording(client);
-      const state = await inPage<{ error: string | null; index: number }>(client, `const s = window.__tarvelloPlayer.getState(); return { error: s.error?.message ?? null, index: s.queueIndex };`);
       const out = toneEnvelope(recording, first.song.hz, 200);
       const into = toneEnvelope(recording, last.song.hz, 200);
       const fadeStart = firstAbove(into, 0.1);
       const fadeEnd = lastAbove(out, 0.1);
-      // Silence: neither song above a tenth of its level, read over 40 ms, where the recorder missed nothing.
+      // Silence: neither song above a tenth of its level, read over 40 ms, where the recorder missed
+      // nothing, up to a little past the fade's end: a join that came late shows there. What the
+      // song after sounds like later is its own stream's, which a loaded machine may starve.
       const outNow = toneEnvelope(recording, first.song.hz);
       const intoNow = toneEnvelope(recording, last.song.hz);
       let longest = { at: -1, ms: 0 };
-      for (let s = 500, run = 0; s < outNow.length - 500; s++) {
+      for (let s = 500, run = 0; s < Math.min(outNow.length - 500, fadeEnd + 300); s++) {
         const silent = outNow[s] < amplitude * 0.1 && intoNow[s] < amplitude * 0.1 && !recording.dropouts.some(([a, b]) => a - 30 <= s && b + 30 >= s);
         run = silent ? run + 1 : 0;
         if (run > longest.ms) longest = { at: s - run + 1, ms: run };

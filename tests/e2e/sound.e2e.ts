@@ -173,7 +173,9 @@ describe("audio engine in the real host", () => {
     const [low, high] = during.tones[0];
     assert.ok(low > -70 && high > -70, `both tones during the overlap: ${JSON.stringify(during.tones)}`);
     const [lowAfter, highAfter] = afterwards.tones[0];
-    assert.ok(highAfter > -70 && lowAfter < highAfter - 40, `the first tone after the fade: ${JSON.stringify(afterwards.tones)}`);
+    // Gone: 40 dB under the second tone, or at the floor should the second tone's own stream
+    // have run dry for a moment on a loaded machine (it was heard at −44 dB once).
+    assert.ok(highAfter > -70 && lowAfter < Math.max(highAfter - 40, -70), `the first tone after the fade: ${JSON.stringify(afterwards.tones)}`);
   });
 
   it("plays a stored song from a same-origin blob: URL through the graph", async () => {
