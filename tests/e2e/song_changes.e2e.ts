@@ -18,6 +18,9 @@ const longTone = (n: number) => tone(`long-${n}`, [350, 450, 560, 700][n - 1], 3
 
 /** The test tones' amplitude (0.3) through the player at the volume the tests set. */
 const volume = 0.5;
+/** The test service's tones are 16-bit mono WAV at 22 050 Hz behind a 44-byte header. */
+const wavHeaderBytes = 44;
+const bytesPerMs = (22_050 * 2) / 1000;
 
 describe("song changes as heard", () => {
   let environment: E2eEnvironment;
@@ -83,6 +86,13 @@ describe("song changes as heard", () => {
        return null;`,
     );
   const traceOf = () => inPage<unknown[]>(client, "return window.__trace ?? [];").catch(() => []);
+  /** The test service's fault rules: `addFault` sets one, `clearFaults` ends them all. */
+  const faults = () => `${environment.service.url}/__test/faults`;
+  const addFault = async (rule: object) => {
+    const added = await fetch(faults(), { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify(rule) });
+    assert.equal(added.status, 200);
+  };
+  const clearFaults = () => fetch(faults(), { method: "DELETE" });
   const amplitude = 0.3 * volume;
   /** The last ms at which the envelope reads at least `fraction` of the amplitude, within [from, to). */
   const lastAbove = (envelope: Float32Array, fraction: number, from = 0, to = envelope.length) => {
@@ -249,12 +259,7 @@ describe("song changes as heard", () => {
     const durationMs = 12_000;
     const hz = 220 * 2 ** ((n - 1) / 12);
     const track = { id: "trk-07", title: "Tone 7", artists: [{ id: "art-tone", name: "Test Tones" }], albumId: null, albumTitle: null, artworkUrl: null, durationMs, isExplicit: false };
-    const wavHeaderBytes = 44;
-    const bytesPerMs = (22_050 * 2) / 1000;
-    const faults = `${environment.service.url}/__test/faults`;
-    const rule = { mode: "trickle", firstBytes: wavHeaderBytes + 4000 * bytesPerMs, arg: 1.1 * bytesPerMs * 1000, path: `/media/audio/${track.id}.wav` };
-    const added = await fetch(faults, { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify(rule) });
-    assert.equal(added.status, 200);
+    await addFault({ mode: "trickle", firstBytes: wavHeaderBytes + 4000 * bytesPerMs, arg: 1.1 * bytesPerMs * 1000, path: `/media/audio/${track.id}.wav` });
     const keepWaiting = (on: boolean) =>
       inPage(
         client,
@@ -267,7 +272,7 @@ describe("song changes as heard", () => {
       await startRecording(client);
       await play([{ track }], 6000);
       await until("the song to play", `s.nowPlaying?.id === "trk-07" && s.status === "playing" && s.progress > 1000`);
-      const cut = await fetch(`${faults}/cut`, { method: "POST" });
+      const cut = await fetch(`${faults()}/cut`, { method: "POST" });
       const [sentBytes] = ((await cut.json()) as { cut: number[] }).cut;
       await until("the song to play to its end", `!s.isPlaying && s.status !== "loading"`, 60_000);
       const recording = await stopRecording(client);
@@ -290,8 +295,8 @@ describe("song changes as heard", () => {
       assert.ok(Math.abs(before + after - durationMs) <= 2000, `heard again from about where it stood to its end: ${report}`);
     } finally {
       await keepWaiting(false);
-      await fetch(faults, { method: "DELETE" });
-      await fetch(`${faults}/cut`, { method: "POST" });
+      await clearFaults();
+      await fetch(`${faults()}/cut`, { method: "POST" });
     }
   });
 
@@ -311,12 +316,7 @@ describe("song changes as heard", () => {
     it(`joins the next song where a song that stalled mid-song and ${how} is heard to end`, async () => {
       const first = tone(`trk-${String(n).padStart(2, "0")}`, 220 * 2 ** ((n - 1) / 12), 11_000);
       const next = longTone(4);
-      const wavHeaderBytes = 44;
-      const bytesPerMs = (22_050 * 2) / 1000;
-      const faults = `${environment.service.url}/__test/faults`;
-      const rule = { mode: "stall", arg: wavHeaderBytes + 3000 * bytesPerMs, resumeMs, path: `/media/audio/${first.song.id}.wav` };
-      const added = await fetch(faults, { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify(rule) });
-      assert.equal(added.status, 200);
+      await addFault({ mode: "stall", arg: wavHeaderBytes + 3000 * bytesPerMs, resumeMs, path: `/media/audio/${first.song.id}.wav` });
       try {
         await startRecording(client);
         await startTrace();
@@ -335,7 +335,7 @@ describe("song changes as heard", () => {
         assert.ok(heard >= 11_000 - 10 - 300, `the song heard ${heard} ms of its 11 s: ${report}`);
       } finally {
         await player("s.pause()");
-        await fetch(faults, { method: "DELETE" });
+        await clearFaults();
       }
     });
   }
@@ -345,13 +345,7 @@ describe("song changes as heard", () => {
     // Its preload meets the 404 long before the crossfade point.
     const [first, last] = [longTone(1), longTone(2)];
     const missing = tone("trk-16", 220 * 2 ** (15 / 12), 8000);
-    const faults = `${environment.service.url}/__test/faults`;
-    const added = await fetch(faults, {
-      method: "POST",
-      headers: { "content-type": "application/json" },
-      body: JSON.stringify({ mode: "server-error", arg: 404, path: `/media/audio/${missing.song.id}.wav`, times: 20 }),
-    });
-    assert.equal(added.status, 200);
+    await addFault({ mode: "server-error", arg: 404, path: `/media/audio/${missing.song.id}.wav`, times: 20 });
     try {
       await play([first, missing, last], 5000);
       await until("the first song to play", `s.nowPlaying?.id === "long-1" && s.status === "playing" && s.progress > 3000`);
@@ -392,7 +386,7 @@ describe("song changes as heard", () => {
       assert.ok(longest.ms <= 50, `silence of ${longest.ms} ms at ${longest.at} ms: ${report}`);
     } finally {
       await player("s.pause()");
-      await fetch(faults, { method: "DELETE" });
+      await clearFaults();
     }
   });
 
@@ -405,17 +399,12 @@ describe("song changes as heard", () => {
     // the pause falls inside the readying.
     const first = longTone(1);
     const next = tone("trk-21", 698.46, 12_000);
-    const faults = `${environment.service.url}/__test/faults`;
-    const addFault = async (rule: object) => {
-      const added = await fetch(faults, { method: "POST", headers: { "content-type": "application/json" }, body: JSON.stringify(rule) });
-      assert.equal(added.status, 200);
-    };
     try {
       await play([first], 6000);
       await until("the first song to play", `s.nowPlaying?.id === "long-1" && s.status === "playing" && s.progress > 1000`);
       await addFault({ mode: "server-error", path: "/api/v1/songs" });
       await player(`s.addToQueue(${JSON.stringify(next.track)})`);
-      await untilOutside("the next song's lookup to fail", async () => ((await (await fetch(faults)).json()) as { rules: unknown[] }).rules.length === 0);
+      await untilOutside("the next song's lookup to fail", async () => ((await (await fetch(faults())).json()) as { rules: unknown[] }).rules.length === 0);
       assert.deepEqual(
         await inPage(client, `const e = window.__crossfadeEngine; return [e.preloadedUrl, e.pendingPreloadUrl];`),
         [null, null],
@@ -451,7 +440,7 @@ describe("song changes as heard", () => {
       assert.ok(spans.reduce((longest, span) => Math.max(longest, span.endMs - span.startMs), 0) >= 2500, `the song heard on: ${report}`);
     } finally {
       await inPage(client, `if (window.__playUrl) window.__crossfadeEngine.playUrl = window.__playUrl; delete window.__playUrl; delete window.__pausedReadying; window.__tarvelloPlayer.getState().pause(); return null;`);
-      await fetch(faults, { method: "DELETE" });
+      await clearFaults();
     }
   });
 

@@ -2,13 +2,11 @@
 // of a song and the crossfade trigger. While a load resolves its URL, the events still belong
 // to the song before, and are ignored.
 import { mediaErrorCode } from "../playbackErrors";
-import type { EngineEvent, EngineListener } from "../sound/crossfadeEngine";
+import { runningOnSeconds, type EngineEvent, type EngineListener } from "../sound/crossfadeEngine";
 import { accountListening, playLogEvent, sendPlayLog } from "./playLog";
 import { handlePlayRejection, isLoading, type SessionContext } from "./sessionContext";
 
 export const progressStepMs = 250;
-/** Two reports of a stalled element this close apart, the later ahead, mean it plays on. */
-const runningOnLimitMs = 1000;
 
 /** The events the session passes on; the preloader hears the idle element's failures itself. */
 type SessionEvent = Exclude<EngineEvent, "preloaderror" | "emptied">;
@@ -54,7 +52,7 @@ export function bindEngineEvents(ctx: SessionContext, sweep: () => void): () => 
       state.stalledAt = null;
       return;
     }
-    const movedOn = state.stalledAt !== null && position > state.stalledAt && position - state.stalledAt < runningOnLimitMs;
+    const movedOn = state.stalledAt !== null && position > state.stalledAt && position - state.stalledAt < runningOnSeconds * 1000;
     state.stalledAt = movedOn ? null : position;
     // As the element's own "playing" would: a song stalled from its start still sends its first log.
     if (movedOn) handlers.playing();

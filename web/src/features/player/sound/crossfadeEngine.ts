@@ -114,8 +114,11 @@ export const primeDrainMs = 150;
  * song was measured heard to end 77 to 86 ms after the clock's end.
  */
 export const seekRefeedMs = 80;
-/** Two reports of a waiting element's clock this close apart, the later ahead, mean it plays on. */
-const runningOnSeconds = 1;
+/**
+ * Two reports of a waiting element's clock this close apart, the later ahead, mean it plays on;
+ * a longer step is a jump (the dropped clock coming back), which proves nothing.
+ */
+export const runningOnSeconds = 1;
 /** `HTMLMediaElement.HAVE_METADATA`. */
 const haveMetadata = 1;
 /** `HTMLMediaElement.HAVE_FUTURE_DATA`. */
