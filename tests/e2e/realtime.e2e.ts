@@ -334,13 +334,17 @@ describeWithClients("realtime links between two clients in the host", [{ launch:
     // Ben's audio is pushed three seconds behind the session, beyond what a rate change
     // follows: the session pulls it into step again. The push is measured from the session's
     // position, not from Ben's own, which may be up to `inStepMs` off it. Polled from outside;
-    // the push happens once, in the call that finds the song far enough in.
+    // the push happens once, in the call that finds the song far enough in and playing: while
+    // the element waits for its pipeline (a loaded machine starves it with the whole song
+    // buffered), the player holds the heard place where the sound stopped, and a push then
+    // shows only once the element plays on.
     const { pushed } = (await pollPage(
       ben,
       "Ben's song was not far enough in",
       `const sample = () => { ${jamSample} };
        const before = sample();
        if (!before || before.target < 3500 || before.target > before.duration - 3000) return null;
+       if (window.__tarvelloPlayer.getState().status !== "playing" || window.__crossfadeEngine.getActiveAudio().readyState < 3) return null;
        window.__crossfadeEngine.getActiveAudio().currentTime = (before.target - 3000) / 1000;
        return { pushed: sample() };`,
     )) as { pushed: JamSample | null };
