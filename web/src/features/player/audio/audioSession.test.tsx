@@ -239,6 +239,20 @@ describe("what is heard, not the element's clock", () => {
     expect(engine.seek).not.toHaveBeenCalled();
   });
 
+  it("a jam host whose song played out ahead of the session is left to report its end", async () => {
+    await playingQueueOf(["a", "b"], 0);
+    engine.active.readyState = 4;
+    const end = track("a").durationMs;
+    act(() => engine.tick(end / 1000));
+    Object.assign(engine.active, { ended: true, paused: true });
+    act(() => player().bindJam(binding({ role: "host", trackId: "a", isPlaying: true, positionMsAtAnchor: end - lagMs - 2500, anchorServerTimeMs: clock })));
+    // The engine reports the end once it is heard, on a timer a drift check can come before:
+    // sought back, the element would stay paused and never report it.
+    await act(async () => vi.advanceTimersByTimeAsync(jamDriftCheckMs));
+    expect(engine.seek).not.toHaveBeenCalled();
+    expect(engine.active.ended).toBe(true);
+  });
+
   it("logs the time heard: a song left 0.4 s into what was heard is not logged as played", async () => {
     await playingQueueOf(["a", "b"], 0);
     for (const seconds of [0.5, 1, 1.5]) engine.tick(seconds);

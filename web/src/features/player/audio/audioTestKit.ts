@@ -136,6 +136,7 @@ export class FakeEngine {
   });
   seek = vi.fn((ms: number) => {
     this.active.currentTime = ms / 1000;
+    this.active.ended = false;
   });
   setVolume = vi.fn();
   setSilenced = vi.fn();

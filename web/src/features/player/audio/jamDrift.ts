@@ -23,6 +23,10 @@ export function startJamDrift(ctx: SessionContext): () => void {
     const jam = s.jam;
     if (!audio || !jam || !jam.connected || s.isScrubbing || audio.readyState < 1 || isJamEchoWindow()) return;
     if (!jamTrackMatches(jam.trackId, s.nowPlaying?.id ?? null)) return setRate(audio, 1);
+    // A song played out is left to report its end, which moves the session on (the host) or
+    // waits for its next song (a guest). Sought back first, the element stays paused where it
+    // was put, its end is never reported, and a host holds the whole session on that song.
+    if (audio.ended) return;
     const target = extrapolatePosition(jam.positionMsAtAnchor, jam.anchorServerTimeMs, jam.isPlaying, ctx.now() + s.clockOffsetMs, s.duration);
     const elementMs = positionOf(audio);
     if (Math.abs(audio.playbackRate - 1) <= 0.0001) leadMs = Math.max(0, elementMs - engine.heardPositionMs(audio));
