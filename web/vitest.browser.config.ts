@@ -1,5 +1,6 @@
 import { fileURLToPath } from "node:url";
 import { defineConfig } from "vitest/config";
+import { caseMs, pageStepMs } from "./test/browser/limits";
 
 // Drives Debian's Chromium against a production build of the page, with the fake bridge
 // standing in for the desktop host.
@@ -12,10 +13,10 @@ export default defineConfig({
     globalSetup: ["test/browser/global-setup.ts"],
     // A case's whole time on two busy cores, where its page may take several times as long as
     // on a quick machine to load and answer (30 s ran out in a run beside two others).
-    testTimeout: 90_000,
-    // expect.poll waits for what the page shows as long as the test may run, not one
+    testTimeout: caseMs,
+    // expect.poll waits for what the page shows as long as any other step of a case, not one
     // second: how soon Chromium paints depends on the machine.
-    expect: { poll: { timeout: 25_000 } },
+    expect: { poll: { timeout: pageStepMs } },
     hookTimeout: 60_000,
     // Each file has its own Chromium, page server and test service, and spends most of its time
     // waiting on them: two files at a time halve the suite's time without crowding a small

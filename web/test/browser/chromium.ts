@@ -6,6 +6,7 @@ import { PNG } from "pngjs";
 import { afterAll, beforeAll, inject } from "vitest";
 import { startTestService, type TestService } from "../../../tests/service/src/server.ts";
 import { fakeBridgeInitScript, type FakeReply } from "../../src/testing/bridge";
+import { pageStepMs } from "./limits";
 import { serveStatic, type StaticServer } from "./static-server";
 
 const chromiumArgs = [
@@ -56,6 +57,8 @@ export async function startPageSession(pageDir: string, { serviceUrl }: PageSess
       args: chromiumArgs,
       viewport: { width: 1280, height: 820 },
     });
+    // Playwright's own 30 s would end a load or a wait that a loaded machine still finishes.
+    context.setDefaultTimeout(pageStepMs);
   } catch (error) {
     await server?.close();
     await rm(profile, { recursive: true, force: true });

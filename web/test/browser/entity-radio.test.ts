@@ -46,10 +46,10 @@ describe("entity screens and radio against the test service", () => {
     mkdirSync(shots, { recursive: true });
     for (const { name, route, heading } of screens) {
       const { page, problems } = await open(route, theme);
-      await expect.poll(() => h1(page, heading).isVisible(), { timeout: 20_000 }).toBe(true);
+      await expect.poll(() => h1(page, heading).isVisible()).toBe(true);
       // Every image the user can see has loaded; lazy ones scrolled out of sight (the sidebar's
       // lower entries) are not asked for until they come into view.
-      await expect.poll(() => page.locator("img").evaluateAll(loadedWhereSeen), { timeout: 20_000 }).toBe(true);
+      await expect.poll(() => page.locator("img").evaluateAll(loadedWhereSeen)).toBe(true);
       const png = await page.screenshot({ path: path.join(shots, `${name}-${theme}.png`) });
       expect(luminanceVariance(png)).toBeGreaterThan(5);
       expect(problems).toEqual([]);
@@ -59,19 +59,19 @@ describe("entity screens and radio against the test service", () => {
 
   it("opens a song's screen from the album and the album back from the song", async () => {
     const { page, problems } = await open("/album/alb-02");
-    await page.getByRole("link", { name: "Overdrive", exact: true }).first().click({ timeout: 20_000 });
-    await expect.poll(() => h1(page, "Overdrive").isVisible(), { timeout: 20_000 }).toBe(true);
+    await page.getByRole("link", { name: "Overdrive", exact: true }).first().click();
+    await expect.poll(() => h1(page, "Overdrive").isVisible()).toBe(true);
     await page.screenshot({ path: path.join(shots, "track-dark.png") });
     const fromAlbum = page.locator("section", { has: page.getByRole("heading", { name: "From the album" }) });
     await fromAlbum.getByRole("link").first().click();
-    await expect.poll(() => h1(page, "Harbor Lights").isVisible(), { timeout: 20_000 }).toBe(true);
+    await expect.poll(() => h1(page, "Harbor Lights").isVisible()).toBe(true);
     expect(problems).toEqual([]);
     await page.close();
   });
 
-  it("opens the library's artist menu from the artist screen, and pins the artist from it", { timeout: 60_000 }, async () => {
+  it("opens the library's artist menu from the artist screen, and pins the artist from it", async () => {
     const { page, problems } = await open("/artist/art-2");
-    await expect.poll(() => page.getByText("455,000 monthly listeners").isVisible(), { timeout: 20_000 }).toBe(true);
+    await expect.poll(() => page.getByText("455,000 monthly listeners").isVisible()).toBe(true);
     const more = page.getByRole("button", { name: "More options for Neon Harbor" });
     const items = () => page.getByRole("menuitem").allTextContents();
     // The library holds the artist once the sidebar has loaded it: followed, not pinned.
@@ -85,7 +85,7 @@ describe("entity screens and radio against the test service", () => {
       .toEqual(["Unfollow", "Pin artist", "Go to artist radio", "Copy link to artist"]);
     await more.click();
     await page.getByRole("menuitem", { name: "Pin artist" }).click();
-    await expect.poll(() => page.getByText("Pinned to Library").isVisible(), { timeout: 20_000 }).toBe(true);
+    await expect.poll(() => page.getByText("Pinned to Library").isVisible()).toBe(true);
     await more.press("Enter");
     await expect.poll(items).toContain("Unpin artist");
     await page.keyboard.press("Escape");
@@ -94,28 +94,28 @@ describe("entity screens and radio against the test service", () => {
     await page.close();
   });
 
-  it("starts the album's radio from its menu, tunes it on the radio screen and removes it", { timeout: 60_000 }, async () => {
+  it("starts the album's radio from its menu, tunes it on the radio screen and removes it", async () => {
     const { page } = await open("/album/alb-02");
-    await page.getByRole("button", { name: "More options for Harbor Lights" }).click({ timeout: 20_000 });
+    await page.getByRole("button", { name: "More options for Harbor Lights" }).click();
     await page.getByRole("menuitem", { name: "Go to album radio" }).click();
-    await expect.poll(() => page.getByText("Playing Harbor Lights Radio").isVisible(), { timeout: 20_000 }).toBe(true);
+    await expect.poll(() => page.getByText("Playing Harbor Lights Radio").isVisible()).toBe(true);
 
     await page.evaluate(() => {
       history.pushState({}, "", "/radio");
       dispatchEvent(new PopStateEvent("popstate"));
     });
     const featured = page.getByRole("region", { name: "Featured station" });
-    await expect.poll(() => featured.getByRole("heading", { name: "Harbor Lights Radio" }).isVisible(), { timeout: 20_000 }).toBe(true);
+    await expect.poll(() => featured.getByRole("heading", { name: "Harbor Lights Radio" }).isVisible()).toBe(true);
     await featured.getByRole("button", { name: "Tune" }).click();
     const dialog = page.getByRole("dialog");
     await dialog.getByRole("radio", { name: /Discover/ }).click();
-    await expect.poll(() => dialog.getByRole("status").textContent(), { timeout: 20_000 }).not.toBe("Saving…");
+    await expect.poll(() => dialog.getByRole("status").textContent()).not.toBe("Saving…");
     await page.keyboard.press("Escape");
-    await expect.poll(() => dialog.count(), { timeout: 20_000 }).toBe(0);
-    await expect.poll(() => featured.getByRole("list", { name: "Tuning" }).textContent(), { timeout: 20_000 }).toContain("Discover");
+    await expect.poll(() => dialog.count()).toBe(0);
+    await expect.poll(() => featured.getByRole("list", { name: "Tuning" }).textContent()).toContain("Discover");
 
     await page.getByRole("button", { name: "Remove Harbor Lights Radio" }).click({ force: true });
-    await expect.poll(() => page.getByRole("heading", { name: "Your stations" }).count(), { timeout: 20_000 }).toBe(0);
+    await expect.poll(() => page.getByRole("heading", { name: "Your stations" }).count()).toBe(0);
     await page.close();
   });
 });

@@ -143,7 +143,7 @@ describe("components in the browser", { timeout: 90_000 }, () => {
     await page.keyboard.press("Shift+Tab");
     await page.keyboard.press("Tab");
     const tip = page.getByRole("tooltip", { name: "HomeIcon" });
-    await expect.poll(() => tip.evaluate((el) => getComputedStyle(el).opacity), { timeout: 15_000 }).toBe("1");
+    await expect.poll(() => tip.evaluate((el) => getComputedStyle(el).opacity)).toBe("1");
     await page.close();
   });
 
@@ -155,12 +155,12 @@ describe("components in the browser", { timeout: 90_000 }, () => {
     await page.keyboard.press("Escape");
     await page.keyboard.press("ArrowDown");
     await page.keyboard.press("Enter");
-    await expect.poll(() => page.getByTestId("menu-choice").textContent(), { timeout: 15_000 }).toBe("Add to queue");
+    await expect.poll(() => page.getByTestId("menu-choice").textContent()).toBe("Add to queue");
     await page.getByRole("button", { name: "Open menu" }).click();
     await page.keyboard.press("Enter");
     await page.keyboard.press("ArrowDown");
     await page.keyboard.press("Enter");
-    await expect.poll(() => page.getByTestId("menu-choice").textContent(), { timeout: 15_000 }).toBe("Deep Focus");
+    await expect.poll(() => page.getByTestId("menu-choice").textContent()).toBe("Deep Focus");
     await page.close();
   });
 
@@ -219,9 +219,7 @@ describe("components in the browser", { timeout: 90_000 }, () => {
     const height = await page.getByTestId("gallery").evaluate((element) => element.scrollHeight);
     await page.setViewportSize({ width, height: Math.min(height, 12_000) });
     await expect
-      .poll(() => page.locator("[data-testid=cards] img").evaluateAll((images) => images.every((image) => (image as HTMLImageElement).naturalWidth > 0)), {
-        timeout: 30_000,
-      })
+      .poll(() => page.locator("[data-testid=cards] img").evaluateAll((images) => images.every((image) => (image as HTMLImageElement).naturalWidth > 0)))
       .toBe(true);
     const shot = await page.screenshot({ path: path.join(shotDir, `${name}.png`) });
     expect(luminanceVariance(shot)).toBeGreaterThan(5);

@@ -31,7 +31,7 @@ const shot = (name: string) => path.join(tmpdir(), `tarvello-${name}-${process.p
 describe("home and search against the test service", () => {
   it("shows the test user's home: greeting, recently played and shelves", async () => {
     const { page, problems } = await open("/home");
-    await expect.poll(() => page.getByRole("heading", { level: 1 }).textContent(), { timeout: 20_000 }).toMatch(/^Good (morning|afternoon|evening|night)$/);
+    await expect.poll(() => page.getByRole("heading", { level: 1 }).textContent()).toMatch(/^Good (morning|afternoon|evening|night)$/);
     await expect.poll(() => page.getByRole("region", { name: "Recently played" }).getByRole("listitem").count()).toBeGreaterThan(1);
     await expect.poll(() => page.getByRole("heading", { name: "Made for you" }).isVisible()).toBe(true);
     // Artwork arrives through the image proxy.
@@ -47,16 +47,16 @@ describe("home and search against the test service", () => {
   it("suggests after two letters in the title bar's box, and Enter opens the search page", async () => {
     const { page, problems } = await open("/home");
     const box = page.getByRole("combobox", { name: "Search" });
-    await box.waitFor({ timeout: 20_000 });
+    await box.waitFor();
     expect(await box.getAttribute("type")).toBe("search");
     await box.click();
     await box.pressSequentially("ne");
     const list = page.getByRole("listbox", { name: "Search suggestions" });
-    await expect.poll(() => list.getByRole("option").count(), { timeout: 10_000 }).toBeGreaterThan(1);
+    await expect.poll(() => list.getByRole("option").count()).toBeGreaterThan(1);
     await page.screenshot({ path: shot("search-suggestions") });
     await box.press("Enter");
     await expect.poll(() => new URL(page.url()).pathname + new URL(page.url()).search).toBe("/search?q=ne");
-    await expect.poll(() => page.getByRole("heading", { name: "Songs" }).isVisible(), { timeout: 10_000 }).toBe(true);
+    await expect.poll(() => page.getByRole("heading", { name: "Songs" }).isVisible()).toBe(true);
     // Enter closed the list; focusing the box again (as a window that becomes active does) keeps it closed.
     expect(await list.count()).toBe(0);
     await box.evaluate((element) => element.dispatchEvent(new FocusEvent("focus")));
@@ -84,7 +84,7 @@ describe("home and search against the test service", () => {
       await page.setViewportSize({ width, height: 900 });
       // The theme attribute, as the appearance settings set it.
       await page.evaluate((mode) => document.documentElement.setAttribute("data-theme", mode), theme);
-      await expect.poll(() => ready(page).isVisible(), { timeout: 20_000 }).toBe(true);
+      await expect.poll(() => ready(page).isVisible()).toBe(true);
       // Every image on screen has loaded, none is broken.
       await expect
         .poll(
@@ -92,7 +92,6 @@ describe("home and search against the test service", () => {
             page.locator("img").evaluateAll((images) =>
               images.filter((image) => (image as HTMLImageElement).complete && (image as HTMLImageElement).getBoundingClientRect().top < innerHeight).every((image) => (image as HTMLImageElement).naturalWidth > 0),
             ),
-          { timeout: 20_000 },
         )
         .toBe(true);
       const png = await page.screenshot({ path: path.join(shots, `${name}-${theme}-${width}.png`) });
@@ -108,10 +107,10 @@ describe("home and search against the test service", () => {
     await fault({ mode: "slow", arg: 20_000, path: "/api/v1/search" });
     const { page } = await open("/home");
     const box = page.getByRole("combobox", { name: "Search" });
-    await box.waitFor({ timeout: 20_000 });
+    await box.waitFor();
     await box.click();
     await box.pressSequentially("ne");
-    await page.getByRole("status", { name: "Searching" }).waitFor({ timeout: 10_000 });
+    await page.getByRole("status", { name: "Searching" }).waitFor();
     const busy = () =>
       box.evaluate((input) => {
         const root = input.closest("header") ?? document;
@@ -131,7 +130,7 @@ describe("home and search against the test service", () => {
 
   it("shows the genres to browse on an empty query", async () => {
     const { page, problems } = await open("/search");
-    await expect.poll(() => page.getByRole("heading", { name: "Browse all" }).isVisible(), { timeout: 20_000 }).toBe(true);
+    await expect.poll(() => page.getByRole("heading", { name: "Browse all" }).isVisible()).toBe(true);
     // The sidebar may hold a playlist of the same name: look among the genres.
     const genres = page.locator("section", { has: page.getByRole("heading", { name: "Browse all" }) });
     expect(await genres.getByRole("link", { name: "Jazz", exact: true }).getAttribute("href")).toBe("/genre/jazz");
@@ -143,7 +142,7 @@ describe("home and search against the test service", () => {
     await fault({ mode: "retry-after", arg: 7, path: "/api/v1/search", times: 5 });
     const { page } = await open("/search?q=jazz");
     const alert = page.getByRole("alert");
-    await expect.poll(() => alert.textContent(), { timeout: 20_000 }).toContain("You are searching a little too fast. Try again shortly.");
+    await expect.poll(() => alert.textContent()).toContain("You are searching a little too fast. Try again shortly.");
     expect(await alert.textContent()).toContain("7s");
     await page.close();
   });

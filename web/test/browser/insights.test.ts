@@ -24,7 +24,7 @@ describe("insight screens against the test service", () => {
   ])("shows %s with the test user's history", async (name, route, text) => {
     const { page, problems } = await world.session.open(route, await signedInReplies(world.service.url));
     await page.setViewportSize({ width: 1280, height: 900 });
-    await expect.poll(() => page.getByText(text, { exact: true }).first().isVisible(), { timeout: 20_000 }).toBe(true);
+    await expect.poll(() => page.getByText(text, { exact: true }).first().isVisible()).toBe(true);
     // The time machine has answered: its skeleton is gone.
     await expect.poll(() => page.getByRole("status", { name: "Travelling" }).count()).toBe(0);
     if (name === "dna") {
@@ -56,9 +56,9 @@ describe("the capsule's ranked artists", () => {
   it("open the artist menu from a row's more button, and close it with Escape", async () => {
     const { page, problems } = await world.session.open("/capsule", await signedInReplies(world.service.url));
     // The month shown first may have nothing yet; every earlier capsule of the test user has plays.
-    await page.getByRole("link", { name: /^Previous month/ }).click({ timeout: 60_000 });
-    await page.getByRole("link", { name: /Top Artist/ }).click({ timeout: 60_000 });
-    await expect.poll(() => page.getByRole("heading", { name: /^You listened to \d+ artists this month\.$/ }).isVisible(), { timeout: 20_000 }).toBe(true);
+    await page.getByRole("link", { name: /^Previous month/ }).click();
+    await page.getByRole("link", { name: /Top Artist/ }).click();
+    await expect.poll(() => page.getByRole("heading", { name: /^You listened to \d+ artists this month\.$/ }).isVisible()).toBe(true);
     const more = page.getByRole("button", { name: /^More options for / }).first();
     await more.click();
     await expect.poll(() => page.getByRole("menuitem").allTextContents()).toEqual([expect.stringMatching(/^(Un)?[Ff]ollow$/), expect.stringMatching(/^(Un)?[Pp]in artist$/), "Go to artist radio", "Copy link to artist"]);
@@ -89,7 +89,7 @@ describe("the playlist map", () => {
     await page.setViewportSize({ width: 940, height: 600 });
     await expect.poll(() => page.evaluate(() => document.documentElement.dataset.theme)).toBe(theme);
     const map = page.getByRole("img", { name: /A 3D map of the playlist's songs/ });
-    await map.waitFor({ timeout: 20_000 });
+    await map.waitFor();
     await map.scrollIntoViewIfNeeded();
     const dna = (await (await fetch(`${world.service.url}/api/v1/playlist-dna/${playlist}`, { headers: { authorization: `Bearer ${token}` } })).json()) as PlaylistDnaResponse;
     const size = await map.evaluate((canvas) => ({ width: canvas.clientWidth, height: canvas.clientHeight }));

@@ -130,7 +130,7 @@ describe("content that does not fit", () => {
     const { page } = await world.session.open(`/playlist/${nightDrive}`, replies);
     await page.setViewportSize({ width, height });
     const title = page.getByRole("heading", { level: 1 });
-    await expect.poll(() => title.textContent(), { timeout: 20_000 }).toBe(longName);
+    await expect.poll(() => title.textContent()).toBe(longName);
     // Three lines at most, cut with an ellipsis, the whole name in its tooltip.
     const lines = await title.evaluate((heading) => {
       const text = heading.querySelector("button") ?? heading;
@@ -153,7 +153,7 @@ describe("content that does not fit", () => {
     await renamePlaylist((replies.auth_access_token as { value: string }).value, { name: rtlName });
     const { page } = await world.session.open(`/playlist/${nightDrive}`, replies);
     await page.setViewportSize({ width: 940, height: 600 });
-    await expect.poll(() => page.getByRole("heading", { level: 1 }).textContent(), { timeout: 20_000 }).toBe(rtlName);
+    await expect.poll(() => page.getByRole("heading", { level: 1 }).textContent()).toBe(rtlName);
     const shown = page.getByText(rtlName, { exact: true });
     await expect.poll(() => shown.count()).toBeGreaterThanOrEqual(2);
     // Where each copy draws the "!" and the first word's first letter: the "!" left of it, and

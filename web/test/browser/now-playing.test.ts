@@ -44,7 +44,7 @@ describe("now-playing views against the test service", () => {
     const token = (replies.auth_access_token as { value: string }).value;
     const { page, problems } = await session.open("/queue", replies);
     await page.setViewportSize({ width: 1440, height: 900 });
-    await expect.poll(() => page.getByTestId("app-layout").isVisible(), { timeout: 20_000 }).toBe(true);
+    await expect.poll(() => page.getByTestId("app-layout").isVisible()).toBe(true);
     step("layout");
     await playFromService(page, token, ["trk-20", "trk-21", "trk-22", "trk-06"]);
 
@@ -104,7 +104,7 @@ describe("now-playing views against the test service", () => {
   // Each frame of an animation is a repaint in the desktop client, of whatever covers it.
   it("stills the layout's animations under the full-screen view, and starts them again once it closes", async () => {
     const { page } = await session.open("/queue", await signedInReplies(service.url));
-    await expect.poll(() => page.getByTestId("app-layout").isVisible(), { timeout: 20_000 }).toBe(true);
+    await expect.poll(() => page.getByTestId("app-layout").isVisible()).toBe(true);
     await page.evaluate(() => {
       const bars = document.createElement("span");
       bars.id = "probe-bars";

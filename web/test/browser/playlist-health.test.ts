@@ -15,7 +15,7 @@ afterEach(async () => {
 });
 
 describe("the playlist's health check", () => {
-  it("lists the extra copy and the song gone from the catalogue, then cleans up exactly those", { timeout: 60_000 }, async () => {
+  it("lists the extra copy and the song gone from the catalogue, then cleans up exactly those", async () => {
     const replies = await signedInReplies(world.service.url);
     const token = (replies.auth_access_token as { value: string }).value;
     const api = (route: string, init: RequestInit = {}) =>
@@ -29,7 +29,7 @@ describe("the playlist's health check", () => {
 
     const { page, problems } = await world.session.open(`/playlist/${playlist}`, replies);
     const name = detail.detail.name;
-    await page.getByRole("button", { name: `More options for ${name}` }).click({ timeout: 20_000 });
+    await page.getByRole("button", { name: `More options for ${name}` }).click();
     await page.getByRole("menuitem", { name: "Health, versions & activity" }).click();
     const dialog = page.getByRole("dialog", { name: "Playlist insights" });
     // What the service found, which the dialog must list in full before anything is removed.
@@ -39,7 +39,7 @@ describe("the playlist's health check", () => {
     expect(kept).toEqual(expect.arrayContaining([`${first.title}kept`, `${first.title}extra`]));
     expect(health.unavailable.map((track) => track.title)).toContain("Vanished Tune");
     const rows = (region: string) => dialog.getByRole("region", { name: region }).getByRole("listitem").allTextContents();
-    await expect.poll(async () => (await rows("Same song more than once")).length, { timeout: 20_000 }).toBe(kept.length);
+    await expect.poll(async () => (await rows("Same song more than once")).length).toBe(kept.length);
     expect((await rows("Same song more than once")).map((row) => row.match(/(kept|extra)$/)?.[1])).toEqual(kept.map((text) => text.match(/(kept|extra)$/)?.[1]));
     expect((await rows("No longer available")).map((row) => health.unavailable.some((track) => row.startsWith(track.title)))).toEqual(health.unavailable.map(() => true));
     await expect.poll(() => dialog.getByRole("img", { name: /^Health \d+ of 100$/ }).isVisible()).toBe(true);
@@ -47,8 +47,8 @@ describe("the playlist's health check", () => {
     await page.screenshot({ path: shot("health") });
 
     await dialog.getByRole("button", { name: `Clean up ${removed} tracks` }).click();
-    await expect.poll(() => page.getByText(`Removed ${removed} tracks. A version was saved first.`).isVisible(), { timeout: 20_000 }).toBe(true);
-    await expect.poll(() => dialog.getByText("No duplicates or dead tracks.").isVisible(), { timeout: 20_000 }).toBe(true);
+    await expect.poll(() => page.getByText(`Removed ${removed} tracks. A version was saved first.`).isVisible()).toBe(true);
+    await expect.poll(() => dialog.getByText("No duplicates or dead tracks.").isVisible()).toBe(true);
     const after = (await (await api(`/playlists/${playlist}`)).json()) as { detail: { entries: unknown[] } };
     expect(after.detail.entries).toHaveLength(detail.detail.entries.length + 2 - removed);
     expect(problems).toEqual([]);
@@ -58,10 +58,10 @@ describe("the playlist's health check", () => {
   it.each([
     { motion: "no-preference" as const, transition: "transform, width 0.4s" },
     { motion: "reduce" as const, transition: "none" },
-  ])("the tab highlight moves to the chosen tab (reduced motion: $motion)", { timeout: 60_000 }, async ({ motion, transition }) => {
+  ])("the tab highlight moves to the chosen tab (reduced motion: $motion)", async ({ motion, transition }) => {
     const replies = await signedInReplies(world.service.url);
     const { page, problems } = await world.session.open(`/playlist/${playlist}`, replies, (opening) => opening.emulateMedia({ reducedMotion: motion }));
-    await page.getByRole("button", { name: /^More options for / }).click({ timeout: 20_000 });
+    await page.getByRole("button", { name: /^More options for / }).click();
     await page.getByRole("menuitem", { name: "Health, versions & activity" }).click();
     const dialog = page.getByRole("dialog", { name: "Playlist insights" });
     const highlight = dialog.locator("[data-tab-highlight]");
@@ -90,11 +90,11 @@ describe("the owner's Edit details against a refusing service", () => {
   it.each([
     { refusal: "a 500", rule: { mode: "server-error" }, message: "Failed to save changes. Please try again." },
     { refusal: "a 429", rule: { mode: "retry-after", arg: 5 }, message: "Too many changes at once. Try again in 5 s." },
-  ])("keeps what was typed when the save is refused with $refusal", { timeout: 60_000 }, async ({ rule, message }) => {
+  ])("keeps what was typed when the save is refused with $refusal", async ({ rule, message }) => {
     const replies = await signedInReplies(world.service.url);
     const { page, problems } = await world.session.open(`/playlist/${playlist}`, replies);
     const title = page.getByRole("heading", { level: 1 }).getByRole("button");
-    await title.click({ timeout: 20_000 });
+    await title.click();
     const held = (await title.getAttribute("title"))!;
     const dialog = page.getByRole("dialog", { name: "Edit details" });
     await dialog.getByRole("textbox", { name: "Name" }).fill("Typed name");
@@ -114,11 +114,11 @@ describe("the owner's Edit details against a refusing service", () => {
     await page.close();
   });
 
-  it("leaves a playlist deleted elsewhere when its save is answered 404", { timeout: 60_000 }, async () => {
+  it("leaves a playlist deleted elsewhere when its save is answered 404", async () => {
     const replies = await signedInReplies(world.service.url);
     const { page } = await world.session.open(`/playlist/${playlist}`, replies);
     const title = page.getByRole("heading", { level: 1 }).getByRole("button");
-    await title.click({ timeout: 20_000 });
+    await title.click();
     const dialog = page.getByRole("dialog", { name: "Edit details" });
     await dialog.getByRole("textbox", { name: "Name" }).fill("Typed name");
     const token = (replies.auth_access_token as { value: string }).value;

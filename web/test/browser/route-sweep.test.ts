@@ -8,7 +8,7 @@ import { createRequire } from "node:module";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import type { Page, Request, Route } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { afterAll, beforeAll, describe, expect, it, type ExpectStatic } from "vitest";
 import { signedInReplies, signedOutReplies, pageWithServicePerFile, testListener, type TestUser } from "./chromium";
 import { baselineEntryMatches, routeSweepBaseline, type BaselineEntry } from "./route-sweep.baseline";
 import { axeColourRules, axeFindings, axeRules, injectAxe, layoutFindings, type Finding } from "./sweep/inspect";
@@ -143,6 +143,22 @@ function screenLoaded(waitForReads: boolean): boolean {
 // two: under that load screens took over 8 s to have their reads and pictures.
 const settleMs = 30_000;
 
+// The limit of any one step of a variant (a page load, a wait for a screen, a state or a poll):
+// the four variants load and sweep at the same moment, beside another file's browser, and on a
+// machine loaded far past its cores a page load took over 30 s. The case's own limit covers
+// every step of a variant many times over, so a step that hangs fails as itself, by name.
+const stepMs = 120_000;
+
+/** Runs a step of a variant's sweep; what fails names the variant and where it was. */
+async function step<T>(variant: Variant, where: string, body: () => Promise<T>): Promise<T> {
+  try {
+    return await body();
+  } catch (error) {
+    const message = error instanceof Error ? error.message : String(error);
+    throw new Error(`${variantName(variant)}, ${where}: ${message}`, { cause: error });
+  }
+}
+
 /**
  * Waits until the screen has its data, its images and a moment without changes. Offline
  * (`reads: false`) it does not wait for reads, which wait for the connection. The screen is
@@ -223,9 +239,11 @@ async function sweepRoutes(page: Page, variant: Variant, list: RouteRow[]): Prom
   const findings: SweptFinding[] = [];
   await injectAxe(page, axeSource);
   for (const route of list) {
-    await navigate(page, pathFor(route));
-    await settle(page);
-    findings.push(...(await inspectScreen(page, variant, route.path)));
+    await step(variant, route.path, async () => {
+      await navigate(page, pathFor(route));
+      await settle(page);
+      findings.push(...(await inspectScreen(page, variant, route.path)));
+    });
   }
   return findings;
 }
@@ -285,11 +303,13 @@ async function sweepOffline(page: Page, variant: Variant, list: string[], state:
   const conditions = { latency: 0, downloadThroughput: -1, uploadThroughput: -1 };
   await network.send("Network.emulateNetworkConditions", { offline: true, ...conditions });
   try {
-    await page.waitForFunction(() => !navigator.onLine);
+    await step(variant, `${state}: the tab going offline`, () => page.waitForFunction(() => !navigator.onLine));
     for (const routePath of list) {
-      await navigate(page, pathFor({ path: routePath, access: "signedIn" }));
-      await settle(page, { reads: false });
-      findings.push(...(await inspectScreen(page, variant, routePath, state)));
+      await step(variant, `${routePath} (${state})`, async () => {
+        await navigate(page, pathFor({ path: routePath, access: "signedIn" }));
+        await settle(page, { reads: false });
+        findings.push(...(await inspectScreen(page, variant, routePath, state)));
+      });
     }
   } finally {
     await network.send("Network.emulateNetworkConditions", { offline: false, ...conditions });
@@ -307,40 +327,56 @@ async function sweepOffline(page: Page, variant: Variant, list: string[], state:
 async function sweepStates(page: Page, variant: Variant, token: string): Promise<SweptFinding[]> {
   const findings: SweptFinding[] = [];
   const routeOf = (routePath: string) => ({ path: routePath, access: "signedIn" as const });
-  await playSomething(page, token);
+  await step(variant, "a song in the player", () => playSomething(page, token));
   for (const routePath of ["/home", "/playlist/:id"]) {
     await navigate(page, pathFor(routeOf(routePath)));
     for (const [state, panels] of [
       ["queue panel", { queue: true, nowPlaying: false }],
       ["now playing panel", { queue: false, nowPlaying: true }],
     ] as const) {
-      await setPanels(page, panels);
-      await settle(page);
-      findings.push(...(await inspectScreen(page, variant, routePath, state)));
+      await step(variant, `${routePath} (${state})`, async () => {
+        await setPanels(page, panels);
+        await settle(page);
+        findings.push(...(await inspectScreen(page, variant, routePath, state)));
+      });
     }
     await setPanels(page, { queue: false, nowPlaying: false });
   }
-  await page.evaluate(() => (window as unknown as { __tarvelloPlayer: PlayerHook }).__tarvelloPlayer.setState({ isFullScreen: true }));
-  await page.getByRole("dialog", { name: "Now playing" }).waitFor();
-  await settle(page);
-  findings.push(...(await inspectScreen(page, variant, "/home", "full-screen player")));
-  await page.evaluate(() => (window as unknown as { __tarvelloPlayer: PlayerHook }).__tarvelloPlayer.setState({ isFullScreen: false }));
+  await step(variant, "/home (full-screen player)", async () => {
+    await page.evaluate(() => (window as unknown as { __tarvelloPlayer: PlayerHook }).__tarvelloPlayer.setState({ isFullScreen: true }));
+    await page.getByRole("dialog", { name: "Now playing" }).waitFor();
+    await settle(page);
+    findings.push(...(await inspectScreen(page, variant, "/home", "full-screen player")));
+    await page.evaluate(() => (window as unknown as { __tarvelloPlayer: PlayerHook }).__tarvelloPlayer.setState({ isFullScreen: false }));
+  });
 
-  // Offline: every screen was read before (the loaded pass), and what was kept stays.
-  if (variant.states.includes("offline")) findings.push(...(await sweepOffline(page, variant, stateRoutes, "offline")));
+  // Offline: every screen was read before, and what was kept stays. The page lets go of a
+  // screen's data ten minutes after the screen was left, and on a loaded machine the loaded pass
+  // can be longer ago than that, so each screen is read again just before.
+  if (variant.states.includes("offline")) {
+    for (const routePath of stateRoutes) {
+      await step(variant, `${routePath} (read before going offline)`, async () => {
+        await navigate(page, pathFor(routeOf(routePath)));
+        await settle(page);
+      });
+    }
+    findings.push(...(await sweepOffline(page, variant, stateRoutes, "offline")));
+  }
 
   // Loading: the screen's reads wait until its checks are done.
   if (variant.states.includes("loading")) {
     const held: Route[] = [];
     let holding = true;
     const hold = (route: Route) => (holding && isServiceRead(route.request()) ? void held.push(route) : route.fallback());
-    await forgetScreens(page);
+    await step(variant, "the loading state (forgetting what was read)", () => forgetScreens(page));
     await page.route(isServiceUrl, hold);
     for (const routePath of stateRoutes) {
-      await navigate(page, pathFor(routeOf(routePath)));
-      await page.waitForFunction(() => document.querySelector('[aria-busy="true"][data-skeleton], [aria-label="Loading"]') !== null, undefined, { timeout: 8_000 });
-      await quiet(page);
-      findings.push(...(await inspectScreen(page, variant, routePath, "loading")));
+      await step(variant, `${routePath} (loading)`, async () => {
+        await navigate(page, pathFor(routeOf(routePath)));
+        await page.waitForFunction(() => document.querySelector('[aria-busy="true"][data-skeleton], [aria-label="Loading"]') !== null);
+        await quiet(page);
+        findings.push(...(await inspectScreen(page, variant, routePath, "loading")));
+      });
     }
     holding = false;
     await Promise.all(held.splice(0).map((route) => route.fallback().catch(() => undefined)));
@@ -351,17 +387,19 @@ async function sweepStates(page: Page, variant: Variant, token: string): Promise
   if (variant.states.includes("error")) {
     const fail = (route: Route) =>
       isServiceRead(route.request()) ? route.fallback({ headers: { ...route.request().headers(), "x-test-fault": "server-error" } }) : route.fallback();
-    await forgetScreens(page);
+    await step(variant, "the error state (forgetting what was read)", () => forgetScreens(page));
     await page.route(isServiceUrl, fail);
     for (const routePath of stateRoutes) {
-      await navigate(page, pathFor(routeOf(routePath)));
-      await settle(page);
-      findings.push(...(await inspectScreen(page, variant, routePath, "error")));
+      await step(variant, `${routePath} (error)`, async () => {
+        await navigate(page, pathFor(routeOf(routePath)));
+        await settle(page);
+        findings.push(...(await inspectScreen(page, variant, routePath, "error")));
+      });
     }
     await page.unroute(isServiceUrl, fail);
   }
   if (variant.states.includes("offline, not read before")) {
-    await forgetScreens(page);
+    await step(variant, "the offline state (forgetting what was read)", () => forgetScreens(page));
     findings.push(...(await sweepOffline(page, variant, ["/home", "/artist/:id"], "offline, not read before")));
   }
   return findings;
@@ -396,17 +434,23 @@ function sessionOf(user: TestUser): ReturnType<typeof signedInReplies> {
 }
 
 async function openAt(variant: Variant, user: TestUser | null, route: string): Promise<{ page: Page; token: string }> {
-  const replies = user ? await sessionOf(user) : signedOutReplies;
-  const { page } = await world.session.open(route, replies, async (fresh) => {
-    await fresh.setViewportSize({ width: variant.width, height: variant.height });
-    await fresh.emulateMedia({ reducedMotion: "reduce", colorScheme: variant.theme });
-    await routePersonalization(fresh, variant);
+  return step(variant, `opening ${route}`, async () => {
+    const replies = user ? await sessionOf(user) : signedOutReplies;
+    const { page } = await world.session.open(route, replies, async (fresh) => {
+      fresh.setDefaultTimeout(stepMs);
+      await fresh.setViewportSize({ width: variant.width, height: variant.height });
+      await fresh.emulateMedia({ reducedMotion: "reduce", colorScheme: variant.theme });
+      await routePersonalization(fresh, variant);
+    });
+    return { page, token: String((replies.auth_access_token as { value: unknown }).value) };
   });
-  return { page, token: String((replies.auth_access_token as { value: unknown }).value) };
 }
 
-/** Fails on the findings the baseline does not hold; notes the baseline entries that occurred. */
-function expectNothingNew(findings: SweptFinding[], variant: Variant): void {
+/**
+ * Fails on the findings the baseline does not hold; notes the baseline entries that occurred.
+ * `expect` is the case's own: the variants run side by side.
+ */
+function expectNothingNew(expect: ExpectStatic, findings: SweptFinding[], variant: Variant): void {
   const fresh: SweptFinding[] = [];
   for (const finding of findings) {
     const entry = routeSweepBaseline.find((candidate) => baselineEntryMatches(candidate, finding));
@@ -421,20 +465,26 @@ function expectNothingNew(findings: SweptFinding[], variant: Variant): void {
   ).toEqual([]);
 }
 
-async function openSignedIn(variant: Variant): Promise<{ page: Page; token: string }> {
+async function openSignedIn(expect: ExpectStatic, variant: Variant): Promise<{ page: Page; token: string }> {
   const opened = await openAt(variant, testListener, "/home");
   // The four variants load the page at the same moment, beside another file's browser: on two
-  // cores that took 8 to 13 s alone and over 20 s with the other file, so the wait is generous.
-  await opened.page.getByTestId("app-layout").waitFor({ timeout: 120_000 });
-  await expect.poll(() => opened.page.evaluate(() => document.documentElement.dataset.theme)).toBe(variant.theme);
+  // cores that took 8 to 13 s alone and over 20 s with the other file.
+  await step(variant, "/home (the signed-in shell in its theme)", async () => {
+    await opened.page.getByTestId("app-layout").waitFor();
+    await expect.poll(() => opened.page.evaluate(() => document.documentElement.dataset.theme), { timeout: stepMs }).toBe(variant.theme);
+  });
   return opened;
 }
 
 // The four variants sweep side by side, each in a tab of its own, the states after the routes.
+// Side by side, each asserts with its own `expect`: the file's global one belongs to whichever
+// case ran last, and its polls throw once that case has ended.
 describe.concurrent("the route sweep", () => {
-  it.each(variants)("finds nothing new on any route or state in the $theme theme at $width×$height", async (variant) => {
+  // On two busy cores one variant takes about four minutes; on a machine loaded far past its
+  // cores (three test runs side by side) six to more than ten.
+  it.for(variants)("finds nothing new on any route or state in the $theme theme at $width×$height", { timeout: 1_200_000 }, async (variant, { expect }) => {
     const findings: SweptFinding[] = [];
-    const { page: signedIn, token } = await openSignedIn(variant);
+    const { page: signedIn, token } = await openSignedIn(expect, variant);
     findings.push(...(await sweepRoutes(signedIn, variant, routes.filter((route) => route.access === "signedIn"))));
     findings.push(...(await sweepStates(signedIn, variant, token)));
     await signedIn.close();
@@ -446,10 +496,8 @@ describe.concurrent("the route sweep", () => {
     const { page: signedOut } = await openAt(variant, null, "/login");
     findings.push(...(await sweepRoutes(signedOut, variant, routes.filter((route) => route.access === "signedOut"))));
     await signedOut.close();
-    expectNothingNew(findings, variant);
-    // On two busy cores one variant takes about four minutes; on a machine loaded far past its
-    // cores (three test runs side by side) six to more than ten.
-  }, 1_200_000);
+    expectNothingNew(expect, findings, variant);
+  });
 });
 
 describe("the sweep's layout check", () => {

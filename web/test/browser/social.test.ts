@@ -51,7 +51,7 @@ describe("the social screens against the test service", () => {
     let opened: Awaited<ReturnType<typeof session.open>>;
     try {
       opened = await session.open("/friends", await signedInReplies(service.url));
-      await expect.poll(() => opened.page.getByRole("article", { name: "Ada Friend" }).textContent(), { timeout: 30_000 }).toContain("Listening now on computer");
+      await expect.poll(() => opened.page.getByRole("article", { name: "Ada Friend" }).textContent()).toContain("Listening now on computer");
     } finally {
       clearInterval(reportsAgain);
     }
@@ -60,14 +60,14 @@ describe("the social screens against the test service", () => {
     const bar = card.getByRole("progressbar");
     const first = Number(await bar.getAttribute("aria-valuenow"));
     expect(first).toBeLessThan(100);
-    await expect.poll(async () => Number(await bar.getAttribute("aria-valuenow")), { timeout: 20_000 }).toBeGreaterThan(first);
+    await expect.poll(async () => Number(await bar.getAttribute("aria-valuenow"))).toBeGreaterThan(first);
     await page.screenshot({ path: path.join(shots, "friends.png") });
     await page.close();
   });
 
   it("follows and unfollows Ada from her profile", async () => {
     const { page } = await session.open("/user/ada_friend", await signedInReplies(service.url));
-    await expect.poll(() => page.getByRole("heading", { name: "Ada Friend" }).isVisible(), { timeout: 30_000 }).toBe(true);
+    await expect.poll(() => page.getByRole("heading", { name: "Ada Friend" }).isVisible()).toBe(true);
     const follow = page.getByRole("button", { name: /^(Follow|Unfollow) Ada Friend$/ });
     const startLabel = await follow.getAttribute("aria-label");
     await follow.click();
@@ -81,30 +81,30 @@ describe("the social screens against the test service", () => {
 
   it("creates a Blend and opens its invitation as another user", { timeout: 90_000 }, async () => {
     const { page } = await session.open("/blend", await signedInReplies(service.url));
-    await page.getByRole("button", { name: "Create a Blend" }).click({ timeout: 30_000 });
+    await page.getByRole("button", { name: "Create a Blend" }).click();
     const field = page.getByLabel("Share this invite link");
     // The service's link carries the code as "invite=…" or as the last part of the path.
-    await expect.poll(() => field.inputValue(), { timeout: 30_000 }).toMatch(/(invite=|\/blend\/)[A-Za-z0-9_-]+$/);
+    await expect.poll(() => field.inputValue()).toMatch(/(invite=|\/blend\/)[A-Za-z0-9_-]+$/);
     const code = (await field.inputValue()).match(/[A-Za-z0-9_-]+$/)![0];
     await page.screenshot({ path: path.join(shots, "blend.png") });
     await page.close();
 
     const invited = await session.open(`/blend/${code}`, await signedInReplies(service.url, ada));
     const dialog = invited.page.getByRole("dialog", { name: /has invited you to join a Blend$/ });
-    await expect.poll(() => dialog.isVisible(), { timeout: 30_000 }).toBe(true);
+    await expect.poll(() => dialog.isVisible()).toBe(true);
     await invited.page.screenshot({ path: path.join(shots, "blend-invite.png") });
     await invited.page.close();
   });
 
   it("starts a jam, shows its invitation and ends it", async () => {
     const { page } = await session.open("/jam", await signedInReplies(service.url));
-    await page.getByRole("button", { name: "Start a Jam" }).click({ timeout: 30_000 });
+    await page.getByRole("button", { name: "Start a Jam" }).click();
     const end = page.getByRole("button", { name: "End Jam" });
-    await expect.poll(() => end.isVisible(), { timeout: 30_000 }).toBe(true);
+    await expect.poll(() => end.isVisible()).toBe(true);
     await expect.poll(() => page.getByRole("img", { name: /^QR code linking to / }).isVisible()).toBe(true);
     await page.screenshot({ path: path.join(shots, "jam.png") });
     await end.click();
-    await expect.poll(() => page.getByRole("button", { name: "Start a Jam" }).isVisible(), { timeout: 30_000 }).toBe(true);
+    await expect.poll(() => page.getByRole("button", { name: "Start a Jam" }).isVisible()).toBe(true);
     await page.close();
   });
 });

@@ -40,7 +40,7 @@ async function open(route: string, { theme, width, height }: { theme: Theme; wid
         : route.fulfill({ json: { updatedAt: Date.now() } }),
     );
   });
-  await page.getByTestId("app-layout").waitFor({ timeout: 20_000 });
+  await page.getByTestId("app-layout").waitFor();
   await expect.poll(() => page.evaluate(() => document.documentElement.dataset.theme)).toBe(theme);
   return page;
 }
@@ -128,9 +128,9 @@ const focusPlaylist = "00000010-0000-4000-8000-000000000001";
 describe("labels stand out from their ground", { timeout: 120_000 }, () => {
   it.each<Theme>(["light", "dark"])("Music DNA's month, mood and hour labels in the %s theme", async (theme) => {
     const page = await open("/dna", { theme, width: 1920, height: 1080 });
-    await page.getByRole("heading", { name: "How your taste moved" }).waitFor({ timeout: 20_000 });
+    await page.getByRole("heading", { name: "How your taste moved" }).waitFor();
     const landscape = page.locator("section", { has: page.getByRole("img", { name: /Your genres over time as a landscape/ }) });
-    await expect.poll(async () => (await neutralCanvasTexts(landscape)).length, { timeout: 20_000 }).toBeGreaterThan(0);
+    await expect.poll(async () => (await neutralCanvasTexts(landscape)).length).toBeGreaterThan(0);
     for (const entry of await neutralCanvasTexts(landscape)) {
       expect.soft(await canvasTextContrast(page, entry), `the month "${entry.text}"`).toBeGreaterThanOrEqual(3);
     }
@@ -149,7 +149,7 @@ describe("labels stand out from their ground", { timeout: 120_000 }, () => {
     const page = await open(`/playlist/${focusPlaylist}/dna`, { theme, width: 1920, height: 1080 });
     const map = page.locator("div", { has: page.getByRole("img", { name: /A 3D map of the playlist's songs/ }) }).last();
     // The captions at the ends of the three axes that the first view shows.
-    await expect.poll(async () => (await neutralCanvasTexts(map)).length, { timeout: 20_000 }).toBeGreaterThanOrEqual(3);
+    await expect.poll(async () => (await neutralCanvasTexts(map)).length).toBeGreaterThanOrEqual(3);
     for (const entry of await neutralCanvasTexts(map)) {
       expect.soft(await canvasTextContrast(page, entry), `the axis "${entry.text}"`).toBeGreaterThanOrEqual(3);
     }
@@ -182,7 +182,7 @@ describe("labels on surfaces of their own", { timeout: 120_000 }, () => {
     for (const name of ["Show artist image", "Exit full screen"]) {
       await view.getByRole("button", { name, exact: true }).hover();
       const tooltip = view.getByRole("tooltip", { name, exact: true });
-      await expect.poll(() => tooltip.evaluate((element) => getComputedStyle(element).opacity), { timeout: 10_000 }).toBe("1");
+      await expect.poll(() => tooltip.evaluate((element) => getComputedStyle(element).opacity)).toBe("1");
       // Inside its rounded corners, where only its surface and its text are drawn.
       const box = await boxOf(tooltip);
       expect(await paintedContrast(page, { x: box.x + 8, y: box.y + 4, width: box.width - 16, height: box.height - 8 }), `the tooltip "${name}"`).toBeGreaterThanOrEqual(4.5);
@@ -209,9 +209,9 @@ describe("marks on the artwork's colour", { timeout: 120_000 }, () => {
     const { liked } = (await (await post("likes/batch", { trackIds: [song] })).json()) as { liked: Record<string, boolean> };
     if (!liked[song]) expect((await post("likes", { trackId: song })).ok).toBe(true);
     const view = await openFullScreenPlayer(page, song);
-    await view.getByTestId("cover-backdrop").waitFor({ timeout: 20_000 });
+    await view.getByTestId("cover-backdrop").waitFor();
     const heart = view.getByRole("button", { name: "Remove from Liked Songs" });
-    await heart.waitFor({ timeout: 20_000 });
+    await heart.waitFor();
     await expect.poll(() => heart.isEnabled()).toBe(true);
     const box = await boxOf(heart);
     await page.screenshot({ path: shot(`full-screen-heart-${theme}`), animations: "disabled" });
@@ -225,7 +225,7 @@ describe("room on the screen", { timeout: 120_000 }, () => {
   it("the Security tab has the width of the screen at the smallest window", async () => {
     const page = await open("/account?tab=security", { theme: "dark", width: 940, height: 600 });
     const panel = page.getByRole("tabpanel", { name: "Security" });
-    await panel.getByRole("heading", { name: "Security & Privacy" }).waitFor({ timeout: 20_000 });
+    await panel.getByRole("heading", { name: "Security & Privacy" }).waitFor();
     const main = (await page.getByTestId("main-scroll").boundingBox())!;
     const box = (await panel.boundingBox())!;
     // The panel takes the screen's width less its margins, not a column beside the tab list.
@@ -237,7 +237,7 @@ describe("room on the screen", { timeout: 120_000 }, () => {
   it("the Security tab keeps its tab list beside it on a large window", async () => {
     const page = await open("/account?tab=security", { theme: "light", width: 1920, height: 1080 });
     const panel = page.getByRole("tabpanel", { name: "Security" });
-    await panel.getByRole("heading", { name: "Security & Privacy" }).waitFor({ timeout: 20_000 });
+    await panel.getByRole("heading", { name: "Security & Privacy" }).waitFor();
     const tabs = (await page.getByRole("tablist", { name: "Account sections" }).boundingBox())!;
     const box = (await panel.boundingBox())!;
     expect(box.x).toBeGreaterThanOrEqual(tabs.x + tabs.width);
@@ -251,7 +251,7 @@ describe("room on the screen", { timeout: 120_000 }, () => {
   ])("the %s invitation stands over the whole dimmed window at 1920×1080", async (name, route) => {
     const page = await open(route, { theme: "light", width: 1920, height: 1080 });
     const dialog = page.getByRole("dialog");
-    await dialog.waitFor({ timeout: 20_000 });
+    await dialog.waitFor();
     // The side bar, the title bar and the player bar lie under the backdrop too, as under any dialog.
     const covered = await page.evaluate(() =>
       [
