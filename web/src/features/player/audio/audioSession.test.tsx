@@ -185,6 +185,17 @@ describe("status, pause and play calls", () => {
     expect(engine.active.paused).toBe(false);
   });
 
+  // The song that plays, a restored one started with no change, changes at the length set now.
+  it("gives the engine the crossfade length at the start and after every change", async () => {
+    act(() => player().hydratePreferences({ crossfadeSeconds: 5 }));
+    start();
+    expect(engine.setCrossfadeDuration).toHaveBeenLastCalledWith(5000);
+    act(() => player().setCrossfadeDuration(0));
+    expect(engine.setCrossfadeDuration).toHaveBeenLastCalledWith(0);
+    act(() => player().hydratePreferences({ crossfadeSeconds: 12 }));
+    expect(engine.setCrossfadeDuration).toHaveBeenLastCalledWith(12_000);
+  });
+
   it("applies volume and mute to the engine", async () => {
     await playing();
     act(() => player().setVolume(0.3));

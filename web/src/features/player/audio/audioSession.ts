@@ -218,6 +218,9 @@ export function startAudioSession(options: AudioSessionOptions): AudioSession {
   applySound();
   cleanups.push(effects.subscribe((s, prev) => s.effects !== prev.effects && applySound()));
   cleanups.push(store.subscribe((s) => s.volumeNormalization, applySound));
+  // The crossfade length, also for the song that plays now: its crossfade point moves with it.
+  engine.setCrossfadeDuration(player().crossfadeDurationMs);
+  cleanups.push(store.subscribe((s) => s.crossfadeDurationMs, (ms) => engine.setCrossfadeDuration(ms)));
   const retrySave = () => effects.getState().retrySave();
   window.addEventListener("online", retrySave);
   cleanups.push(() => window.removeEventListener("online", retrySave));

@@ -143,6 +143,7 @@ export class FakeEngine {
   setVolume = vi.fn();
   setSilenced = vi.fn();
   setSound = vi.fn();
+  setCrossfadeDuration = vi.fn();
   preloadUrl = vi.fn((url: string) => {
     // A fading element is left to finish its fade; the preload waits for it.
     if (this.fading === this.idle) {
