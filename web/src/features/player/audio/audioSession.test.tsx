@@ -5,7 +5,10 @@ import { AudioProvider, useAudioEngine } from "../AudioProvider";
 import { usePlayerStore } from "../playerStore";
 import { handlePlayRejection, jamDriftCheckMs } from "./audioSession";
 import { usePlayLoggedStore } from "../playLoggedStore";
-import { installSessionFixture, answerSongsByUrl, clock, deferredLookups, engine, play, recordReports, sentLogs, start } from "@/testing/audioSession";
+import { fakeSocketOpener } from "@/testing/fakeSocket";
+import { createJamClient } from "../jam/jamClient";
+import { registerJamClockCheck } from "../jam/jamClock";
+import { installSessionFixture, advanceClock, answerSongsByUrl, clock, deferredLookups, engine, play, recordReports, sentLogs, start } from "@/testing/audioSession";
 
 vi.mock("@/api", async (importOriginal) => ({
   ...(await importOriginal<typeof import("@/api")>()),
@@ -248,6 +251,48 @@ describe("what is heard, not the element's clock", () => {
     await act(async () => vi.advanceTimersByTimeAsync(jamDriftCheckMs));
     expect(engine.active.playbackRate).toBe(rate);
     expect(engine.seek).not.toHaveBeenCalled();
+  });
+
+  // The wall clock steps while the monotonic clock runs on (a correction, a wake from sleep).
+  it.each([{ stepMs: 20_000 }, { stepMs: -20_000 }])("a jam guest whose wall clock steps $stepMs ms stays in step", async ({ stepMs }) => {
+    await playingQueueOf(["a"], 0);
+    engine.active.readyState = 4;
+    let monotonicBehindMs = 0;
+    const opener = fakeSocketOpener();
+    const client = createJamClient({
+      connect: opener.connect,
+      jamSessionId: "s1",
+      role: "guest",
+      playbackMode: "local",
+      now: () => clock,
+      monotonicNow: () => clock - monotonicBehindMs,
+      random: () => 0.5,
+      handlers: {
+        applyJamState: () => undefined,
+        applyJamDisconnected: () => undefined,
+        setClockOffset: (ms) => player().setClockOffset(ms),
+        reportError: () => undefined,
+        readBinding: () => player().jam,
+        onPhaseChange: () => undefined,
+      },
+    });
+    const unregister = registerJamClockCheck(() => client.checkClock());
+    await act(async () => vi.advanceTimersByTimeAsync(0));
+    opener.last().open().receive({ type: "HELLO", serverTimeMs: clock + 500 });
+    act(() => engine.tick(31.1));
+    act(() => player().bindJam(binding({ trackId: "a", isPlaying: true, positionMsAtAnchor: 30_000, anchorServerTimeMs: clock + 500 })));
+    advanceClock(stepMs);
+    monotonicBehindMs = stepMs;
+    // The song plays on with the session for a few checks.
+    for (let second = 1; second <= 4; second++) {
+      advanceClock(jamDriftCheckMs);
+      act(() => engine.tick(31.1 + second));
+      await act(async () => vi.advanceTimersByTimeAsync(jamDriftCheckMs));
+    }
+    expect(engine.seek).not.toHaveBeenCalled();
+    expect(engine.active.playbackRate).toBe(1);
+    unregister();
+    client.dispose();
   });
 
   it("a jam host whose song played out ahead of the session is left to report its end", async () => {
