@@ -225,6 +225,43 @@ describe("song changes as heard", () => {
     assert.ok(whole >= before - 1500 - 2000 + 10_000 - 300, `the last song sounded ${whole} ms, sought at ${before} ms: ${JSON.stringify(spans)} ${report}`);
   });
 
+  // The listener changes the crossfade in the settings while songs play.
+  it("keeps every song whole when the crossfade length changes as it plays, also during a fade", async () => {
+    const [first, second, third] = [longTone(1), longTone(2), longTone(3)];
+    try {
+      await play([first, second, third], 6000);
+      await until("the first song to play", `s.nowPlaying?.id === "long-1" && s.status === "playing" && s.progress > 2000`);
+      await startRecording(client);
+      await startTrace();
+      // 14 s of the first song are left when the crossfade becomes 12 s: its point is 2 s on.
+      await player("s.seek(22000); s.setCrossfadeDuration(12000)");
+      await until("the fade to be under way", `s.nowPlaying?.id === "long-2" && s.status === "playing" && s.progress > 3000`);
+      // Made 0 during that fade: the fade goes on, and the song that came in is heard to its end.
+      await player("s.setCrossfadeDuration(0)");
+      await until("the fade to end", `s.nowPlaying?.id === "long-2" && s.status === "playing" && s.progress > 13000`);
+      const before = await inPage<number>(client, `const s = window.__tarvelloPlayer.getState(); const at = s.progress; s.seek(22000); return at;`);
+      await until("the third song to play", `s.nowPlaying?.id === "long-3" && s.status === "playing" && s.progress > 2000`);
+      const recording = await stopRecording(client);
+      const out = toneEnvelope(recording, first.song.hz, 200);
+      const into = toneEnvelope(recording, second.song.hz, 200);
+      const fadeStart = firstAbove(into, 0.1);
+      const fadeEnd = lastAbove(out, 0.1);
+      const quiet = lastAbove(out, 0.03);
+      const spans = spansAbove(into, amplitude, 0.5, 150);
+      const whole = spans.reduce((longest, span) => Math.max(longest, span.endMs - span.startMs), 0);
+      const report = JSON.stringify({ fadeStart, fadeEnd, quiet, before, spans, dropouts: recording.dropouts, trace: await traceOf() });
+      // The first song fades out over the new 12 s, from its new point, and falls away to nothing.
+      assert.ok(fadeStart > 1000 && Math.abs(fadeEnd - fadeStart - 12_000 * (1 - 2 * 0.0638)) < 600, `a 12 s fade: ${report}`);
+      assert.ok(quiet - fadeEnd >= 100, `the first song drops from −20 dB to −30 dB in ${quiet - fadeEnd} ms: ${report}`);
+      // The second one is heard from a third into its fade-in (half its level) through `before`
+      // (up to 1.5 s ahead of what is heard) and the 14 s after the seek, to its end: cut at the
+      // crossfade point the fade began with, 12 s of them would be lost.
+      assert.ok(whole >= before - 1500 - 4000 + 14_000 - 300, `the second song sounded ${whole} ms, sought at ${before} ms: ${report}`);
+    } finally {
+      await player("s.pause(); s.setCrossfadeDuration(6000)");
+    }
+  });
+
   it("plays a song repeated on its own to its end before it starts again, with the crossfade on", async () => {
     const song = longTone(3);
     await startRecording(client);

@@ -5,7 +5,10 @@ import { AudioProvider, useAudioEngine } from "../AudioProvider";
 import { usePlayerStore } from "../playerStore";
 import { handlePlayRejection, jamDriftCheckMs } from "./audioSession";
 import { usePlayLoggedStore } from "../playLoggedStore";
-import { installSessionFixture, answerSongsByUrl, clock, deferredLookups, engine, play, recordReports, sentLogs, start } from "@/testing/audioSession";
+import { fakeSocketOpener } from "@/testing/fakeSocket";
+import { createJamClient } from "../jam/jamClient";
+import { registerJamClockCheck } from "../jam/jamClock";
+import { installSessionFixture, advanceClock, answerSongsByUrl, clock, deferredLookups, engine, play, recordReports, sentLogs, start } from "@/testing/audioSession";
 
 vi.mock("@/api", async (importOriginal) => ({
   ...(await importOriginal<typeof import("@/api")>()),
@@ -185,6 +188,17 @@ describe("status, pause and play calls", () => {
     expect(engine.active.paused).toBe(false);
   });
 
+  // The song that plays, a restored one started with no change, changes at the length set now.
+  it("gives the engine the crossfade length at the start and after every change", async () => {
+    act(() => player().hydratePreferences({ crossfadeSeconds: 5 }));
+    start();
+    expect(engine.setCrossfadeDuration).toHaveBeenLastCalledWith(5000);
+    act(() => player().setCrossfadeDuration(0));
+    expect(engine.setCrossfadeDuration).toHaveBeenLastCalledWith(0);
+    act(() => player().hydratePreferences({ crossfadeSeconds: 12 }));
+    expect(engine.setCrossfadeDuration).toHaveBeenLastCalledWith(12_000);
+  });
+
   it("applies volume and mute to the engine", async () => {
     await playing();
     act(() => player().setVolume(0.3));
@@ -237,6 +251,48 @@ describe("what is heard, not the element's clock", () => {
     await act(async () => vi.advanceTimersByTimeAsync(jamDriftCheckMs));
     expect(engine.active.playbackRate).toBe(rate);
     expect(engine.seek).not.toHaveBeenCalled();
+  });
+
+  // The wall clock steps while the monotonic clock runs on (a correction, a wake from sleep).
+  it.each([{ stepMs: 20_000 }, { stepMs: -20_000 }])("a jam guest whose wall clock steps $stepMs ms stays in step", async ({ stepMs }) => {
+    await playingQueueOf(["a"], 0);
+    engine.active.readyState = 4;
+    let monotonicBehindMs = 0;
+    const opener = fakeSocketOpener();
+    const client = createJamClient({
+      connect: opener.connect,
+      jamSessionId: "s1",
+      role: "guest",
+      playbackMode: "local",
+      now: () => clock,
+      monotonicNow: () => clock - monotonicBehindMs,
+      random: () => 0.5,
+      handlers: {
+        applyJamState: () => undefined,
+        applyJamDisconnected: () => undefined,
+        setClockOffset: (ms) => player().setClockOffset(ms),
+        reportError: () => undefined,
+        readBinding: () => player().jam,
+        onPhaseChange: () => undefined,
+      },
+    });
+    const unregister = registerJamClockCheck(() => client.checkClock());
+    await act(async () => vi.advanceTimersByTimeAsync(0));
+    opener.last().open().receive({ type: "HELLO", serverTimeMs: clock + 500 });
+    act(() => engine.tick(31.1));
+    act(() => player().bindJam(binding({ trackId: "a", isPlaying: true, positionMsAtAnchor: 30_000, anchorServerTimeMs: clock + 500 })));
+    advanceClock(stepMs);
+    monotonicBehindMs = stepMs;
+    // The song plays on with the session for a few checks.
+    for (let second = 1; second <= 4; second++) {
+      advanceClock(jamDriftCheckMs);
+      act(() => engine.tick(31.1 + second));
+      await act(async () => vi.advanceTimersByTimeAsync(jamDriftCheckMs));
+    }
+    expect(engine.seek).not.toHaveBeenCalled();
+    expect(engine.active.playbackRate).toBe(1);
+    unregister();
+    client.dispose();
   });
 
   it("a jam host whose song played out ahead of the session is left to report its end", async () => {

@@ -68,6 +68,10 @@ export function startAudioSession(options: AudioSessionOptions): AudioSession {
   const cleanups: (() => void)[] = [];
   const timers = new Set<ReturnType<typeof setTimeout>>();
   const state = initialSessionState();
+  // The store outlives a sign-out, and with it the last seek asked of the session before: that
+  // seek was acted on then and belongs to a song and a moment gone. What the store asked before
+  // this session started reaches it as the store's position, through the restore below.
+  state.lastSeekNonce = player().seekNonce;
   const ctx: SessionContext = {
     engine,
     store,
@@ -214,6 +218,9 @@ export function startAudioSession(options: AudioSessionOptions): AudioSession {
   applySound();
   cleanups.push(effects.subscribe((s, prev) => s.effects !== prev.effects && applySound()));
   cleanups.push(store.subscribe((s) => s.volumeNormalization, applySound));
+  // The crossfade length, also for the song that plays now: its crossfade point moves with it.
+  engine.setCrossfadeDuration(player().crossfadeDurationMs);
+  cleanups.push(store.subscribe((s) => s.crossfadeDurationMs, (ms) => engine.setCrossfadeDuration(ms)));
   const retrySave = () => effects.getState().retrySave();
   window.addEventListener("online", retrySave);
   cleanups.push(() => window.removeEventListener("online", retrySave));

@@ -131,8 +131,10 @@ export class FakeEngine {
     this.active.paused = true;
   });
   stop = vi.fn(() => {
-    FakeEngine.release(this.a);
-    FakeEngine.release(this.b);
+    for (const audio of [this.a, this.b]) {
+      FakeEngine.release(audio);
+      audio.currentTime = 0;
+    }
   });
   seek = vi.fn((ms: number) => {
     this.active.currentTime = ms / 1000;
@@ -141,6 +143,7 @@ export class FakeEngine {
   setVolume = vi.fn();
   setSilenced = vi.fn();
   setSound = vi.fn();
+  setCrossfadeDuration = vi.fn();
   preloadUrl = vi.fn((url: string) => {
     // A fading element is left to finish its fade; the preload waits for it.
     if (this.fading === this.idle) {

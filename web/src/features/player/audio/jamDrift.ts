@@ -1,7 +1,7 @@
 // Keeping the active element with a bound jam: a small drift is played away by the playback
 // rate, a large one by a seek.
 import { isJamEchoWindow, jamTrackMatches } from "../jam/jamBridge";
-import { driftCorrection, extrapolatePosition } from "../jam/jamClock";
+import { checkJamClock, driftCorrection, extrapolatePosition } from "../jam/jamClock";
 import { positionOf } from "./engineEvents";
 import type { SessionContext } from "./sessionContext";
 
@@ -18,6 +18,8 @@ export function startJamDrift(ctx: SessionContext): () => void {
   // pace of the heard clock) and kept through a correction of the rate.
   let leadMs = 0;
   const drift = setInterval(() => {
+    // A step of the local clock is taken into the offset before the session's time is read.
+    checkJamClock();
     const audio = engine.getActiveAudio();
     const s = player();
     const jam = s.jam;

@@ -264,3 +264,47 @@ describe("the restore and the songs asked for around it", () => {
     }
   });
 });
+
+// Signing out stops the session but keeps the page's store, with the counters of the seeks asked
+// in it; signing in again starts a new session over that store and the queue it saved.
+describe("signing in again in the same window", () => {
+  const metadataArrives = () => {
+    engine.active.duration = 200;
+    engine.emit("loadedmetadata");
+  };
+
+  const playsTo = (seconds: number) => {
+    engine.emit("playing");
+    engine.tick(seconds);
+  };
+
+  it.each([
+    { name: "after a seek in the song before", steps: () => [player().seek(20_000), player().next()] },
+    { name: "after a restart by Previous", steps: () => [playsTo(10), player().previous()] },
+    { name: "after a repeat-one turn", steps: () => [usePlayerStore.setState({ repeatMode: "track" }), player().next()] },
+    { name: "with no seek", steps: () => [player().next()] },
+  ])("the restored song stands where the last session left it: $name", async ({ steps }) => {
+    answerSongsByUrl();
+    start();
+    play(track("a"), [track("a"), track("b")]);
+    await settle();
+    act(() => void steps());
+    await settle();
+    act(() => playsTo(5));
+    act(() => player().pause());
+    const left = { id: player().nowPlaying?.id, progress: player().progress };
+    expect(left.progress).toBe(5000);
+
+    // The sign-out: the session goes, the store stays.
+    session!.stop();
+    start();
+    await settle();
+    expect(player()).toMatchObject({ nowPlaying: { id: left.id }, progress: 5000, isPlaying: false });
+    metadataArrives();
+    expect(engine.active.currentTime).toBe(5);
+
+    act(() => player().resume());
+    await settle();
+    expect(engine.active.currentTime).toBe(5);
+  });
+});

@@ -21,6 +21,7 @@ export type AudioEngine = Pick<
   | "setVolume"
   | "setSilenced"
   | "setSound"
+  | "setCrossfadeDuration"
   | "preloadUrl"
   | "dropPreload"
   | "holds"

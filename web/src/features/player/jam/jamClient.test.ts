@@ -11,6 +11,12 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
+/** How far the test has stepped the page's wall clock; the monotonic clock never steps. */
+let wallStepMs = 0;
+beforeEach(() => {
+  wallStepMs = 0;
+});
+
 function setup(options: { role?: JamBinding["role"]; connect?: () => Promise<WebSocket>; random?: number } = {}) {
   const opener = fakeSocketOpener();
   let bound: JamBinding | null = binding({ sequence: 0, connected: false });
@@ -39,7 +45,8 @@ function setup(options: { role?: JamBinding["role"]; connect?: () => Promise<Web
     jamSessionId: "s1",
     role: options.role ?? "guest",
     playbackMode: "local",
-    now: () => Date.now(),
+    now: () => Date.now() + wallStepMs,
+    monotonicNow: () => Date.now(),
     random: () => options.random ?? (draw++ % 997) / 997,
     handlers,
     log: (_event, type, details) => dropped.push([type, details.queuedForReplay]),
@@ -247,5 +254,65 @@ describe("clock samples", () => {
     socket.receive({ type: "PONG", cid: latest.cid, serverTimeMs: Date.now() + 10_000 });
     expect(offsets).toHaveLength(1);
     expect(offsets[0]).toBeCloseTo(10_000, -2);
+  });
+});
+
+// The guest's wall clock steps (set by hand, an NTP correction, a wake from sleep) while the
+// service's clock runs on: the service is 500 ms ahead of the wall clock before the step.
+describe("a step of the wall clock", () => {
+  async function inStep() {
+    const setup_ = setup();
+    const socket = await setup_.open();
+    socket.receive({ type: "HELLO", serverTimeMs: Date.now() + 500 });
+    for (let beat = 0; beat < 4; beat++) {
+      await vi.advanceTimersByTimeAsync(jamHeartbeatMs);
+      socket.receive({ type: "PONG", cid: socket.frames.at(-1)!.cid, serverTimeMs: Date.now() + 500 });
+    }
+    expect(setup_.offsets.at(-1)).toBe(500);
+    return { ...setup_, socket, answer: () => socket.receive({ type: "PONG", cid: socket.frames.at(-1)!.cid, serverTimeMs: Date.now() + 500 }) };
+  }
+
+  it.each([
+    { name: "20 s ahead", stepMs: 20_000 },
+    { name: "20 s back", stepMs: -20_000 },
+  ])("$name: the next heartbeat's answer alone sets the offset", async ({ stepMs }) => {
+    const { offsets, answer } = await inStep();
+    wallStepMs = stepMs;
+    await vi.advanceTimersByTimeAsync(jamHeartbeatMs);
+    answer();
+    expect(offsets.at(-1)).toBe(500 - stepMs);
+  });
+
+  it.each([
+    { name: "20 s ahead", stepMs: 20_000, noticed: true },
+    { name: "20 s back", stepMs: -20_000, noticed: true },
+    { name: "by 300 ms, a correction the samples follow", stepMs: 300, noticed: false },
+  ])("$name: looked for, it moves the offset at once and asks the service's time again: $noticed", async ({ stepMs, noticed }) => {
+    const { client, offsets, socket, answer } = await inStep();
+    const sent = socket.frames.length;
+    const told = offsets.length;
+    wallStepMs = stepMs;
+    client.checkClock();
+    if (!noticed) {
+      expect([socket.frames.length, offsets.length]).toEqual([sent, told]);
+      return;
+    }
+    expect(offsets.slice(told)).toEqual([500 - stepMs]);
+    expect(socket.frames.slice(sent)).toEqual([{ type: "HEARTBEAT", cid: expect.stringMatching(/^hb/) }]);
+    // The service answers by its own clock, which never stepped.
+    answer();
+    expect(offsets.at(-1)).toBe(500 - stepMs);
+    client.checkClock();
+    expect(socket.frames.length).toBe(sent + 1);
+  });
+
+  it("gives no sample from a ping sent before the step and answered after it", async () => {
+    const { offsets, socket } = await inStep();
+    await vi.advanceTimersByTimeAsync(jamHeartbeatMs);
+    const ping = socket.frames.at(-1)!;
+    const told = offsets.length;
+    wallStepMs = 20_000;
+    socket.receive({ type: "PONG", cid: ping.cid, serverTimeMs: Date.now() + 500 });
+    expect(offsets.slice(told)).toEqual([-19_500]);
   });
 });

@@ -23,7 +23,10 @@ export interface JamClientOptions {
   jamSessionId: string;
   role: JamRole;
   playbackMode: JamBinding["playbackMode"];
+  /** The local clock in ms (the wall clock: it may step). */
   now: () => number;
+  /** A clock that never steps, in ms from any origin (default `performance.now`). */
+  monotonicNow?: () => number;
   random: () => number;
   handlers: JamClientHandlers;
   /** Diagnostics: told of each message that could not be written. Never given the ticket. */
@@ -37,11 +40,18 @@ export interface JamClient {
   clockOffsetMs(): number;
   forceReconnect(): void;
   suspend(): void;
+  /**
+   * Notices a step of the local clock since the last look (against the monotonic clock): the
+   * offset moves by it at once, and the samples taken before it give way to a fresh one.
+   */
+  checkClock(): void;
 }
 
 export const jamHeartbeatMs = 15_000;
 export const replayBufferSize = 32;
 export const clockSampleCount = 8;
+/** A change this large between the wall and the monotonic clock is a step of the wall clock, not its slow correction. */
+export const clockStepMs = 500;
 const replayableTypes = new Set(["PLAY", "PAUSE", "SEEK", "SKIP", "QUEUE_ADD", "SESSION_SYNC", "SKIP_VOTE"]);
 const shuffleModes = new Set<ShuffleMode>(["off", "normal", "smart"]);
 const repeatModes = new Set<RepeatMode>(["off", "context", "track"]);
@@ -57,6 +67,7 @@ const strings = (v: unknown): string[] => (Array.isArray(v) ? v.filter((x): x is
 
 export function createJamClient(options: JamClientOptions): JamClient {
   const { now, random, handlers } = options;
+  const monotonicNow = options.monotonicNow ?? (() => performance.now());
   const privileged = options.role === "host" || options.role === "cohost";
   let socket: WebSocket | null = null;
   let attempts = 0;
@@ -64,6 +75,9 @@ export function createJamClient(options: JamClientOptions): JamClient {
   let heartbeatTimer: ReturnType<typeof setInterval> | null = null;
   let samples: ClockSample[] = [];
   let clockOffsetMs = 0;
+  let offsetKnown = false;
+  /** The wall clock minus the monotonic one, at the last look. */
+  let clockBase: number | null = null;
   const pendingPings = new Map<string, number>();
   const replay = new Map<string, { cid: string; wire: string }>();
   let lastApplied = 0;
@@ -131,6 +145,7 @@ export function createJamClient(options: JamClientOptions): JamClient {
   const addSample = (sample: ClockSample) => {
     samples = [...samples, sample].slice(-clockSampleCount);
     clockOffsetMs = estimateClockOffset(samples);
+    offsetKnown = true;
     handlers.setClockOffset(clockOffsetMs);
   };
 
@@ -143,6 +158,24 @@ export function createJamClient(options: JamClientOptions): JamClient {
     const id = `hb${at.toString(36)}`;
     pendingPings.set(id, at);
     write(JSON.stringify({ type: "HEARTBEAT", cid: id }));
+  };
+
+  // The wall clock stepped (set by hand, corrected at once, or the computer woke from sleep):
+  // the service time runs on by the monotonic clock until a fresh sample says where it is. The
+  // samples and the pings sent before the step read the old clock, so none of them counts.
+  const checkClock = (): boolean => {
+    const base = now() - monotonicNow();
+    const step = clockBase === null ? 0 : base - clockBase;
+    clockBase = base;
+    if (Math.abs(step) < clockStepMs) return false;
+    samples = [];
+    pendingPings.clear();
+    if (offsetKnown) {
+      clockOffsetMs -= step;
+      handlers.setClockOffset(clockOffsetMs);
+    }
+    heartbeat();
+    return true;
   };
 
   const applyState = (state: Record<string, unknown>) => {
@@ -211,6 +244,7 @@ export function createJamClient(options: JamClientOptions): JamClient {
 
   const handle = (frame: IncomingFrame) => {
     if (typeof frame.type !== "string") return;
+    checkClock();
     switch (frame.type) {
       case "HELLO": {
         const at = now();
@@ -286,7 +320,7 @@ export function createJamClient(options: JamClientOptions): JamClient {
         write(entry.wire);
       }
       if (heartbeatTimer !== null) clearInterval(heartbeatTimer);
-      heartbeatTimer = setInterval(heartbeat, jamHeartbeatMs);
+      heartbeatTimer = setInterval(() => checkClock() || heartbeat(), jamHeartbeatMs);
     };
     ws.onmessage = (event: MessageEvent) => {
       if (socket !== ws) return;
@@ -336,6 +370,7 @@ export function createJamClient(options: JamClientOptions): JamClient {
     send,
     phase: () => phase,
     clockOffsetMs: () => clockOffsetMs,
+    checkClock: () => void checkClock(),
     dispose() {
       disposed = true;
       clearTimers();

@@ -6,6 +6,21 @@ export interface ClockSample {
   responseReceivedAtMs: number;
 }
 
+let clockCheck: (() => void) | null = null;
+
+/** Makes `check` the bound session's look at the local clock (`JamClient.checkClock`); answers the undo. */
+export function registerJamClockCheck(check: () => void): () => void {
+  clockCheck = check;
+  return () => {
+    if (clockCheck === check) clockCheck = null;
+  };
+}
+
+/** Before the service time is read: a step of the local clock since the last look moves the offset first. */
+export function checkJamClock(): void {
+  clockCheck?.();
+}
+
 /** Service clock minus local clock: the median offset of the faster half of the samples. */
 export function estimateClockOffset(samples: readonly ClockSample[]): number {
   if (samples.length === 0) return 0;

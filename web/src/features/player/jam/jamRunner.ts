@@ -9,6 +9,7 @@ import { openTicketedSocket } from "../realtime/connection";
 import { jamBindingFromSeed, type JamBinding } from "./jamBinding";
 import { queueSignatureOf, registerJamBroadcaster } from "./jamBridge";
 import { createJamClient, type JamClient, type JamClientOptions } from "./jamClient";
+import { registerJamClockCheck } from "./jamClock";
 
 export const sessionSyncDebounceMs = 200;
 
@@ -27,6 +28,7 @@ export function startJamSessionRunner(options: JamRunnerOptions = {}): () => voi
   let stopped = false;
   let client: JamClient | null = null;
   let unregister: (() => void) | null = null;
+  let unregisterClock: (() => void) | null = null;
   let currentKey: string | null = null;
   let pushedSessionId: string | null = null;
   let wasConnected = false;
@@ -38,6 +40,8 @@ export function startJamSessionRunner(options: JamRunnerOptions = {}): () => voi
   const endClient = () => {
     unregister?.();
     unregister = null;
+    unregisterClock?.();
+    unregisterClock = null;
     client?.dispose();
     client = null;
   };
@@ -64,6 +68,7 @@ export function startJamSessionRunner(options: JamRunnerOptions = {}): () => voi
     });
     client = created;
     unregister = registerJamBroadcaster((message) => created.send(message));
+    unregisterClock = registerJamClockCheck(() => created.checkClock());
   };
 
   const resolveQueue = async (jam: JamBinding) => {

@@ -416,6 +416,83 @@ describe("crossfade engine: the trigger", () => {
   });
 });
 
+// The user changes the crossfade length in the settings while a 36 s song plays with 5 s.
+describe("crossfade engine: a length changed while a song plays", () => {
+  /** Plays `audio` on from `from` in tenths of a second to its end; answers where the trigger fired, or null. */
+  function triggerTime(r: Rig, audio: FakeAudio, from: number): number | null {
+    const before = names(r.events).filter((n) => n === "crossfadeTrigger").length;
+    for (let tenth = Math.round(from * 10) + 1; tenth < audio.duration * 10; tenth++) {
+      audio.tick(tenth / 10);
+      if (names(r.events).filter((n) => n === "crossfadeTrigger").length > before) return tenth / 10;
+    }
+    return null;
+  }
+
+  /** The trigger fired at the first report at or after `expected` (the reports come every 0.1 s). */
+  function expectFiredAt(fired: number | null, expected: number | null) {
+    if (expected === null || fired === null) return expect(fired).toBe(expected);
+    expect(fired).toBeGreaterThanOrEqual(expected);
+    expect(fired).toBeLessThanOrEqual(expected + 0.1 + 1e-9);
+  }
+
+  async function playingAt(r: Rig, seconds: number) {
+    await r.engine.playUrl("blob:1", 5000);
+    const first = r.active();
+    first.duration = 36;
+    first.tick(seconds);
+    return first;
+  }
+
+  // The next song is started on the trigger with the new length, as the provider does; the song
+  // playing fades out over the crossfade, or over what is left of it when that is shorter.
+  it.each([
+    { change: "5 s to 0 s", at: 24, to: 0, firesAt: null, fadeSeconds: null },
+    { change: "5 s to 3 s", at: 24, to: 3000, firesAt: 32.9, fadeSeconds: 3 },
+    { change: "5 s to 12 s", at: 20, to: 12_000, firesAt: 23.9, fadeSeconds: 12 },
+    { change: "5 s to 12 s, 8 s before the end", at: 28, to: 12_000, firesAt: 28.1, fadeSeconds: 7.9 },
+  ])("$change: the crossfade starts at the new length's point and ends with the song", async ({ at, to, firesAt, fadeSeconds }) => {
+    const r = rig();
+    const first = await playingAt(r, at);
+    r.engine.setCrossfadeDuration(to);
+    expectFiredAt(triggerTime(r, first, at), firesAt);
+    if (fadeSeconds === null) return;
+    await r.engine.playUrl("blob:2", to);
+    expect(r.gainOf(first).calls.at(-1)).toEqual(["curve", 0.8, expect.any(Number), expect.closeTo(0, 6), expect.any(Number), expect.closeTo(fadeSeconds, 2)]);
+    expect(r.gainOf(r.active()).calls.at(-1)).toEqual(["curve", 0, expect.any(Number), 0.8, expect.any(Number), expect.closeTo(fadeSeconds, 2)]);
+  });
+
+  it("fades a song sought into its last seconds over what is left of it", async () => {
+    const r = rig();
+    const first = await playingAt(r, 10);
+    r.engine.seek(34_000);
+    expectFiredAt(triggerTime(r, first, 34), 34.1);
+    await r.engine.playUrl("blob:2", 5000);
+    // The heard clock stands at the sought place until the seek is done: 2 s are left of the song.
+    expect(r.gainOf(first).calls.at(-1)?.at(-1)).toBeCloseTo(2, 3);
+  });
+
+  // Changed during a fade: that fade goes on; the song that came in takes the new length.
+  it.each([
+    { to: 0, firesAt: null },
+    { to: 12_000, firesAt: 23.9 },
+  ])("changed to $to ms during a fade, the fade goes on and the next crossfade point moves", async ({ to, firesAt }) => {
+    const r = rig();
+    const first = await playingAt(r, 31);
+    expect(names(r.events)).toContain("crossfadeTrigger");
+    await r.engine.playUrl("blob:2", 5000);
+    const second = r.active();
+    second.duration = 36;
+    second.tick(1);
+    r.engine.setCrossfadeDuration(to);
+    expect(r.gainOf(first).calls.at(-1)).toEqual(["curve", 0.8, expect.any(Number), expect.closeTo(0, 6), expect.any(Number), 5]);
+    await vi.advanceTimersByTimeAsync(4000);
+    expect(first.paused).toBe(false);
+    await vi.advanceTimersByTimeAsync(1200);
+    expect(first.paused).toBe(true);
+    expectFiredAt(triggerTime(r, second, 1), firesAt);
+  });
+});
+
 /** Plays `element`'s 20 s song to its end, its pipeline running 1.1 s ahead of what the graph plays. */
 /** When the end of `endAheadOfTheGraph`'s song is reported with the next song readied, ms after the element's own end. */
 const endReportedMs = 1100 - startLeadMs;

@@ -408,7 +408,8 @@ export class CrossfadeEngine {
    */
   private checkTrigger(audio: HTMLAudioElement): void {
     const duration = audio.duration;
-    const fadeSeconds = this.crossfadeDurationMs / 1000;
+    // Without a graph songs change only at their end.
+    const fadeSeconds = this.ctx ? this.crossfadeDurationMs / 1000 : 0;
     if (this.crossfadeFired || audio.paused || !(duration > 0) || !(fadeSeconds > 0)) return;
     if (duration < 2 * fadeSeconds) return;
     const remaining = this.ctx ? this.heardRemainingMs(audio) / 1000 : duration - audio.currentTime;
@@ -578,6 +579,14 @@ export class CrossfadeEngine {
     return true;
   }
 
+  /**
+   * The crossfade length from now on: for the song that plays (when its point is still to come)
+   * and for every change after it. A fade already under way goes on as it began.
+   */
+  setCrossfadeDuration(ms: number): void {
+    this.crossfadeDurationMs = Number.isFinite(ms) ? Math.max(0, ms) : 0;
+  }
+
   setSound(sound: EngineSound): void {
     this.sound = sound;
     if (!this.ctx && this.wantsGraph() && this.active.audio.src !== "") void this.ensureContext();
@@ -701,6 +710,8 @@ export class CrossfadeEngine {
     if (this.pendingPreloadUrl === url) this.pendingPreloadUrl = null;
     this.changing = true;
     this.pauseAsked = false;
+    // Taken now: a length set while the change waits for the graph is the newer one.
+    this.crossfadeDurationMs = crossfadeMs;
     try {
       await this.changeTo(url, crossfadeMs, immediate, startMs, current);
     } finally {
@@ -731,7 +742,6 @@ export class CrossfadeEngine {
       return;
     }
 
-    this.crossfadeDurationMs = crossfadeMs;
     // A change whose song failed, or that a newer one overtook before it started, leaves the
     // song before it sounding in the idle element. That one is what is heard: the new song takes
     // the silent element, and the song heard fades out as any outgoing one does, never cut off.
@@ -796,7 +806,10 @@ export class CrossfadeEngine {
     }
 
     this.cancelFadeCleanup();
-    const fadeMs = immediate ? immediateFadeMs : crossfadeMs;
+    // A crossfade ends with the song that fades out: one that has less left (its point passed
+    // by a longer length set meanwhile, or a seek into its last seconds) fades over what is left.
+    const left = outgoing.audio.duration > 0 ? Math.round(this.heardRemainingMs(outgoing.audio)) : Infinity;
+    const fadeMs = immediate ? immediateFadeMs : Math.min(crossfadeMs, left);
     if (fadeMs > 0) {
       // Equal-power curves: the two songs' summed power stays level through the fade.
       const t = ctx.currentTime;
