@@ -3,7 +3,7 @@ import { libraryCacheKey, startupCacheKey } from "@/api";
 import { appearanceStorageKey } from "@/design/appearance";
 import { applyLocalAccount, localAccountKey } from "@/features/auth";
 import { searchHistoryKey, searchHistoryStore } from "@/features/browse/searchHistoryStore";
-import { offlineIndexKey } from "@/features/offline/offlineIndex";
+import { offlineIndexKey, otherAccountsIndexKey } from "@/features/offline/offlineIndex";
 import { audioEffectsStorageKey } from "@/features/player/audioEffectsStore";
 import { miniWindowKey } from "@/features/player/miniPlayerState";
 import { progressKey, queueIndexKey, queueKey } from "@/features/player/playerTransitions";
@@ -27,8 +27,10 @@ const records: [record: string, key: string, staysForAda: boolean][] = [
   ["this installation's id", desktopDeviceKey, true],
   ["the realtime installation id", installationIdKey, true],
   ["the window size across the mini player", miniWindowKey, true],
-  // Kept whole: the downloads and their index are looked after by the offline feature.
+  // Kept whole: the index keeps each account's downloads apart and hands the listener's back
+  // at the listener's next sign-in.
   ["offline index", offlineIndexKey, true],
+  ["other accounts' offline indexes", otherAccountsIndexKey, true],
 ];
 
 describe("another account signing in on this computer", () => {
