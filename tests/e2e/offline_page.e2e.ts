@@ -1,13 +1,28 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
-import { inPage, recoverAfterFailedCases, reloadPage, startE2eEnvironment, untilInPage, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
+import {
+  accounts,
+  fillIn,
+  inPage,
+  recoverAfterFailedCases,
+  reloadPage,
+  signedInShell,
+  signIn,
+  startE2eEnvironment,
+  untilInPage,
+  type E2eEnvironment,
+  type TarvelloClient,
+} from "./harness/index.ts";
 
 // The page's download manager in the real host: a song waiting in the offline index is
 // downloaded after start-up through the service's offline source, stays stored after a
-// restart of the page, plays from its stored file, and is listed on the downloads screen.
+// restart of the page, plays from its stored file, and is listed on the downloads screen. What
+// one account leaves on the computer, its waiting downloads among it, is not the next account's.
 
 const listener = { email: "listener@tarvello.test", password: "Listener-Pass-2024" };
 const indexKey = "tarvello:offline:v1";
+const otherAccountsIndexKey = "tarvello:offline:v1:accounts";
+const searchBox = 'input[aria-label="Search"]';
 
 describe("offline page", () => {
   let environment: E2eEnvironment;
@@ -81,5 +96,70 @@ describe("offline page", () => {
     );
     assert.match(screenText, /1 song • [\d.]+ (GB|MB) free/);
     await client.screenshot("/tmp/offline-page-downloads.png");
+  });
+
+  it("keeps the listener's recent searches and waiting downloads from ada, and downloads them at the listener's next sign-in", async () => {
+    const token = await signIn(client, accounts.listener);
+    const listenerId = await inPage<string>(client, `return localStorage.getItem("tarvello:local-account");`);
+    for (const text of ["Harbor secret", "Juniper"]) {
+      await fillIn(client, searchBox, text);
+      await inPage(client, `document.querySelector(${JSON.stringify(searchBox)}).dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true })); return null;`);
+    }
+    await untilInPage(client, `localStorage.getItem("tarvello-search-history")?.includes("Juniper")`, "the listener's recent searches");
+
+    // Signed out, a song is left waiting in the listener's index.
+    const home = (await (
+      await fetch(`${environment.service.url}/api/v1/home`, { headers: { authorization: `Bearer ${token}` } })
+    ).json()) as { suggested: { id: string; title: string }[] };
+    const track = home.suggested[1];
+    assert.ok(track, "the service suggests a second song");
+    await inPage(client, `await window.__TARVELLO_IPC__.invoke("auth_logout", {}); return null;`);
+    await reloadPage(client);
+    await untilInPage(client, `!!document.querySelector('input[name="email"]')`, "the sign-in form");
+    const waiting = {
+      version: 1,
+      account: listenerId,
+      tracks: { [track.id]: { track, state: "queued", pins: ["track"], fileName: null, bytes: 0, attempts: 0, error: null, addedAt: Date.now() } },
+      collections: {},
+      settings: { wifiOnly: true, offlineMode: false, backupEnabled: false, backupLimit: 50 },
+    };
+    await inPage(client, `localStorage.setItem(${JSON.stringify(indexKey)}, ${JSON.stringify(JSON.stringify(waiting))}); return null;`);
+
+    // Ada signs in on the sign-in screen of the same page.
+    await inPage(
+      client,
+      `const form = document.querySelector('input[name="email"]').form;
+       form.querySelector('input[name="email"]').value = ${JSON.stringify(accounts.ada.email)};
+       form.querySelector('input[name="password"]').value = ${JSON.stringify(accounts.ada.password)};
+       form.requestSubmit();
+       return null;`,
+    );
+    await untilInPage(client, signedInShell, "ada's signed-in shell");
+    await untilInPage(client, `window.__tarvelloDownloads?.().store.getState().started`, "ada's downloads to start");
+    const adaSees = await inPage<{ songs: string[]; listenersSong: string | undefined; history: string | null; recent: string[] }>(
+      client,
+      `document.querySelector(${JSON.stringify(searchBox)}).focus();
+       await new Promise((resolve) => requestAnimationFrame(resolve));
+       const others = JSON.parse(localStorage.getItem(${JSON.stringify(otherAccountsIndexKey)}) ?? "{}");
+       return {
+         songs: Object.keys(window.__tarvelloDownloads().store.getState().index.tracks),
+         listenersSong: others[${JSON.stringify(listenerId)}]?.tracks?.[${JSON.stringify(track.id)}]?.state,
+         history: localStorage.getItem("tarvello-search-history"),
+         recent: [...document.querySelectorAll('[aria-label$=" from recent searches"]')].map((b) => b.getAttribute("aria-label")),
+       };`,
+    );
+    assert.deepEqual(adaSees.songs, [], "ada's downloads hold none of the listener's songs");
+    assert.equal(adaSees.listenersSong, "queued", "the listener's song waits, untouched");
+    assert.ok(!adaSees.history?.includes("Juniper"), `ada's recent searches: ${adaSees.history}`);
+    assert.deepEqual(adaSees.recent, []);
+
+    // The listener's next sign-in takes the waiting song up again, under the listener's session.
+    await signIn(client, accounts.listener);
+    await untilInPage(
+      client,
+      `(() => { const index = JSON.parse(localStorage.getItem(${JSON.stringify(indexKey)}) ?? "{}");
+         return index.account === ${JSON.stringify(listenerId)} && index.tracks?.[${JSON.stringify(track.id)}]?.state === "done"; })()`,
+      "the listener's waiting song to download",
+    );
   });
 });

@@ -102,3 +102,11 @@ export {
 } from "./startupCache";
 export { clearDedupedReads, dedupedRead, type DedupedReadOptions } from "./dedupedRead";
 export { activeJamQuery } from "./queries";
+export {
+  accountRecordKeys,
+  computerRecordKeys,
+  isAccountRecord,
+  onAccountRecordsRemoved,
+  perAccountRecordKeys,
+  removeAccountRecords,
+} from "./keptRecords";

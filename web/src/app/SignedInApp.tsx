@@ -63,11 +63,16 @@ function SignedInScreens() {
 
   useIdleScreenPrefetch();
   useEffect(() => {
-    void startOfflineStore();
     void restoreWindowAfterReload();
   }, []);
-  // Signed out, downloads stop asking the service for songs; the next sign-in lets them go on.
-  useEffect(downloadWhileSignedIn, []);
+  // The offline index and its download queue are the signed-in account's: opened once the
+  // account is known, they let downloads ask the service for songs only under that account's
+  // session. Signed out, or under another account, the queue waits for its own account.
+  const accountId = user?.id || null;
+  useEffect(() => {
+    if (accountId) void startOfflineStore(accountId);
+  }, [accountId]);
+  useEffect(() => downloadWhileSignedIn(accountId), [accountId]);
   useEffect(() => installKeyboardShortcuts((path) => void latestNavigate.current(path)), []);
 
   if (preferences.isPending) {

@@ -1,6 +1,9 @@
-// A different account on this computer must not inherit the previous one's appearance,
-// audio effects or remembered queue. The id of the last account signed in here is kept
-// in local storage; when another one signs in, the previous account's keys are removed.
+// A different account on this computer must not inherit anything of the previous one: its
+// appearance, audio effects, remembered queue, recent searches, sorts or cached screens. The id
+// of the last account signed in here is kept in local storage; when another one signs in, every
+// record of the previous account is removed (the records of this computer, and those that keep
+// each account's part apart themselves, stay: see the api's kept records).
+import { removeAccountRecords } from "@/api";
 
 export const localAccountKey = "tarvello:local-account";
 export const accountSettingsKeys = ["tarvello:appearance", "tarvello:audio-effects"] as const;
@@ -30,9 +33,9 @@ export function applyLocalAccount(userId: string, storage: Storage | null = page
     const recorded = storage.getItem(localAccountKey);
     if (recorded !== userId) {
       // The first account on this computer starts from the service's copies of its synced
-      // settings; only a different, recorded account loses the playback state as well.
-      const stale = recorded ? accountStateKeys : accountSettingsKeys;
-      for (const key of stale) storage.removeItem(key);
+      // settings; a different, recorded account's records all go.
+      if (recorded) removeAccountRecords(storage);
+      else for (const key of accountSettingsKeys) storage.removeItem(key);
       storage.setItem(localAccountKey, userId);
     }
   } catch {

@@ -31,7 +31,8 @@ export function storedArtworkSource(remoteUrl: string): string {
   return imageProxyUrl(remoteUrl.replace(/150x150|50x50/, "500x500"), storedArtworkWidth);
 }
 
-export async function syncOfflineArtwork(index: OfflineIndex): Promise<void> {
+/** `keptElsewhere` names the artwork that other accounts' indexes hold, which stays. */
+export async function syncOfflineArtwork(index: OfflineIndex, keptElsewhere: (fileName: string) => boolean = () => false): Promise<void> {
   const present = new Set(await listOfflineFiles());
   const expected = new Map<string, { trackId: string; remoteUrl: string }>();
   for (const [trackId, entry] of Object.entries(index.tracks)) {
@@ -50,7 +51,7 @@ export async function syncOfflineArtwork(index: OfflineIndex): Promise<void> {
   replaceLocalArtwork(pairs);
 
   for (const name of present) {
-    if (!name.endsWith(".art") || expected.has(name) || !isStoredFileName(name)) continue;
+    if (!name.endsWith(".art") || expected.has(name) || !isStoredFileName(name) || keptElsewhere(name)) continue;
     await invoke("offline_remove", { fileName: name }).catch(() => undefined);
   }
 

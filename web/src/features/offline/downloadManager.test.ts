@@ -90,9 +90,10 @@ function setup(stored: unknown = null, link: ConnectionState = "ok", resolveUrl 
   let connection = link;
   let clock = 1000;
   const written: OfflineIndex[] = [];
+  const resolve = vi.fn(resolveUrl);
   const manager: DownloadManager = createDownloadManager({
     files: fake.files,
-    resolveUrl: vi.fn(resolveUrl),
+    resolveUrl: resolve,
     connection: () => connection,
     readIndex: () => stored,
     writeIndex: (index) => written.push(index),
@@ -102,6 +103,7 @@ function setup(stored: unknown = null, link: ConnectionState = "ok", resolveUrl 
     ...fake,
     manager,
     written,
+    resolveUrl: resolve,
     state: () => manager.store.getState(),
     entry: (id: string) => manager.store.getState().index.tracks[id],
     setConnection: (value: ConnectionState) => {
@@ -115,7 +117,7 @@ function setup(stored: unknown = null, link: ConnectionState = "ok", resolveUrl 
 
 async function started(stored: unknown = null, link: ConnectionState = "ok") {
   const env = setup(stored, link);
-  await env.manager.start();
+  await env.manager.start("listener");
   return env;
 }
 
@@ -281,13 +283,13 @@ describe("sign-out", () => {
         : { ok: false, failure: { code: "unauthenticated", message: "Your session expired. Sign in again.", httpStatus: 401, retryAfterSeconds: null } },
     );
     const env = setup(null, "ok", createDownloadUrlResolver(fetchSource));
-    await env.manager.start();
+    await env.manager.start("listener");
     env.manager.downloadTracks(["a", "b", "c", "d", "e", "f", "g", "h"].map(track));
     await settle();
     expect(env.started()).toEqual(["a", "b"]);
 
     signedIn = false;
-    env.manager.sessionChanged(false);
+    env.manager.sessionChanged(null);
     // The transfers under way end as they do; nothing else starts, however long it is left.
     await env.finish("a");
     await env.finish("b");
@@ -297,9 +299,56 @@ describe("sign-out", () => {
     expect(waiting.every((e) => e.state === "queued" && e.attempts === 0 && e.error === null)).toBe(true);
 
     signedIn = true;
-    env.manager.sessionChanged(true);
+    env.manager.sessionChanged("listener");
     await settle();
     expect(env.started()).toEqual(["a", "b", "c", "d"]);
+  });
+
+  it("keeps one account's queue from another account's session: it waits for its own account's next sign-in", async () => {
+    const env = setup();
+    await env.manager.start("listener");
+    env.manager.downloadTracks(["a", "b", "c", "d"].map(track));
+    await settle();
+    expect(env.started()).toEqual(["a", "b"]);
+
+    // The listener signs out and Ada signs in on this page; a later start for her changes nothing.
+    env.manager.sessionChanged(null);
+    env.manager.sessionChanged("ada");
+    await env.manager.start("ada");
+    await env.finish("a");
+    await env.finish("b");
+    await vi.advanceTimersByTimeAsync(15_000);
+    expect(env.started()).toEqual(["a", "b"]);
+    expect(env.resolveUrl).toHaveBeenCalledTimes(2);
+    expect(["c", "d"].map(env.entry).every((e) => e.state === "queued" && e.attempts === 0)).toBe(true);
+
+    env.manager.sessionChanged("listener");
+    await settle();
+    expect(env.started()).toEqual(["a", "b", "c", "d"]);
+  });
+
+  it.each([
+    ["the free space", "freeBytes"],
+    ["the song's source", "resolveUrl"],
+  ] as const)("asks nothing more for a song whose wait for %s outlasts its account's session", async (_, wait) => {
+    const env = setup();
+    const held = deferred<void>();
+    if (wait === "freeBytes") env.files.freeBytes.mockImplementationOnce(() => held.promise.then(() => null));
+    else env.resolveUrl.mockImplementationOnce((id: string) => held.promise.then(() => `https://media.example/${id}`));
+    await env.manager.start("listener");
+    env.manager.downloadTracks([track("a")]);
+    await settle();
+
+    env.manager.sessionChanged("ada");
+    held.resolve();
+    await settle();
+    expect(env.resolveUrl).toHaveBeenCalledTimes(wait === "freeBytes" ? 0 : 1);
+    expect(env.files.download).not.toHaveBeenCalled();
+    expect(env.entry("a")).toMatchObject({ state: "queued", attempts: 0, error: null });
+
+    env.manager.sessionChanged("listener");
+    await settle();
+    expect(env.started()).toEqual(["a"]);
   });
 
   it("lets a song whose source was refused as the session ended wait, uncounted and without a message", async () => {
@@ -308,10 +357,10 @@ describe("sign-out", () => {
       failure: { code: "unauthenticated", message: "Your session expired. Sign in again.", httpStatus: 401, retryAfterSeconds: null },
     });
     const env = setup(null, "ok", createDownloadUrlResolver(fetchSource));
-    await env.manager.start();
+    await env.manager.start("listener");
     env.manager.downloadTracks([track("a")]);
     await settle();
-    env.manager.sessionChanged(false);
+    env.manager.sessionChanged(null);
     await vi.advanceTimersByTimeAsync(15_000);
     expect(env.entry("a")).toMatchObject({ state: "queued", attempts: 0, error: null });
   });
@@ -398,7 +447,7 @@ describe("start", () => {
       answers.set(name, answer);
       return answer.promise;
     });
-    const start = env.manager.start();
+    const start = env.manager.start("listener");
     await settle();
     expect([...answers.keys()]).toEqual(["good.audio", "resized.audio"]);
     answers.get("resized.audio")!.resolve(false);
@@ -416,14 +465,14 @@ describe("start", () => {
   it("counts a failed verification as a missing file", async () => {
     const env = setup(storedIndex({ a: entry("a", { state: "done", fileName: "a.audio", bytes: 3 }) }), "offline");
     env.files.verify.mockRejectedValue("Not a downloaded song.");
-    await env.manager.start();
+    await env.manager.start("listener");
     expect(env.entry("a")).toMatchObject({ state: "queued", fileName: null });
   });
 
   it("answers nothing as playable before it has started", async () => {
     const env = setup(storedIndex({ a: entry("a", { state: "done", fileName: "a.audio", bytes: 3 }) }));
     expect(env.manager.playableUri("a")).toBeNull();
-    await env.manager.start();
+    await env.manager.start("listener");
     expect(env.manager.playableUri("a")).toBe("asset://localhost/a.audio");
   });
 });
@@ -476,7 +525,7 @@ describe("mended faults", () => {
     env.manager.updateSettings({ backupEnabled: true });
     const removal = env.manager.removeTracks(["kept"]);
     expect(env.written).toEqual([]);
-    const start = env.manager.start();
+    const start = env.manager.start("listener");
     await settle();
     expect(env.written).toEqual([]);
     verified.resolve(true);

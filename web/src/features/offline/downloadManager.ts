@@ -36,8 +36,11 @@ export interface DownloadManagerOptions {
   files: OfflineFiles;
   resolveUrl: (trackId: string) => Promise<string>;
   connection: () => ConnectionState;
-  readIndex: () => unknown;
-  writeIndex: (index: OfflineIndex) => void;
+  /** The stored index of the account, or nothing. */
+  readIndex: (account: string) => unknown;
+  writeIndex: (index: OfflineIndex, account: string) => void;
+  /** Whether another account's index holds the stored file of that name; such a file stays. */
+  keptElsewhere?: (fileName: string) => boolean;
   now?: () => number;
   concurrency?: number;
 }
@@ -46,7 +49,11 @@ export type CollectionInfo = Omit<OfflineCollection, "trackIds" | "addedAt"> & P
 
 export interface DownloadManager {
   store: StoreApi<DownloadManagerState>;
-  start(): Promise<void>;
+  /**
+   * Loads the index of `account`, the account the download queue then belongs to for the rest
+   * of the page's life; the signed-in account's session is taken to be its own until told.
+   */
+  start(account: string): Promise<void>;
   connectionChanged(): void;
   downloadTracks(tracks: readonly TrackView[]): void;
   downloadCollection(collection: CollectionInfo, tracks: readonly TrackView[]): void;
@@ -60,11 +67,12 @@ export interface DownloadManager {
   syncBackup(tracks: readonly TrackView[]): Promise<void>;
   updateSettings(settings: Partial<OfflineSettings>): void;
   /**
-   * Whether someone is signed in. A song's source is asked of the service with the user's
-   * session, so signed out no download starts (those running end as they do); the queue and the
-   * stored songs stay, and go on at the next sign-in.
+   * Who is signed in, if anyone. A song's source is asked of the service with the signed-in
+   * account's session, so downloads start only while the account the queue belongs to is signed
+   * in (those running end as they do); signed out or under another account the queue and the
+   * stored songs stay, and go on at that account's next sign-in.
    */
-  sessionChanged(signedIn: boolean): void;
+  sessionChanged(account: string | null): void;
   playableUri(trackId: string): string | null;
 }
 
@@ -125,7 +133,7 @@ function firstOfEach(tracks: readonly TrackView[]): TrackView[] {
 }
 
 export function createDownloadManager(options: DownloadManagerOptions): DownloadManager {
-  const { files, resolveUrl, connection, readIndex, writeIndex } = options;
+  const { files, resolveUrl, connection, readIndex, writeIndex, keptElsewhere = () => false } = options;
   const now = options.now ?? Date.now;
   const concurrency = options.concurrency ?? defaultConcurrency;
 
@@ -143,7 +151,9 @@ export function createDownloadManager(options: DownloadManagerOptions): Download
   const pendingRemovals = new Map<string, number>();
   let restartTimer: ReturnType<typeof setTimeout> | null = null;
   let startRun: Promise<void> | null = null;
-  let signedOut = false;
+  // The account whose index this is, and the account whose session the service sees now.
+  let owner: string | null = null;
+  let sessionAccount: string | null | undefined;
   // Calls made before the stored index is loaded wait here, in order, and run after it.
   let accepting = false;
   const held: (() => Promise<void> | void)[] = [];
@@ -153,8 +163,10 @@ export function createDownloadManager(options: DownloadManagerOptions): Download
   function commit(next: OfflineIndex): void {
     if (next === current()) return;
     store.setState({ index: next });
-    writeIndex(next);
+    if (owner !== null) writeIndex(next, owner);
   }
+
+  const ownerSignedIn = () => owner !== null && (sessionAccount === undefined || sessionAccount === owner);
 
   function updateEntry(id: string, change: Partial<OfflineTrackEntry>): void {
     const index = current();
@@ -179,7 +191,7 @@ export function createDownloadManager(options: DownloadManagerOptions): Download
 
   function scheduleDownloads(): void {
     const { started, blocked, index } = store.getState();
-    if (!started || signedOut) return;
+    if (!started || !ownerSignedIn()) return;
     const link = connection();
     const reason: BlockReason | null =
       link === "offline"
@@ -241,7 +253,10 @@ export function createDownloadManager(options: DownloadManagerOptions): Download
     try {
       const free = await files.freeBytes();
       if (free !== null && free < minFreeBytes) throw new DownloadError("storage_full", storageFullMessage);
+      // The session may have changed hands during a wait: the song then waits for its account.
+      if (!ownerSignedIn()) throw new DownloadError("cancelled", defaultDownloadMessage);
       const url = await resolveUrl(id);
+      if (!ownerSignedIn()) throw new DownloadError("cancelled", defaultDownloadMessage);
       const stored = await files.download(id, url, (received) => setProgress(id, received));
       if (hasId(current().tracks, id)) {
         updateEntry(id, { state: "done", fileName: stored.fileName, bytes: stored.bytes, error: null });
@@ -286,8 +301,10 @@ export function createDownloadManager(options: DownloadManagerOptions): Download
 
   // Removals
 
-  // Whether a song that stays in the index is stored, or being stored, under this name.
+  // Whether a song that stays in the index is stored, or being stored, under this name, or
+  // another account keeps a song stored under it.
   function isNameInUse(fileName: string): boolean {
+    if (keptElsewhere(fileName)) return true;
     const { tracks } = current();
     for (const [id, entry] of Object.entries(tracks)) {
       if (entry.fileName === fileName) return true;
@@ -322,8 +339,8 @@ export function createDownloadManager(options: DownloadManagerOptions): Download
 
   // Operations
 
-  async function loadAndVerify(): Promise<void> {
-    const loaded = normalizeOfflineIndex(readIndex());
+  async function loadAndVerify(account: string): Promise<void> {
+    const loaded = normalizeOfflineIndex(readIndex(account));
     const entries = Object.entries(loaded.tracks);
     const present = await Promise.all(
       entries.map(async ([, entry]) => {
@@ -344,7 +361,7 @@ export function createDownloadManager(options: DownloadManagerOptions): Download
     });
     const verified: OfflineIndex = { ...loaded, tracks };
     store.setState({ index: verified, started: true });
-    writeIndex(verified);
+    writeIndex(verified, account);
     scheduleDownloads();
     while (held.length > 0) await held.shift()?.();
     accepting = true;
@@ -352,8 +369,11 @@ export function createDownloadManager(options: DownloadManagerOptions): Download
 
   return {
     store,
-    start() {
-      startRun ??= loadAndVerify();
+    start(account) {
+      if (startRun === null) {
+        owner = account;
+        startRun = loadAndVerify(account);
+      }
       return startRun;
     },
     connectionChanged() {
@@ -465,8 +485,8 @@ export function createDownloadManager(options: DownloadManagerOptions): Download
         scheduleDownloads();
       });
     },
-    sessionChanged(signedIn) {
-      signedOut = !signedIn;
+    sessionChanged(account) {
+      sessionAccount = account;
       scheduleDownloads();
     },
     playableUri(trackId) {

@@ -1,4 +1,4 @@
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import { offlineEntry } from "@/testing/tracks";
 import {
   artworkFileName,
@@ -9,9 +9,11 @@ import {
   idRecord,
   isStoredFileName,
   normalizeOfflineIndex,
+  otherAccountsIndexKey,
   readOfflineIndex,
   toDownloadError,
   totalDownloadedBytes,
+  writeOfflineIndex,
   type OfflineIndex,
   type OfflineTrackEntry,
 } from "./offlineIndex";
@@ -54,7 +56,7 @@ describe("normalizeOfflineIndex", () => {
 
   it("reads an id __proto__ from storage as an ordinary key", () => {
     localStorage.setItem("tarvello:offline:v1", `{"version":1,"tracks":{"__proto__":${JSON.stringify(entry("__proto__", "done", 9))}}}`);
-    const index = normalizeOfflineIndex(readOfflineIndex());
+    const index = normalizeOfflineIndex(readOfflineIndex("listener"));
     expect(Object.keys(index.tracks)).toEqual(["__proto__"]);
     expect(index.tracks.__proto__.bytes).toBe(9);
     expect(Object.getPrototypeOf(index.tracks)).toBeNull();
@@ -63,8 +65,60 @@ describe("normalizeOfflineIndex", () => {
 
   it("reads unreadable storage as nothing", () => {
     localStorage.setItem("tarvello:offline:v1", "{not json");
-    expect(readOfflineIndex()).toBeNull();
+    expect(readOfflineIndex("listener")).toBeNull();
     localStorage.clear();
+  });
+});
+
+describe("each account's own index", () => {
+  afterEach(() => localStorage.clear());
+
+  const indexOf = (...ids: string[]): OfflineIndex => ({
+    version: 1,
+    tracks: idRecord(Object.fromEntries(ids.map((id) => [id, entry(id, "queued")]))),
+    collections: idRecord(),
+    settings: { ...defaults },
+  });
+  const songsOf = (stored: unknown) => Object.keys(normalizeOfflineIndex(stored).tracks);
+
+  it("keeps one account's index from the next and hands it back at its own next sign-in", () => {
+    writeOfflineIndex(indexOf("harbor", "juniper"), "listener");
+    expect(readOfflineIndex("ada")).toBeNull();
+
+    writeOfflineIndex(indexOf("ada-song"), "ada");
+    // Each account, signed in again in any order, reads exactly its own songs.
+    const readings = ["listener", "ada", "listener", "guest"].map((account) => [account, songsOf(readOfflineIndex(account))]);
+    expect(readings).toEqual([
+      ["listener", ["harbor", "juniper"]],
+      ["ada", ["ada-song"]],
+      ["listener", ["harbor", "juniper"]],
+      ["guest", []],
+    ]);
+
+    writeOfflineIndex(indexOf("juniper"), "listener");
+    expect(songsOf(readOfflineIndex("listener"))).toEqual(["juniper"]);
+    expect(songsOf(readOfflineIndex("ada"))).toEqual(["ada-song"]);
+    expect(Object.keys(JSON.parse(localStorage.getItem(otherAccountsIndexKey) ?? "{}"))).toEqual(["ada"]);
+  });
+
+  it.each([
+    ["the account signed in here before", "listener", [], ["harbor"]],
+    ["the first account to open it, when none was", null, ["harbor"], []],
+  ])("gives an index saved without an owner to %s", (_, before, adaSees, listenerSeesAfter) => {
+    localStorage.setItem("tarvello:offline:v1", JSON.stringify({ ...indexOf("harbor"), account: undefined }));
+    const unownedBy = (account: string) => before ?? account;
+    // Ada signs in first and saves, which sets an index that is not hers aside for its owner.
+    const adas = readOfflineIndex("ada", unownedBy("ada"));
+    expect(songsOf(adas)).toEqual(adaSees);
+    writeOfflineIndex(normalizeOfflineIndex(adas), "ada", unownedBy("ada"));
+    expect(songsOf(readOfflineIndex("listener", unownedBy("listener")))).toEqual(listenerSeesAfter);
+  });
+
+  it("an account id from the service is an ordinary key", () => {
+    writeOfflineIndex(indexOf("a"), "__proto__");
+    writeOfflineIndex(indexOf("b"), "constructor");
+    expect(songsOf(readOfflineIndex("__proto__"))).toEqual(["a"]);
+    expect(songsOf(readOfflineIndex("constructor"))).toEqual(["b"]);
   });
 });
 

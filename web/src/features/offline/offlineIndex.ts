@@ -105,18 +105,83 @@ export function normalizeOfflineIndex(stored: unknown): OfflineIndex {
   return { version: 1, tracks, collections, settings };
 }
 
-export function readOfflineIndex(): unknown {
+// Each account on this computer has an index of its own. The signed-in account's is kept under
+// the index's key with the account's id beside it; the others wait, whole, under a second key
+// (a map from account id to index) for their account's next sign-in. An index stored without an
+// account id was written before indexes had owners: it is `unownedBy`'s.
+
+/** The indexes of the accounts not signed in, each kept for its account's next sign-in. */
+export const otherAccountsIndexKey = "tarvello:offline:v1:accounts";
+
+function readJson(key: string): unknown {
+  const text = window.localStorage.getItem(key);
+  return text === null ? null : (JSON.parse(text) as unknown);
+}
+
+function ownerOf(stored: Record<string, unknown>, unownedBy: string): string {
+  return typeof stored.account === "string" ? stored.account : unownedBy;
+}
+
+function otherAccountsIndexes(): IdRecord<unknown> {
   try {
-    const text = window.localStorage.getItem(offlineIndexKey);
-    return text === null ? null : (JSON.parse(text) as unknown);
+    const stored = readJson(otherAccountsIndexKey);
+    return idRecord(isObject(stored) ? stored : undefined);
   } catch {
-    return null;
+    return idRecord();
   }
 }
 
-export function writeOfflineIndex(index: OfflineIndex): void {
+/** The stored index of `account`, or null when it has none or storage cannot be read. */
+export function readOfflineIndex(account: string, unownedBy: string = account): unknown {
   try {
-    window.localStorage.setItem(offlineIndexKey, JSON.stringify(index));
+    const stored = readJson(offlineIndexKey);
+    if (isObject(stored) && ownerOf(stored, unownedBy) === account) return stored;
+  } catch {
+    // An unreadable index is nobody's; the other accounts' indexes are still read.
+  }
+  const others = otherAccountsIndexes();
+  return hasId(others, account) ? others[account] : null;
+}
+
+/**
+ * The stored files the other accounts' indexes hold: their songs and artwork share the one
+ * offline folder, and stay there while they wait for their account.
+ */
+export function filesOfOtherAccounts(account: string): Set<string> {
+  const files = new Set<string>();
+  const others = otherAccountsIndexes();
+  for (const owner of Object.keys(others)) {
+    if (owner === account) continue;
+    for (const [trackId, entry] of Object.entries(normalizeOfflineIndex(others[owner]).tracks)) {
+      if (entry.state !== "done") continue;
+      if (typeof entry.fileName === "string") files.add(entry.fileName);
+      if (entry.track.artworkUrl) files.add(artworkFileName(trackId));
+    }
+  }
+  return files;
+}
+
+/**
+ * Saves the index of `account`. The index that stood under the key for another account is set
+ * aside for that account first, so that switching accounts loses neither.
+ */
+export function writeOfflineIndex(index: OfflineIndex, account: string, unownedBy: string = account): void {
+  try {
+    const others = otherAccountsIndexes();
+    let previous: unknown = null;
+    try {
+      previous = readJson(offlineIndexKey);
+    } catch {
+      // Not JSON: nothing to set aside.
+    }
+    if (isObject(previous)) {
+      const previousOwner = ownerOf(previous, unownedBy);
+      if (previousOwner !== account) others[previousOwner] = { ...previous, account: previousOwner };
+    }
+    delete others[account];
+    if (Object.keys(others).length > 0) window.localStorage.setItem(otherAccountsIndexKey, JSON.stringify(others));
+    else window.localStorage.removeItem(otherAccountsIndexKey);
+    window.localStorage.setItem(offlineIndexKey, JSON.stringify({ ...index, account }));
   } catch {
     // A full or unavailable storage loses only the saved copy; the index in memory stays.
   }

@@ -65,6 +65,7 @@ describe("backup feed", () => {
 
 describe("startOfflineStore", () => {
   const folder = "C:\\Users\\u\\AppData\\Local\\app\\offline";
+  const asset = (name: string) => `asset://localhost/${encodeURIComponent(`C:/Users/u/AppData/Local/app/offline/${name}`)}`;
   const stored = (id: string, change: Partial<OfflineTrackEntry>) =>
     offlineEntry(id, { track: view(id, "https://i.scdn.co/image/150x150/a.jpg"), state: "done", fileName: `${id}.audio`, bytes: 10, ...change });
 
@@ -85,8 +86,8 @@ describe("startOfflineStore", () => {
     vi.resetModules();
     const { startOfflineStore, getDownloadManager, offlineManager } = await import("./offlineStore");
     const emptyQueue = { getState: () => ({ queue: [], queueIndex: 0 }), subscribe: () => () => undefined };
-    await startOfflineStore(emptyQueue);
-    await startOfflineStore(emptyQueue);
+    await startOfflineStore("listener", emptyQueue);
+    await startOfflineStore("listener", emptyQueue);
     expect(offlineManager()).toBe(getDownloadManager());
     const manager = getDownloadManager();
     expect(manager.playableUri("a")).toBe(`asset://localhost/${encodeURIComponent("C:/Users/u/AppData/Local/app/offline/a.audio")}`);
@@ -99,6 +100,36 @@ describe("startOfflineStore", () => {
     // Playback and artwork look the folder up once each.
     await vi.waitFor(() => expect(bridge.calls.filter((call) => call.cmd === "offline_directory")).toHaveLength(2));
   });
+  it("leaves the stored song and artwork that another account's waiting index holds", async () => {
+    localStorage.setItem("tarvello:offline:v1", JSON.stringify({ version: 1, account: "listener", tracks: { a: stored("a", {}) } }));
+    const bridge = createFakeBridge({
+      offline_directory: () => folder,
+      offline_free_bytes: () => 10 * 1_073_741_824,
+      offline_verify: () => true,
+      offline_download: () => ({ fileName: "a.audio", bytes: 10 }),
+      offline_save_artwork: () => "a.art",
+      offline_files: () => ["a.audio", "a.art"],
+      offline_remove: () => null,
+    });
+    vi.resetModules();
+    vi.doMock("./api/resolveDownloadUrl", () => ({ resolveDownloadUrl: async (id: string) => `https://media.example/${id}` }));
+    const { startOfflineStore, getDownloadManager } = await import("./offlineStore");
+    const { resolveArtworkUrl } = await import("@/api");
+    const artwork = "https://i.scdn.co/image/150x150/a.jpg";
+    await startOfflineStore("ada", { getState: () => ({ queue: [], queueIndex: 0 }), subscribe: () => () => undefined });
+    const manager = getDownloadManager();
+    expect(Object.keys(manager.store.getState().index.tracks)).toEqual([]);
+
+    // Ada downloads the same song, then lets it go: the listener's copy stays for the listener.
+    manager.downloadTracks([view("a", artwork)]);
+    await vi.waitFor(() => expect(resolveArtworkUrl(artwork)).toBe(asset("a.art")));
+    await manager.removeTracks(["a"]);
+    // The artwork synchronisation of Ada's emptied index has run: it removes what it removes at once.
+    await vi.waitFor(() => expect(resolveArtworkUrl(artwork)).not.toBe(asset("a.art")));
+    expect(bridge.calls.filter((call) => call.cmd === "offline_remove")).toEqual([]);
+    vi.doUnmock("./api/resolveDownloadUrl");
+  });
+
   it("checks a full disk again when the window regains the focus", async () => {
     let free = 0;
     const bridge = createFakeBridge({
@@ -111,7 +142,7 @@ describe("startOfflineStore", () => {
     vi.resetModules();
     vi.doMock("./api/resolveDownloadUrl", () => ({ resolveDownloadUrl: async (id: string) => `https://media.example/${id}` }));
     const { startOfflineStore, getDownloadManager } = await import("./offlineStore");
-    await startOfflineStore({ getState: () => ({ queue: [], queueIndex: 0 }), subscribe: () => () => undefined });
+    await startOfflineStore("listener", { getState: () => ({ queue: [], queueIndex: 0 }), subscribe: () => () => undefined });
     const manager = getDownloadManager();
     manager.downloadTracks([view("a")]);
     await vi.waitFor(() => expect(manager.store.getState().blocked).toBe("storage_full"));

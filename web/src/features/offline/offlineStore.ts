@@ -2,25 +2,43 @@
 // of the offline machinery that the signed-in shell runs once.
 import { offlineFilesAdapter, lookUpOfflineFolder, setOfflineFolder } from "./files/filesAdapter";
 import { resolveDownloadUrl } from "./api/resolveDownloadUrl";
-import { createArtworkSyncQueue } from "./artworkSync";
+import { createArtworkSyncQueue, syncOfflineArtwork } from "./artworkSync";
 import { installBackupFeed, type QueueSource } from "./backupFeed";
 import { createDownloadManager, type DownloadManager } from "./downloadManager";
-import { readOfflineIndex, writeOfflineIndex } from "./offlineIndex";
+import { filesOfOtherAccounts, readOfflineIndex, writeOfflineIndex } from "./offlineIndex";
 import { playerQueueSource } from "./playerQueue";
 import { playableBlobUrl } from "./playable";
+import { localAccountKey } from "@/features/auth";
 import type { TrackDownloads } from "@/features/songs";
 import type { OfflinePlayback } from "@/features/player";
 
 let manager: DownloadManager | null = null;
 let started = false;
+// The account whose index this page opened.
+let openedAccount: string | null = null;
+
+const keptElsewhere = (fileName: string) => openedAccount !== null && filesOfOtherAccounts(openedAccount).has(fileName);
+
+// An index saved before indexes had owners belongs to the account signed in here last before
+// this page loaded, as read while the module loads (the sign-in in this page load records its
+// own account later); on a computer without one, to the first account that opens it.
+function accountSignedInBefore(): string | null {
+  try {
+    return window.localStorage.getItem(localAccountKey);
+  } catch {
+    return null;
+  }
+}
+const unownedIndexOwner = accountSignedInBefore();
 
 export function getDownloadManager(): DownloadManager {
   manager ??= createDownloadManager({
     files: offlineFilesAdapter,
     resolveUrl: resolveDownloadUrl,
     connection: () => (navigator.onLine ? "ok" : "offline"),
-    readIndex: readOfflineIndex,
-    writeIndex: writeOfflineIndex,
+    readIndex: (account) => readOfflineIndex(account, unownedIndexOwner ?? account),
+    writeIndex: (index, account) => writeOfflineIndex(index, account, unownedIndexOwner ?? account),
+    keptElsewhere,
   });
   return manager;
 }
@@ -45,27 +63,30 @@ export const trackDownloadsSource: TrackDownloads = {
 };
 
 /**
- * Lets downloads ask the service for songs while the signed-in shell is shown: called as it
- * mounts, the function it answers runs as it goes at sign-out.
+ * Tells the downloads whose session the service sees while the signed-in shell is shown (null
+ * while the account is not known yet): called as it mounts and as the account changes, the
+ * function it answers runs as it goes at sign-out. Only the queue's own account lets them go on.
  */
-export function downloadWhileSignedIn(): () => void {
+export function downloadWhileSignedIn(account: string | null): () => void {
   const downloads = getDownloadManager();
-  downloads.sessionChanged(true);
-  return () => downloads.sessionChanged(false);
+  downloads.sessionChanged(account);
+  return () => downloads.sessionChanged(null);
 }
 
 /**
- * Starts the offline machinery once per page: the folder for playable URLs, the connection
- * listeners, the artwork synchronisation, the stored index and the backup feed. Later calls
- * do nothing. The index and the stored songs stay across sign-out and another user's sign-in.
+ * Starts the offline machinery once per page for the signed-in `account`: the folder for
+ * playable URLs, the connection listeners, the artwork synchronisation, the account's stored
+ * index and the backup feed. Later calls do nothing: another account signing in reloads the
+ * page. The other accounts' indexes and their stored songs wait for their own next sign-in.
  */
-export async function startOfflineStore(queue: QueueSource = playerQueueSource): Promise<void> {
+export async function startOfflineStore(account: string, queue: QueueSource = playerQueueSource): Promise<void> {
   if (started) return;
   started = true;
+  openedAccount = account;
   const downloads = getDownloadManager();
   setOfflineFolder(await lookUpOfflineFolder());
 
-  const requestArtworkSync = createArtworkSyncQueue();
+  const requestArtworkSync = createArtworkSyncQueue((index) => syncOfflineArtwork(index, keptElsewhere));
   window.addEventListener("online", () => {
     downloads.connectionChanged();
     requestArtworkSync(downloads.store.getState().index);
@@ -77,6 +98,6 @@ export async function startOfflineStore(queue: QueueSource = playerQueueSource):
     if (state.index.tracks !== previous.index.tracks) requestArtworkSync(state.index);
   });
 
-  await downloads.start();
+  await downloads.start(account);
   installBackupFeed(downloads, queue);
 }

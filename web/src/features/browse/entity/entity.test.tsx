@@ -294,7 +294,7 @@ describe("album screen download", () => {
     // Offline, so the songs wait in the index instead of downloading.
     vi.spyOn(navigator, "onLine", "get").mockReturnValue(false);
     createFakeBridge({ auth_access_token: () => "token", offline_free_bytes: () => null, offline_remove: () => null, offline_cancel: () => null });
-    await manager.start();
+    await manager.start("listener");
   });
   afterEach(() => manager.removeAll());
 

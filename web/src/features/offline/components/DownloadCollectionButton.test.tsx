@@ -21,7 +21,7 @@ function mount(tracks: TrackView[]) {
 
 const toast = () => useUIStore.getState().toast?.message;
 
-beforeAll(() => manager.start());
+beforeAll(() => manager.start("listener"));
 
 beforeEach(() => {
   online = false;

@@ -75,7 +75,7 @@ describe("DownloadsScreen", () => {
   it("shows a loading state until the stored index is read, then the empty state", async () => {
     showScreen();
     expect(screen.getByRole("status")).toHaveTextContent("Loading your downloads…");
-    await act(() => manager.start());
+    await act(() => manager.start("listener"));
     expect(
       screen.getByText(
         "Nothing downloaded yet. Use the download button on an album, a playlist or Liked Songs, or choose Download in a song's menu.",
