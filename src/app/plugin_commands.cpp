@@ -3,6 +3,8 @@
 #include "config/capabilities/main.hpp"
 #include "config/context.hpp"
 #include "lib/ascii.hpp"
+#include "media/media.hpp"
+#include "window/window.hpp"
 #include "platform/notification_probe.hpp"
 #include "shell/capability.hpp"
 
@@ -15,6 +17,8 @@ namespace {
 using shell::AppHandle;
 using shell::Invoke;
 using shell::Window;
+
+constexpr std::string_view kListenCommand = "plugin:event|listen";
 
 // Event names are plain: letters, digits and "-", "/", ":", "_".
 bool valid_event_name(std::string_view name)
@@ -93,14 +97,18 @@ CommandReply window_toggle_maximize(AppHandle& app, const Invoke& invoke)
 }
 
 // The host sends every event to the window's page and the page's bridge hands it to the
-// listeners registered there, so a subscription only needs a well-formed name.
-CommandReply event_subscription(AppHandle&, const Invoke& invoke)
+// listeners registered there, so a subscription only needs a well-formed name. The one the
+// host waits for is the main page's first subscription to the media commands, which releases
+// the presses held for it.
+CommandReply event_subscription(AppHandle& app, const Invoke& invoke)
 {
     auto args = decode_args<EventArgs>(invoke.command, invoke.args);
     if (!args)
         return rejected(args.error().message);
     if (!valid_event_name(args->event))
         return rejected(CommandArgs(invoke.command, invoke.args).invalid("event", "expected letters, digits, '-', '/', ':' or '_'").message);
+    if (invoke.command == kListenCommand && args->event == media::kMediaCommandEvent && invoke.window_label == kMainWindow)
+        media::page_listens_for_media_commands(app);
     return resolved(nullptr);
 }
 

@@ -127,6 +127,33 @@ bool is_inside(const std::filesystem::path& path, const std::filesystem::path& f
     return !relative.empty() && *relative.begin() != ".." && relative != ".";
 }
 
+void send_to_page(shell::AppHandle& app, const Json& payload)
+{
+    (void)app.emit_to(kMainWindow, kMediaCommandEvent, payload);
+}
+
+void send_or_hold(shell::AppHandle& app, Json payload)
+{
+    auto& commands = app.state<MediaState>().commands;
+    {
+        std::lock_guard lock(commands.mutex);
+        if (!commands.page_listens) {
+            if (commands.held.size() == kHeldMediaCommands)
+                commands.held.pop_front();
+            commands.held.push_back(std::move(payload));
+            return;
+        }
+    }
+    // Emitting may hop to the main thread; never with the lock held.
+    send_to_page(app, payload);
+}
+
+void hold_until_the_page_listens(MediaCommandQueue& commands)
+{
+    std::lock_guard lock(commands.mutex);
+    commands.page_listens = false;
+}
+
 std::string file_url_for(const std::filesystem::path& path)
 {
     // Letters, digits and "/-._~" stay as written; every other byte is escaped.
@@ -212,18 +239,31 @@ std::optional<std::string> artwork_for_controls(const std::string& url, const st
 
 void emit_media_command(shell::AppHandle& app, platform::MediaAction action)
 {
-    (void)app.emit_to("main", kMediaCommandEvent, Json { { "action", std::string(platform::media_action_name(action)) } });
+    send_or_hold(app, Json { { "action", std::string(platform::media_action_name(action)) } });
 }
 
 void emit_media_seek(shell::AppHandle& app, int64_t position_ms)
 {
     uint64_t position = position_ms < 0 ? 0 : static_cast<uint64_t>(position_ms);
-    (void)app.emit_to("main", kMediaCommandEvent, Json { { "action", "seek" }, { "positionMs", position } });
+    send_or_hold(app, Json { { "action", "seek" }, { "positionMs", position } });
 }
 
 void emit_media_volume(shell::AppHandle& app, double volume)
 {
-    (void)app.emit_to("main", kMediaCommandEvent, Json { { "action", "volume" }, { "volume", volume } });
+    send_or_hold(app, Json { { "action", "volume" }, { "volume", volume } });
+}
+
+void page_listens_for_media_commands(shell::AppHandle& app)
+{
+    auto& commands = app.state<MediaState>().commands;
+    std::deque<Json> held;
+    {
+        std::lock_guard lock(commands.mutex);
+        commands.page_listens = true;
+        held.swap(commands.held);
+    }
+    for (const auto& payload : held)
+        send_to_page(app, payload);
 }
 
 Result<void> init_media_controls(shell::AppHandle& app)
@@ -233,8 +273,15 @@ Result<void> init_media_controls(shell::AppHandle& app)
 
 Result<void> init_media_controls(shell::AppHandle& app, const platform::MediaControlsFactory& create)
 {
-    if (!app.get_window("main"))
+    if (!app.get_window(kMainWindow))
         return Error(errors::kNoMainWindow);
+    // The page that listened is gone: presses wait for the next one to listen.
+    auto page_gone = [&app](shell::Window& window) {
+        if (window.label() == kMainWindow)
+            hold_until_the_page_listens(app.state<MediaState>().commands);
+    };
+    app.on_page_load_started(page_gone);
+    app.on_web_process_ended(page_gone);
     platform::MediaControlsEvents events {
         [&app](platform::MediaAction action) { emit_media_command(app, action); },
         [&app](uint64_t position_ms) {

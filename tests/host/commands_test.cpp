@@ -378,6 +378,27 @@ TEST_F(CommandsTest, MediaUpdateNamesThePlayingKeyForABadRecord)
     EXPECT_THAT(outcome.value.get<std::string>(), HasSubstr("`media_update`"));
 }
 
+TEST_F(CommandsTest, MediaPressesWaitUntilTheMainPageSubscribesToThem)
+{
+    media::emit_media_command(app, platform::MediaAction::Play);
+    struct Case {
+        std::string command;
+        std::string event;
+        size_t delivered;
+    };
+    const std::vector<Case> cases = {
+        { "plugin:event|listen", "tarvello://navigate", 0 },
+        { "plugin:event|unlisten", "tarvello://media-command", 0 },
+        { "plugin:event|listen", "tarvello://media-command", 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command + " " + c.event);
+        EXPECT_TRUE(call(c.command, Json { { "event", c.event } }).ok);
+        ASSERT_EQ(window->events().size(), c.delivered);
+    }
+    EXPECT_EQ(window->events()[0].payload, (Json { { "action", "play" } }));
+}
+
 TEST_F(CommandsTest, HasSessionReadsOnlyTheCredentialStore)
 {
     EXPECT_EQ(call("auth_has_session").value, Json(false));

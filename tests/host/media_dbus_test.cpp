@@ -117,6 +117,7 @@ protected:
         app.manage(state);
         auto started = media::init_media_controls(app);
         ASSERT_TRUE(started) << started.error().message;
+        media::page_listens_for_media_commands(app);
     }
 
     // The events the page received, waiting for `count` of them.
@@ -442,6 +443,7 @@ protected:
         window = app.add_window();
         app.manage(state);
         state->listeners = { tray::now_playing_listener() };
+        media::page_listens_for_media_commands(app);
     }
     void TearDown() override { tray::reset_tray_items(); }
 

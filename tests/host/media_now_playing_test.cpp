@@ -282,6 +282,7 @@ TEST(MediaControlsStartup, fail_without_a_main_window_or_controls_and_store_them
 
     ASSERT_TRUE(media::init_media_controls(app, factory));
     EXPECT_NE(state->controls, nullptr);
+    media::page_listens_for_media_commands(app);
     given.on_button(platform::MediaAction::Play);
     given.on_seek(1234);
     auto events = window->events();
@@ -295,6 +296,8 @@ TEST(MediaCommandEvents, a_seek_before_the_start_goes_to_the_start_and_other_act
 {
     FakeApp app;
     auto window = app.add_window();
+    app.manage(std::make_shared<media::MediaState>());
+    media::page_listens_for_media_commands(app);
     media::emit_media_seek(app, -250);
     media::emit_media_seek(app, 1234);
     media::emit_media_command(app, platform::MediaAction::Next);
@@ -308,6 +311,96 @@ TEST(MediaCommandEvents, a_seek_before_the_start_goes_to_the_start_and_other_act
 }
 
 }
+// The desktop's controls answer before the page has loaded; a press then is held for the page.
+class MediaCommandsBeforeThePageListens : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window = app.add_window();
+        app.manage(state);
+        auto factory = [&](const platform::MediaControlsOptions&, platform::MediaControlsEvents events)
+            -> Result<std::unique_ptr<platform::MediaControls>> {
+            controls = std::move(events);
+            return std::unique_ptr<platform::MediaControls>(std::make_unique<FakeMediaControls>());
+        };
+        ASSERT_TRUE(media::init_media_controls(app, factory));
+    }
+
+    std::vector<Json> payloads() const
+    {
+        std::vector<Json> sent;
+        for (const auto& event : window->events()) {
+            EXPECT_EQ(event.event, "tarvello://media-command");
+            sent.push_back(event.payload);
+        }
+        return sent;
+    }
+
+    FakeApp app;
+    std::shared_ptr<FakeWindow> window;
+    std::shared_ptr<media::MediaState> state = std::make_shared<media::MediaState>();
+    platform::MediaControlsEvents controls;
+};
+
+TEST_F(MediaCommandsBeforeThePageListens, reach_the_page_in_order_once_it_listens_and_later_ones_go_at_once)
+{
+    controls.on_button(platform::MediaAction::Play);
+    controls.on_seek(1234);
+    controls.on_volume(0.5);
+    EXPECT_TRUE(window->events().empty());
+
+    media::page_listens_for_media_commands(app);
+    const Json play { { "action", "play" } };
+    const Json seek { { "action", "seek" }, { "positionMs", 1234 } };
+    const Json volume { { "action", "volume" }, { "volume", 0.5 } };
+    const Json next { { "action", "next" } };
+    EXPECT_EQ(payloads(), (std::vector<Json> { play, seek, volume }));
+    controls.on_button(platform::MediaAction::Next);
+    // A second subscription (another listener of the same page) sends nothing twice.
+    media::page_listens_for_media_commands(app);
+    EXPECT_EQ(payloads(), (std::vector<Json> { play, seek, volume, next }));
+}
+
+TEST_F(MediaCommandsBeforeThePageListens, are_held_again_while_a_new_page_loads_or_after_the_web_process_ended)
+{
+    media::page_listens_for_media_commands(app);
+    struct Case {
+        const char* name;
+        std::function<void()> page_goes;
+    };
+    const std::vector<Case> cases = {
+        { "a new page load", [&] { app.start_page_load(*window); } },
+        { "the web process ended", [&] { app.end_web_process(*window); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->emitted.clear();
+        c.page_goes();
+        controls.on_button(platform::MediaAction::Toggle);
+        EXPECT_TRUE(window->events().empty());
+        media::page_listens_for_media_commands(app);
+        EXPECT_EQ(payloads(), (std::vector<Json> { { { "action", "toggle" } } }));
+    }
+    // Another window's page says nothing about the main one's.
+    auto other = app.add_window("other");
+    window->emitted.clear();
+    app.start_page_load(*other);
+    controls.on_button(platform::MediaAction::Pause);
+    EXPECT_EQ(payloads(), (std::vector<Json> { { { "action", "pause" } } }));
+}
+
+TEST_F(MediaCommandsBeforeThePageListens, a_page_that_never_listens_keeps_only_the_newest_presses)
+{
+    const auto many = media::kHeldMediaCommands + 5;
+    for (size_t i = 0; i < many; ++i)
+        controls.on_seek(i);
+    media::page_listens_for_media_commands(app);
+    auto sent = payloads();
+    ASSERT_EQ(sent.size(), media::kHeldMediaCommands);
+    EXPECT_EQ(sent.front()["positionMs"], 5);
+    EXPECT_EQ(sent.back()["positionMs"], many - 1);
+}
+
 TEST(MediaActions, each_action_has_one_name_and_only_those_names_parse)
 {
     using platform::MediaAction;

@@ -1,4 +1,5 @@
 #include "fakes.hpp"
+#include "media/media.hpp"
 #include "thumbbar/thumbbar.hpp"
 
 #include <gtest/gtest.h>
@@ -116,6 +117,8 @@ protected:
 TEST_F(ThumbbarInstall, a_failed_add_is_retried_until_the_desktop_recreates_the_entry)
 {
     auto window = app.add_window();
+    app.manage(std::make_shared<media::MediaState>());
+    media::page_listens_for_media_commands(app);
     ASSERT_TRUE(thumbbar::install_thumbbar(app, handing_over()));
     EXPECT_EQ(toolbar->icon_size, 16);
     EXPECT_EQ(toolbar->calls, (std::vector<std::string> { "add Play", "update Play" }));

@@ -1,4 +1,5 @@
 #include "fakes.hpp"
+#include "media/media.hpp"
 #include "platform/fake/fake_tray_icon.hpp"
 #include "tray/tray.hpp"
 
@@ -78,6 +79,8 @@ protected:
     void SetUp() override
     {
         window = app.add_window();
+        app.manage(std::make_shared<media::MediaState>());
+        media::page_listens_for_media_commands(app);
         ASSERT_TRUE(tray::build_tray(app, platform::fake_tray_icon_factory(icon)));
     }
     void TearDown() override { tray::reset_tray_items(); }

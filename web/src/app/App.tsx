@@ -1,5 +1,5 @@
 import { QueryClientProvider, type QueryClient } from "@tanstack/react-query";
-import { lazy, Suspense, useEffect, useRef, useState, type ReactNode, type RefObject } from "react";
+import { lazy, Suspense, useEffect, useRef, type ReactNode, type RefObject } from "react";
 import { BrowserRouter, useNavigate } from "react-router";
 import { queryClient } from "@/api";
 import { RouteTableProvider } from "@/design";
@@ -93,17 +93,18 @@ export function AppGate() {
 type PlayerFeature = typeof import("@/features/player");
 
 /**
- * Loads the player at the first sign-in and starts its bridge to the desktop's media controls
- * for the life of the page, so that a sign-out still clears the controls. Before the first
- * sign-in nothing can play, so the player's chunk stays out of the sign-in screen's first load.
- * A play or pause of the media controls on the loading screen before then is kept for the
- * player, which plays the song it restores (or not) as asked; the sign-in screen drops them.
- * The ref holds the player once it is loaded.
+ * Loads the player at the first sign-in and runs its bridge to the desktop's media controls
+ * while a user is signed in. Before the first sign-in nothing can play, so the player's chunk
+ * stays out of the sign-in screen's first load. A play or pause of the media controls on the
+ * loading screen before then is kept for the player, which plays the song it restores (or not)
+ * as asked. The sign-in screen drops every press, the first time as after a sign-out: stopping
+ * the bridge at the sign-out clears the controls, which show nothing playing until the next
+ * sign-in, and nothing pressed meanwhile reaches the player. The ref holds the player once it is
+ * loaded.
  */
 function usePlayerFromSignIn(status: AuthStatusKind): RefObject<PlayerFeature | null> {
   const player = useRef<PlayerFeature | null>(null);
-  const [started, setStarted] = useState(false);
-  if (status === "signedIn" && !started) setStarted(true);
+  const signedIn = status === "signedIn";
   const takeEarlyAsks = useRef<(() => MediaAsk[]) | null>(null);
   useEffect(() => {
     const take = keepEarlyMediaAsks();
@@ -114,19 +115,19 @@ function usePlayerFromSignIn(status: AuthStatusKind): RefObject<PlayerFeature | 
     if (status === "signedOut") takeEarlyAsks.current?.();
   }, [status]);
   useEffect(() => {
-    if (!started) return;
+    if (!signedIn) return;
     let stop: (() => void) | null = null;
-    let unmounted = false;
+    let stopped = false;
     void import("@/features/player").then((feature) => {
-      if (unmounted) return;
+      if (stopped) return;
       player.current = feature;
       stop = feature.startMediaSessionBridge(takeEarlyAsks.current?.() ?? []);
     });
     return () => {
-      unmounted = true;
+      stopped = true;
       stop?.();
     };
-  }, [started]);
+  }, [signedIn]);
   return player;
 }
 

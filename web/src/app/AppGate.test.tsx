@@ -12,7 +12,7 @@ import { slowMachineMs } from "@/testing/timing";
 import { installFakeService } from "@/testing/service";
 import { jsonResponse } from "@/testing/fetch";
 import { useMiniPlayer, usePlayerStore } from "@/features/player";
-import { resetPlayer } from "@/testing/player";
+import { playingQueue, resetPlayer } from "@/testing/player";
 import { AppGate } from "./App";
 import { useUIStore } from "@/features/notify";
 import { installKeyboardShortcuts, useShortcutsDialogStore } from "./shortcuts/keyboardShortcuts";
@@ -217,6 +217,48 @@ describe("the media controls on the loading screen", () => {
     expect(asked).toEqual(taken);
     // From here on the player's own bridge (or, signed out, nobody) listens.
     expect(bridge.listenerCount(mediaCommandEvent)).toBe(taken.length > 0 ? 1 : 0);
+  });
+});
+
+describe("the media controls after a sign-out", () => {
+  afterEach(() => resetPlayer());
+
+  // Signed out, nothing can play: a press on the sign-in screen must neither show as playing
+  // nor start the song by itself at the next sign-in.
+  it("drop a press on the sign-in screen and show nothing playing until the next sign-in", async () => {
+    let answer = signedIn(listener);
+    const { bridge } = renderGate("/home", { auth_status: () => answer, media_update: () => null });
+    const reportsSince = (from: number) =>
+      bridge.calls.slice(from).flatMap((c) => (c.cmd === "media_update" ? [c.args?.playing] : c.cmd === "media_clear" ? ["clear"] : []));
+    expect(await screen.findByTestId("app-layout")).toBeInTheDocument();
+    await waitFor(() => expect(bridge.listenerCount(mediaCommandEvent)).toBe(1));
+    act(() => void playingQueue(["a", "b"], 0, { isPlaying: false, status: "paused", progress: 5000 }));
+    const paused = expect.objectContaining({ title: "Song a", isPlaying: false });
+    await waitFor(() => expect(reportsSince(0)).toContainEqual(paused));
+
+    answer = signedOut;
+    const signingOut = bridge.calls.length;
+    act(() => notifyAuthChanged());
+    expect(await screen.findByRole("heading", { name: "Log in to Tarvello" })).toBeInTheDocument();
+    await waitFor(() => expect(reportsSince(signingOut)).toContain("clear"));
+    const signedOutAt = bridge.calls.length;
+    for (const action of ["play", "toggle", "next"]) bridge.emit(mediaCommandEvent, { action });
+    await act(() => Promise.resolve());
+    expect(usePlayerStore.getState()).toMatchObject({ isPlaying: false, queueIndex: 0 });
+    expect(reportsSince(signingOut).at(-1)).toBe("clear");
+    expect(reportsSince(signedOutAt)).toEqual([]);
+
+    // Signed in again: the song waits where it was left, and the controls show it and drive it.
+    answer = signedIn(listener);
+    const signingIn = bridge.calls.length;
+    act(() => notifyAuthChanged());
+    expect(await screen.findByTestId("app-layout")).toBeInTheDocument();
+    await waitFor(() => expect(reportsSince(signingIn)).toContainEqual(paused));
+    expect(usePlayerStore.getState().isPlaying).toBe(false);
+    const asked: string[] = [];
+    usePlayerStore.setState({ resume: () => void asked.push("play") });
+    bridge.emit(mediaCommandEvent, { action: "play" });
+    expect(asked).toEqual(["play"]);
   });
 });
 

@@ -80,7 +80,9 @@ export let clock: number;
 export let revoked: string[];
 export const monitor = fakeMonitor();
 
-export function start(options: { preferences?: Partial<PlayerFields>; playOnRestore?: boolean } = {}): AudioSession {
+export function start(
+  options: { preferences?: Partial<PlayerFields>; playOnRestore?: boolean; mediaSession?: MediaSession } = {},
+): AudioSession {
   session = startAudioSession({
     engine: engine.asEngine(),
     effects: hydratedEffects(),
@@ -89,7 +91,7 @@ export function start(options: { preferences?: Partial<PlayerFields>; playOnRest
     offline: () => offline,
     now: () => clock,
     online: () => true,
-    mediaSession: null,
+    mediaSession: options.mediaSession ?? null,
     playOnRestore: options.playOnRestore,
   });
   return session;

@@ -1,4 +1,4 @@
-import { describe, expect, it, vi } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { act, render } from "@testing-library/react";
 import { binding, player, settle, track, tracks } from "@/testing/player";
 import { AudioProvider, useAudioEngine } from "../AudioProvider";
@@ -8,7 +8,19 @@ import { usePlayLoggedStore } from "../playLoggedStore";
 import { fakeSocketOpener } from "@/testing/fakeSocket";
 import { createJamClient } from "../jam/jamClient";
 import { registerJamClockCheck } from "../jam/jamClock";
-import { installSessionFixture, advanceClock, answerSongsByUrl, clock, deferredLookups, engine, play, recordReports, sentLogs, start } from "@/testing/audioSession";
+import {
+  installSessionFixture,
+  advanceClock,
+  answerSongsByUrl,
+  clock,
+  deferredLookups,
+  engine,
+  forgetSession,
+  play,
+  recordReports,
+  sentLogs,
+  start,
+} from "@/testing/audioSession";
 
 vi.mock("@/api", async (importOriginal) => ({
   ...(await importOriginal<typeof import("@/api")>()),
@@ -17,6 +29,40 @@ vi.mock("@/api", async (importOriginal) => ({
 }));
 
 installSessionFixture();
+
+describe("the system's Media Session", () => {
+  afterEach(() => vi.unstubAllGlobals());
+
+  // Where the runtime's Media Session reaches the system, a sign-out (the session stopping) must
+  // not leave it showing the song as playing, nor let its keys play one.
+  it("shows nothing loaded once the session stops, and takes no more presses", async () => {
+    vi.stubGlobal(
+      "MediaMetadata",
+      class {
+        constructor(readonly init: MediaMetadataInit) {}
+      },
+    );
+    const handlers = new Map<string, MediaSessionActionHandler | null>();
+    const system = {
+      metadata: null as MediaMetadata | null,
+      playbackState: "none" as MediaSessionPlaybackState,
+      setActionHandler: (action: string, handler: MediaSessionActionHandler | null) => void handlers.set(action, handler),
+      setPositionState: () => undefined,
+    };
+    answerSongsByUrl();
+    const running = start({ mediaSession: system as unknown as MediaSession });
+    play(track("a"));
+    await settle();
+    engine.emit("playing");
+    expect(system.playbackState).toBe("playing");
+    expect(system.metadata).not.toBeNull();
+
+    act(() => running.stop());
+    forgetSession();
+    expect(system).toMatchObject({ playbackState: "none", metadata: null });
+    expect([...handlers.values()]).toEqual(Array(handlers.size).fill(null));
+  });
+});
 
 describe("status, pause and play calls", () => {
   async function playing(): Promise<void> {

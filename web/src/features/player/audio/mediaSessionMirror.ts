@@ -59,6 +59,10 @@ export function startMediaSessionMirror(session: MediaSession): () => void {
   return () => {
     unsubscribeTrack();
     unsubscribeState();
+    // The session stops with the signed-in application: nothing is loaded for the system any
+    // more, whatever the store still holds for the next sign-in.
+    session.metadata = null;
+    session.playbackState = "none";
     for (const action of mediaActions) {
       try {
         session.setActionHandler(action, null);
