@@ -588,6 +588,7 @@ describe("the library in the host", () => {
           assert.equal(await page(`return document.body.textContent.includes(${JSON.stringify(unsaved)});`), false, "no word of a lost change");
         } else {
           await messageShown(client, unsaved);
+          await shot("quit-unsaved-notice");
           assert.equal((await api<Detail>(`/api/v1/playlists/${playlistId}`)).detail!.name, "Road Trip", "the cut-off rename never reached the service");
         }
       }
