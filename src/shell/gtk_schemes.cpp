@@ -102,8 +102,11 @@ void GtkShell::Impl::on_scheme_request(WebKitURISchemeRequest* request, gpointer
     // Held until the handler answers, and released on the main thread wherever the last
     // responder is dropped.
     auto held = std::make_shared<MainThreadObjectPtr<WebKitURISchemeRequest>>(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)));
-    SchemeResponder responder([held](SchemeResponse response) {
-        invoke_on_main([held, response = std::move(response)] { finish_scheme_request(held->get(), response); });
+    // A write counts as running until its answer has been handed to the page and its handler
+    // has let go of it (or dropped it unanswered), whichever comes last.
+    auto write = is_write_method(parsed.method) ? entry->shell->m_writes_in_flight.hold() : nullptr;
+    SchemeResponder responder([held, write](SchemeResponse response) {
+        invoke_on_main([held, write, response = std::move(response)] { finish_scheme_request(held->get(), response); });
     });
     entry->handler(*entry->shell, std::move(parsed), std::move(responder));
 }

@@ -28,9 +28,9 @@ std::filesystem::path data_dir_for(const std::string& identifier)
 // when the instance leaves before it answers, ends the call with 1, and is tried again as well.
 constexpr int kStartAfreshStatus = 75;
 constexpr int kHandOverFailedStatus = 1;
-// How long a start keeps trying: an instance's quit takes the page's grace period and the
-// storage flush's wait, and a start must not hang on one that never ends.
-constexpr gint64 kStartAfreshWaitUs = 30 * G_USEC_PER_SEC;
+// How long a start keeps trying: an instance's quit takes the page's grace period and the quit's
+// waits, which have their bound; a start must not hang on an instance that never ends all the same.
+constexpr gint64 kStartAfreshWaitUs = std::chrono::duration_cast<std::chrono::microseconds>(kLongestQuit).count();
 constexpr gulong kStartAfreshRetryUs = 100 * 1000;
 
 // The client draws the page without accelerated compositing; test builds let the start-up
@@ -97,8 +97,12 @@ Result<int> GtkShell::Impl::run(int argc, char** argv)
         // A start handed to an instance that is quitting was not taken: once that instance has
         // let go of the name, this start becomes the instance.
         bool not_taken = !m_started && (status == kStartAfreshStatus || status == kHandOverFailedStatus);
-        if (!not_taken || g_get_monotonic_time() >= deadline)
+        if (!not_taken)
             break;
+        if (g_get_monotonic_time() >= deadline) {
+            std::fprintf(stderr, "tarvello: the running instance did not end its quit; not started\n");
+            break;
+        }
         m_application.reset();
         g_usleep(kStartAfreshRetryUs);
     }
@@ -191,7 +195,8 @@ void GtkShell::Impl::create_main_window()
     options.devtools = m_context.devtools;
     options.accelerated_compositing = accelerated_compositing();
     options.bridge_script = bridge_init_script(m_nonce);
-    options.start_url = std::string(kPageOrigin) + "/";
+    // Only the first start after the quit that noted it tells the user.
+    options.start_url = start_page_url(kPageOrigin, take_unsaved_writes_note(m_data_dir));
 
     WindowHooks hooks;
     hooks.on_load_started = [this](GtkWindowImpl& window) {

@@ -15,6 +15,7 @@
 #include "shell/runtime.hpp"
 #include "shell/start_links.hpp"
 #include "shell/test_control.hpp"
+#include "shell/unsaved_writes.hpp"
 
 #include <sys/types.h>
 
@@ -22,6 +23,13 @@
 #include <map>
 
 namespace tarvello::shell {
+
+// How long a quit waits for the page's writes to the service before it closes the web views: as
+// long as the page itself waits for an answer before it gives a request up.
+inline constexpr std::chrono::seconds kLongestWriteWait { 20 };
+// The longest a quit takes: the writes, WebKit's helpers (ProcessWatch), and ending the process
+// on a loaded machine.
+inline constexpr std::chrono::seconds kLongestQuit = kLongestWriteWait + ProcessWatch::kLongestWait + std::chrono::seconds(30);
 
 struct SchemeEntry {
     GtkShell::Impl* shell;
@@ -100,6 +108,7 @@ private:
 
     void startup();
     void leave();
+    void flush_storage();
     static void on_page_storage_answered(GObject* view, GAsyncResult* result, gpointer self);
     static gboolean on_leave_poll(gpointer self);
     void close_web_engine();
@@ -137,6 +146,11 @@ private:
     bool m_leaving { false };
     std::vector<pid_t> m_storage_writers;
     std::vector<pid_t> m_page_processes;
+    // The page's writes to the service that run; a quit waits for them first, until
+    // `m_writes_deadline`, with the pages still open so that they take the answers.
+    WritesInFlight m_writes_in_flight;
+    std::chrono::steady_clock::time_point m_writes_deadline {};
+    bool m_writes_settled { false };
     // The quit: how many pages' storage has not answered it yet, and whether the web views have
     // been closed.
     int m_pages_storing { 0 };

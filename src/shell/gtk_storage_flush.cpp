@@ -9,9 +9,14 @@
 // once each page has had an answer from the network process's storage (its answers come in the
 // order of the page's requests, after what the page stored before), and the web context is let
 // go only once the web processes have ended.
-// None of these waits has a fixed limit: on a loaded machine these processes may take many
-// seconds, and a quit that gave up on them lost what they held; the quit goes on without them
-// only when they hang (ProcessWatch).
+// Before all that, the page's writes to the service that still run (a rename saved just before
+// the quit) are waited for with the pages open, so that they take their answers; ending the
+// process would cut them off. The windows are hidden meanwhile: the user asked to quit.
+// On a loaded machine these processes may take many seconds, and a quit that gave up on them
+// early lost what they held; so the quit goes on without them only when they hang, or after a
+// wait long past what a loaded machine needs (ProcessWatch, kLongestWriteWait): a quit must end,
+// and a start made meanwhile waits for it. A write still running then is noted, and the next
+// start tells the user that it may not have been saved.
 // The loop runs meanwhile and the instance keeps its name until then: a start that comes is told
 // to start afresh (on_command_line), and the instance it becomes never reads the stored state
 // before this one has written it.
@@ -34,6 +39,16 @@ std::vector<pid_t> web_page_processes() { return child_processes_named("WebKitWe
 
 void GtkShell::Impl::leave()
 {
+    for (auto& [label, window] : m_windows) {
+        if (window->alive() && window->gtk_window())
+            gtk_widget_hide(GTK_WIDGET(window->gtk_window()));
+    }
+    m_writes_deadline = std::chrono::steady_clock::now() + kLongestWriteWait;
+    g_timeout_add(kStorageWriterPollMs, on_leave_poll, this);
+}
+
+void GtkShell::Impl::flush_storage()
+{
     m_storage_writers = web_storage_writers();
     m_page_processes = web_page_processes();
     auto helpers = m_storage_writers;
@@ -46,7 +61,6 @@ void GtkShell::Impl::leave()
                 on_page_storage_answered, this);
         }
     }
-    g_timeout_add(kStorageWriterPollMs, on_leave_poll, this);
 }
 
 // Whatever the answer, an error among them (the page may have no storage, or its process may
@@ -64,9 +78,16 @@ gboolean GtkShell::Impl::on_leave_poll(gpointer data)
     auto* self = static_cast<Impl*>(data);
     auto& helpers = self->m_helper_watch;
     auto now = ProcessWatch::Clock::now();
+    if (!self->m_writes_settled) {
+        if (self->m_writes_in_flight.count() > 0 && now < self->m_writes_deadline)
+            return G_SOURCE_CONTINUE;
+        self->m_writes_settled = true;
+        self->flush_storage();
+        return G_SOURCE_CONTINUE;
+    }
     helpers.look(now);
     if (!self->m_pages_closed) {
-        if (self->m_pages_storing > 0 && !helpers.hung(now))
+        if (self->m_pages_storing > 0 && !helpers.let_go(now))
             return G_SOURCE_CONTINUE;
         for (auto& [label, window] : self->m_windows)
             window->destroy();
@@ -74,14 +95,17 @@ gboolean GtkShell::Impl::on_leave_poll(gpointer data)
         helpers.restart_idle_time(now);
     }
     if (self->m_web_context) {
-        if (helpers.any_running(self->m_page_processes) && !helpers.hung(now))
+        if (helpers.any_running(self->m_page_processes) && !helpers.let_go(now))
             return G_SOURCE_CONTINUE;
         self->m_web_context.reset();
         // The network process has just been asked to write and end.
         helpers.restart_idle_time(now);
     }
-    if (helpers.any_running(self->m_storage_writers) && !helpers.hung(now))
+    if (helpers.any_running(self->m_storage_writers) && !helpers.let_go(now))
         return G_SOURCE_CONTINUE;
+    // A write still running ends with this process; the service may never have seen it.
+    if (self->m_writes_in_flight.count() > 0)
+        note_unsaved_writes(self->m_data_dir);
     if (self->m_application) {
         g_application_release(G_APPLICATION(self->m_application.get()));
         g_application_quit(G_APPLICATION(self->m_application.get()));
@@ -100,7 +124,7 @@ void GtkShell::Impl::close_web_engine()
         return;
     m_web_context.reset();
     ProcessWatch helpers(writers, ProcessWatch::Clock::now());
-    while (helpers.any_running(writers) && !helpers.hung(ProcessWatch::Clock::now())) {
+    while (helpers.any_running(writers) && !helpers.let_go(ProcessWatch::Clock::now())) {
         if (!g_main_context_iteration(nullptr, FALSE))
             g_usleep(5000);
         helpers.look(ProcessWatch::Clock::now());

@@ -77,8 +77,11 @@ ProcessLook look_at_process(pid_t pid)
     return look;
 }
 
-ProcessWatch::ProcessWatch(std::vector<pid_t> pids, Clock::time_point now, std::chrono::milliseconds most_processor_time)
+ProcessWatch::ProcessWatch(std::vector<pid_t> pids, Clock::time_point now, std::chrono::milliseconds most_processor_time,
+    std::chrono::milliseconds longest_wait)
     : m_most_cpu_ticks(static_cast<unsigned long long>(most_processor_time.count() * sysconf(_SC_CLK_TCK) / 1000))
+    , m_began(now)
+    , m_longest_wait(longest_wait)
     , m_last_work(now)
 {
     for (pid_t pid : pids) {

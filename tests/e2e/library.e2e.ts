@@ -15,6 +15,7 @@ import {
   drag,
   goTo,
   inPage,
+  messageShown,
   pageWaitMs,
   press,
   recoverAfterFailedCases,
@@ -547,6 +548,50 @@ describe("the library in the host", () => {
       });
       assert.deepEqual(await wait(hero, "the hero's artwork and colour with the service cut off"), seenHero);
       await shot("home-service-cut-off");
+    } finally {
+      await fetch(`${environment.service.url}/__test/faults`, { method: "DELETE" });
+    }
+  });
+
+  // A rename saved just before a quit, with the service slow to answer: the quit waits for the
+  // write with the page still open, or, when the answer takes longer than it may wait, ends, and
+  // the next start says that the change may not have been saved. The quitting process used to
+  // drop the request after a few seconds, and the next start showed the old name in silence.
+  it("keeps a rename saved as the app quits, or tells the next start that it may not have been saved", async () => {
+    const cases = [
+      { name: "Quit Trip", holdMs: 8_000, saved: true },
+      { name: "Lost Trip", holdMs: 120_000, saved: false },
+    ];
+    const unsaved = "may not have been saved";
+    const faultsLeft = async () => ((await (await fetch(`${environment.service.url}/__test/faults`)).json()) as { rules: unknown[] }).rules.length;
+    try {
+      for (const { name, holdMs, saved } of cases) {
+        await thePlaylist();
+        await openEntryMenu(playlistId);
+        await click(client, await menuItem("Edit details"));
+        await wait(`!!document.querySelector('[role="dialog"] input[aria-label="Name"]')`, "the edit dialog");
+        await retype('[role="dialog"] input[aria-label="Name"]', name);
+        await fetch(`${environment.service.url}/__test/faults`, { method: "DELETE" });
+        await fault({ mode: "slow", arg: holdMs, path: `/api/v1/playlists/${playlistId}`, method: "PATCH" });
+        await click(client, await byText('[role="dialog"] button[type="submit"]', "Save"));
+        // The service has taken the request (and its rule) and holds the answer.
+        for (const deadline = Date.now() + pageWaitMs; (await faultsLeft()) > 0; await new Promise((resolve) => setTimeout(resolve, 50))) {
+          assert.ok(Date.now() < deadline, `the rename never reached the service (${name})`);
+        }
+        assert.equal(await client.quit(120_000), 0, `the quit ends (${name})`);
+        await client.relaunch();
+        await wait(`document.querySelectorAll('${sidebar} [data-entry-id]').length > 2`, `the side bar after the start (${name})`);
+        await page(recordToasts);
+        if (saved) {
+          assert.equal((await api<Detail>(`/api/v1/playlists/${playlistId}`)).detail!.name, name);
+          await wait(`document.querySelector('${entryLink(playlistId)}')?.textContent.includes(${JSON.stringify(name)})`, `the new name in the side bar (${name})`);
+          assert.equal(await page(`return document.body.textContent.includes(${JSON.stringify(unsaved)});`), false, "no word of a lost change");
+        } else {
+          await messageShown(client, unsaved);
+          await shot("quit-unsaved-notice");
+          assert.equal((await api<Detail>(`/api/v1/playlists/${playlistId}`)).detail!.name, "Road Trip", "the cut-off rename never reached the service");
+        }
+      }
     } finally {
       await fetch(`${environment.service.url}/__test/faults`, { method: "DELETE" });
     }

@@ -153,6 +153,43 @@ describe("the main window", () => {
     });
   }
 
+  // WebKit's network process held stopped for good, as a debugger or a frozen machine may hold
+  // it: the quit waits for it only so long, hides the window at once however it began, and a start
+  // made while it waits opens its window once it has ended. The quit used to wait for ever, the
+  // window of the page's own quit stayed on screen, and the start gave up after 30 s in silence.
+  for (const how of ["the page's own quit", "a close"]) {
+    it(`ends its quit, and a start made meanwhile opens its window, while WebKit's network process is held stopped (${how})`, async () => {
+      const client = await environment.launchClient();
+      const writers = await childProcesses(client.pid, "WebKitNetwork");
+      assert.equal(writers.length, 1, "the client runs one network process");
+      const resume = () => {
+        for (const pid of writers) {
+          try {
+            process.kill(pid, "SIGCONT");
+          } catch {
+            // It has ended.
+          }
+        }
+      };
+      try {
+        for (const pid of writers) process.kill(pid, "SIGSTOP");
+        const quit = how === "a close" ? "plugin:window|close" : "app_quit";
+        await client.evalInPage(`void window.__TARVELLO_IPC__.invoke(${JSON.stringify(quit)}); return null`).catch(() => null);
+        const state = await waitForWindow(client, (seen) => !seen.visible);
+        assert.equal(state.visible, false, "the window is hidden as the quit begins");
+        const before = client.pid;
+        const { previousExited } = await client.startAgain(180_000);
+        assert.notEqual(client.pid, before, "a new process shows the window");
+        assert.equal((await client.windowState()).visible, true, "the new start's window is shown");
+        assert.equal(await withTimeout(previousExited, 15_000, "the quitting process to exit"), 0);
+        assert.equal(await client.quit(), 0);
+      } finally {
+        resume();
+        await client.stop();
+      }
+    });
+  }
+
   it("loads the page again when its web process ends, and shows a plain error page when that keeps happening", async () => {
     const client = await environment.launchClient();
     const seen: string[] = [];

@@ -54,7 +54,8 @@ void wait_until(const std::function<bool()>& check)
 }
 
 // A helper that sleeps and uses no processor counts as hung only after a while; one that works,
-// however long, or that is held stopped, never does; one that has ended no longer runs.
+// however long, or that is held stopped, never does, but is let go once the watch has lasted its
+// longest wait; one that has ended no longer runs.
 TEST(ProcessWatch, tells_a_hung_helper_from_a_slow_one)
 {
     Child asleep([] {
@@ -91,6 +92,14 @@ TEST(ProcessWatch, tells_a_hung_helper_from_a_slow_one)
         // Given something to do, even a sleeper has its while again.
         watch.restart_idle_time(later);
         EXPECT_FALSE(watch.hung(later + 1s));
+        EXPECT_FALSE(watch.let_go(later + 1s));
+        // Whatever it does, the watch runs out of time, and work given to it does not lengthen that.
+        auto last = start + ProcessWatch::kLongestWait;
+        watch.restart_idle_time(last - 1s);
+        watch.look(last - 1s);
+        EXPECT_FALSE(watch.let_go(last - 1s));
+        watch.look(last);
+        EXPECT_TRUE(watch.let_go(last));
     }
 
     Child ended([] {

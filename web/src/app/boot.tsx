@@ -5,11 +5,11 @@ import { setApiTokenProvider } from "@/api";
 import { authTokenProvider } from "@/features/auth";
 import { App } from "./App";
 import { ensureDesktopDeviceId } from "./deviceId";
-import { takeRecoveredFlag } from "./recoveryNotice";
+import { takeHostNotices } from "./recoveryNotice";
 import { installSignInPrefetch } from "./signInPrefetch";
 
 ensureDesktopDeviceId();
-takeRecoveredFlag();
+takeHostNotices();
 // The API client takes its tokens from the session the authentication feature keeps.
 setApiTokenProvider(authTokenProvider);
 // The first reads after sign-in belong to other features, so the app names them to auth.

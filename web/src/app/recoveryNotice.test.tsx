@@ -13,23 +13,26 @@ afterEach(() => {
   window.history.replaceState(null, "", "/");
 });
 
-describe("the notice after the host loaded the page again", () => {
+describe("the notices the host asks for in the page's address", () => {
   it.each([
-    { name: "flag on a route", address: "/album/alb-02?recovered=1", left: "/album/alb-02", shown: true },
-    { name: "flag among other parameters", address: "/search?q=a+b&recovered=1#top", left: "/search?q=a+b#top", shown: true },
-    { name: "no flag", address: "/home?tab=1", left: "/home?tab=1", shown: false },
-    { name: "a parameter that only starts like the flag", address: "/home?recovered_x=1", left: "/home?recovered_x=1", shown: false },
+    { name: "reloaded, flag on a route", address: "/album/alb-02?recovered=1", left: "/album/alb-02", shown: ["recovered"] },
+    { name: "reloaded, flag among other parameters", address: "/search?q=a+b&recovered=1#top", left: "/search?q=a+b#top", shown: ["recovered"] },
+    { name: "a change cut off by the last quit", address: "/?unsaved=1", left: "/", shown: ["unsaved:error"] },
+    { name: "both, the lost change told last", address: "/home?unsaved=1&recovered=1", left: "/home", shown: ["recovered", "unsaved:error"] },
+    { name: "no flag", address: "/home?tab=1", left: "/home?tab=1", shown: [] },
+    { name: "parameters that only start like the flags", address: "/home?recovered_x=1&unsaved_y=1", left: "/home?recovered_x=1&unsaved_y=1", shown: [] },
   ])("$name", async ({ address, left, shown }) => {
     window.history.replaceState(null, "", address);
-    const { RecoveryNotice, recoveredMessage, takeRecoveredFlag, useUIStore } = await freshModules();
-    takeRecoveredFlag();
+    const modules = await freshModules();
+    const { RecoveryNotice, takeHostNotices, useUIStore } = modules;
+    takeHostNotices();
     expect(`${location.pathname}${location.search}${location.hash}`).toBe(left);
 
     const seen: string[] = [];
     const unsubscribe = useUIStore.subscribe((state) => {
-      if (state.toast) seen.push(state.toast.message);
+      if (state.toast) seen.push(state.toast.variant === "error" ? `${state.toast.message}:error` : state.toast.message);
     });
-    // Two screens that draw toasts, and React's strict double effects: still one notice.
+    // Two screens that draw toasts, and React's strict double effects: still each notice once.
     render(
       <StrictMode>
         <RecoveryNotice />
@@ -38,6 +41,7 @@ describe("the notice after the host loaded the page again", () => {
     );
     unsubscribe();
     useUIStore.getState().dismissToast();
-    expect(seen).toEqual(shown ? [recoveredMessage] : []);
+    const messages: Record<string, string> = { recovered: modules.recoveredMessage, unsaved: modules.unsavedMessage };
+    expect(seen).toEqual(shown.map((notice) => notice.replace(/^\w+/, (flag) => messages[flag]!)));
   });
 });
