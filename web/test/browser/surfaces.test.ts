@@ -295,10 +295,41 @@ async function textBoxes(root: Locator): Promise<{ text: string; x: number; y: n
   );
 }
 
-describe("the library's dialogs", { timeout: 120_000 }, () => {
-  // Each dialog's every text against the dialog's surface as painted: the titles, the sentence,
-  // the name in it and the buttons.
-  it.each<Theme>(["dark", "light"])("stand out in the %s theme", async (theme) => {
+/**
+ * The inside of a surface, drawn once over a page made all black and once over a page made all
+ * white (every element but the surface and what it holds): an opaque surface looks the same.
+ * Answers the largest difference of a colour channel between the two. Taken again when the
+ * surface moved meanwhile (a menu that opens upwards grows from its foot as its rows arrive).
+ */
+async function showsThrough(page: Page, surface: Locator): Promise<number> {
+  await surface.evaluate((element) => element.setAttribute("data-probed-surface", ""));
+  const drawnOver = async (colour: string, inside: { x: number; y: number; width: number; height: number }) => {
+    const style = await page.addStyleTag({ content: `body, body *:not([data-probed-surface], [data-probed-surface] *) { background: ${colour} !important; }` });
+    const { data } = PNG.sync.read(await page.screenshot({ clip: inside, animations: "disabled" }));
+    await style.evaluate((element) => element.parentNode?.removeChild(element));
+    return data;
+  };
+  for (;;) {
+    const box = await boxOf(surface);
+    const inside = { x: box.x + 12, y: box.y + 12, width: box.width - 24, height: box.height - 24 };
+    const [overBlack, overWhite] = [await drawnOver("#000", inside), await drawnOver("#fff", inside)];
+    if (JSON.stringify(await boxOf(surface)) !== JSON.stringify(box)) continue;
+    await surface.evaluate((element) => element.removeAttribute("data-probed-surface"));
+    let most = 0;
+    for (let i = 0; i < overBlack.length; i += 4) {
+      for (let channel = 0; channel < 3; channel += 1) most = Math.max(most, Math.abs(overBlack[i + channel]! - overWhite[i + channel]!));
+    }
+    return most;
+  }
+}
+
+type UIHook = { setState(state: object): void };
+
+describe("surfaces over the page", { timeout: 300_000 }, () => {
+  // The library's dialogs: every text of each against its surface as painted (the titles, the
+  // sentence, the name in it and the buttons). The desktop's web view draws no backdrop blur, so
+  // each dialog, menu, list and toast hides what is under it, or the page's text ghosts through.
+  it.each<Theme>(["dark", "light"])("stand out and hide what is under them in the %s theme", async (theme) => {
     const page = await open("/home", { theme, width: 940, height: 600 });
     for (const [entry, item, name] of [
       [moodsFolder, "Delete", "Delete folder?"],
@@ -312,44 +343,12 @@ describe("the library's dialogs", { timeout: 120_000 }, () => {
       for (const { text, ...box } of texts) {
         expect.soft(await paintedContrast(page, box), `"${text}" in "${name}"`).toBeGreaterThanOrEqual(4.5);
       }
+      expect.soft(await showsThrough(page, dialog), `the dialog "${name}"`).toBeLessThanOrEqual(1);
       await page.screenshot({ path: shot(`dialog-${name.replace(/\W+/g, "-")}-${theme}`), animations: "disabled" });
       await page.keyboard.press("Escape");
       await expect.poll(() => dialog.count()).toBe(0);
     }
-    await page.close();
-  });
-});
 
-/**
- * The inside of a surface, drawn once over a page made all black and once over a page made all
- * white (every element but the surface and what it holds): an opaque surface looks the same.
- * Answers the largest difference of a colour channel between the two.
- */
-async function showsThrough(page: Page, surface: Locator): Promise<number> {
-  await surface.evaluate((element) => element.setAttribute("data-probed-surface", ""));
-  const box = await boxOf(surface);
-  const inside = { x: box.x + 12, y: box.y + 12, width: box.width - 24, height: box.height - 24 };
-  const drawnOver = async (colour: string) => {
-    const style = await page.addStyleTag({ content: `body, body *:not([data-probed-surface], [data-probed-surface] *) { background: ${colour} !important; }` });
-    const { data } = PNG.sync.read(await page.screenshot({ clip: inside, animations: "disabled" }));
-    await style.evaluate((element) => element.parentNode?.removeChild(element));
-    return data;
-  };
-  const [overBlack, overWhite] = [await drawnOver("#000"), await drawnOver("#fff")];
-  let most = 0;
-  for (let i = 0; i < overBlack.length; i += 4) {
-    for (let channel = 0; channel < 3; channel += 1) most = Math.max(most, Math.abs(overBlack[i + channel]! - overWhite[i + channel]!));
-  }
-  return most;
-}
-
-type UIHook = { setState(state: object): void };
-
-describe("surfaces over the page", { timeout: 180_000 }, () => {
-  // The desktop's web view draws no backdrop blur: what is under a menu, a list, a toast or a
-  // dialog would read through it.
-  it.each<Theme>(["dark", "light"])("hide what is under them in the %s theme", async (theme) => {
-    const page = await open("/home", { theme, width: 940, height: 600 });
     const answer = await fetch(`${world.service.url}/api/v1/tracks/trk-20`, { headers: { authorization: `Bearer ${lastToken}` } });
     const { track } = (await answer.json()) as { track: unknown };
     await page.evaluate((song) => {
@@ -399,7 +398,6 @@ describe("surfaces over the page", { timeout: 180_000 }, () => {
         },
         async () => undefined,
       ],
-      ["a dialog", () => openFromSidebar(page, moodsFolder, "Delete", "Delete folder?"), () => page.keyboard.press("Escape")],
     ];
     for (const [name, show, hide] of surfaces) {
       const surface = await show();
