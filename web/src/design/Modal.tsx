@@ -18,7 +18,8 @@ function focusablesIn(root: HTMLElement): HTMLElement[] {
  * A dialog over a dimmed backdrop. While open the page behind does not scroll, the focus
  * moves into the dialog (its `data-autofocus` element, else its first control), Tab cycles
  * inside it, and the focus goes back where it was when the dialog closes. Escape, the
- * backdrop and the close button call onClose; Escape reaches only the topmost dialog.
+ * backdrop and the close button call onClose; Escape reaches only the topmost dialog. Its
+ * surface is the theme's menu surface, or a white card in either theme ("paper").
  */
 export function Modal({
   isOpen,
@@ -27,6 +28,7 @@ export function Modal({
   children,
   className,
   label,
+  surface = "chrome",
   transition = { type: "spring", duration: 0.3, bounce: 0 },
 }: {
   isOpen: boolean;
@@ -36,6 +38,7 @@ export function Modal({
   className?: string;
   /** The dialog's accessible name when it differs from the title or there is none. */
   label?: string;
+  surface?: "chrome" | "paper";
   /** How the panel fades and zooms in and out. */
   transition?: Transition;
 }) {
@@ -113,7 +116,7 @@ export function Modal({
             tabIndex={-1}
             aria-label={label}
             aria-labelledby={label ? undefined : title ? titleId : undefined}
-            className={cn("liquid-chrome relative w-full outline-none max-w-[28rem] overflow-hidden rounded-[28px] p-6", className)}
+            className={cn(surface === "paper" ? "paper-card" : "liquid-chrome", "relative w-full outline-none max-w-[28rem] overflow-hidden rounded-[28px] p-6", className)}
             initial={{ opacity: 0, scale: 0.95 }}
             animate={{ opacity: 1, scale: 1 }}
             exit={{ opacity: 0, scale: 0.95 }}

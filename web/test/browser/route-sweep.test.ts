@@ -350,6 +350,22 @@ async function sweepStates(page: Page, variant: Variant, token: string): Promise
     await page.evaluate(() => (window as unknown as { __tarvelloPlayer: PlayerHook }).__tarvelloPlayer.setState({ isFullScreen: false }));
   });
 
+  // The delete dialogs, opened from the side bar over the song list: cards of their own.
+  for (const [entry, name] of [
+    ["Moods", "Delete folder?"],
+    ["Night Drive", "Delete from Your Library?"],
+  ] as const) {
+    await step(variant, `/playlist/:id (dialog ${name})`, async () => {
+      await page.getByTestId("library-sidebar").getByRole("link", { name: new RegExp(`^${entry}`) }).first().click({ button: "right" });
+      await page.getByRole("menuitem", { name: "Delete", exact: true }).click();
+      await page.getByRole("dialog", { name }).waitFor();
+      await settle(page);
+      findings.push(...(await inspectScreen(page, variant, "/playlist/:id", `dialog ${name}`)));
+      await page.keyboard.press("Escape");
+      await page.getByRole("dialog", { name }).waitFor({ state: "detached" });
+    });
+  }
+
   // Offline: every screen was read before, and what was kept stays. The page lets go of a
   // screen's data ten minutes after the screen was left, and on a loaded machine the loaded pass
   // can be longer ago than that, so each screen is read again just before.

@@ -266,3 +266,145 @@ describe("room on the screen", { timeout: 120_000 }, () => {
     await page.close();
   });
 });
+
+// The test listener's folder "Moods" and a playlist of hers outside it.
+const moodsFolder = "Moods";
+const nightDrive = "Night Drive";
+
+/** Opens a dialog from the menu of an entry of the side bar. */
+async function openFromSidebar(page: Page, entry: string, item: string, dialog: string): Promise<Locator> {
+  await page.getByTestId("library-sidebar").getByRole("link", { name: new RegExp(`^${entry}`) }).first().click({ button: "right" });
+  await page.getByRole("menuitem", { name: item, exact: true }).click();
+  const opened = page.getByRole("dialog", { name: dialog });
+  await opened.waitFor();
+  // Its fade and zoom over.
+  await expect.poll(() => opened.evaluate((element) => `${getComputedStyle(element).opacity} ${getComputedStyle(element).transform}`)).toMatch(/^1 (none|matrix\(1, 0, 0, 1,)/);
+  return opened;
+}
+
+/** The boxes of the shown elements inside `root` with text of their own, each with that text. */
+async function textBoxes(root: Locator): Promise<{ text: string; x: number; y: number; width: number; height: number }[]> {
+  return root.evaluate((element) =>
+    [element, ...Array.from(element.querySelectorAll("*"))]
+      .filter((node) => Array.from(node.childNodes).some((child) => child.nodeType === Node.TEXT_NODE && (child.textContent ?? "").trim() !== ""))
+      .filter((node) => {
+        for (let at: Element | null = node; at; at = at.parentElement) if (Number(getComputedStyle(at).opacity) === 0) return false;
+        return true;
+      })
+      .map((node) => ({ text: (node.textContent ?? "").trim().slice(0, 40), ...node.getBoundingClientRect().toJSON() })),
+  );
+}
+
+/**
+ * The inside of a surface, drawn once over a page made all black and once over a page made all
+ * white (every element but the surface and what it holds): an opaque surface looks the same.
+ * Answers the largest difference of a colour channel between the two. Taken again when the
+ * surface moved meanwhile (a menu that opens upwards grows from its foot as its rows arrive).
+ */
+async function showsThrough(page: Page, surface: Locator): Promise<number> {
+  await surface.evaluate((element) => element.setAttribute("data-probed-surface", ""));
+  const drawnOver = async (colour: string, inside: { x: number; y: number; width: number; height: number }) => {
+    const style = await page.addStyleTag({ content: `body, body *:not([data-probed-surface], [data-probed-surface] *) { background: ${colour} !important; }` });
+    const { data } = PNG.sync.read(await page.screenshot({ clip: inside, animations: "disabled" }));
+    await style.evaluate((element) => element.parentNode?.removeChild(element));
+    return data;
+  };
+  for (;;) {
+    const box = await boxOf(surface);
+    const inside = { x: box.x + 12, y: box.y + 12, width: box.width - 24, height: box.height - 24 };
+    const [overBlack, overWhite] = [await drawnOver("#000", inside), await drawnOver("#fff", inside)];
+    if (JSON.stringify(await boxOf(surface)) !== JSON.stringify(box)) continue;
+    await surface.evaluate((element) => element.removeAttribute("data-probed-surface"));
+    let most = 0;
+    for (let i = 0; i < overBlack.length; i += 4) {
+      for (let channel = 0; channel < 3; channel += 1) most = Math.max(most, Math.abs(overBlack[i + channel]! - overWhite[i + channel]!));
+    }
+    return most;
+  }
+}
+
+type UIHook = { setState(state: object): void };
+
+describe("surfaces over the page", { timeout: 300_000 }, () => {
+  // The library's dialogs: every text of each against its surface as painted (the titles, the
+  // sentence, the name in it and the buttons). The desktop's web view draws no backdrop blur, so
+  // each dialog, menu, list and toast hides what is under it, or the page's text ghosts through.
+  it.each<Theme>(["dark", "light"])("stand out and hide what is under them in the %s theme", async (theme) => {
+    const page = await open("/home", { theme, width: 940, height: 600 });
+    for (const [entry, item, name] of [
+      [moodsFolder, "Delete", "Delete folder?"],
+      [nightDrive, "Delete", "Delete from Your Library?"],
+      [moodsFolder, "Rename folder", "Rename folder"],
+      [nightDrive, "Edit details", "Edit details"],
+    ] as const) {
+      const dialog = await openFromSidebar(page, entry, item, name);
+      const texts = await textBoxes(dialog);
+      expect(texts.map((text) => text.text)).toContain(name);
+      for (const { text, ...box } of texts) {
+        expect.soft(await paintedContrast(page, box), `"${text}" in "${name}"`).toBeGreaterThanOrEqual(4.5);
+      }
+      expect.soft(await showsThrough(page, dialog), `the dialog "${name}"`).toBeLessThanOrEqual(1);
+      await page.screenshot({ path: shot(`dialog-${name.replace(/\W+/g, "-")}-${theme}`), animations: "disabled" });
+      await page.keyboard.press("Escape");
+      await expect.poll(() => dialog.count()).toBe(0);
+    }
+
+    const answer = await fetch(`${world.service.url}/api/v1/tracks/trk-20`, { headers: { authorization: `Bearer ${lastToken}` } });
+    const { track } = (await answer.json()) as { track: unknown };
+    await page.evaluate((song) => {
+      const player = (window as unknown as { __tarvelloPlayer: PlayerHook }).__tarvelloPlayer;
+      player.getState().playTrack(song, { contextTracks: [song], context: { type: "playlist", id: null, label: "Evening Mix" } });
+      player.getState().pause();
+    }, track);
+    const surfaces: [string, () => Promise<Locator>, () => Promise<void>][] = [
+      [
+        "the search suggestions",
+        async () => {
+          await page.getByRole("combobox").first().fill("Harbor");
+          const list = page.getByRole("listbox").first();
+          await expect.poll(() => list.getByRole("option").count()).toBeGreaterThan(1);
+          return list.locator("xpath=..");
+        },
+        () => page.keyboard.press("Escape"),
+      ],
+      [
+        "the account menu",
+        async () => {
+          await page.getByRole("button", { name: "Account menu" }).click();
+          const menu = page.getByRole("menu", { name: "Account" });
+          await expect.poll(() => menu.evaluate((element) => getComputedStyle(element).opacity)).toBe("1");
+          return menu;
+        },
+        () => page.keyboard.press("Escape"),
+      ],
+      [
+        "the device picker",
+        async () => {
+          await page.getByRole("button", { name: "Connect to a device" }).first().click();
+          return page.getByRole("menu", { name: "Devices" });
+        },
+        () => page.keyboard.press("Escape"),
+      ],
+      [
+        "a toast",
+        async () => {
+          // Set in the store with no timer to take it away while it is looked at.
+          await page.evaluate(() =>
+            (window as unknown as { __tarvelloUI: UIHook }).__tarvelloUI.setState({ toast: { id: 1_000, message: "Added to Liked Songs, a toast long enough to test", variant: "success" } }),
+          );
+          const toast = page.getByRole("status").filter({ hasText: "Added to Liked Songs" });
+          await expect.poll(() => toast.evaluate((element) => getComputedStyle(element).opacity)).toBe("1");
+          return toast;
+        },
+        async () => undefined,
+      ],
+    ];
+    for (const [name, show, hide] of surfaces) {
+      const surface = await show();
+      await surface.waitFor();
+      expect.soft(await showsThrough(page, surface), name).toBeLessThanOrEqual(1);
+      await hide();
+    }
+    await page.close();
+  });
+});

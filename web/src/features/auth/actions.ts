@@ -1,6 +1,6 @@
 import { useUIStore } from "@/features/notify";
 import { safeNextPath } from "@/config/routes";
-import { authLogin, authOAuthStart, authRegister } from "./commands";
+import { authLogin, authOAuthStart, authRegister, type AuthStatus } from "./commands";
 import { notifyAuthChanged } from "./events";
 import { idleFormStatus } from "./formStatus";
 import { rememberNextPath } from "./nextPath";
@@ -55,13 +55,44 @@ function rememberFormNext(form: FormData): void {
   rememberNextPath(formText(form, "next") || "/home");
 }
 
+// A browser sign-in waits for its callback while the listener may give up on it and sign in by
+// e-mail. Once that stores a session the host ends the waiting one with the session now held:
+// an answer that looks like a sign-in of its own, but the page has followed that sign-in
+// already, and following it again would clear every cache and leave `next` for the home screen.
+// Each waiting browser sign-in gathers the e-mail sign-ins and registrations sent meanwhile,
+// each settling to the id of the account it signed in ("" when the host knows no user yet) or
+// null when it failed.
+const browserSignInsWaiting = new Set<Promise<string | null>[]>();
+
+function noteOtherSignIn(signIn: Promise<AuthStatus>): void {
+  if (browserSignInsWaiting.size === 0) return;
+  const account = signIn.then(
+    (status) => status.user?.id ?? "",
+    () => null,
+  );
+  for (const others of browserSignInsWaiting) others.push(account);
+}
+
+/**
+ * Whether a browser sign-in's answer is the session another sign-in stored while it waited. A
+ * callback that reached the host first still brings its own account in, and when that is
+ * another account the page must follow it.
+ */
+async function endedForAnotherSignIn(answer: AuthStatus, others: readonly Promise<string | null>[]): Promise<boolean> {
+  const accounts = await Promise.all(others);
+  const answered = answer.user?.id ?? "";
+  return accounts.some((account) => account !== null && (account === "" || answered === "" || account === answered));
+}
+
 export async function loginAction(_previous: AuthFormState, form: FormData): Promise<AuthFormState> {
   const email = formText(form, "email").trim();
   const password = formText(form, "password");
   if (!email || !password) return formError("Enter a valid email and password.", { email });
   rememberFormNext(form);
+  const signIn = authLogin(email, password);
+  noteOtherSignIn(signIn);
   try {
-    await authLogin(email, password);
+    await signIn;
   } catch (error) {
     return formError(rejectionMessage(error, "We could not sign you in. Try again."), { email });
   }
@@ -76,8 +107,10 @@ export async function registerAction(_previous: AuthFormState, form: FormData): 
   const missing = missingRegistrationFields(displayName, email, password);
   if (missing) return formError("Check the details you entered.", { email, displayName }, missing);
   rememberFormNext(form);
+  const registration = authRegister(email, password, displayName);
+  noteOtherSignIn(registration);
   try {
-    await authRegister(email, password, displayName);
+    await registration;
   } catch (error) {
     return formError(rejectionMessage(error, "We could not create your account. Try again."), { email, displayName });
   }
@@ -85,17 +118,26 @@ export async function registerAction(_previous: AuthFormState, form: FormData): 
   return idleFormStatus;
 }
 
-/** Browser sign-in with the pressed provider; waits while the host waits for the browser. */
+/**
+ * Browser sign-in with the pressed provider; waits while the host waits for the browser. Ended
+ * by an e-mail sign-in meanwhile, it leaves the page to that sign-in.
+ */
 export async function oauthLoginAction(form: FormData): Promise<void> {
   const provider = form.get("provider");
   if (!isOAuthProvider(provider)) return;
   rememberFormNext(form);
+  const others: Promise<string | null>[] = [];
+  browserSignInsWaiting.add(others);
+  let answer: AuthStatus;
   try {
-    await authOAuthStart(provider);
+    answer = await authOAuthStart(provider);
   } catch (error) {
     useUIStore.getState().showError(rejectionMessage(error, "Sign in failed. Try again."));
     return;
+  } finally {
+    browserSignInsWaiting.delete(others);
   }
+  if (await endedForAnotherSignIn(answer, others)) return;
   notifyAuthChanged();
 }
 

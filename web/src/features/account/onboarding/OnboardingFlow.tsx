@@ -113,7 +113,7 @@ export function OnboardingFlow({
         <ArtistStep popularArtists={popularArtists} chosen={artists} onToggle={(artist) => setArtists(toggleChoice(artists, artist, sameArtist))} />
       )}
       {state.status === "error" && (
-        <div role="alert" className="rounded-[14px] bg-negative/10 px-4 py-3 text-sm text-[#ff9aa5] ring-1 ring-negative/25 ring-inset">
+        <div role="alert" className="rounded-[14px] bg-negative/10 px-4 py-3 text-sm text-[#ff9aa5] ring-1 ring-negative/25 ring-inset in-data-[theme=light]:text-[#b3263a]">
           {state.message}
         </div>
       )}

@@ -148,7 +148,7 @@ export function AppearanceSettings() {
           </button>
         )}
         {image.error && (
-          <span role="alert" className="text-sm text-[#ff9aa5]">
+          <span role="alert" className="text-sm text-[#ff9aa5] in-data-[theme=light]:text-[#b3263a]">
             {image.error}
           </span>
         )}

@@ -69,7 +69,8 @@ function DiscordActivityPreview({ sharing }: { sharing: boolean }) {
   return (
     <div className="mt-4 flex flex-col gap-2">
       <p className="text-xs font-semibold tracking-wide text-textMuted uppercase">Preview</p>
-      <div className="rounded-[14px] bg-[#111214] p-4 text-white ring-1 ring-white/8">
+      {/* Discord's own dark card in either theme, with the dark palette inside it. */}
+      <div className="on-media rounded-[14px] bg-[#111214] p-4 text-white ring-1 ring-white/8">
         <p className="mb-3 flex items-center gap-2 text-xs font-bold">
           <img src="/marketing/tarvello-icon.png" alt="" width={16} height={16} className="h-4 w-4 rounded-[4px]" />
           Listening to Tarvello

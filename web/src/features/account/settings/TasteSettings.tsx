@@ -71,7 +71,7 @@ export function TasteSettings({ taste, genreOptions }: { taste: AccountTaste; ge
           className={inputClassName()}
         />
         {showList && (
-          <div className="absolute z-10 mt-2 w-full rounded-[14px] bg-[rgb(20_21_28)] p-2 shadow-xl ring-1 ring-white/10">
+          <div className="liquid-chrome absolute z-10 mt-2 w-full rounded-[14px] p-2">
             {search.status === "debouncing" || search.status === "loading" ? (
               <Loader2 aria-label="Searching" className="mx-auto my-3 h-5 w-5 animate-spin" />
             ) : search.artists.length > 0 ? (

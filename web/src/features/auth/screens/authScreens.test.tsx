@@ -8,7 +8,8 @@ import { routeTableOf, RouteTableProvider } from "@/design";
 import { useUIStore } from "@/features/notify";
 import { createFakeBridge, type FakeCommandHandler } from "@/testing/bridge";
 import { jsonResponse } from "@/testing/fetch";
-import { oauthLoginAction } from "../actions";
+import { loginAction, oauthLoginAction } from "../actions";
+import { idleFormStatus } from "../formStatus";
 import { providersWaitMs } from "../components/OAuthButtons";
 import { authChangedEvent } from "../events";
 import { takeNextPath } from "../nextPath";
@@ -168,6 +169,49 @@ describe("provider sign-in", () => {
     expect(useUIStore.getState().toast).toMatchObject({ message: "Sign in was cancelled.", variant: "error" });
     expect(authChanges).not.toHaveBeenCalled();
     act(() => useUIStore.getState().dismissToast());
+  });
+
+  // The listener presses "Continue with Google", leaves the browser and signs in by e-mail. The
+  // host then ends the waiting browser sign-in with the session the e-mail sign-in stored; the
+  // two answers may come back in either order. Each session change the page is told of is
+  // followed where `next` says, as the authentication provider does; only a browser sign-in that
+  // did bring another account in, its callback ahead of the e-mail sign-in, is one to tell.
+  const withUser = (id: string) => ({ ...signedInStatus, user: { ...signedInStatus.user, id } });
+  it.each([
+    { name: "ends quietly after the e-mail sign-in", login: "ok", browser: withUser("u1"), browserFirst: false, told: 1 },
+    { name: "ends quietly before the e-mail sign-in answers", login: "ok", browser: withUser("u1"), browserFirst: true, told: 1 },
+    { name: "signs in after a refused e-mail sign-in", login: "refused", browser: withUser("u2"), browserFirst: false, told: 1 },
+    { name: "signs another account in, its callback first", login: "ok", browser: withUser("u2"), browserFirst: false, told: 2 },
+  ])("a browser sign-in left for an e-mail one $name", async ({ login, browser, browserFirst, told }) => {
+    let answerBrowser: () => void = () => undefined;
+    let answerLogin: () => void = () => undefined;
+    createFakeBridge({
+      auth_oauth_start: () => new Promise((resolve) => (answerBrowser = () => resolve(browser))),
+      auth_login: () =>
+        new Promise((resolve, reject) => (answerLogin = () => (login === "ok" ? resolve(withUser("u1")) : reject("Incorrect email or password.")))),
+    });
+    const followedTo: string[] = [];
+    const follow = () => followedTo.push(takeNextPath());
+    window.addEventListener(authChangedEvent, follow);
+    try {
+      const form = (entries: Record<string, string>) => {
+        const data = new FormData();
+        for (const [name, value] of Object.entries(entries)) data.set(name, value);
+        return data;
+      };
+      const browserSignIn = oauthLoginAction(form({ provider: "google", next: "/search" }));
+      const emailSignIn = loginAction(idleFormStatus, form({ email: "me@x.test", password: "pw", next: "/search" }));
+      await vi.waitFor(() => expect(window.__TARVELLO_TEST_BRIDGE__?.calls.map((c) => c.cmd)).toEqual(["auth_oauth_start", "auth_login"]));
+      const [first, second] = browserFirst ? [answerBrowser, answerLogin] : [answerLogin, answerBrowser];
+      first();
+      second();
+      await Promise.all([browserSignIn, emailSignIn]);
+      expect(followedTo).toHaveLength(told);
+      expect(followedTo[0]).toBe("/search");
+      expect(useUIStore.getState().toast).toBeNull();
+    } finally {
+      window.removeEventListener(authChangedEvent, follow);
+    }
   });
 });
 

@@ -47,7 +47,7 @@ interface DialogProps {
 
 const secondaryButton = "focus-ring rounded-full px-5 py-2 font-semibold text-textMuted transition-colors hover:text-textBase disabled:opacity-50";
 const primaryButton = "focus-ring inline-flex items-center gap-2 rounded-full bg-brand px-6 py-2 font-bold text-[#000] transition-transform hover:scale-[1.03] disabled:opacity-50 disabled:hover:scale-100";
-const dangerButton = "focus-ring inline-flex items-center gap-2 rounded-full bg-[#e22134] px-6 py-2 font-bold text-white transition-transform hover:scale-[1.03] disabled:opacity-60 disabled:hover:scale-100";
+const dangerButton = "focus-ring inline-flex items-center gap-2 rounded-full bg-[#e22134] px-6 py-2 font-bold text-[#fff] transition-transform hover:scale-[1.03] disabled:opacity-60 disabled:hover:scale-100";
 
 function Busy({ busy, children }: { busy: boolean; children: ReactNode }) {
   return (
@@ -158,19 +158,17 @@ function DeleteDialog({
   busy,
 }: DialogProps & { title: string; name: string; tail: string; onConfirm: () => void; busy: boolean }) {
   return (
-    <Modal isOpen={isOpen} onClose={onClose} label={title} className="bg-white text-[#121212]">
-      <h2 className="text-xl font-bold text-[#121212]">
-        {title}
-      </h2>
-      <p className="mt-3 text-sm text-[#3a3a3a]">
+    <Modal isOpen={isOpen} onClose={onClose} label={title} surface="paper">
+      <h2 className="text-xl font-bold text-textBright">{title}</h2>
+      <p className="mt-3 text-sm text-textDim">
         This will delete{" "}
-        <strong dir="auto" className="font-bold text-[#121212]">
+        <strong dir="auto" className="font-bold text-textBright">
           {shownName(name)}
         </strong>{" "}
         from Your Library.{tail}
       </p>
       <div className="mt-6 flex justify-end gap-3">
-        <button type="button" onClick={onClose} className={cn(secondaryButton, "text-[#3a3a3a] hover:text-[#000]")}>
+        <button type="button" onClick={onClose} className={secondaryButton}>
           Cancel
         </button>
         <button type="button" onClick={onConfirm} disabled={busy} className={dangerButton} data-autofocus>
@@ -311,7 +309,7 @@ export function EditPlaylistDialog({
             </button>
           )}
           {upload.error && (
-            <p role="alert" className="mt-2 max-w-[180px] text-xs text-[#ff9aa5]">
+            <p role="alert" className="mt-2 max-w-[180px] text-xs text-[#ff9aa5] in-data-[theme=light]:text-[#b3263a]">
               {upload.error}
             </p>
           )}
