@@ -497,8 +497,10 @@ async function openSignedIn(expect: ExpectStatic, variant: Variant): Promise<{ p
 // case ran last, and its polls throw once that case has ended.
 describe.concurrent("the route sweep", () => {
   // On two busy cores one variant takes about four minutes; on a machine loaded far past its
-  // cores (three test runs side by side) six to more than ten.
-  it.for(variants)("finds nothing new on any route or state in the $theme theme at $width×$height", { timeout: 1_200_000 }, async (variant, { expect }) => {
+  // cores (three test runs side by side) six to more than ten, and over twenty beside a build of
+  // the client on every core. Every step has its own limit (stepMs), so this one only ends a
+  // sweep that goes on without hanging anywhere.
+  it.for(variants)("finds nothing new on any route or state in the $theme theme at $width×$height", { timeout: 2_400_000 }, async (variant, { expect }) => {
     const findings: SweptFinding[] = [];
     const { page: signedIn, token } = await openSignedIn(expect, variant);
     findings.push(...(await sweepRoutes(signedIn, variant, routes.filter((route) => route.access === "signedIn"))));
