@@ -1,4 +1,4 @@
-import { act, fireEvent, screen, waitFor } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { Route, Routes } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { apiEndpoints, type ApiResult } from "@/api";
@@ -16,6 +16,7 @@ import { notAvailableOfflineMessage } from "./EntityPage";
 import { artistMeta } from "../screens/ArtistScreen";
 import { genrePageNumber, loadGenrePage } from "../api/genre";
 import { appendNewTracks, GenreScreen } from "../screens/GenreScreen";
+import { LyricsText } from "../components/LyricsText";
 import { FollowArtistButton } from "./FollowArtistButton";
 import { genreCatalog, genreKey, genreSlug } from "./genres";
 
@@ -314,5 +315,20 @@ describe("album screen download", () => {
     expect(Object.keys(index.tracks).sort()).toEqual([1, 2, 3].map((n) => trackView(n).id));
     expect(await screen.findByRole("button", { name: "Downloading Night Drive. Click to cancel." })).toBeInTheDocument();
     expect(toasts).toContainEqual({ message: "Downloading Night Drive" });
+  });
+});
+
+describe("a song's plain lyrics", () => {
+  it("of 6,000 lines draw only the lines near the view, in order", () => {
+    const text = Array.from({ length: 6000 }, (_, i) => (i % 4 === 3 ? "" : `Verse ${i}`)).join("\n");
+    const { container } = render(
+      <main className="overflow-y-auto">
+        <LyricsText text={text} />
+      </main>,
+    );
+    const drawn = Array.from(container.querySelectorAll("p"), (line) => line.textContent);
+    expect(drawn.length).toBeGreaterThan(10);
+    expect(drawn.length).toBeLessThan(100);
+    expect(drawn.slice(0, 5)).toEqual(["Verse 0", "Verse 1", "Verse 2", "", "Verse 4"]);
   });
 });
