@@ -5,6 +5,7 @@ export {
   buildApiUrl,
   createApiClient,
   defaultTimeoutMs,
+  readJson,
   type ApiClient,
   type ApiClientOptions,
   type ApiFailure,
