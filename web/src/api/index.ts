@@ -16,6 +16,7 @@ export {
   type TokenProvider,
 } from "./client";
 export { toTrackView, toTrackViews, type TrackView } from "./trackView";
+export { clampNullableText, clampText, displayTextMax } from "./displayBounds";
 export {
   isLinuxUserAgent,
   isMacUserAgent,

@@ -184,6 +184,19 @@ describe("genre screen", () => {
     expect(fetchFeed).not.toHaveBeenCalled();
   });
 
+  it("draws a bounded page of a feed past any real one", async () => {
+    // Within the size of a read (a megabyte), yet hundreds of cards and texts of 200 kB.
+    const long = "M".repeat(200_000);
+    const lists = (texts: boolean) =>
+      Array.from({ length: 300 }, (_, i) => ({ id: `pl${i}`, title: texts && i === 0 ? long : `List ${i}`, subtitle: texts && i === 1 ? long : "", artworkUrl: null }));
+    const singers = Array.from({ length: 300 }, (_, i) => ({ id: `a${i}`, name: `Singer ${i}`, imageUrl: null }));
+    installFakeService({ ...noLikes, "GET /api/v1/genres/rnb": () => feed({ genre: { slug: "rnb", name: long, artworkUrl: null }, playlists: lists(true), albums: lists(false), artists: singers }) });
+    renderBrowse(genreRoute, "/genre/rnb");
+    expect(await screen.findAllByText("List 1")).toHaveLength(2);
+    expect(document.body.textContent!.length).toBeLessThan(100_000);
+    expect(document.body.querySelectorAll("*").length).toBeLessThan(5_000);
+  });
+
   it("appends only songs not listed yet", () => {
     const listed = [trackView(1), trackView(2)];
     expect(appendNewTracks(listed, [trackView(2), trackView(3), trackView(3)]).map((t) => t.id)).toEqual([1, 2, 3].map((n) => trackView(n).id));
