@@ -145,6 +145,39 @@ describe("answers", () => {
     });
   });
 
+  describe("with no size of its own", () => {
+    // Every read is bounded: one that names no size takes the client's.
+    const sized = (bytes: number, status = 200) => () => new Response(JSON.stringify({ name: "x".repeat(bytes - 11) }), { status });
+    const boundedClient = (answer: FetchAnswer, defaultMaxBytes?: number) =>
+      createApiClient({ baseUrl: base, fetchImpl: recordingFetch(answer).fetchImpl, tokens: staticTokens(), defaultMaxBytes });
+
+    it.each([
+      ["an answer within the client's size", sized(100), 100, undefined, { ok: true }],
+      ["an answer past the client's size", sized(101), 100, undefined, { ok: false, failure: { code: "too_large" } }],
+      ["an answer past the client's size, within the call's", sized(150), 100, 200, { ok: true }],
+      ["an answer within the client's size, past the call's", sized(150), 200, 100, { ok: false, failure: { code: "too_large" } }],
+      ["an error answer whose body is past the client's size", sized(101, 500), 100, undefined, { ok: false, failure: { code: "http_error", httpStatus: 500 } }],
+    ])("%s", async (_, answer, clientBytes, callBytes, expected) => {
+      const parse = vi.spyOn(JSON, "parse");
+      const client = boundedClient(answer, clientBytes);
+      expect(await client.request({ path: "/p", schema: Thing, maxBytes: callBytes })).toMatchObject(expected);
+      expect(parse.mock.calls.every(([text]) => text.length <= Math.max(clientBytes, callBytes ?? 0))).toBe(true);
+      parse.mockRestore();
+    });
+
+    it("an error's sentence past any real one is cut", async () => {
+      const answer = () => jsonResponse({ error: { code: "bad", message: "word ".repeat(10_000) } }, 400);
+      const result = await boundedClient(answer).request({ path: "/p", schema: Thing });
+      expect(result).toMatchObject({ ok: false, failure: { code: "bad", httpStatus: 400 } });
+      expect(result.ok ? "" : result.failure.message).toHaveLength(500);
+    });
+
+    it("the client's own size is some megabytes: no answer of the service comes near, none grows without end", async () => {
+      expect(await boundedClient(sized(4_000_000)).request({ path: "/p", schema: Thing })).toMatchObject({ ok: true });
+      expect(await boundedClient(sized(40_000_000)).request({ path: "/p", schema: Thing })).toMatchObject({ ok: false, failure: { code: "too_large" } });
+    });
+  });
+
   it("does not read the body of a call without a schema", async () => {
     const { client } = clientWith(() => new Response(null, { status: 204 }));
     expect(await client.request({ path: "/p" })).toEqual({ ok: true, value: undefined });

@@ -28,6 +28,8 @@ export interface ApiClientOptions {
   tokens?: TokenProvider;
   clientVersion?: string;
   defaultTimeoutMs?: number;
+  /** The most bytes of an answer whose call names no `maxBytes`; `answerMaxBytes` by default. */
+  defaultMaxBytes?: number;
 }
 
 export type QueryValue = string | number | boolean | null | undefined | readonly (string | number)[];
@@ -46,8 +48,8 @@ export interface RequestOptions<S extends z.ZodTypeAny | undefined = undefined> 
   cache?: RequestCache;
   /**
    * The most bytes an answer may have: a longer one is not read further nor parsed, and fails
-   * with "too_large". For answers whose size the service does not bound and whose whole
-   * parse and display would stall the page (lyrics).
+   * with "too_large". Every read is bounded: a call that names no size takes the client's
+   * (`defaultMaxBytes`); reads whose answers are drawn whole name a smaller one.
    */
   maxBytes?: number;
 }
@@ -59,6 +61,19 @@ export interface ApiClient {
 }
 
 export const defaultTimeoutMs = 20_000;
+
+/**
+ * The largest answer the client reads when a call names no size: far past any answer of the
+ * service (a library of thousands of songs is a few megabytes), so that a runaway one is
+ * refused before its parse holds the page and its memory.
+ */
+export const answerMaxBytes = 16 * 1024 * 1024;
+
+/** The largest error answer read; an error body is a code and a sentence. */
+const errorMaxBytes = 65_536;
+
+/** The service's error sentence as the page shows it: a runaway one is cut. */
+const errorMessageMaxLength = 500;
 
 export function apiFailure(
   code: string,
@@ -103,13 +118,10 @@ function retryAfterHeader(response: Response): number | null {
   return Number.isNaN(value) ? null : value;
 }
 
-/**
- * The body parsed as JSON. With `maxBytes`, a body that proves longer is neither read further
- * nor parsed: `tooLarge`.
- */
-async function readJson(response: Response, maxBytes?: number): Promise<{ ok: true; value: unknown } | { ok: false; tooLarge?: true }> {
+/** The body parsed as JSON; a body that proves longer than `maxBytes` is neither read further nor parsed: `tooLarge`. */
+export async function readJson(response: Response, maxBytes: number): Promise<{ ok: true; value: unknown } | { ok: false; tooLarge?: true }> {
   try {
-    const text = maxBytes === undefined ? await response.text() : await boundedText(response, maxBytes);
+    const text = await boundedText(response, maxBytes);
     if (text === null) return { ok: false, tooLarge: true };
     return { ok: true, value: JSON.parse(text) };
   } catch {
@@ -143,13 +155,14 @@ async function boundedText(response: Response, maxBytes: number): Promise<string
   return text + decoder.decode();
 }
 
-async function errorFailure(response: Response): Promise<ApiFailure> {
+async function errorFailure(response: Response, maxBytes: number): Promise<ApiFailure> {
   const headerValue = retryAfterHeader(response);
-  const json = await readJson(response);
+  const json = await readJson(response, Math.min(maxBytes, errorMaxBytes));
   const body = json.ok ? ApiErrorBody.safeParse(json.value) : null;
   if (body?.success) {
     const { code, message, retryAfterSeconds, details } = body.data.error;
-    return apiFailure(code, message, response.status, retryAfterSeconds ?? headerValue, details);
+    const shown = message.length > errorMessageMaxLength ? `${message.slice(0, errorMessageMaxLength - 1)}…` : message;
+    return apiFailure(code, shown, response.status, retryAfterSeconds ?? headerValue, details);
   }
   return apiFailure("http_error", `Request failed (${response.status})`, response.status, headerValue);
 }
@@ -165,6 +178,7 @@ function abortError(): DOMException {
 export function createApiClient(options: ApiClientOptions): ApiClient {
   const { baseUrl, tokens, clientVersion } = options;
   const clientTimeoutMs = options.defaultTimeoutMs ?? defaultTimeoutMs;
+  const clientMaxBytes = options.defaultMaxBytes ?? answerMaxBytes;
   let renewal: Promise<RefreshOutcome> | null = null;
 
   function renew(provider: TokenProvider): Promise<RefreshOutcome> {
@@ -256,9 +270,10 @@ export function createApiClient(options: ApiClientOptions): ApiClient {
       response = renewed;
     }
 
-    if (!response.ok) return fail(await errorFailure(response));
+    const maxBytes = request.maxBytes ?? clientMaxBytes;
+    if (!response.ok) return fail(await errorFailure(response, maxBytes));
     if (!request.schema) return { ok: true, value: undefined };
-    const json = await readJson(response, request.maxBytes);
+    const json = await readJson(response, maxBytes);
     if (!json.ok) return fail(json.tooLarge ? failures.tooLarge() : failures.malformed());
     const parsed = request.schema.safeParse(json.value);
     return parsed.success ? { ok: true, value: parsed.data } : fail(failures.mismatch());

@@ -5,6 +5,7 @@ export {
   buildApiUrl,
   createApiClient,
   defaultTimeoutMs,
+  readJson,
   type ApiClient,
   type ApiClientOptions,
   type ApiFailure,
@@ -15,6 +16,7 @@ export {
   type TokenProvider,
 } from "./client";
 export { toTrackView, toTrackViews, type TrackView } from "./trackView";
+export { clampNullableText, clampText, displayTextMax } from "./displayBounds";
 export {
   isLinuxUserAgent,
   isMacUserAgent,

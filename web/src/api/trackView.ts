@@ -1,6 +1,11 @@
 // The page's own copy of a track: exactly the fields of the track shape, so that the
-// player and the screens never keep extra keys of an answer.
+// player and the screens never keep extra keys of an answer, and its texts bounded as
+// every screen that lists tracks draws them.
 import type { Track } from "./contracts";
+import { clampNullableText, clampText } from "./displayBounds";
+
+/** The most artists a track keeps: far past any real song's credits. */
+export const trackArtistsMax = 50;
 
 export interface TrackView {
   id: string;
@@ -18,10 +23,10 @@ export interface TrackView {
 export function toTrackView(track: Track): TrackView {
   const view: TrackView = {
     id: track.id,
-    title: track.title,
-    artists: track.artists.map(({ id, name }) => ({ id, name })),
+    title: clampText(track.title),
+    artists: track.artists.slice(0, trackArtistsMax).map(({ id, name }) => ({ id, name: clampText(name) })),
     albumId: track.albumId,
-    albumTitle: track.albumTitle,
+    albumTitle: clampNullableText(track.albumTitle),
     artworkUrl: track.artworkUrl,
     durationMs: track.durationMs,
     isExplicit: track.isExplicit,

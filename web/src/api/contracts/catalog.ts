@@ -102,6 +102,13 @@ export type TrackLyrics = z.infer<typeof TrackLyrics>;
 export const lyricsMaxBytes = 524_288;
 export const lyricsMaxLines = 3_000;
 
+/**
+ * The largest answer of the reads a browsing screen draws whole (home, discover, genres,
+ * search): a real one is some tens of kilobytes; one past a megabyte is hundreds of shelves or
+ * texts no screen can show, refused unread rather than parsed and drawn.
+ */
+export const browseMaxBytes = 1_048_576;
+
 export const LyricLine = z.object({ timeMs: nullableCount(), text: z.string() });
 export type LyricLine = z.infer<typeof LyricLine>;
 

@@ -19,6 +19,7 @@ import {
   StationDeleted,
   TrackDetail,
   TrackLyrics,
+  browseMaxBytes,
   lyricsMaxBytes,
   type RadioSeedType,
   type RadioTune,
@@ -31,18 +32,21 @@ export const fetchSongs = (ids: readonly string[]) => call("/api/v1/songs", Song
 export const fetchOfflineSource = (id: string) =>
   call("/api/v1/songs", SongsResponse, { query: { ids: id, purpose: "offline" } });
 
-export const search = (q: string) => call("/api/v1/search", SearchResponse, { query: { q } });
+// Reads drawn whole by the browsing screens.
+const drawnWhole = { maxBytes: browseMaxBytes };
 
-export const fetchHome = () => call("/api/v1/home", HomeResponse);
+export const search = (q: string) => call("/api/v1/search", SearchResponse, { ...drawnWhole, query: { q } });
 
-export const fetchRecentlyPlayed = () => call("/api/v1/home/recently-played", RecentlyPlayedResponse);
+export const fetchHome = () => call("/api/v1/home", HomeResponse, drawnWhole);
 
-export const fetchDiscover = () => call("/api/v1/discover", DiscoverResponse);
+export const fetchRecentlyPlayed = () => call("/api/v1/home/recently-played", RecentlyPlayedResponse, drawnWhole);
 
-export const fetchGenres = () => call("/api/v1/genres", GenresResponse);
+export const fetchDiscover = () => call("/api/v1/discover", DiscoverResponse, drawnWhole);
+
+export const fetchGenres = () => call("/api/v1/genres", GenresResponse, drawnWhole);
 
 export const fetchGenreFeed = (slug: string, page: number) =>
-  call(apiPath`/api/v1/genres/${slug}`, GenreFeedResponse, { query: { page } });
+  call(apiPath`/api/v1/genres/${slug}`, GenreFeedResponse, { ...drawnWhole, query: { page } });
 
 export const fetchTrackDetail = (id: string) => call(apiPath`/api/v1/tracks/${id}`, TrackDetail);
 

@@ -342,3 +342,22 @@ describe("lyrics past any real song", () => {
     expect(await read()).toMatchObject(expected);
   });
 });
+
+describe("browsing answers drawn whole", () => {
+  // A home, discover or genre answer of a megabyte is hundreds of shelves: refused unread.
+  const shelf = (bytes: number) => ({ title: "s".repeat(bytes), items: [] });
+  const home = (bytes: number) => ({ recentlyPlayed: [], madeForYou: [], shelves: [shelf(bytes)], suggested: [] });
+  const discover = (bytes: number) => ({ topArtists: [], trending: [], charts: [], newReleases: [], featuredPlaylists: [], pad: "p".repeat(bytes) });
+  it.each([
+    ["a home of 1.1 MB", () => jsonResponse(home(1_100_000)), () => api.fetchHome(), { ok: false, failure: { code: "too_large" } }],
+    ["a home of 900 kB", () => jsonResponse(home(900_000)), () => api.fetchHome(), { ok: true }],
+    ["a discover of 1.1 MB", () => jsonResponse(discover(1_100_000)), () => api.fetchDiscover(), { ok: false, failure: { code: "too_large" } }],
+    ["recently played of 1.1 MB", () => jsonResponse({ recentlyPlayed: [], pad: "p".repeat(1_100_000) }), () => api.fetchRecentlyPlayed(), { ok: false, failure: { code: "too_large" } }],
+    ["a genre list of 1.1 MB", () => jsonResponse({ genres: [], pad: "p".repeat(1_100_000) }), () => api.fetchGenres(), { ok: false, failure: { code: "too_large" } }],
+    ["a genre's page of 1.1 MB", () => jsonResponse({ pad: "p".repeat(1_100_000) }), () => api.fetchGenreFeed("pop", 1), { ok: false, failure: { code: "too_large" } }],
+    ["a search of 1.1 MB", () => jsonResponse({ pad: "p".repeat(1_100_000) }), () => api.search("a"), { ok: false, failure: { code: "too_large" } }],
+  ])("%s", async (_, answer, read, expected) => {
+    vi.stubGlobal("fetch", recordingFetch(answer).fetchImpl);
+    expect(await read()).toMatchObject(expected);
+  });
+});

@@ -124,6 +124,7 @@ describe("requestSearch", () => {
     ["a service failure", () => jsonResponse({ error: { code: "internal" } }, 500), 500, null],
     ["a body of another shape", () => jsonResponse({ query: "x", tracks: "none" }), 502, null],
     ["a body that is no JSON", () => new Response("<html>", { status: 200 }), 502, null],
+    ["a body past a megabyte, read no further", () => jsonResponse({ ...answer("x"), padding: "p".repeat(1_100_000) }), 502, null],
   ])("turns %s into a SearchRequestError", async (_, reply, status, retryAfterSeconds) => {
     serve(reply);
     const failure = await requestSearch("x").catch((error: unknown) => error);

@@ -1,8 +1,8 @@
 // The search request shared by the title bar's box and the search screen: one cache of
 // recent answers and one request in flight per normalised query. A caller's abort signal
 // only detaches that caller; the shared request runs on for the others.
-import { desktopApiFetch } from "@/api";
-import { SearchResponse } from "@/api/contracts";
+import { desktopApiFetch, readJson } from "@/api";
+import { browseMaxBytes, SearchResponse } from "@/api/contracts";
 
 export const searchCacheTtlMs = 60_000;
 export const searchCacheLimit = 50;
@@ -94,13 +94,9 @@ async function fetchSearch(query: string): Promise<SearchResponse> {
     response.body?.cancel().catch(() => undefined);
     throw new SearchRequestError(response.status, retryAfterOf(response));
   }
-  let body: unknown;
-  try {
-    body = await response.json();
-  } catch {
-    throw new SearchRequestError(502, null);
-  }
-  const parsed = SearchResponse.safeParse(body);
+  const body = await readJson(response, browseMaxBytes);
+  if (!body.ok) throw new SearchRequestError(502, null);
+  const parsed = SearchResponse.safeParse(body.value);
   if (!parsed.success) throw new SearchRequestError(502, null);
   return parsed.data;
 }

@@ -189,6 +189,34 @@ describe("HomeScreen", () => {
     expect(probe.params.id).toBe("AC/DC");
   });
 
+  describe("an answer past any real home", () => {
+    // Whatever the service sends, the screen draws a bounded page, and what it bounds still shows.
+    const mega = "M".repeat(1_000_000);
+    const cards = (count: number) => Array.from({ length: count }, (_, i) => catalogItem({ providerTrackId: `t${i}`, title: `Card ${i}` }));
+    const shelves = (count: number, each: number) => Array.from({ length: count }, (_, i) => ({ title: `Shelf ${i}`, items: cards(each) }));
+    const mixes = (count: number, subtitle = "") =>
+      Array.from({ length: count }, (_, i) => ({ id: `m${i}`, title: `Mix ${i}`, subtitle, artworkUrl: null, href: `/playlist/m${i}` }));
+    const songs = (count: number, title?: string) => Array.from({ length: count }, (_, i) => ({ ...asTrack(i + 1), ...(title ? { title } : {}) }));
+    const noDiscover = { topArtists: [], trending: [], charts: [], newReleases: [], featuredPlaylists: [] };
+
+    it.each([
+      ["a shelf titled with a megabyte", home({ shelves: [{ eyebrow: mega, title: mega, items: cards(20) }] }), "Card 19"],
+      ["200 shelves", home({ shelves: shelves(200, 2) }), "Shelf 0"],
+      ["a shelf of 3,000 cards", home({ shelves: shelves(1, 3000) }), "Card 0"],
+      ["a card of a megabyte's title and subtitle and 5,000 artists", home({ shelves: [{ title: "Shelf 0", items: [catalogItem({ title: mega, subtitle: mega, artistNames: Array.from({ length: 5000 }, (_, i) => `Artist ${i}`) })] }] }), "Shelf 0"],
+      ["3,000 mixes made for you, each with a megabyte's subtitle", home({ madeForYou: mixes(3000, mega) }), "Mix 0"],
+      ["a song played recently titled with a megabyte", home({ recentlyPlayed: songs(1, mega) }), "Artist 1"],
+      ["3,000 suggested songs", home({ suggested: songs(3000) }), "Suggested for you"],
+    ])("%s", async (_, answer, shown) => {
+      vi.spyOn(apiEndpoints, "fetchHome").mockResolvedValue({ ok: true, value: answer as HomeResponse });
+      vi.spyOn(apiEndpoints, "fetchDiscover").mockResolvedValue({ ok: true, value: noDiscover });
+      renderBrowse(<HomeScreen />, "/home", testQueryClient());
+      expect((await screen.findAllByText(shown)).length).toBeGreaterThan(0);
+      expect(document.body.textContent!.length).toBeLessThan(100_000);
+      expect(document.body.querySelectorAll("*").length).toBeLessThan(5_000);
+    });
+  });
+
   it("shows the failure with a retry", async () => {
     clearAccessTokenCache();
     createFakeBridge({ auth_access_token: () => "tok" });

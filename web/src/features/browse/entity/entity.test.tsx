@@ -1,4 +1,4 @@
-import { act, fireEvent, screen, waitFor } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { Route, Routes } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { apiEndpoints, type ApiResult } from "@/api";
@@ -16,6 +16,7 @@ import { notAvailableOfflineMessage } from "./EntityPage";
 import { artistMeta } from "../screens/ArtistScreen";
 import { genrePageNumber, loadGenrePage } from "../api/genre";
 import { appendNewTracks, GenreScreen } from "../screens/GenreScreen";
+import { LyricsText } from "../components/LyricsText";
 import { FollowArtistButton } from "./FollowArtistButton";
 import { genreCatalog, genreKey, genreSlug } from "./genres";
 
@@ -183,6 +184,19 @@ describe("genre screen", () => {
     expect(fetchFeed).not.toHaveBeenCalled();
   });
 
+  it("draws a bounded page of a feed past any real one", async () => {
+    // Within the size of a read (a megabyte), yet hundreds of cards and texts of 200 kB.
+    const long = "M".repeat(200_000);
+    const lists = (texts: boolean) =>
+      Array.from({ length: 300 }, (_, i) => ({ id: `pl${i}`, title: texts && i === 0 ? long : `List ${i}`, subtitle: texts && i === 1 ? long : "", artworkUrl: null }));
+    const singers = Array.from({ length: 300 }, (_, i) => ({ id: `a${i}`, name: `Singer ${i}`, imageUrl: null }));
+    installFakeService({ ...noLikes, "GET /api/v1/genres/rnb": () => feed({ genre: { slug: "rnb", name: long, artworkUrl: null }, playlists: lists(true), albums: lists(false), artists: singers }) });
+    renderBrowse(genreRoute, "/genre/rnb");
+    expect(await screen.findAllByText("List 1")).toHaveLength(2);
+    expect(document.body.textContent!.length).toBeLessThan(100_000);
+    expect(document.body.querySelectorAll("*").length).toBeLessThan(5_000);
+  });
+
   it("appends only songs not listed yet", () => {
     const listed = [trackView(1), trackView(2)];
     expect(appendNewTracks(listed, [trackView(2), trackView(3), trackView(3)]).map((t) => t.id)).toEqual([1, 2, 3].map((n) => trackView(n).id));
@@ -314,5 +328,20 @@ describe("album screen download", () => {
     expect(Object.keys(index.tracks).sort()).toEqual([1, 2, 3].map((n) => trackView(n).id));
     expect(await screen.findByRole("button", { name: "Downloading Night Drive. Click to cancel." })).toBeInTheDocument();
     expect(toasts).toContainEqual({ message: "Downloading Night Drive" });
+  });
+});
+
+describe("a song's plain lyrics", () => {
+  it("of 6,000 lines draw only the lines near the view, in order", () => {
+    const text = Array.from({ length: 6000 }, (_, i) => (i % 4 === 3 ? "" : `Verse ${i}`)).join("\n");
+    const { container } = render(
+      <main className="overflow-y-auto">
+        <LyricsText text={text} />
+      </main>,
+    );
+    const drawn = Array.from(container.querySelectorAll("p"), (line) => line.textContent);
+    expect(drawn.length).toBeGreaterThan(10);
+    expect(drawn.length).toBeLessThan(100);
+    expect(drawn.slice(0, 5)).toEqual(["Verse 0", "Verse 1", "Verse 2", "", "Verse 4"]);
   });
 });

@@ -16,6 +16,7 @@ beforeEach(() => {
 
 describe("DiscoverScreen", () => {
   const emptyDiscover = { topArtists: [], trending: [], charts: [], newReleases: [], featuredPlaylists: [] };
+  const emptyCard = { provider: "tarvello", entityType: "track", subtitle: "", artistNames: [], albumTitle: null, artworkUrl: null, durationMs: null, releaseYear: null, language: null, permaUrl: null };
 
   it("shows only the suggested grid and its line when the catalogue is empty", async () => {
     installFakeService({
@@ -27,6 +28,19 @@ describe("DiscoverScreen", () => {
     expect(await screen.findByText("Song 1")).toBeInTheDocument();
     expect(screen.queryByRole("heading", { name: "Trending now" })).toBeNull();
     expect(screen.queryByText("Nothing to discover yet")).toBeNull();
+  });
+
+  it("draws a bounded page of an answer past any real one, and shows it", async () => {
+    // Within the size of a read (a megabyte), yet thousands of cards and a text of 400 kB.
+    const card = (i: number) => ({ ...emptyCard, providerTrackId: `t${i}`, title: i === 0 ? "M".repeat(400_000) : `Card ${i}` });
+    installFakeService({
+      "GET /api/v1/discover": () => ({ ...emptyDiscover, trending: Array.from({ length: 2000 }, (_, i) => card(i)) }),
+      "GET /api/v1/home": () => ({ recentlyPlayed: [], madeForYou: [], shelves: [], suggested: [] }),
+    });
+    renderBrowse(<DiscoverScreen />, "/discover");
+    expect(await screen.findByText("Card 1")).toBeInTheDocument();
+    expect(document.body.textContent!.length).toBeLessThan(100_000);
+    expect(document.body.querySelectorAll("*").length).toBeLessThan(5_000);
   });
 
   it("says there is nothing to discover with neither shelves nor suggestions", async () => {

@@ -7,6 +7,7 @@ import { useTrackLyricsQuery, useTrackQuery, useTrackRecommendationsQuery } from
 import type { ArtistSummary, TrackDetail } from "@/api/contracts";
 import { AppLink, cn, NowPlayingBars } from "@/design";
 import { formatDuration } from "@/features/player";
+import { LyricsText } from "../components/LyricsText";
 import { focusRing } from "../components/styles";
 import { bareId, EntityHeader, EntityTrackList, segmentPath, TrackContextMenu, useEntityPlayback } from "@/features/songs";
 import { albumEntry, artistEntry, CardSection, EntityPage, OwnerLink, PageSection } from "../entity/EntityPage";
@@ -27,7 +28,7 @@ function Lyrics({ id }: { id: string }) {
       {lyrics.isLoading ? (
         <div aria-label="Loading lyrics" className="h-40 animate-pulse rounded-xl bg-white/6 motion-reduce:animate-none" />
       ) : lyrics.data ? (
-        <p className="whitespace-pre-wrap text-lg leading-relaxed text-textBase">{lyrics.data}</p>
+        <LyricsText text={lyrics.data} />
       ) : (
         <p className="text-textMuted">{noLyricsMessage}</p>
       )}

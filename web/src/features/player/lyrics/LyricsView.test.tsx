@@ -5,7 +5,7 @@ import { jsonResponse } from "@/testing/fetch";
 import { playingQueue } from "@/testing/player";
 import { installFakeService, type FakeService } from "@/testing/service";
 import { usePlayerStore } from "../playerStore";
-import { findActiveLyricLine, LyricsView } from "./LyricsView";
+import { findActiveLyricLine, lyricLeadMs, LyricsView } from "./LyricsView";
 
 const line = (timeMs: number | null, text: string) => ({ timeMs, text });
 const timed = [line(0, "Line 0"), line(5000, "Line 1"), line(9000, "Line 2")];
@@ -32,7 +32,9 @@ beforeEach(() => {
   });
   vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(300);
   HTMLElement.prototype.scrollTo = function (options?: ScrollToOptions | number) {
-    const { top = 0, behavior = "auto" } = options as ScrollToOptions;
+    const { top = 0, behavior } = options as ScrollToOptions;
+    // The line list writes back the place it holds, asking no behaviour: not a scroll of the view.
+    if (behavior === undefined) return;
     scrolls.push({ top, behavior });
   } as typeof HTMLElement.prototype.scrollTo;
 });
@@ -118,6 +120,40 @@ describe("synced lyrics", () => {
     await screen.findByRole("region", { name: "Lyrics" });
     expect(screen.queryAllByRole("button")).toEqual([]);
     expect(screen.getByText("Line 1").tagName).toBe("P");
+  });
+});
+
+describe("long lyrics", () => {
+  // Up to the limit a song may hold thousands of lines; drawing them all (again with every tick
+  // of the progress) stalls the page, so only those near the view exist.
+  // A line every 60 ms: all of them within the song's 200 s.
+  const many = (count: number, synced: boolean) =>
+    Array.from({ length: count }, (_, i) => line(synced ? i * 60 : null, `Line ${i}`));
+  const drawn = () => screen.queryAllByText(/^Line \d+$/).length;
+
+  it.each([
+    ["2,900 synced lines", true],
+    ["3,000 unsynced lines", false],
+  ])("%s draw only those near the view", async (_, synced) => {
+    serve(() => ({ synced, lines: many(synced ? 2900 : 3000, synced) }));
+    render(<LyricsView trackId="a" />);
+    await screen.findByRole("region", { name: "Lyrics" });
+    expect(drawn()).toBeGreaterThan(5);
+    expect(drawn()).toBeLessThan(100);
+  });
+
+  it("the active line far down is drawn, current and followed; a click on it seeks", async () => {
+    serve(() => ({ synced: true, lines: many(2900, true) }));
+    usePlayerStore.setState({ progress: 2000 * 60 - lyricLeadMs });
+    render(<LyricsView trackId="a" />);
+    await screen.findByRole("region", { name: "Lyrics" });
+    expect(current()).toBe("Line 2000");
+    expect(drawn()).toBeLessThan(100);
+    expect(scrolls).toEqual([{ top: 2000 * 100 - 100, behavior: "auto" }]);
+    at(2001 * 60 - lyricLeadMs);
+    expect(current()).toBe("Line 2001");
+    fireEvent.click(screen.getByRole("button", { name: "Line 2001" }));
+    expect(usePlayerStore.getState().pendingSeekMs).toBe(2001 * 60);
   });
 });
 

@@ -1,5 +1,8 @@
 // The lyrics of one track. Synced lyrics highlight the line being sung, keep it in view and
 // let the user jump to a line; the user's own scrolling pauses that for a few seconds.
+// Only the lines in view (and a few either side) are drawn: a song's thousands of lines
+// drawn whole, and drawn again with every tick of the progress, would stall the page.
+import { defaultRangeExtractor, observeElementRect, useVirtualizer, type Range } from "@tanstack/react-virtual";
 import { useReducedMotion } from "framer-motion";
 import { useCallback, useEffect, useLayoutEffect, useRef, useState } from "react";
 import { loadSyncedLyrics } from "../api/syncedLyrics";
@@ -16,6 +19,11 @@ type LoadState = { status: "loading" } | { status: "ready"; synced: boolean; lin
 export const lyricLeadMs = 250;
 /** How long the user's own scrolling holds the automatic scrolling back. */
 export const lyricScrollPauseMs = 3000;
+
+/** A line of one row as drawn (1.5rem text, snug leading); wrapped lines are measured. */
+const lineEstimatePx = 33;
+const lineGapPx = 16;
+const overscan = 6;
 
 /** The last line that has started by `timeMs` (lines without a time never have), or -1. */
 export function findActiveLyricLine(lines: readonly LyricLine[], timeMs: number): number {
@@ -69,8 +77,14 @@ export function LyricsView({ trackId, onAvailability }: { trackId: string; onAva
   const { progressMs } = usePlaybackProgress();
   const canSeek = usePlayerStore((s) => s.nowPlaying !== null && s.status !== "loading" && !isJamControlDenied(s));
 
-  const containerRef = useRef<HTMLDivElement>(null);
+  const containerRef = useRef<HTMLDivElement | null>(null);
+  const [container, setContainer] = useState<HTMLDivElement | null>(null);
+  const attachContainer = useCallback((node: HTMLDivElement | null) => {
+    containerRef.current = node;
+    setContainer(node);
+  }, []);
   const lineRefs = useRef<(HTMLElement | null)[]>([]);
+  const focusedLine = useRef<number | null>(null);
   const scrolledBefore = useRef(false);
   const pausedUntil = useRef(0);
   const resumeTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
@@ -80,6 +94,34 @@ export function LyricsView({ trackId, onAvailability }: { trackId: string; onAva
   const synced = ready?.synced ?? false;
   const lines = ready?.lines ?? [];
   const active = synced ? findActiveLyricLine(lines, progressMs + lyricLeadMs) : -1;
+  // The active line (read by the automatic scrolling) and the focused one stay drawn wherever they are.
+  const rangeExtractor = useCallback(
+    (range: Range) => {
+      const indexes = defaultRangeExtractor(range);
+      for (const kept of [active, focusedLine.current]) {
+        if (kept !== null && kept >= 0 && kept < range.count && !indexes.includes(kept)) indexes.push(kept);
+      }
+      return indexes.sort((a, b) => a - b);
+    },
+    [active],
+  );
+  // Where the first line starts in the region: below 30 % of the window's height for synced lyrics.
+  const padPx = synced ? Math.round((window.innerHeight || 800) * 0.3) : 24;
+  const virtualizer = useVirtualizer({
+    count: lines.length,
+    getScrollElement: () => container,
+    estimateSize: () => lineEstimatePx,
+    gap: lineGapPx,
+    overscan,
+    scrollMargin: padPx,
+    rangeExtractor,
+    // Until the region is laid out it counts as one window high, so the first lines are drawn at once.
+    initialRect: { width: 0, height: window.innerHeight || 800 },
+    observeElementRect: (instance, notify) =>
+      observeElementRect(instance, (rect) => notify(rect.height > 0 ? rect : { width: rect.width, height: window.innerHeight || 800 })),
+    // Unlaid-out lines (hidden, or no layout at all) keep the estimate rather than a height of 0.
+    measureElement: (element) => (element instanceof HTMLElement && element.offsetHeight > 0 ? element.offsetHeight : lineEstimatePx),
+  });
 
   useEffect(() => {
     scrolledBefore.current = false;
@@ -91,12 +133,13 @@ export function LyricsView({ trackId, onAvailability }: { trackId: string; onAva
     const container = containerRef.current;
     if (!synced || !container || Date.now() < pausedUntil.current) return;
     const line = active >= 0 ? lineRefs.current[active] : null;
-    const top = line ? Math.max(0, line.offsetTop - container.clientHeight / 3) : 0;
+    const lineTop = line ? line.offsetTop : active >= 0 ? (virtualizer.measurementsCache[active]?.start ?? 0) : 0;
+    const top = active >= 0 ? Math.max(0, lineTop - container.clientHeight / 3) : 0;
     const behavior: ScrollBehavior = !scrolledBefore.current || reduceMotion ? "auto" : "smooth";
     scrolledBefore.current = true;
     if (typeof container.scrollTo === "function") container.scrollTo({ top, behavior });
     else container.scrollTop = top;
-  }, [active, synced, reduceMotion, resumeCount]);
+  }, [active, synced, reduceMotion, resumeCount, virtualizer]);
 
   const pauseAutoScroll = useCallback(() => {
     pausedUntil.current = Date.now() + lyricScrollPauseMs;
@@ -127,19 +170,25 @@ export function LyricsView({ trackId, onAvailability }: { trackId: string; onAva
   const asButtons = synced && canSeek;
   return (
     <div
-      ref={containerRef}
+      ref={attachContainer}
       role="region"
       aria-label="Lyrics"
       tabIndex={asButtons ? undefined : 0}
       onWheel={pauseAutoScroll}
       onTouchMove={pauseAutoScroll}
       onKeyDown={pauseAutoScroll}
+      onFocus={(event) => {
+        const index = Number((event.target as HTMLElement).dataset.index);
+        focusedLine.current = Number.isInteger(index) ? index : null;
+      }}
       className="focus-ring scrollbar-none relative h-full overflow-y-auto [mask-image:linear-gradient(to_bottom,transparent,black_12%,black_88%,transparent)]"
     >
-      <div className={cn("flex flex-col gap-4 px-2 text-2xl font-bold leading-snug", synced ? "py-[30vh]" : "py-6")}>
-        {lines.map((line, index) => {
+      <div className="relative text-2xl font-bold leading-snug" style={{ height: virtualizer.getTotalSize() + 2 * padPx }}>
+        {virtualizer.getVirtualItems().map((item) => {
+          const index = item.index;
+          const line = lines[index]!;
           const className = cn(
-            "block w-full text-left",
+            "absolute inset-x-2 block text-left",
             !reduceMotion && "transition-colors duration-300",
             !synced
               ? "text-white/85"
@@ -150,14 +199,16 @@ export function LyricsView({ trackId, onAvailability }: { trackId: string; onAva
           );
           const ref = (element: HTMLElement | null) => {
             lineRefs.current[index] = element;
+            virtualizer.measureElement(element);
           };
           const current = index === active ? "true" : undefined;
+          const style = { top: item.start };
           return asButtons ? (
-            <button key={index} ref={ref} type="button" aria-current={current} onClick={() => seekTo(line.timeMs)} className={cn(className, "focus-ring rounded-md")}>
+            <button key={item.key} ref={ref} data-index={index} type="button" aria-current={current} onClick={() => seekTo(line.timeMs)} className={cn(className, "focus-ring rounded-md")} style={style}>
               {line.text}
             </button>
           ) : (
-            <p key={index} ref={ref} aria-current={current} className={className}>
+            <p key={item.key} ref={ref} data-index={index} aria-current={current} className={className} style={style}>
               {line.text}
             </p>
           );
