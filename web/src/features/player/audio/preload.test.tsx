@@ -101,3 +101,25 @@ describe("the next song readied", () => {
     expect(engine.preloadUrl.mock.calls.length).toBe(preloads);
   });
 });
+
+describe("the next song readied after the queue is put in another order", () => {
+  // The index and the queue's length stay; only which song comes next changes.
+  it.each([
+    { how: "the next song moved down", edit: () => player().reorderQueue(1, 2) },
+    { how: "another song moved up to next", edit: () => player().reorderQueue(2, 1) },
+    { how: "the songs ahead replaced by as many others", edit: () => player().setUpcomingQueue([player().queue[2], player().queue[1]]) },
+  ])("is the song that now comes next: $how", async ({ edit }) => {
+    answerSongsByUrl();
+    start();
+    const all = tracks("a", "b", "c");
+    play(all[0], all);
+    await settle();
+    act(() => engine.emit("playing"));
+    await settle();
+    expect(engine.idle.src).toBe(streamOf("b"));
+    act(edit);
+    await settle();
+    expect(player().queue[player().queueIndex + 1].track.id).toBe("c");
+    expect(engine.idle.src).toBe(streamOf("c"));
+  });
+});

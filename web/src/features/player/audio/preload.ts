@@ -1,5 +1,5 @@
 // Preloading the queue's next track into the idle element, from its stored copy or the
-// service's stream, whenever the queue or its index changes.
+// service's stream, whenever the queue, its order or its index changes.
 import { bareTrackId } from "@/api";
 import { decidePlaybackRecovery, mediaErrorCode, type RecoveryState } from "../playbackErrors";
 import { markUnplayableAhead, upcomingIndex } from "../store/upcoming";
@@ -99,7 +99,9 @@ export function startPreload(ctx: SessionContext, blobs: BlobUrls, urls: StreamU
     }
   };
   engine.addEventListener("preloaderror", onPreloadError);
-  const unsubscribe = store.subscribe((s) => [s.queueIndex, s.queue.length, s.repeatMode] as const, () => void preload(), { equalityFn: sameTuple });
+  // On the queue itself, not its length: a song moved up to next, or the next one moved down,
+  // leaves the index and the length as they were.
+  const unsubscribe = store.subscribe((s) => [s.queueIndex, s.queue, s.repeatMode] as const, () => void preload(), { equalityFn: sameTuple });
   // Each turn of a repeated song takes the copy readied for it, so the next turn is readied anew.
   // So does the song playing when it is loaded again (a retry, a stall recovered, the audio
   // graph made anew): that load takes the element its next song was readied in, which would
