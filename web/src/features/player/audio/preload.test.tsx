@@ -75,6 +75,57 @@ describe("a next song whose stream fails as it is readied", () => {
   });
 });
 
+describe("a next song whose failure is learnt only at the crossfade point", () => {
+  /** The element the change gave the song fails to decode it (a failure the policy does not check the connection for). */
+  const activeFails = async () => {
+    engine.active.error = { code: 3 };
+    act(() => engine.emit("error"));
+    await settle();
+  };
+
+  // Never heard, the song before it still sounds while the failure policy tries it again and
+  // passes over it: each of those changes fades from that song as the crossfade would have.
+  it.each([
+    { how: "never heard, the song before still sounding", heard: false, retryImmediate: false },
+    { how: "heard before it failed", heard: true, retryImmediate: true },
+  ])("is tried again and passed over with the crossfade's fade when $how", async ({ heard, retryImmediate }) => {
+    answerSongsByUrl();
+    start();
+    const all = tracks("a", "b", "c");
+    play(all[0], all);
+    await settle();
+    act(() => engine.emit("playing"));
+    await settle();
+    act(() => engine.emit("crossfadeTrigger"));
+    await settle();
+    const crossfade = player().crossfadeDurationMs;
+    expect(engine.playUrl).toHaveBeenLastCalledWith(streamOf("b"), crossfade, false, 0);
+    if (heard) act(() => engine.emit("playing"));
+    await activeFails();
+    await act(async () => vi.advanceTimersByTimeAsync(playbackRecoveryPolicy.retryDelayMs));
+    await settle();
+    expect(engine.playUrl).toHaveBeenLastCalledWith(streamOf("b"), crossfade, retryImmediate, 0);
+    await activeFails();
+    expect(player()).toMatchObject({ nowPlaying: { id: "c" }, error: { code: "track_unavailable", trackId: "b" } });
+    expect(engine.playUrl).toHaveBeenLastCalledWith(streamOf("c"), crossfade, false, 0);
+  });
+
+  it("is still passed over after the song playing was loaded again by a retry", async () => {
+    await bFailsAhead(["b", "c"]);
+    expect(engine.preloadUrl).toHaveBeenLastCalledWith(streamOf("c"));
+    act(() => player().reportError("decode"));
+    await act(async () => vi.advanceTimersByTimeAsync(playbackRecoveryPolicy.retryDelayMs));
+    await settle();
+    expect(engine.playUrl).toHaveBeenLastCalledWith(streamOf("a"), expect.any(Number), true, 0);
+    act(() => engine.emit("playing"));
+    await settle();
+    act(() => engine.emit("crossfadeTrigger"));
+    await settle();
+    expect(player()).toMatchObject({ nowPlaying: { id: "c" }, error: { code: "track_unavailable", trackId: "b" } });
+    expect(engine.playUrl).toHaveBeenLastCalledWith(streamOf("c"), player().crossfadeDurationMs, false, 0);
+  });
+});
+
 describe("the next song readied", () => {
   it("is readied anew once the song playing, loaded again into the element it was readied in, plays", async () => {
     answerSongsByUrl();

@@ -129,6 +129,8 @@ describe("loading the current track", () => {
     play(track("a"));
     await settle();
     expect(engine.playUrl).toHaveBeenLastCalledWith(expect.stringMatching(/^blob:/), expect.any(Number), true, 0);
+    // Heard up to where it failed.
+    act(() => engine.emit("playing"));
     act(() =>
       usePlayerStore.setState({
         recovery: { ...player().recovery, failedTrackId: "a" },

@@ -111,9 +111,13 @@ export function createTrackLoader(ctx: SessionContext, blobs: BlobUrls, urls: St
       const startMs = state.loadStartMs ?? state.pendingRestore?.positionMs ?? 0;
       state.loadStartMs = null;
       state.pendingRestore = null;
+      // A retry of the song heard replaces it at once. One of a song never heard (its change
+      // failed as it readied it, the song before still sounding) comes as that change would have:
+      // the song heard fades out as it would have, never cut off by a failure of the next.
+      const immediate = immediateFade || (isRetry && state.heardTrackId === id);
       await blobs.handOver(url, async () => {
         if (latest.isPlaying) {
-          await engine.playUrl(url, latest.crossfadeDurationMs, immediateFade || isRetry, startMs);
+          await engine.playUrl(url, latest.crossfadeDurationMs, immediate, startMs);
           return;
         }
         const audio = engine.getActiveAudio();

@@ -634,13 +634,19 @@ describe("crossfade engine: fades", () => {
   });
 
   // The song after a refused one (the failure policy's retry, or the song after it) must fade
-  // from the song still heard, which sounds on in the idle element, not take that element over.
+  // from the song still heard, which sounds on in the idle element, not take that element over;
+  // a crossfade fits in what is left of that song, so that it ends faded out, not at level.
   it.each([
     { how: "at once", immediate: true, fadeSeconds: 0.05 },
     { how: "with a crossfade", immediate: false, fadeSeconds: 6 },
-  ])("changes $how after a refused song by fading out the song still heard, never cutting it off", async ({ immediate, fadeSeconds }) => {
+    { how: "with a crossfade, 2 s before the end of the song heard", immediate: false, fadeSeconds: 2, heardAt: 10 },
+  ])("changes $how after a refused song by fading out the song still heard, never cutting it off", async ({ immediate, fadeSeconds, heardAt }) => {
     const r = rig();
     const { playing } = await playRefusedAfterOne(r);
+    if (heardAt !== undefined) {
+      playing.metadata(12);
+      playing.tick(heardAt);
+    }
     // The web view leaves a refused element paused.
     const refused = r.active();
     refused.paused = true;
@@ -649,7 +655,7 @@ describe("crossfade engine: fades", () => {
     expect(r.active()).toBe(refused);
     expect([refused.src, refused.paused]).toEqual(["blob:2", false]);
     expect([playing.src, playing.paused]).toEqual(["blob:0", false]);
-    expect(r.gainOf(playing).calls.at(-1)).toEqual(["curve", 0.8, expect.closeTo(0.8 * Math.SQRT1_2, 3), expect.closeTo(0, 6), 10, fadeSeconds]);
+    expect(r.gainOf(playing).calls.at(-1)).toEqual(["curve", 0.8, expect.closeTo(0.8 * Math.SQRT1_2, 3), expect.closeTo(0, 6), r.ctx!.currentTime, fadeSeconds]);
     await vi.advanceTimersByTimeAsync(fadeSeconds * 1000 + 100);
     expect([playing.src, playing.paused]).toEqual(["", true]);
   });

@@ -796,7 +796,10 @@ export class CrossfadeEngine {
     }
 
     this.cancelFadeCleanup();
-    const fadeMs = immediate ? immediateFadeMs : crossfadeMs;
+    let fadeMs = immediate ? immediateFadeMs : crossfadeMs;
+    // After a change that failed, the song heard has only what is left of it to fade over.
+    const left = heardInIdle ? this.heardRemainingMs(outgoing.audio) : 0;
+    if (left > 0) fadeMs = Math.min(fadeMs, left);
     if (fadeMs > 0) {
       // Equal-power curves: the two songs' summed power stays level through the fade.
       const t = ctx.currentTime;
