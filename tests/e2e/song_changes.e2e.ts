@@ -333,6 +333,43 @@ describe("song changes as heard", () => {
         if (joins[0].measured) assert.ok(joins[0].gapMs <= 60 && joins[0].overlapMs <= 60, `the join: ${report}`);
         const heard = spans[0].reduce((sum, span) => sum + span.endMs - span.startMs, 0);
         assert.ok(heard >= 11_000 - 10 - 300, `the song heard ${heard} ms of its 11 s: ${report}`);
+        // Loaded again where its sound stopped, not where the position shown stood (which trails
+        // what is heard by more than a second): nothing of it is heard twice.
+        assert.ok(heard <= 11_000 + 300, `the song heard ${heard} ms of its 11 s: ${report}`);
+      } finally {
+        await player("s.pause()");
+        await clearFaults();
+      }
+    });
+  }
+
+  // A next song whose stream sends its first 3 s as it is readied, then nothing, the connection
+  // held open: it is readied afresh before its turn, and is heard whole from there on, as a
+  // healthy song would be. Each is a 12 s song of the catalogue no other case here plays, two
+  // crossfades long, so that the crossfade moves on to it. The join at crossfade 0 follows a song
+  // played from its start (one started at a position is heard to end a little off its clock).
+  const catalogueTone = (n: number) => tone(`trk-${n}`, 220 * 2 ** ((n - 1) / 12), 12_000);
+  const readiedStalls = [
+    { crossfadeMs: 5000, first: longTone(1), fromMs: 20_000, next: catalogueTone(14) },
+    { crossfadeMs: 0, first: catalogueTone(35), fromMs: 0, next: catalogueTone(28) },
+  ];
+  for (const { crossfadeMs, first, fromMs, next } of readiedStalls) {
+    it(`plays a next song whose stream stopped as it was readied as a healthy one, at crossfade ${crossfadeMs / 1000} s`, async () => {
+      await addFault({ mode: "stall", arg: wavHeaderBytes + 3000 * bytesPerMs, path: `/media/audio/${next.song.id}.wav` });
+      try {
+        await startRecording(client);
+        await startTrace();
+        await play([first, next], crossfadeMs, fromMs);
+        await until("the next song to play", `s.nowPlaying?.id === "${next.song.id}" && s.status === "playing" && s.progress > 8000`);
+        const recording = await stopRecording(client);
+        const { joins, spans } = joinsOf(recording, [first.song, next.song], amplitude);
+        const report = JSON.stringify({ joins, spans, dropouts: recording.dropouts, trace: await traceOf() });
+        // Heard in one piece from its start (or from halfway up its fade) to past 8 s: one that
+        // ran dry after what it had first received stands silent after 3 s.
+        const [heard, ...after] = spans[1];
+        assert.ok(heard && heard.endMs - heard.startMs >= 6000 && after.length === 0, `the next song in one piece: ${report}`);
+        // At crossfade 0 it starts where the song before is heard to end.
+        if (crossfadeMs === 0 && joins[0]?.measured) assert.ok(joins[0].gapMs <= 60 && joins[0].overlapMs <= 60, `the join: ${report}`);
       } finally {
         await player("s.pause()");
         await clearFaults();

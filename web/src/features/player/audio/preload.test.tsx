@@ -2,6 +2,7 @@ import { describe, expect, it, vi } from "vitest";
 import { act } from "@testing-library/react";
 import { player, settle, track, tracks } from "@/testing/player";
 import { playbackRecoveryPolicy, skippedSongMessage } from "../playbackErrors";
+import { preloadRefreshes } from "./preload";
 import { answerSongsByUrl, engine, fetchSong, installSessionFixture, play, start, streamOf } from "@/testing/audioSession";
 
 vi.mock("@/api", async (importOriginal) => ({
@@ -150,6 +151,52 @@ describe("the next song readied", () => {
     act(() => engine.emit("playing"));
     await settle();
     expect(engine.preloadUrl.mock.calls.length).toBe(preloads);
+  });
+});
+
+describe("a next song whose stream stops sending as it is readied", () => {
+  // Each second the readied element has received this far (s) of its 36 s song.
+  it.each([
+    { how: "stops sending after 3 s", received: () => 3, readiedAgain: true },
+    { how: "goes on sending", received: (second: number) => 3 + second, readiedAgain: false },
+    { how: "has sent the whole song", received: () => 36, readiedAgain: false },
+  ])("is readied afresh only when it $how", async ({ received, readiedAgain }) => {
+    answerSongsByUrl();
+    start();
+    const all = tracks("a", "b");
+    play(all[0], all);
+    await settle();
+    act(() => engine.emit("playing"));
+    await settle();
+    const readied = engine.idle;
+    expect(readied.src).toBe(streamOf("b"));
+    readied.duration = 36;
+    const preloads = engine.preloadUrl.mock.calls.length;
+    for (let second = 0; second < 8; second += 1) {
+      readied.buffered = { length: 1, end: () => received(second) };
+      await act(async () => vi.advanceTimersByTimeAsync(1000));
+    }
+    await settle();
+    expect(engine.dropPreload.mock.calls.length > 0).toBe(readiedAgain);
+    expect(engine.preloadUrl.mock.calls.length > preloads).toBe(readiedAgain);
+    expect(engine.idle.src).toBe(streamOf("b"));
+  });
+
+  it("is left to its turn after it stopped again on every fresh readying", async () => {
+    answerSongsByUrl();
+    start();
+    const all = tracks("a", "b");
+    play(all[0], all);
+    await settle();
+    act(() => engine.emit("playing"));
+    await settle();
+    const preloads = engine.preloadUrl.mock.calls.length;
+    for (let second = 0; second < 60; second += 1) {
+      engine.idle.duration = 36;
+      engine.idle.buffered = { length: 1, end: () => 3 };
+      await act(async () => vi.advanceTimersByTimeAsync(1000));
+    }
+    expect(engine.preloadUrl.mock.calls.length - preloads).toBe(preloadRefreshes);
   });
 });
 

@@ -8,6 +8,19 @@ import type { BlobUrls } from "./blobUrls";
 import type { StreamUrlMemo } from "./streamUrlMemo";
 import { forgetPrefetchedUrl, resolveStreamUrl } from "./streamUrl";
 
+/** How often the readied song's stream is looked at. */
+export const preloadCheckMs = 1000;
+/** Looks in a row at a readied stream that has received nothing new before it counts as stopped. */
+export const preloadStallChecks = 4;
+/** Fresh readyings of one song whose stream stopped; after them it is left to its turn. */
+export const preloadRefreshes = 2;
+
+/** How far (s) the element has received its song. */
+function receivedSeconds(audio: HTMLAudioElement): number {
+  const ranges = audio.buffered;
+  return ranges.length > 0 ? ranges.end(ranges.length - 1) : 0;
+}
+
 /** Preloads now and after each change of the queue; returns the undo. */
 export function startPreload(ctx: SessionContext, blobs: BlobUrls, urls: StreamUrlMemo): () => void {
   const { engine, player, store, state } = ctx;
@@ -98,6 +111,35 @@ export function startPreload(ctx: SessionContext, blobs: BlobUrls, urls: StreamU
       if (decision.kind === "skip") again();
     }
   };
+  // A readied stream that stops sending, its connection held open, fails nowhere: the song
+  // would start at its turn, run dry after what it had received, and stand until the stall
+  // watch loads it again. So the readied element is watched, and a stream that has received
+  // nothing new for a while, short of the song's end, is readied afresh, long before its turn.
+  let watched: { url: string; received: number; still: number; refreshes: number } | null = null;
+  const watchReadied = () => {
+    const audio = engine.getInactiveAudio();
+    if (given === null || !audio || audio.src !== given || audio.error) return;
+    const url = given;
+    if (watched?.url !== url) watched = { url, received: -1, still: 0, refreshes: 0 };
+    const received = receivedSeconds(audio);
+    const whole = audio.duration > 0 && received >= audio.duration - preloadCheckMs / 1000;
+    if (whole || received > watched.received) {
+      watched.received = received;
+      watched.still = 0;
+      return;
+    }
+    watched.still += 1;
+    if (watched.still < preloadStallChecks || watched.refreshes >= preloadRefreshes) return;
+    watched.refreshes += 1;
+    watched.still = 0;
+    watched.received = -1;
+    engine.dropPreload();
+    given = null;
+    engine.preloadUrl(url);
+    given = url;
+  };
+  const readiedWatch = setInterval(watchReadied, preloadCheckMs);
+
   engine.addEventListener("preloaderror", onPreloadError);
   // On the queue itself, not its length: a song moved up to next, or the next one moved down,
   // leaves the index and the length as they were.
@@ -115,6 +157,7 @@ export function startPreload(ctx: SessionContext, blobs: BlobUrls, urls: StreamU
   engine.addEventListener("playing", readyNextTurn);
   void preload();
   return () => {
+    clearInterval(readiedWatch);
     unsubscribe();
     engine.removeEventListener("playing", readyNextTurn);
     engine.removeEventListener("preloaderror", onPreloadError);

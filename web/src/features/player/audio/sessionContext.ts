@@ -29,6 +29,7 @@ export type AudioEngine = Pick<
   | "graphClock"
   | "stop"
   | "heardPositionMs"
+  | "heardUntilMs"
   | "emit"
 >;
 

@@ -55,6 +55,7 @@ export function createTrackLoader(ctx: SessionContext, blobs: BlobUrls, urls: St
     const immediateFade = s.immediateFade;
     closeRecordAsSkipped(ctx);
     state.record = openPlayLog(track, s.context, ctx.now());
+    const loadedBefore = state.currentTrackId;
     state.currentTrackId = id;
     state.currentLoadNonce = nonce;
     startLoading(state, nonce);
@@ -68,10 +69,15 @@ export function createTrackLoader(ctx: SessionContext, blobs: BlobUrls, urls: St
 
     const bareId = bareTrackId(id);
     const isRetry = s.recovery.failedTrackId === id;
+    // The song heard, still in the element it failed in: it is heard on to where that element's
+    // clock stood (which runs ahead of the position shown), and goes on from there.
+    const active = engine.getActiveAudio();
+    const stoppedAt = isRetry && loadedBefore === id && state.heardTrackId === id && active && active.src !== "" ? engine.heardUntilMs(active) : 0;
     if (isRetry) {
       urls.forget(bareId);
       forgetPrefetchedUrl(bareId);
-      if (s.progress > 0) state.pendingRestore = { positionMs: s.progress, loadNonce: nonce };
+      const resumeAt = Math.max(s.progress, stoppedAt);
+      if (resumeAt > 0) state.pendingRestore = { positionMs: resumeAt, loadNonce: nonce };
     }
     try {
       const source = ctx.offline();

@@ -1090,6 +1090,38 @@ describe("the heard position while the song waits for data", () => {
     expect(heard()).toBeGreaterThan(held);
   });
 
+  // What the graph plays out after the wait began is heard, up to where the element's clock
+  // last stood; a song loaded again after a stall starts there, so nothing is heard twice.
+  it.each([
+    { how: "as it waits for data", waits: true, reported: true },
+    { how: "with its clock dropped back and no word of a wait", waits: false, reported: true },
+    // Its clock seen only as it started playing, already ahead of what is heard.
+    { how: "before any report of its time", waits: true, reported: false },
+  ])("tells where the sound stopped $how: the graph plays out what the element had fed it", async ({ waits, reported }) => {
+    const r = rig();
+    await r.engine.playUrl("blob:1", 0, true);
+    const audio = r.active();
+    audio.metadata(12);
+    // The element's clock runs 1.4 s ahead of what the graph plays.
+    audio.onRun = () => {};
+    if (reported) audio.tick(8.5);
+    else {
+      audio.currentTime = 8.5;
+      audio.dispatchEvent(new Event("playing"));
+    }
+    r.ctx!.currentTime += 7.1;
+    const element = audio as unknown as HTMLAudioElement;
+    if (waits) {
+      audio.currentTime = 0.094;
+      audio.dispatchEvent(new Event("waiting"));
+    } else audio.tick(0.012);
+    expect(r.engine.heardUntilMs(element)).toBe(7100);
+    r.ctx!.currentTime += 1;
+    expect(r.engine.heardUntilMs(element)).toBe(8100);
+    r.ctx!.currentTime += 12;
+    expect(r.engine.heardUntilMs(element)).toBe(8500);
+  });
+
   it("lets go of the held place for a seek made while the song waits", async () => {
     const { r, heard, wait } = await stalledRig();
     wait();
