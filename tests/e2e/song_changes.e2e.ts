@@ -300,23 +300,24 @@ describe("song changes as heard", () => {
     }
   });
 
-  // A song that stalls mid-song: its stream sends its first 3 s, then nothing. One that sends
-  // the rest after a few seconds, on the same connection, the web view plays on by itself (or,
-  // on a loaded machine, leaves for the player to load again after its stall watch). One that
+  // A song that stalls mid-song: its stream sends its first seconds, then nothing. One that
+  // sends the rest after a few seconds, on the same connection, the web view plays on by itself
+  // (or, on a loaded machine, leaves for the player to load again after its stall watch). One that
   // never sends again the player loads again after its stall watch, which takes the element the
-  // next song was readied in. Either way the song is heard to its end and the next song joins it
-  // there. Each is a song of the catalogue no other case here plays (11 s, shorter than two of
+  // next song was readied in; it stalls once its clock has run a while (a stall within its first
+  // second leaves its clock where it began, which tells nothing of what it had fed the graph).
+  // Either way the song is heard to its end and the next song joins it there. Each is a song of the catalogue no other case here plays (11 s, shorter than two of
   // the account's crossfades, so it joins at its end whatever the crossfade), so that the web
   // view holds none of it.
   const stalls = [
-    { how: "went on by itself", n: 6, resumeMs: 7000 },
-    { how: "stood until the player loaded it again", n: 13, resumeMs: undefined },
+    { how: "went on by itself", n: 6, sentMs: 3000, resumeMs: 7000 },
+    { how: "stood until the player loaded it again", n: 13, sentMs: 6000, resumeMs: undefined },
   ];
-  for (const { how, n, resumeMs } of stalls) {
+  for (const { how, n, sentMs, resumeMs } of stalls) {
     it(`joins the next song where a song that stalled mid-song and ${how} is heard to end`, async () => {
       const first = tone(`trk-${String(n).padStart(2, "0")}`, 220 * 2 ** ((n - 1) / 12), 11_000);
       const next = longTone(4);
-      await addFault({ mode: "stall", arg: wavHeaderBytes + 3000 * bytesPerMs, resumeMs, path: `/media/audio/${first.song.id}.wav` });
+      await addFault({ mode: "stall", arg: wavHeaderBytes + sentMs * bytesPerMs, resumeMs, path: `/media/audio/${first.song.id}.wav` });
       try {
         await startRecording(client);
         await startTrace();
