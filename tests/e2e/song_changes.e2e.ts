@@ -337,23 +337,24 @@ describe("song changes as heard", () => {
     }
   });
 
-  // A song that stalls mid-song: its stream sends its first 3 s, then nothing. One that sends
-  // the rest after a few seconds, on the same connection, the web view plays on by itself (or,
-  // on a loaded machine, leaves for the player to load again after its stall watch). One that
+  // A song that stalls mid-song: its stream sends its first seconds, then nothing. One that
+  // sends the rest after a few seconds, on the same connection, the web view plays on by itself
+  // (or, on a loaded machine, leaves for the player to load again after its stall watch). One that
   // never sends again the player loads again after its stall watch, which takes the element the
-  // next song was readied in. Either way the song is heard to its end and the next song joins it
-  // there. Each is a song of the catalogue no other case here plays (11 s, shorter than two of
+  // next song was readied in; it stalls once its clock has run a while (a stall within its first
+  // second leaves its clock where it began, which tells nothing of what it had fed the graph).
+  // Either way the song is heard to its end and the next song joins it there. Each is a song of the catalogue no other case here plays (11 s, shorter than two of
   // the account's crossfades, so it joins at its end whatever the crossfade), so that the web
   // view holds none of it.
   const stalls = [
-    { how: "went on by itself", n: 6, resumeMs: 7000 },
-    { how: "stood until the player loaded it again", n: 13, resumeMs: undefined },
+    { how: "went on by itself", n: 6, sentMs: 3000, resumeMs: 7000 },
+    { how: "stood until the player loaded it again", n: 13, sentMs: 6000, resumeMs: undefined },
   ];
-  for (const { how, n, resumeMs } of stalls) {
+  for (const { how, n, sentMs, resumeMs } of stalls) {
     it(`joins the next song where a song that stalled mid-song and ${how} is heard to end`, async () => {
       const first = tone(`trk-${String(n).padStart(2, "0")}`, 220 * 2 ** ((n - 1) / 12), 11_000);
       const next = longTone(4);
-      await addFault({ mode: "stall", arg: wavHeaderBytes + 3000 * bytesPerMs, resumeMs, path: `/media/audio/${first.song.id}.wav` });
+      await addFault({ mode: "stall", arg: wavHeaderBytes + sentMs * bytesPerMs, resumeMs, path: `/media/audio/${first.song.id}.wav` });
       try {
         await startRecording(client);
         await startTrace();
@@ -370,6 +371,44 @@ describe("song changes as heard", () => {
         if (joins[0].measured) assert.ok(joins[0].gapMs <= 60 && joins[0].overlapMs <= 60, `the join: ${report}`);
         const heard = spans[0].reduce((sum, span) => sum + span.endMs - span.startMs, 0);
         assert.ok(heard >= 11_000 - 10 - 300, `the song heard ${heard} ms of its 11 s: ${report}`);
+        // Loaded again where its sound stopped, not where the position shown stood (which trails
+        // what is heard by more than a second, all of it heard twice). Where it stopped is known
+        // from the element's clock as last reported, a few hundred ms short of what it had fed.
+        assert.ok(heard <= 11_000 + 700, `the song heard ${heard} ms of its 11 s: ${report}`);
+      } finally {
+        await player("s.pause()");
+        await clearFaults();
+      }
+    });
+  }
+
+  // A next song whose stream sends its first 3 s as it is readied, then nothing, the connection
+  // held open: it is readied afresh before its turn, and is heard whole from there on, as a
+  // healthy song would be. Each is a 12 s song of the catalogue no other case here plays, two
+  // crossfades long, so that the crossfade moves on to it. The join at crossfade 0 follows a song
+  // played from its start (one started at a position is heard to end a little off its clock).
+  const catalogueTone = (n: number) => tone(`trk-${n}`, 220 * 2 ** ((n - 1) / 12), 12_000);
+  const readiedStalls = [
+    { crossfadeMs: 5000, first: longTone(1), fromMs: 20_000, next: catalogueTone(14) },
+    { crossfadeMs: 0, first: catalogueTone(35), fromMs: 0, next: catalogueTone(28) },
+  ];
+  for (const { crossfadeMs, first, fromMs, next } of readiedStalls) {
+    it(`plays a next song whose stream stopped as it was readied as a healthy one, at crossfade ${crossfadeMs / 1000} s`, async () => {
+      await addFault({ mode: "stall", arg: wavHeaderBytes + 3000 * bytesPerMs, path: `/media/audio/${next.song.id}.wav` });
+      try {
+        await startRecording(client);
+        await startTrace();
+        await play([first, next], crossfadeMs, fromMs);
+        await until("the next song to play", `s.nowPlaying?.id === "${next.song.id}" && s.status === "playing" && s.progress > 8000`);
+        const recording = await stopRecording(client);
+        const { joins, spans } = joinsOf(recording, [first.song, next.song], amplitude);
+        const report = JSON.stringify({ joins, spans, dropouts: recording.dropouts, trace: await traceOf() });
+        // Heard in one piece from its start (or from halfway up its fade) to past 8 s: one that
+        // ran dry after what it had first received stands silent after 3 s.
+        const [heard, ...after] = spans[1];
+        assert.ok(heard && heard.endMs - heard.startMs >= 6000 && after.length === 0, `the next song in one piece: ${report}`);
+        // At crossfade 0 it starts where the song before is heard to end.
+        if (crossfadeMs === 0 && joins[0]?.measured) assert.ok(joins[0].gapMs <= 60 && joins[0].overlapMs <= 60, `the join: ${report}`);
       } finally {
         await player("s.pause()");
         await clearFaults();

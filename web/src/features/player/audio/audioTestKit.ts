@@ -164,6 +164,8 @@ export class FakeEngine {
   /** How far the element's clock runs ahead of what is heard, in ms. */
   heardLagMs = 0;
   heardPositionMs = (audio: HTMLAudioElement) => Math.max(0, Math.round(audio.currentTime * 1000) - this.heardLagMs);
+  /** What the element has fed the graph is heard to its end: the sound stops at its clock. */
+  heardUntilMs = (audio: HTMLAudioElement) => Math.round(audio.currentTime * 1000);
   /** The audio clock, seconds; null (the default) plays without a graph. */
   graphSeconds: number | null = null;
   graphClock = () => this.graphSeconds;

@@ -113,6 +113,7 @@ export function bindEngineEvents(ctx: SessionContext, sweep: () => void): () => 
       // ahead of the element's queued event): the element is paused, and so stays the player.
       if (audio?.paused) return;
       player().reportStatus("playing");
+      state.heardTrackId = state.currentTrackId;
       if (state.record) {
         if (audio) state.record.lastTimeMs = engine.heardPositionMs(audio);
         sendInitialLog();

@@ -1,5 +1,5 @@
 // Preloading the queue's next track into the idle element, from its stored copy or the
-// service's stream, whenever the queue or its index changes.
+// service's stream, whenever the queue, its order or its index changes.
 import { bareTrackId } from "@/api";
 import { decidePlaybackRecovery, mediaErrorCode, type RecoveryState } from "../playbackErrors";
 import { markUnplayableAhead, upcomingIndex } from "../store/upcoming";
@@ -7,6 +7,19 @@ import { loadHandedOver, sameTuple, type SessionContext } from "./sessionContext
 import type { BlobUrls } from "./blobUrls";
 import type { StreamUrlMemo } from "./streamUrlMemo";
 import { forgetPrefetchedUrl, resolveStreamUrl } from "./streamUrl";
+
+/** How often the readied song's stream is looked at. */
+export const preloadCheckMs = 1000;
+/** Looks in a row at a readied stream that has received nothing new before it counts as stopped. */
+export const preloadStallChecks = 4;
+/** Fresh readyings of one song whose stream stopped; after them it is left to its turn. */
+export const preloadRefreshes = 2;
+
+/** How far (s) the element has received its song. */
+function receivedSeconds(audio: HTMLAudioElement): number {
+  const ranges = audio.buffered;
+  return ranges.length > 0 ? ranges.end(ranges.length - 1) : 0;
+}
 
 /** Preloads now and after each change of the queue; returns the undo. */
 export function startPreload(ctx: SessionContext, blobs: BlobUrls, urls: StreamUrlMemo): () => void {
@@ -98,8 +111,39 @@ export function startPreload(ctx: SessionContext, blobs: BlobUrls, urls: StreamU
       if (decision.kind === "skip") again();
     }
   };
+  // A readied stream that stops sending, its connection held open, fails nowhere: the song
+  // would start at its turn, run dry after what it had received, and stand until the stall
+  // watch loads it again. So the readied element is watched, and a stream that has received
+  // nothing new for a while, short of the song's end, is readied afresh, long before its turn.
+  let watched: { url: string; received: number; still: number; refreshes: number } | null = null;
+  const watchReadied = () => {
+    const audio = engine.getInactiveAudio();
+    if (given === null || !audio || audio.src !== given || audio.error) return;
+    const url = given;
+    if (watched?.url !== url) watched = { url, received: -1, still: 0, refreshes: 0 };
+    const received = receivedSeconds(audio);
+    const whole = audio.duration > 0 && received >= audio.duration - preloadCheckMs / 1000;
+    if (whole || received > watched.received) {
+      watched.received = received;
+      watched.still = 0;
+      return;
+    }
+    watched.still += 1;
+    if (watched.still < preloadStallChecks || watched.refreshes >= preloadRefreshes) return;
+    watched.refreshes += 1;
+    watched.still = 0;
+    watched.received = -1;
+    engine.dropPreload();
+    given = null;
+    engine.preloadUrl(url);
+    given = url;
+  };
+  const readiedWatch = setInterval(watchReadied, preloadCheckMs);
+
   engine.addEventListener("preloaderror", onPreloadError);
-  const unsubscribe = store.subscribe((s) => [s.queueIndex, s.queue.length, s.repeatMode] as const, () => void preload(), { equalityFn: sameTuple });
+  // On the queue itself, not its length: a song moved up to next, or the next one moved down,
+  // leaves the index and the length as they were.
+  const unsubscribe = store.subscribe((s) => [s.queueIndex, s.queue, s.repeatMode] as const, () => void preload(), { equalityFn: sameTuple });
   // Each turn of a repeated song takes the copy readied for it, so the next turn is readied anew.
   // So does the song playing when it is loaded again (a retry, a stall recovered, the audio
   // graph made anew): that load takes the element its next song was readied in, which would
@@ -113,6 +157,7 @@ export function startPreload(ctx: SessionContext, blobs: BlobUrls, urls: StreamU
   engine.addEventListener("playing", readyNextTurn);
   void preload();
   return () => {
+    clearInterval(readiedWatch);
     unsubscribe();
     engine.removeEventListener("playing", readyNextTurn);
     engine.removeEventListener("preloaderror", onPreloadError);

@@ -30,6 +30,7 @@ export type AudioEngine = Pick<
   | "graphClock"
   | "stop"
   | "heardPositionMs"
+  | "heardUntilMs"
   | "emit"
 >;
 
@@ -59,6 +60,8 @@ export interface SessionState {
   /** Waiting for the load under way to hand its URL to the engine (or to give up). */
   loadWaiters: (() => void)[];
   record: PlayLogRecord | null;
+  /** The song last reported playing: the one heard, until another is. */
+  heardTrackId: string | null;
   stopped: boolean;
 }
 
@@ -88,6 +91,7 @@ export function initialSessionState(): SessionState {
     playAfterRestore: null,
     loadWaiters: [],
     record: null,
+    heardTrackId: null,
     stopped: false,
   };
 }

@@ -2,6 +2,7 @@ import { describe, expect, it, vi } from "vitest";
 import { act } from "@testing-library/react";
 import { useUIStore } from "@/features/notify";
 import { player, settle, track, tracks } from "@/testing/player";
+import { playbackRecoveryPolicy } from "../playbackErrors";
 import { usePlayerStore } from "../playerStore";
 import type { Track } from "../playerTypes";
 import { localPlayerAdapter, toConnectTrack } from "../connect/connectClient";
@@ -129,6 +130,8 @@ describe("loading the current track", () => {
     play(track("a"));
     await settle();
     expect(engine.playUrl).toHaveBeenLastCalledWith(expect.stringMatching(/^blob:/), expect.any(Number), true, 0);
+    // Heard up to where it failed.
+    act(() => engine.emit("playing"));
     act(() =>
       usePlayerStore.setState({
         recovery: { ...player().recovery, failedTrackId: "a" },
@@ -144,6 +147,24 @@ describe("loading the current track", () => {
     engine.emit("loadedmetadata");
     expect(engine.active.currentTime).toBe(42);
     expect(engine.seek).not.toHaveBeenCalled();
+  });
+
+  // The element's clock runs ahead of what is heard, and a song that stops receiving is still
+  // heard on until the graph has played out what the element had fed it: up to its clock.
+  it("retries a song that stopped mid-song from where its sound stopped, not from the position shown", async () => {
+    answerSongsByUrl();
+    start();
+    play(track("a"));
+    await settle();
+    act(() => engine.emit("playing"));
+    engine.heardLagMs = 1400;
+    act(() => engine.tick(8.5));
+    expect(player().progress).toBe(7100);
+    act(() => engine.emit("waiting"));
+    act(() => player().reportError("decode"));
+    await act(async () => vi.advanceTimersByTimeAsync(playbackRecoveryPolicy.retryDelayMs));
+    await settle();
+    expect(engine.playUrl).toHaveBeenLastCalledWith(streamOf("a"), expect.any(Number), true, 8500);
   });
 
   // A track chosen with a start position (another device handing its music over, listening

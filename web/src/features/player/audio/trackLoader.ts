@@ -55,6 +55,7 @@ export function createTrackLoader(ctx: SessionContext, blobs: BlobUrls, urls: St
     const immediateFade = s.immediateFade;
     closeRecordAsSkipped(ctx);
     state.record = openPlayLog(track, s.context, ctx.now());
+    const loadedBefore = state.currentTrackId;
     state.currentTrackId = id;
     state.currentLoadNonce = nonce;
     startLoading(state, nonce);
@@ -68,10 +69,15 @@ export function createTrackLoader(ctx: SessionContext, blobs: BlobUrls, urls: St
 
     const bareId = bareTrackId(id);
     const isRetry = s.recovery.failedTrackId === id;
+    // The song heard, still in the element it failed in: it is heard on to where that element's
+    // clock stood (which runs ahead of the position shown), and goes on from there.
+    const active = engine.getActiveAudio();
+    const stoppedAt = isRetry && loadedBefore === id && state.heardTrackId === id && active && active.src !== "" ? engine.heardUntilMs(active) : 0;
     if (isRetry) {
       urls.forget(bareId);
       forgetPrefetchedUrl(bareId);
-      if (s.progress > 0) state.pendingRestore = { positionMs: s.progress, loadNonce: nonce };
+      const resumeAt = Math.max(s.progress, stoppedAt);
+      if (resumeAt > 0) state.pendingRestore = { positionMs: resumeAt, loadNonce: nonce };
     }
     try {
       const source = ctx.offline();
@@ -111,9 +117,13 @@ export function createTrackLoader(ctx: SessionContext, blobs: BlobUrls, urls: St
       const startMs = state.loadStartMs ?? state.pendingRestore?.positionMs ?? 0;
       state.loadStartMs = null;
       state.pendingRestore = null;
+      // A retry of the song heard replaces it at once. One of a song never heard (its change
+      // failed as it readied it, the song before still sounding) comes as that change would have:
+      // the song heard fades out as it would have, never cut off by a failure of the next.
+      const immediate = immediateFade || (isRetry && state.heardTrackId === id);
       await blobs.handOver(url, async () => {
         if (latest.isPlaying) {
-          await engine.playUrl(url, latest.crossfadeDurationMs, immediateFade || isRetry, startMs);
+          await engine.playUrl(url, latest.crossfadeDurationMs, immediate, startMs);
           return;
         }
         const audio = engine.getActiveAudio();

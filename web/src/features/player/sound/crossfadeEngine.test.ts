@@ -711,13 +711,19 @@ describe("crossfade engine: fades", () => {
   });
 
   // The song after a refused one (the failure policy's retry, or the song after it) must fade
-  // from the song still heard, which sounds on in the idle element, not take that element over.
+  // from the song still heard, which sounds on in the idle element, not take that element over;
+  // a crossfade fits in what is left of that song, so that it ends faded out, not at level.
   it.each([
     { how: "at once", immediate: true, fadeSeconds: 0.05 },
     { how: "with a crossfade", immediate: false, fadeSeconds: 6 },
-  ])("changes $how after a refused song by fading out the song still heard, never cutting it off", async ({ immediate, fadeSeconds }) => {
+    { how: "with a crossfade, 2 s before the end of the song heard", immediate: false, fadeSeconds: 2, heardAt: 10 },
+  ])("changes $how after a refused song by fading out the song still heard, never cutting it off", async ({ immediate, fadeSeconds, heardAt }) => {
     const r = rig();
     const { playing } = await playRefusedAfterOne(r);
+    if (heardAt !== undefined) {
+      playing.metadata(12);
+      playing.tick(heardAt);
+    }
     // The web view leaves a refused element paused.
     const refused = r.active();
     refused.paused = true;
@@ -726,7 +732,7 @@ describe("crossfade engine: fades", () => {
     expect(r.active()).toBe(refused);
     expect([refused.src, refused.paused]).toEqual(["blob:2", false]);
     expect([playing.src, playing.paused]).toEqual(["blob:0", false]);
-    expect(r.gainOf(playing).calls.at(-1)).toEqual(["curve", 0.8, expect.closeTo(0.8 * Math.SQRT1_2, 3), expect.closeTo(0, 6), 10, fadeSeconds]);
+    expect(r.gainOf(playing).calls.at(-1)).toEqual(["curve", 0.8, expect.closeTo(0.8 * Math.SQRT1_2, 3), expect.closeTo(0, 6), r.ctx!.currentTime, fadeSeconds]);
     await vi.advanceTimersByTimeAsync(fadeSeconds * 1000 + 100);
     expect([playing.src, playing.paused]).toEqual(["", true]);
   });
@@ -1159,6 +1165,38 @@ describe("the heard position while the song waits for data", () => {
     }
     audio.tick(clocks.at(-1)!);
     expect(heard()).toBeGreaterThan(held);
+  });
+
+  // What the graph plays out after the wait began is heard, up to where the element's clock
+  // last stood; a song loaded again after a stall starts there, so nothing is heard twice.
+  it.each([
+    { how: "as it waits for data", waits: true, reported: true },
+    { how: "with its clock dropped back and no word of a wait", waits: false, reported: true },
+    // Its clock seen only as it started playing, already ahead of what is heard.
+    { how: "before any report of its time", waits: true, reported: false },
+  ])("tells where the sound stopped $how: the graph plays out what the element had fed it", async ({ waits, reported }) => {
+    const r = rig();
+    await r.engine.playUrl("blob:1", 0, true);
+    const audio = r.active();
+    audio.metadata(12);
+    // The element's clock runs 1.4 s ahead of what the graph plays.
+    audio.onRun = () => {};
+    if (reported) audio.tick(8.5);
+    else {
+      audio.currentTime = 8.5;
+      audio.dispatchEvent(new Event("playing"));
+    }
+    r.ctx!.currentTime += 7.1;
+    const element = audio as unknown as HTMLAudioElement;
+    if (waits) {
+      audio.currentTime = 0.094;
+      audio.dispatchEvent(new Event("waiting"));
+    } else audio.tick(0.012);
+    expect(r.engine.heardUntilMs(element)).toBe(7100);
+    r.ctx!.currentTime += 1;
+    expect(r.engine.heardUntilMs(element)).toBe(8100);
+    r.ctx!.currentTime += 12;
+    expect(r.engine.heardUntilMs(element)).toBe(8500);
   });
 
   it("lets go of the held place for a seek made while the song waits", async () => {

@@ -24,6 +24,11 @@ export interface EngineNode {
   /** The element's clock at its last "timeupdate" outside a wait for data. */
   clockSeen?: number;
   /**
+   * The furthest the element's clock has stood since it last started from a place (a load, a
+   * seek): what it has fed the graph, which is heard to there even when its clock drops back.
+   */
+  clockTop?: number;
+  /**
    * Where the song was heard as its element began to wait for data. The web view drops the
    * element's clock to about 0.09 s while it waits (and "playing" may still carry that clock), so
    * the heard position stands here while it waits and does not fall below it until the clock is
@@ -233,6 +238,7 @@ export class CrossfadeEngine {
     audio.addEventListener("loadstart", () => {
       node.stall = undefined;
       node.clockSeen = undefined;
+      node.clockTop = undefined;
       if (node.heardFromPlay) node.heardFromPlay = false;
       else node.heard = { position: 0, since: null };
     });
@@ -241,11 +247,17 @@ export class CrossfadeEngine {
     const run = () => {
       if (node.heard && node.heard.since === null) node.heard = { position: node.heard.position, since: this.ctx?.currentTime ?? null };
     };
+    // The clock an element shows as it starts is what it has fed the graph already.
+    const noteClock = () => {
+      if (audio.src !== "") node.clockTop = Math.max(node.clockTop ?? 0, audio.currentTime);
+    };
     audio.addEventListener("play", () => {
+      noteClock();
       this.clearTail(node);
       if (audio.readyState >= haveFutureData) run();
     });
     audio.addEventListener("playing", () => {
+      noteClock();
       if (node.stall) node.stall.waiting = false;
       run();
     });
@@ -254,7 +266,11 @@ export class CrossfadeEngine {
       const position = this.heardClock(node, node.clockSeen ?? audio.currentTime);
       node.stall = { position: Math.max(node.stall?.position ?? 0, position), waiting: true };
     });
+    audio.addEventListener("seeking", () => {
+      node.clockTop = audio.currentTime;
+    });
     audio.addEventListener("timeupdate", () => {
+      noteClock();
       const stall = node.stall;
       if (stall?.waiting) {
         // The web view at times plays on after "waiting" with no "playing" (after a seek above
@@ -298,6 +314,20 @@ export class CrossfadeEngine {
     const node = audio === this.nodeA.audio ? this.nodeA : audio === this.nodeB.audio ? this.nodeB : null;
     // Without a graph the element plays straight out: its clock is what is heard.
     return Math.round((this.ctx && node ? this.heardPosition(node) : audio.currentTime) * 1000);
+  }
+
+  /**
+   * Where the sound of the element's song stops, in ms. An element whose stream stopped sending
+   * (waiting for data, or standing while it calls itself playing) drops its clock back, and the
+   * position shown holds where that began; but the graph plays out what the element had fed it,
+   * up to the furthest its clock stood: a song loaded again starts there, or that much of it
+   * would be heard twice.
+   */
+  heardUntilMs(audio: HTMLAudioElement): number {
+    const node = audio === this.nodeA.audio ? this.nodeA : audio === this.nodeB.audio ? this.nodeB : null;
+    if (!this.ctx || !node) return Math.round(audio.currentTime * 1000);
+    const fed = Math.max(node.clockTop ?? 0, audio.currentTime);
+    return Math.round(Math.max(node.stall?.position ?? 0, this.heardClock(node, fed)) * 1000);
   }
 
   /** How much of the element's song is still to be heard, in ms, by the audio clock. */
@@ -914,6 +944,7 @@ export class CrossfadeEngine {
     node.heard = heard;
     node.stall = undefined;
     node.clockSeen = undefined;
+    node.clockTop = undefined;
     const ctx = this.ctx;
     if (!ctx || node.audio.paused) return;
     // Sought while it plays, the song is heard from the new place only once the seek is done and

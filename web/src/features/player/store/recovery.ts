@@ -11,7 +11,7 @@ import {
   type PlaybackErrorCode,
 } from "../playbackErrors";
 import type { GetPlayerState, PlayerActions, SetPlayerState, Track } from "../playerTypes";
-import { hasNextItem } from "./upcoming";
+import { hasNextItem, reloadCurrent } from "./upcoming";
 
 // Each stall watch supersedes the previous one.
 let stallWatch = 0;
@@ -66,12 +66,14 @@ export function recoveryActions(set: SetPlayerState, get: GetPlayerState): Recov
         setTimeout(() => {
           const now = get();
           if (now.nowPlaying?.id !== track.id || now.recovery !== decision.state) return;
-          set({ loadNonce: now.loadNonce + 1, status: "loading" });
+          set({ ...reloadCurrent(now), status: "loading" });
         }, decision.delayMs);
         return;
       case "skip":
         set({ recovery: decision.state });
-        get().next();
+        // As the failed song was loaded: one the crossfade moved to leaves the song before it
+        // (still heard when the failure came before the song was) to fade out, not cut off.
+        get().next(state.immediateFade);
         set({ error: { ...playbackError("track_unavailable", track.id), message: skippedSongMessage(track.title) } });
         return;
       case "stop":

@@ -8,7 +8,7 @@ import { makeQueueItem, radioStationIdOf } from "../queue/queueItems";
 import { loadSmartShuffleRecommendations, scheduleSmartShuffleRefill, topUpSmartShuffle } from "../queue/smartShuffle";
 import { askBeforeRestore, playAskedBeforeRestore } from "./askedBeforeRestore";
 import { isJamControlDenied } from "./jamGates";
-import { forgetDetachedCurrent, passedOver, upcomingIndex } from "./upcoming";
+import { forgetDetachedCurrent, passedOver, reloadCurrent, upcomingIndex } from "./upcoming";
 
 export const restartThresholdMs = 3000;
 
@@ -89,7 +89,7 @@ export function transportActions(set: SetPlayerState, get: GetPlayerState): Tran
           set({ networkHold: { ...state.networkHold, resume: true } });
           return;
         }
-        set({ networkHold: null, error: null, isPlaying: true, status: "loading", loadNonce: state.loadNonce + 1 });
+        set({ networkHold: null, error: null, isPlaying: true, status: "loading", ...reloadCurrent(state) });
       } else {
         set({ isPlaying: true, status: "playing", error: null });
       }

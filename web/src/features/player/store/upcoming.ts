@@ -34,6 +34,17 @@ export function markUnplayableAhead(state: Pick<PlayerFields, "loadNonce" | "now
   unplayableAhead.skippable.set(uid, skippable);
 }
 
+/**
+ * The current song loaded again in its turn (a retry, a stall recovered, a resume after the
+ * network came back): what is known of the items ahead still holds for the new load.
+ */
+export function reloadCurrent(state: Pick<PlayerFields, "loadNonce" | "nowPlaying">): Pick<PlayerFields, "loadNonce"> {
+  const loadNonce = state.loadNonce + 1;
+  if (unplayableAhead && sameLoad(unplayableAhead, state)) unplayableAhead = { ...unplayableAhead, loadNonce };
+  if (detachedCurrent && sameLoad(detachedCurrent, state)) detachedCurrent = { ...detachedCurrent, loadNonce };
+  return { loadNonce };
+}
+
 /** Whether the item `uid` is known not to play: undefined when not, else whether it may be passed over. */
 function unplayable(state: PlayerFields, uid: string | undefined): boolean | undefined {
   return uid !== undefined && sameLoad(unplayableAhead, state) ? unplayableAhead!.skippable.get(uid) : undefined;
