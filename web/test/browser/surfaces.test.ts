@@ -285,13 +285,15 @@ async function openFromSidebar(page: Page, entry: string, item: string, dialog: 
 /**
  * The shown elements inside `root` with text of their own, each with that text and the box its
  * own text takes: the box of a button holds the surface around its rounded ends too, which would
- * stand in for the ground its text has to read on.
+ * stand in for the ground its text has to read on. Left out: the text of a control that cannot be
+ * used (dimmed on purpose) and text scrolled out of the root's box.
  */
 async function textBoxes(root: Locator): Promise<{ text: string; x: number; y: number; width: number; height: number }[]> {
-  return root.evaluate((element) =>
-    [element, ...Array.from(element.querySelectorAll("*"))]
+  return root.evaluate((element) => {
+    const frame = element.getBoundingClientRect();
+    return [element, ...Array.from(element.querySelectorAll("*"))]
       .map((node) => ({ node, texts: Array.from(node.childNodes).filter((child) => child.nodeType === Node.TEXT_NODE && (child.textContent ?? "").trim() !== "") }))
-      .filter(({ texts }) => texts.length > 0)
+      .filter(({ node, texts }) => texts.length > 0 && !node.closest(":disabled"))
       .filter(({ node }) => {
         for (let at: Element | null = node; at; at = at.parentElement) if (Number(getComputedStyle(at).opacity) === 0) return false;
         return true;
@@ -307,8 +309,9 @@ async function textBoxes(root: Locator): Promise<{ text: string; x: number; y: n
         const width = Math.max(...boxes.map((box) => box.right)) - left;
         const height = Math.max(...boxes.map((box) => box.bottom)) - top;
         return { text: (node.textContent ?? "").trim().slice(0, 40), x: left, y: top, width, height };
-      }),
-  );
+      })
+      .filter((box) => box.y >= frame.top && box.y + box.height <= frame.bottom);
+  });
 }
 
 /**
@@ -342,9 +345,10 @@ async function showsThrough(page: Page, surface: Locator): Promise<number> {
 type UIHook = { setState(state: object): void };
 
 describe("surfaces over the page", { timeout: 300_000 }, () => {
-  // The library's dialogs: every text of each against its surface as painted (the titles, the
-  // sentence, the name in it and the buttons). The desktop's web view draws no backdrop blur, so
-  // each dialog, menu, list and toast hides what is under it, or the page's text ghosts through.
+  // The library's dialogs, then the menus, the list and the toast: every text of each against its
+  // surface as painted (the titles, the sentence, the name in it and the buttons). The desktop's
+  // web view draws no backdrop blur, so each dialog, menu, list and toast hides what is under it,
+  // or the page's text ghosts through.
   it.each<Theme>(["dark", "light"])("stand out and hide what is under them in the %s theme", async (theme) => {
     const page = await open("/home", { theme, width: 940, height: 600 });
     // With the control whose label shows only under the pointer, hovered.
@@ -425,6 +429,9 @@ describe("surfaces over the page", { timeout: 300_000 }, () => {
       const surface = await show();
       await surface.waitFor();
       expect.soft(await showsThrough(page, surface), name).toBeLessThanOrEqual(1);
+      for (const { text, ...box } of await textBoxes(surface)) {
+        expect.soft(await paintedContrast(page, box), `"${text}" in ${name}`).toBeGreaterThanOrEqual(4.5);
+      }
       await hide();
     }
     await page.close();
