@@ -282,17 +282,36 @@ async function openFromSidebar(page: Page, entry: string, item: string, dialog: 
   return opened;
 }
 
-/** The boxes of the shown elements inside `root` with text of their own, each with that text. */
+/**
+ * The shown elements inside `root` with text of their own, each with that text and the box its
+ * own text takes: the box of a button holds the surface around its rounded ends too, which would
+ * stand in for the ground its text has to read on. Left out: the text of a control that cannot be
+ * used (dimmed on purpose) and text scrolled out of the root's box.
+ */
 async function textBoxes(root: Locator): Promise<{ text: string; x: number; y: number; width: number; height: number }[]> {
-  return root.evaluate((element) =>
-    [element, ...Array.from(element.querySelectorAll("*"))]
-      .filter((node) => Array.from(node.childNodes).some((child) => child.nodeType === Node.TEXT_NODE && (child.textContent ?? "").trim() !== ""))
-      .filter((node) => {
+  return root.evaluate((element) => {
+    const frame = element.getBoundingClientRect();
+    return [element, ...Array.from(element.querySelectorAll("*"))]
+      .map((node) => ({ node, texts: Array.from(node.childNodes).filter((child) => child.nodeType === Node.TEXT_NODE && (child.textContent ?? "").trim() !== "") }))
+      .filter(({ node, texts }) => texts.length > 0 && !node.closest(":disabled"))
+      .filter(({ node }) => {
         for (let at: Element | null = node; at; at = at.parentElement) if (Number(getComputedStyle(at).opacity) === 0) return false;
         return true;
       })
-      .map((node) => ({ text: (node.textContent ?? "").trim().slice(0, 40), ...node.getBoundingClientRect().toJSON() })),
-  );
+      .map(({ node, texts }) => {
+        const boxes = texts.map((text) => {
+          const range = document.createRange();
+          range.selectNodeContents(text);
+          return range.getBoundingClientRect();
+        });
+        const left = Math.min(...boxes.map((box) => box.left));
+        const top = Math.min(...boxes.map((box) => box.top));
+        const width = Math.max(...boxes.map((box) => box.right)) - left;
+        const height = Math.max(...boxes.map((box) => box.bottom)) - top;
+        return { text: (node.textContent ?? "").trim().slice(0, 40), x: left, y: top, width, height };
+      })
+      .filter((box) => box.y >= frame.top && box.y + box.height <= frame.bottom);
+  });
 }
 
 /**
@@ -326,18 +345,25 @@ async function showsThrough(page: Page, surface: Locator): Promise<number> {
 type UIHook = { setState(state: object): void };
 
 describe("surfaces over the page", { timeout: 300_000 }, () => {
-  // The library's dialogs: every text of each against its surface as painted (the titles, the
-  // sentence, the name in it and the buttons). The desktop's web view draws no backdrop blur, so
-  // each dialog, menu, list and toast hides what is under it, or the page's text ghosts through.
+  // The library's dialogs, then the menus, the list and the toast: every text of each against its
+  // surface as painted (the titles, the sentence, the name in it and the buttons). The desktop's
+  // web view draws no backdrop blur, so each dialog, menu, list and toast hides what is under it,
+  // or the page's text ghosts through.
   it.each<Theme>(["dark", "light"])("stand out and hide what is under them in the %s theme", async (theme) => {
     const page = await open("/home", { theme, width: 940, height: 600 });
-    for (const [entry, item, name] of [
-      [moodsFolder, "Delete", "Delete folder?"],
-      [nightDrive, "Delete", "Delete from Your Library?"],
-      [moodsFolder, "Rename folder", "Rename folder"],
-      [nightDrive, "Edit details", "Edit details"],
+    // With the control whose label shows only under the pointer, hovered.
+    for (const [entry, item, name, hovered] of [
+      [moodsFolder, "Delete", "Delete folder?", null],
+      [nightDrive, "Delete", "Delete from Your Library?", null],
+      [moodsFolder, "Rename folder", "Rename folder", null],
+      [nightDrive, "Edit details", "Edit details", /cover/],
     ] as const) {
       const dialog = await openFromSidebar(page, entry, item, name);
+      if (hovered) {
+        const control = dialog.getByRole("button", { name: hovered });
+        await control.hover();
+        await expect.poll(() => control.evaluate((element) => getComputedStyle(element).opacity)).toBe("1");
+      }
       const texts = await textBoxes(dialog);
       expect(texts.map((text) => text.text)).toContain(name);
       for (const { text, ...box } of texts) {
@@ -403,6 +429,9 @@ describe("surfaces over the page", { timeout: 300_000 }, () => {
       const surface = await show();
       await surface.waitFor();
       expect.soft(await showsThrough(page, surface), name).toBeLessThanOrEqual(1);
+      for (const { text, ...box } of await textBoxes(surface)) {
+        expect.soft(await paintedContrast(page, box), `"${text}" in ${name}`).toBeGreaterThanOrEqual(4.5);
+      }
       await hide();
     }
     await page.close();

@@ -61,7 +61,7 @@ export function UserMenuLink({ link, onClose }: { link: MenuLink; onClose: () =>
 
 function Avatar({ displayName, avatarUrl, size }: { displayName: string; avatarUrl: string | null; size: string }) {
   return (
-    <span className={cn("flex shrink-0 items-center justify-center overflow-hidden rounded-full bg-brand font-bold text-[#000]", size)}>
+    <span className={cn("flex shrink-0 items-center justify-center overflow-hidden rounded-full bg-brand font-bold text-black", size)}>
       {avatarUrl ? <img src={avatarUrl} alt="" className="h-full w-full object-cover" /> : accountInitial(displayName)}
     </span>
   );

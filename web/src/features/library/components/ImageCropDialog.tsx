@@ -195,7 +195,7 @@ export function ImageCropDialog({
           type="button"
           disabled={!canSave}
           onClick={() => onConfirm(cropRect(shownCentre, visible))}
-          className="focus-ring inline-flex items-center gap-2 rounded-full bg-brand px-6 py-2 font-bold text-[#000] disabled:opacity-50"
+          className="focus-ring inline-flex items-center gap-2 rounded-full bg-brand px-6 py-2 font-bold text-black disabled:opacity-50"
         >
           {busy && <Loader2 aria-hidden size={16} className="animate-spin motion-reduce:animate-none" />}
           {busy ? "Saving" : "Save"}

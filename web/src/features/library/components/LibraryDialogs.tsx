@@ -46,7 +46,7 @@ interface DialogProps {
 }
 
 const secondaryButton = "focus-ring rounded-full px-5 py-2 font-semibold text-textMuted transition-colors hover:text-textBase disabled:opacity-50";
-const primaryButton = "focus-ring inline-flex items-center gap-2 rounded-full bg-brand px-6 py-2 font-bold text-[#000] transition-transform hover:scale-[1.03] disabled:opacity-50 disabled:hover:scale-100";
+const primaryButton = "focus-ring inline-flex items-center gap-2 rounded-full bg-brand px-6 py-2 font-bold text-black transition-transform hover:scale-[1.03] disabled:opacity-50 disabled:hover:scale-100";
 const dangerButton = "focus-ring inline-flex items-center gap-2 rounded-full bg-[#e22134] px-6 py-2 font-bold text-[#fff] transition-transform hover:scale-[1.03] disabled:opacity-60 disabled:hover:scale-100";
 
 function Busy({ busy, children }: { busy: boolean; children: ReactNode }) {
@@ -298,7 +298,7 @@ export function EditPlaylistDialog({
               onClick={upload.choose}
               disabled={upload.busy}
               aria-label={cover ? "Change cover" : "Choose a cover photo"}
-              className="focus-ring absolute inset-0 grid place-items-center bg-[#000]/60 text-sm font-semibold text-white opacity-0 transition-opacity group-hover:opacity-100 focus-visible:opacity-100"
+              className="focus-ring absolute inset-0 grid place-items-center bg-[#000]/60 text-sm font-semibold text-[#fff] opacity-0 transition-opacity group-hover:opacity-100 focus-visible:opacity-100"
             >
               {upload.busy ? "Saving…" : "Choose photo"}
             </button>
