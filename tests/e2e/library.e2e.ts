@@ -176,6 +176,14 @@ describe("the library in the host", () => {
     }
     await showMadeAtTheService();
   };
+  /** The playlist at the side bar's top level, out of any folder an earlier case put it in. */
+  const thePlaylistInTheSideBar = async () => {
+    await thePlaylist();
+    const holding = (await api<Library>("/api/v1/library")).folders.filter((f) => f.playlistIds.includes(playlistId));
+    if (holding.length === 0) return;
+    for (const f of holding) await send("DELETE", `/api/v1/library/folders/${f.id}/playlists`, { playlistId });
+    await showMadeAtTheService();
+  };
   /** The "Trips" folder holding the playlist. */
   const theFolder = async () => {
     await thePlaylist();
@@ -566,7 +574,7 @@ describe("the library in the host", () => {
     const faultsLeft = async () => ((await (await fetch(`${environment.service.url}/__test/faults`)).json()) as { rules: unknown[] }).rules.length;
     try {
       for (const { name, holdMs, saved } of cases) {
-        await thePlaylist();
+        await thePlaylistInTheSideBar();
         await openEntryMenu(playlistId);
         await click(client, await menuItem("Edit details"));
         await wait(`!!document.querySelector('[role="dialog"] input[aria-label="Name"]')`, "the edit dialog");
