@@ -76,6 +76,18 @@ describe("a next song whose stream fails as it is readied", () => {
   });
 });
 
+/** The first of `ids` playing, the others after it in the queue, and what followed settled. */
+async function playingFirstOf(...ids: string[]) {
+  answerSongsByUrl();
+  start();
+  const all = tracks(...ids);
+  play(all[0], all);
+  await settle();
+  act(() => engine.emit("playing"));
+  await settle();
+  return all;
+}
+
 describe("a next song whose failure is learnt only at the crossfade point", () => {
   /** The element the change gave the song fails to decode it (a failure the policy does not check the connection for). */
   const activeFails = async () => {
@@ -90,13 +102,7 @@ describe("a next song whose failure is learnt only at the crossfade point", () =
     { how: "never heard, the song before still sounding", heard: false, retryImmediate: false },
     { how: "heard before it failed", heard: true, retryImmediate: true },
   ])("is tried again and passed over with the crossfade's fade when $how", async ({ heard, retryImmediate }) => {
-    answerSongsByUrl();
-    start();
-    const all = tracks("a", "b", "c");
-    play(all[0], all);
-    await settle();
-    act(() => engine.emit("playing"));
-    await settle();
+    await playingFirstOf("a", "b", "c");
     act(() => engine.emit("crossfadeTrigger"));
     await settle();
     const crossfade = player().crossfadeDurationMs;
@@ -129,13 +135,7 @@ describe("a next song whose failure is learnt only at the crossfade point", () =
 
 describe("the next song readied", () => {
   it("is readied anew once the song playing, loaded again into the element it was readied in, plays", async () => {
-    answerSongsByUrl();
-    start();
-    const all = tracks("a", "b");
-    play(all[0], all);
-    await settle();
-    act(() => engine.emit("playing"));
-    await settle();
+    await playingFirstOf("a", "b");
     expect(engine.idle.src).toBe(streamOf("b"));
     // A failure the policy answers with a retry: "a" is loaded again, into the idle element.
     act(() => player().reportError("decode"));
@@ -161,13 +161,7 @@ describe("a next song whose stream stops sending as it is readied", () => {
     { how: "goes on sending", received: (second: number) => 3 + second, readiedAgain: false },
     { how: "has sent the whole song", received: () => 36, readiedAgain: false },
   ])("is readied afresh only when it $how", async ({ received, readiedAgain }) => {
-    answerSongsByUrl();
-    start();
-    const all = tracks("a", "b");
-    play(all[0], all);
-    await settle();
-    act(() => engine.emit("playing"));
-    await settle();
+    await playingFirstOf("a", "b");
     const readied = engine.idle;
     expect(readied.src).toBe(streamOf("b"));
     readied.duration = 36;
@@ -183,13 +177,7 @@ describe("a next song whose stream stops sending as it is readied", () => {
   });
 
   it("is left to its turn after it stopped again on every fresh readying", async () => {
-    answerSongsByUrl();
-    start();
-    const all = tracks("a", "b");
-    play(all[0], all);
-    await settle();
-    act(() => engine.emit("playing"));
-    await settle();
+    await playingFirstOf("a", "b");
     const preloads = engine.preloadUrl.mock.calls.length;
     for (let second = 0; second < 60; second += 1) {
       engine.idle.duration = 36;
@@ -207,13 +195,7 @@ describe("the next song readied after the queue is put in another order", () => 
     { how: "another song moved up to next", edit: () => player().reorderQueue(2, 1) },
     { how: "the songs ahead replaced by as many others", edit: () => player().setUpcomingQueue([player().queue[2], player().queue[1]]) },
   ])("is the song that now comes next: $how", async ({ edit }) => {
-    answerSongsByUrl();
-    start();
-    const all = tracks("a", "b", "c");
-    play(all[0], all);
-    await settle();
-    act(() => engine.emit("playing"));
-    await settle();
+    await playingFirstOf("a", "b", "c");
     expect(engine.idle.src).toBe(streamOf("b"));
     act(edit);
     await settle();
