@@ -85,7 +85,6 @@ async function playingFirstOf(...ids: string[]) {
   await settle();
   act(() => engine.emit("playing"));
   await settle();
-  return all;
 }
 
 describe("a next song whose failure is learnt only at the crossfade point", () => {
