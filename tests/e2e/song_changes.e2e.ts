@@ -372,9 +372,9 @@ describe("song changes as heard", () => {
         const heard = spans[0].reduce((sum, span) => sum + span.endMs - span.startMs, 0);
         assert.ok(heard >= 11_000 - 10 - 300, `the song heard ${heard} ms of its 11 s: ${report}`);
         // Loaded again where its sound stopped, not where the position shown stood (which trails
-        // what is heard by more than a second, all of it heard twice). Where it stopped is known
-        // from the element's clock as last reported, a few hundred ms short of what it had fed.
-        assert.ok(heard <= 11_000 + 700, `the song heard ${heard} ms of its 11 s: ${report}`);
+        // what is heard by more than a second, all of it heard twice), nor where the element's
+        // clock was last reported (a few hundred ms short of what it had fed the graph).
+        assert.ok(heard <= 11_000 + 60, `the song heard ${heard} ms of its 11 s: ${report}`);
       } finally {
         await player("s.pause()");
         await clearFaults();

@@ -122,8 +122,25 @@ class FakeGain extends FakeNode {
   gain = new FakeParam(1);
 }
 
+/** An element's tap: it hears its element's sound up to `soundUntil` (audio clock), silence after. */
+class FakeAnalyser extends FakeNode {
+  fftSize = 2048;
+  soundUntil: number | null = null;
+  constructor(private readonly ctx: FakeContext) {
+    super();
+  }
+  getFloatTimeDomainData(frames: Float32Array) {
+    const { currentTime, sampleRate } = this.ctx;
+    for (let i = 0; i < frames.length; i += 1) {
+      const at = currentTime - (frames.length - 1 - i) / sampleRate;
+      frames[i] = this.soundUntil !== null && at <= this.soundUntil ? 0.5 : 0;
+    }
+  }
+}
+
 class FakeContext extends EventTarget {
   currentTime = 10;
+  sampleRate = 48_000;
   state: AudioContextState = "running";
   resumes = 0;
   resumeAnswer: () => Promise<void> = async () => {
@@ -131,6 +148,10 @@ class FakeContext extends EventTarget {
   };
   gains: FakeGain[] = [];
   sources = new Map<unknown, FakeNode>();
+  taps = new Map<unknown, FakeAnalyser>();
+  createAnalyser() {
+    return new FakeAnalyser(this);
+  }
   createGain() {
     const gain = new FakeGain();
     this.gains.push(gain);
@@ -138,6 +159,11 @@ class FakeContext extends EventTarget {
   }
   createMediaElementSource(audio: unknown) {
     const node = new FakeNode();
+    const connect = node.connect.bind(node);
+    node.connect = (target: unknown) => {
+      if (target instanceof FakeAnalyser) this.taps.set(audio, target);
+      return connect(target);
+    };
     this.sources.set(audio, node);
     return node;
   }
@@ -1197,6 +1223,36 @@ describe("the heard position while the song waits for data", () => {
     expect(r.engine.heardUntilMs(element)).toBe(8100);
     r.ctx!.currentTime += 12;
     expect(r.engine.heardUntilMs(element)).toBe(8500);
+  });
+
+  // The graph plays out what the element had fed it, which its clock was last reported short
+  // of (or, with the pipeline holding some back, past): where that sound is last heard, the
+  // song loaded again starts.
+  it.each([
+    { how: "past its clock's last report", soundTo: 8.9, heardUntil: 8900 },
+    { how: "short of its clock's last report", soundTo: 7.6, heardUntil: 7600 },
+    { how: "nowhere in the wait: the clock's last report stands in", soundTo: null, heardUntil: 8500 },
+  ])("tells where the sound of an element waiting for data was last heard: $how", async ({ soundTo, heardUntil }) => {
+    const r = rig();
+    await r.engine.playUrl("blob:1", 0, true);
+    const audio = r.active();
+    const start = r.ctx!.currentTime;
+    audio.metadata(12);
+    audio.onRun = () => {};
+    audio.tick(8.5);
+    r.ctx!.currentTime += 7.1;
+    r.ctx!.taps.get(audio)!.soundUntil = soundTo === null ? null : start + soundTo;
+    audio.currentTime = 0.094;
+    audio.dispatchEvent(new Event("waiting"));
+    for (let i = 0; i < 30; i += 1) {
+      r.ctx!.currentTime += 0.1;
+      await vi.advanceTimersByTimeAsync(100);
+    }
+    const element = audio as unknown as HTMLAudioElement;
+    expect(r.engine.heardUntilMs(element)).toBe(heardUntil);
+    r.ctx!.currentTime += 12;
+    await vi.advanceTimersByTimeAsync(12_000);
+    expect(r.engine.heardUntilMs(element)).toBe(heardUntil);
   });
 
   it("lets go of the held place for a seek made while the song waits", async () => {

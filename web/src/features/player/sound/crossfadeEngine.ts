@@ -8,6 +8,8 @@ export interface EngineNode {
   audio: HTMLAudioElement;
   source: MediaElementAudioSourceNode | null;
   gain: GainNode | null;
+  /** Listens to the element's own sound, ahead of its gain; see `listenForSoundEnd`. */
+  tap?: AnalyserNode | null;
   /** Set while the element's queued end still sounds after its "ended"; see `endedTailMs`. */
   tailTimer?: ReturnType<typeof setTimeout> | null;
   /**
@@ -34,9 +36,10 @@ export interface EngineNode {
    * the heard position stands here while it waits and does not fall below it until the clock is
    * back. The heard clock itself runs on through the wait, as the graph plays out what the
    * pipeline held: once the element plays on, its clock (back where the graph is) gives the
-   * place, and the end is reported where it is heard.
+   * place, and the end is reported where it is heard. `soundTo` is where (s, by the heard clock)
+   * the element's sound was last heard since the wait began.
    */
-  stall?: { position: number; waiting: boolean; clock?: number };
+  stall?: { position: number; waiting: boolean; clock?: number; soundTo?: number };
 }
 
 export type EngineEvent =
@@ -125,6 +128,13 @@ export const seekRefeedMs = 80;
  */
 export const runningOnSeconds = 1;
 /** `HTMLMediaElement.HAVE_METADATA`. */
+/** Frames the element's tap holds: a little more than one look at it apart. */
+const tapFrames = 8192;
+/** How often (ms) a waiting element's sound is looked at, and for how long (s of the audio clock). */
+export const soundEndLookMs = 100;
+export const soundEndWatchSeconds = 5;
+/** A frame below this level (about -80 dB) is silence. */
+const silentLevel = 1e-4;
 const haveMetadata = 1;
 /** `HTMLMediaElement.HAVE_FUTURE_DATA`. */
 const haveFutureData = 3;
@@ -265,6 +275,7 @@ export class CrossfadeEngine {
     audio.addEventListener("waiting", () => {
       const position = this.heardClock(node, node.clockSeen ?? audio.currentTime);
       node.stall = { position: Math.max(node.stall?.position ?? 0, position), waiting: true };
+      this.listenForSoundEnd(node, node.stall);
     });
     audio.addEventListener("seeking", () => {
       node.clockTop = audio.currentTime;
@@ -319,15 +330,44 @@ export class CrossfadeEngine {
   /**
    * Where the sound of the element's song stops, in ms. An element whose stream stopped sending
    * (waiting for data, or standing while it calls itself playing) drops its clock back, and the
-   * position shown holds where that began; but the graph plays out what the element had fed it,
-   * up to the furthest its clock stood: a song loaded again starts there, or that much of it
-   * would be heard twice.
+   * position shown holds where that began; but the graph plays out what the element had fed it:
+   * a song loaded again starts where that sound was last heard, or that much of it would be heard
+   * twice. Where it was not heard (no graph to listen to, or a wait with no word of it), the
+   * furthest the element's clock stood, last reported a few hundred ms short of it, stands in.
    */
   heardUntilMs(audio: HTMLAudioElement): number {
     const node = audio === this.nodeA.audio ? this.nodeA : audio === this.nodeB.audio ? this.nodeB : null;
     if (!this.ctx || !node) return Math.round(audio.currentTime * 1000);
+    const stall = node.stall;
+    if (stall?.soundTo !== undefined) return Math.round(Math.max(stall.position, stall.soundTo) * 1000);
     const fed = Math.max(node.clockTop ?? 0, audio.currentTime);
-    return Math.round(Math.max(node.stall?.position ?? 0, this.heardClock(node, fed)) * 1000);
+    return Math.round(Math.max(stall?.position ?? 0, this.heardClock(node, fed)) * 1000);
+  }
+
+  /**
+   * Notes where the sound of an element that began to wait for data is last heard: the graph
+   * plays out what the element had fed it, about a second past its clock's last report, then
+   * falls silent. Looks at its tap every `soundEndLookMs` while it waits, for `soundEndWatchSeconds`.
+   */
+  private listenForSoundEnd(node: EngineNode, stall: NonNullable<EngineNode["stall"]>): void {
+    const { ctx } = this;
+    const tap = node.tap;
+    if (!ctx || !tap) return;
+    const frames = new Float32Array(tap.fftSize);
+    const until = ctx.currentTime + soundEndWatchSeconds;
+    const look = setInterval(() => {
+      if (node.stall !== stall || !stall.waiting || this.ctx !== ctx || ctx.currentTime > until) {
+        clearInterval(look);
+        return;
+      }
+      const heard = node.heard;
+      if (!heard || heard.since === null) return;
+      tap.getFloatTimeDomainData(frames);
+      const now = ctx.currentTime;
+      let last = frames.length - 1;
+      while (last >= 0 && Math.abs(frames[last]) < silentLevel) last -= 1;
+      if (last >= 0) stall.soundTo = heard.position + now - (frames.length - 1 - last) / ctx.sampleRate - heard.since;
+    }, soundEndLookMs);
   }
 
   /** How much of the element's song is still to be heard, in ms, by the audio clock. */
@@ -487,6 +527,10 @@ export class CrossfadeEngine {
       node.source = ctx.createMediaElementSource(node.audio);
       node.gain = ctx.createGain();
       node.source.connect(node.gain);
+      // An analyser with nothing after it is still run by the graph.
+      node.tap = ctx.createAnalyser();
+      node.tap.fftSize = tapFrames;
+      node.source.connect(node.tap);
       node.gain.connect(chain.input);
       node.gain.gain.value = node === this.active ? this.targetGain() : 0;
     }
