@@ -3,7 +3,8 @@
 // its position (the pitch tells which song sounds where), the first drives the second, presence
 // reaches the service, and the links come back after injected faults. Then, signed in as the
 // two members of a running jam, both play in step, a client pushed off the beat is pulled back,
-// and a window hidden in the tray keeps its session link beating.
+// a window hidden in the tray keeps its session link beating, and a member whose wall clock
+// steps stays in step.
 import assert from "node:assert/strict";
 import { it } from "node:test";
 import { installTap, pitch, pitchOf, sounds, toneSong } from "./harness/audio.ts";
@@ -297,7 +298,11 @@ describeWithClients("realtime links between two clients in the host", [{ launch:
     await seesOnline(second, firstId);
   });
 
-  it("keeps two members of a running jam in step, pulls back one pushed off the beat, and beats on with the window hidden", async () => {
+  // The jam's songs: the longest of the catalogue, all 12 s.
+  const jamQueue = [7, 14, 21, 28, 35, 42].map(song);
+
+  /** Signs Ada and Ben in as the two members of a jam that plays Ada's queue; answers once both play in step. */
+  const jamInStep = async () => {
     const [ada, ben] = suite.clients;
     // Signed out, each page loads afresh, so the next account starts a page of its own.
     await Promise.all(
@@ -308,15 +313,19 @@ describeWithClients("realtime links between two clients in the host", [{ launch:
     );
     await serviceCall(null, "POST", "/__test/reset");
     await Promise.all([signIn(ada, accounts.ada), signIn(ben, accounts.ben)]);
-    // Ada, the host, plays a queue of the longest songs; the session takes it over.
-    const queue = [7, 14, 21, 28, 35, 42].map(song);
+    // Ada, the host, plays the queue; the session takes it over.
     await inPage(
       ada,
-      `const queue = ${JSON.stringify(queue)};
+      `const queue = ${JSON.stringify(jamQueue)};
        window.__tarvelloPlayer.getState().playTrack(queue[0], { contextTracks: queue, context: { type: "queue", id: null, label: null } });
        return null;`,
     );
-    const [adaAt, benAt] = await Promise.all([inStep(ada, "Ada's client in step"), inStep(ben, "Ben's client in step")]);
+    return Promise.all([inStep(ada, "Ada's client in step"), inStep(ben, "Ben's client in step")]);
+  };
+
+  it("keeps two members of a running jam in step, pulls back one pushed off the beat, and beats on with the window hidden", async () => {
+    const [ada, ben] = suite.clients;
+    const [adaAt, benAt] = await jamInStep();
     assert.ok(Math.abs(adaAt.delta) < inStepMs && Math.abs(benAt.delta) < inStepMs);
     const adaId = (await serviceCall<{ user: { id: string } }>(await serviceToken(accounts.ada), "GET", "/api/v1/me")).user.id;
     const adaJam = await until("Ada's session link", async () =>
@@ -356,5 +365,88 @@ describeWithClients("realtime links between two clients in the host", [{ launch:
     assert.ok(beats >= 4, `heartbeats while hidden: ${beats}`);
     assert.ok((await recordedSockets()).some((s) => s.userId === adaJam.userId && s.jamSessionId !== null && s.open), "the session link is still open");
     assert.equal(await ada.evalInPage(reportWithKeepalive), 200, "a keepalive report passes the api scheme");
+  });
+
+  // Ben's wall clock steps 20 s ahead, then back, as when a computer wakes from sleep or its
+  // time is corrected: the page's `Date` and `Date.now` move, its monotonic clock does not.
+  // Ben's page notes every quarter second, by the true clock, where it plays against the
+  // session, and each seek of its player. After each step it is back in step within a drift
+  // check or two and stays there, with no seek loop (a guest that takes the step for the
+  // session's time runs each song to its end and waits there, then seeks back again and again).
+  it("keeps a member whose wall clock steps ahead and back in step with the session", async () => {
+    const [ada, ben] = suite.clients;
+    // A jam of its own: the one before has played its songs out. The host's play of the first
+    // song joins the session's queue at its end: the rest follow it, and last the two phases
+    // below from the second song on (the first settles where the host's start landed).
+    await jamInStep();
+    await inPage(ada, `window.__tarvelloPlayer.getState().enqueueTracks(${JSON.stringify(jamQueue.slice(1))}); return null;`);
+    // What Ben last showed, told if the wait ends unmet.
+    let seen: unknown = null;
+    await until(
+      "Ben's client in step on a later song",
+      async () => {
+        const sample = await inPage<JamSample | null>(ben, jamSample);
+        seen = sample ?? (await inPage(ben, `const s = window.__tarvelloPlayer.getState(); return { jam: s.jam, now: s.nowPlaying?.id, status: s.status }`));
+        return sample && sample.trackId !== jamQueue[0].id && sample.target > 500 && Math.abs(sample.delta) < inStepMs && sample;
+      },
+      60_000,
+    ).catch((error) => {
+      throw new Error(`${error.message}: ${JSON.stringify(seen)}`);
+    });
+    await inPage(
+      ben,
+      `const RealDate = Date;
+       const realNow = RealDate.now.bind(RealDate);
+       const engine = window.__crossfadeEngine;
+       const watch = { step: 0, realNow, trueOffset: window.__tarvelloPlayer.getState().clockOffsetMs, ticks: [], seeks: [] };
+       window.__clockStep = watch;
+       RealDate.now = () => realNow() + watch.step;
+       window.Date = new Proxy(RealDate, {
+         construct: (target, args, newTarget) => Reflect.construct(target, args.length === 0 ? [RealDate.now()] : args, newTarget),
+       });
+       const seek = engine.seek.bind(engine);
+       engine.seek = (ms) => { watch.seeks.push(realNow()); return seek(ms); };
+       const durations = ${JSON.stringify(Object.fromEntries(jamQueue.map((t) => [t.id, t.durationMs])))};
+       setInterval(() => {
+         const s = window.__tarvelloPlayer.getState();
+         const b = s.jam;
+         if (!b || !b.connected || !b.isPlaying || !(b.trackId in durations)) return;
+         const target = b.positionMsAtAnchor + (realNow() + watch.trueOffset - b.anchorServerTimeMs);
+         // A song's first seconds settle its start on a loaded machine; in its last, the graph
+         // still plays what the element fed it after the element ended.
+         if (target < 2500 || target > durations[b.trackId] - 2500) return;
+         const audio = engine.getActiveAudio();
+         const song = s.nowPlaying?.id === b.trackId;
+         const playing = song && audio && !audio.paused;
+         watch.ticks.push({ at: realNow(), target: Math.round(target), song, off: playing ? Math.round(engine.heardPositionMs(audio) - target) : null });
+       }, 250);
+       return null;`,
+    );
+    // Long enough for a song's start and end to pass in each: the fault showed there.
+    const phaseMs = 20_000;
+    // A drift check a second, and the seek it may make to land.
+    const settleMs = 3000;
+    // The element of a loaded machine ends up to about 5 s before the graph has played it out:
+    // standing before that is standing at the end.
+    const endedEarlyMs = 6000;
+    const phases: { step: number; at: number }[] = [];
+    for (const step of [20_000, 0]) {
+      const at = await inPage<number>(ben, `window.__clockStep.step = ${step}; return window.__clockStep.realNow();`);
+      phases.push({ step, at });
+      await delay(phaseMs);
+    }
+    type Tick = { at: number; target: number; song: boolean; off: number | null };
+    const watch = await inPage<{ ticks: Tick[]; seeks: number[] }>(ben, `const w = window.__clockStep; return { ticks: w.ticks, seeks: w.seeks };`);
+    phases.forEach(({ step, at }, i) => {
+      const end = phases[i + 1]?.at ?? Infinity;
+      const ticks = watch.ticks.filter((t) => t.at >= at + settleMs && t.at < end);
+      const out = ticks.filter((t) => (t.off === null ? !t.song || t.target < endedEarlyMs : Math.abs(t.off) >= inStepMs));
+      const seeks = watch.seeks.filter((t) => t >= at && t < end).length;
+      const report = JSON.stringify({ step, ticks: ticks.length, out: out.slice(0, 12), seeks });
+      assert.ok(ticks.length >= 20, `samples taken: ${report}`);
+      assert.equal(out.length, 0, `in step after the clock stepped: ${report}`);
+      // A song's start may take one to land on a loaded machine.
+      assert.ok(seeks <= 2, `no seek loop: ${report}`);
+    });
   });
 });

@@ -77,6 +77,7 @@ export let offline: FakeOffline;
 export let session: AudioSession | null;
 export let storage: Storage;
 export let clock: number;
+let wallStepMs = 0;
 export let revoked: string[];
 export const monitor = fakeMonitor();
 
@@ -89,7 +90,8 @@ export function start(
     storage,
     connectivity: monitor,
     offline: () => offline,
-    now: () => clock,
+    now: () => clock + wallStepMs,
+    elapsed: () => clock,
     online: () => true,
     mediaSession: options.mediaSession ?? null,
     playOnRestore: options.playOnRestore,
@@ -126,6 +128,11 @@ export function advanceClock(ms: number): void {
   clock += ms;
 }
 
+/** The wall clock steps by `ms` (set by hand, corrected, woken from sleep); elapsed time does not. */
+export function stepWallClock(ms: number): void {
+  wallStepMs += ms;
+}
+
 /** The test stopped the session itself. */
 export function forgetSession(): void {
   session = null;
@@ -144,6 +151,7 @@ export function installSessionFixture(): void {
     offline = fakeOffline();
     storage = memoryStorage();
     clock = 1_000_000;
+    wallStepMs = 0;
     session = null;
     revoked = [];
     URL.revokeObjectURL = vi.fn((url: string) => void revoked.push(url));

@@ -47,6 +47,8 @@ export interface AudioSessionOptions {
   /** The page's downloads; by default those the application installed. */
   offline?: () => OfflinePlayback | null;
   now?: () => number;
+  /** A clock of elapsed ms that no change of the wall clock moves (default: `performance.now`). */
+  elapsed?: () => number;
   online?: () => boolean;
   /** Whether the Media Session API is used (default: where it exists). */
   mediaSession?: MediaSession | null;
@@ -76,7 +78,8 @@ export function startAudioSession(options: AudioSessionOptions): AudioSession {
     engine,
     store,
     player,
-    now: options.now ?? Date.now,
+    now: options.now ?? (() => Date.now()),
+    elapsed: options.elapsed ?? (() => performance.now()),
     online: options.online ?? (() => navigator.onLine),
     offline: options.offline ?? offlinePlayback,
     later: (fn, ms) => {

@@ -139,7 +139,7 @@ const givenUpCode: Record<ClockCause, PlaybackErrorCode> = { element: "network",
  * after its recoveries stops with its failure shown, as the policy's own stop does. A song left
  * standing at its end is given that end again. Returns the undo.
  */
-export function startClockWatch(ctx: SessionContext, watch: ClockWatch = createClockWatch(ctx.now)): () => void {
+export function startClockWatch(ctx: SessionContext, watch: ClockWatch = createClockWatch(ctx.elapsed)): () => void {
   const { engine, player, store, state } = ctx;
   const check = () => {
     const s = player();

@@ -3,7 +3,7 @@ import { act } from "@testing-library/react";
 import { player, settle, track } from "@/testing/player";
 import { usePlayerStore } from "../playerStore";
 import { playbackErrorMessages } from "../playbackErrors";
-import { advanceClock, answerSongsByUrl, engine, installSessionFixture, monitor, play, recordReports, sentLogs, start, streamOf } from "@/testing/audioSession";
+import { advanceClock, answerSongsByUrl, engine, installSessionFixture, monitor, play, recordReports, sentLogs, start, stepWallClock, streamOf } from "@/testing/audioSession";
 import { clockCheckMs, clockRecoveriesPerSong, clockStallMs } from "./clockWatch";
 
 vi.mock("@/api", async (importOriginal) => ({
@@ -71,6 +71,21 @@ describe("a song whose clock stands still while it plays", () => {
     act(() => usePlayerStore.setState({ isPlaying: true, status: "loading" }));
     await pass(2 * clockStallMs);
     expect(codes).toEqual([]);
+  });
+
+  // Set by hand, corrected, or the computer woke from sleep: the song played on all along.
+  it.each([20_000, -20_000])("is let be when the wall clock steps by %i ms while it plays", async (stepMs) => {
+    await playingAt(1);
+    engine.graphSeconds = 1;
+    const codes = recordReports();
+    for (let s = 2; s < 10; s++) {
+      if (s === 4) stepWallClock(stepMs);
+      await pass(clockCheckMs);
+      engine.graphSeconds = s;
+      engine.tick(s);
+    }
+    expect(codes).toEqual([]);
+    expect(engine.recoverGraph).not.toHaveBeenCalled();
   });
 
   it("is recovered when it stood again after a wait the player took for over", async () => {

@@ -69,7 +69,10 @@ export interface SessionContext {
   engine: AudioEngine;
   store: typeof usePlayerStore;
   player: () => PlayerState;
+  /** The wall clock, ms: for what is told to others (logs, a jam's service time). */
   now: () => number;
+  /** Elapsed ms, for how long something took: the wall clock may step (set by hand, corrected, woken from sleep). */
+  elapsed: () => number;
   online: () => boolean;
   offline: () => OfflinePlayback | null;
   /** A timer the session clears when it stops. */
