@@ -328,17 +328,24 @@ async function showsThrough(page: Page, surface: Locator): Promise<number> {
     await style.evaluate((element) => element.parentNode?.removeChild(element));
     return data;
   };
+  const mostApart = (one: Buffer, other: Buffer) => {
+    let most = 0;
+    for (let i = 0; i < one.length; i += 4) {
+      for (let channel = 0; channel < 3; channel += 1) most = Math.max(most, Math.abs(one[i + channel]! - other[i + channel]!));
+    }
+    return most;
+  };
   for (;;) {
     const box = await boxOf(surface);
     const inside = { x: box.x + 12, y: box.y + 12, width: box.width - 24, height: box.height - 24 };
-    const [overBlack, overWhite] = [await drawnOver("#000", inside), await drawnOver("#fff", inside)];
+    const overBlack = await drawnOver("#000", inside);
+    const overWhite = await drawnOver("#fff", inside);
+    // A surface that moved, or changed what it shows (a list that came in, a clock that
+    // ticked), between the shots says nothing of what shows through it: look again.
     if (JSON.stringify(await boxOf(surface)) !== JSON.stringify(box)) continue;
+    if (mostApart(overBlack, await drawnOver("#000", inside)) > 1) continue;
     await surface.evaluate((element) => element.removeAttribute("data-probed-surface"));
-    let most = 0;
-    for (let i = 0; i < overBlack.length; i += 4) {
-      for (let channel = 0; channel < 3; channel += 1) most = Math.max(most, Math.abs(overBlack[i + channel]! - overWhite[i + channel]!));
-    }
-    return most;
+    return mostApart(overBlack, overWhite);
   }
 }
 
