@@ -127,7 +127,6 @@ export const seekRefeedMs = 80;
  * a longer step is a jump (the dropped clock coming back), which proves nothing.
  */
 export const runningOnSeconds = 1;
-/** `HTMLMediaElement.HAVE_METADATA`. */
 /** Frames the element's tap holds: a little more than one look at it apart. */
 const tapFrames = 8192;
 /** How often (ms) a waiting element's sound is looked at, and for how long (s of the audio clock). */
@@ -135,6 +134,7 @@ export const soundEndLookMs = 100;
 export const soundEndWatchSeconds = 5;
 /** A frame below this level (about -80 dB) is silence. */
 const silentLevel = 1e-4;
+/** `HTMLMediaElement.HAVE_METADATA`. */
 const haveMetadata = 1;
 /** `HTMLMediaElement.HAVE_FUTURE_DATA`. */
 const haveFutureData = 3;
