@@ -21,6 +21,7 @@ import {
   serviceToken,
   signedInShell,
   signIn,
+  signOut,
   socketFault,
   until,
   untilInPage,
@@ -307,7 +308,7 @@ describeWithClients("realtime links between two clients in the host", [{ launch:
     // Signed out, each page loads afresh, so the next account starts a page of its own.
     await Promise.all(
       [ada, ben].map(async (client) => {
-        await inPage(client, `await window.__TARVELLO_IPC__.invoke("auth_logout", {}); return null;`);
+        await signOut(client);
         await reloadPage(client);
       }),
     );

@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { installRecorder, startRecording, stopRecording } from "./harness/audio.ts";
-import { inPage, pollPage, recoverAfterFailedCases, reloadPage, serviceCall, serviceToken, startE2eEnvironment, until as untilOutside, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
+import { inPage, pollPage, recoverAfterFailedCases, reloadPage, serviceCall, serviceToken, signOut, startE2eEnvironment, until as untilOutside, type E2eEnvironment, type TarvelloClient } from "./harness/index.ts";
 import { joinsOf, levelsDb, spansAbove, steadyAmplitude, straySpans, toneEnvelope, type Song, type Span } from "./harness/signal.ts";
 
 // Song changes as they are heard: the page's output is recorded while the player store plays
@@ -558,8 +558,7 @@ describe("song changes as heard", () => {
   it("stops the music at sign-out", async () => {
     await play([longTone(4)], 6000);
     await until("the song to play", `s.nowPlaying?.id === "long-4" && s.status === "playing" && s.progress > 500`);
-    // As the page's own "Log out" does: the host ends the session, and the page is told.
-    await inPage(client, `await window.__TARVELLO_IPC__.invoke("auth_logout"); window.dispatchEvent(new CustomEvent("tarvello:auth-changed")); return null;`);
+    await signOut(client);
     await until("the player to stop", `!s.isPlaying`, 30_000);
     await new Promise((resolve) => setTimeout(resolve, 1500));
     await startRecording(client);

@@ -34,6 +34,17 @@ export async function signIn(client: TarvelloClient, account: Account): Promise<
   return signedIn.accessToken;
 }
 
+/**
+ * Signs out as the page's own "Log out" does: the host ends the session and the page is told,
+ * so it forgets the account's server data (the start-up record among it). A sign-out the page
+ * is not told of leaves that record behind: the next page load shows the old account for as
+ * long as the host takes to name the new one, then loads again.
+ */
+export async function signOut(client: TarvelloClient): Promise<void> {
+  await inPage(client, `await window.__TARVELLO_IPC__.invoke("auth_logout", {}); window.dispatchEvent(new CustomEvent("tarvello:auth-changed")); return null;`);
+  await untilInPage(client, `!!document.querySelector('input[name="email"]')`, "the sign-in form");
+}
+
 const serviceUrl = `http://127.0.0.1:${servicePort}`;
 
 /** Calls the test service directly (outside any client) as `token`'s user; answers the parsed body. */
