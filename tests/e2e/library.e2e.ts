@@ -6,7 +6,6 @@
 // the library, folder, playlist, liked-songs and recents screens open with their rows.
 import assert from "node:assert/strict";
 import { mkdir } from "node:fs/promises";
-import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import {
@@ -21,6 +20,7 @@ import {
   recoverAfterFailedCases,
   reloadPage,
   setWindowSize,
+  shotsFolder,
   startE2eEnvironment,
   type,
   untilInPage,
@@ -31,7 +31,7 @@ import {
 // The hero tile's ground while its artwork has no colour (the page's own fall-back).
 const heroFallbackColor = "#2a2a31";
 const listener = { email: "listener@tarvello.test", password: "Listener-Pass-2024" };
-const shots = process.env.TARVELLO_SHOTS ?? path.join(tmpdir(), "tarvello-library-shots");
+const shots = shotsFolder("library");
 
 const sidebar = `nav[aria-label="Your Library"]`;
 const entryLink = (id: string) => `${sidebar} [data-entry-id="${id}"] a`;

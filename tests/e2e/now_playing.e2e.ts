@@ -5,7 +5,6 @@
 // Escape closes the panel, then the view; the side panel shows the song and its artist.
 import assert from "node:assert/strict";
 import { mkdir } from "node:fs/promises";
-import os from "node:os";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { applyPresetToEffects, builtInPresets, defaultAudioEffects, equalizerResponse } from "../../web/src/features/player/audioEffects.ts";
@@ -19,6 +18,7 @@ import {
   press,
   recoverAfterFailedCases,
   reloadPage,
+  shotsFolder,
   startE2eEnvironment,
   untilInPage,
   type E2eEnvironment,
@@ -27,7 +27,7 @@ import {
 } from "./harness/index.ts";
 
 const listener = { email: "listener@tarvello.test", password: "Listener-Pass-2024" };
-const shots = process.env.TARVELLO_SHOTS ?? path.join(os.tmpdir(), "tarvello-now-playing");
+const shots = shotsFolder("now-playing");
 
 const bar = 'footer[aria-label="Playback controls"]';
 const view = '[role="dialog"][aria-label="Now playing"]';

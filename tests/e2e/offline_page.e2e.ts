@@ -1,4 +1,5 @@
 import assert from "node:assert/strict";
+import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import {
   accounts,
@@ -6,6 +7,7 @@ import {
   inPage,
   recoverAfterFailedCases,
   reloadPage,
+  shotsFolder,
   signedInShell,
   signIn,
   startE2eEnvironment,
@@ -95,7 +97,7 @@ describe("offline page", () => {
       "the downloads screen with the free space",
     );
     assert.match(screenText, /1 song • [\d.]+ (GB|MB) free/);
-    await client.screenshot("/tmp/offline-page-downloads.png");
+    await client.screenshot(path.join(shotsFolder("offline-page"), "downloads.png"));
   });
 
   it("keeps the listener's recent searches and waiting downloads from ada, and downloads them at the listener's next sign-in", async () => {

@@ -4,6 +4,7 @@ import { after, before, describe, it } from "node:test";
 import { clientBinary, startPrivateSession, type PrivateSession } from "./harness/client.ts";
 import { ControlClient } from "./harness/control.ts";
 import { startE2eEnvironment, type E2eEnvironment } from "./harness/index.ts";
+import { startKeyring } from "./harness/keyring.ts";
 import { delay, startProcess, withTimeout, type Managed } from "./harness/processes.ts";
 
 const testAccount = { email: "listener@tarvello.test", password: "Listener-Pass-2024" };
@@ -39,33 +40,6 @@ async function waitForView(evaluate: Evaluate, check: (view: PageView) => boolea
     view = (await evaluate(viewScript)) as PageView;
   }
   return view;
-}
-
-// Answers what a command run in the client's session prints, or null when it fails.
-async function run(env: NodeJS.ProcessEnv, command: string, args: string[]): Promise<string | null> {
-  const process = startProcess(command, command, args, { env });
-  const status = await process.exited;
-  await process.stop();
-  return status === 0 ? process.stdoutLines.join("\n") : null;
-}
-
-// The host keeps the refresh token in the Secret Service; the private session bus of a test
-// client has none, so one is started on it, unlocked with a throw-away password. Its bus
-// name appears before the unlocked keyring exists, so the wait is for the collection.
-async function startKeyring(env: NodeJS.ProcessEnv): Promise<Managed> {
-  const keyring = startProcess("gnome-keyring-daemon", "gnome-keyring-daemon", ["--foreground", "--components=secrets", "--unlock"], {
-    env,
-    stdio: ["pipe", "pipe", "pipe"],
-  });
-  keyring.child.stdin?.end("e2e-keyring\n");
-  const introspect = ["introspect", "--session", "--dest", "org.freedesktop.secrets", "--object-path", "/org/freedesktop/secrets/collection"];
-  const deadline = Date.now() + 10_000;
-  while (Date.now() < deadline) {
-    if ((await run(env, "gdbus", introspect))?.includes("node login")) return keyring;
-    await delay(100);
-  }
-  await keyring.stop();
-  throw new Error(`the Secret Service did not come up on the client's bus:\n${keyring.output()}`);
 }
 
 interface RunningClient {

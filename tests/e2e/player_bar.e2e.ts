@@ -1,7 +1,6 @@
 import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import path from "node:path";
-import os from "node:os";
 import { promisify } from "node:util";
 import { after, before, describe, it } from "node:test";
 import {
@@ -14,6 +13,7 @@ import {
   press,
   recoverAfterFailedCases,
   serviceCall,
+  shotsFolder,
   signIn,
   startE2eEnvironment,
   until,
@@ -32,7 +32,7 @@ import { childProcesses } from "./harness/processes.ts";
 // sorts and finds.
 
 const run = promisify(execFile);
-const shots = path.join(os.tmpdir(), "tarvello-player-bar");
+const shots = shotsFolder("player-bar");
 const offlineIndexKey = "tarvello:offline:v1";
 
 interface TrackView {

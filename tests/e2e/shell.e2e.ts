@@ -5,7 +5,6 @@
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { mkdir } from "node:fs/promises";
-import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, it } from "node:test";
 import { toneSong } from "./harness/audio.ts";
@@ -16,6 +15,7 @@ import {
   hasDbusmock,
   pageWaitMs,
   recoverAfterFailedCases,
+  shotsFolder,
   signedInShell,
   signIn,
   startE2eEnvironment,
@@ -28,7 +28,7 @@ import { childProcesses, delay, startProcess } from "./harness/processes.ts";
 
 const hasXdotool = spawnSync("xdotool", ["version"]).error === undefined;
 const testAccount = { email: "listener@tarvello.test", password: "Listener-Pass-2024" };
-export const screenshotDir = process.env.TARVELLO_SHOTS ?? path.join(tmpdir(), "tarvello-shell-shots");
+export const screenshotDir = shotsFolder("shell");
 
 async function waitFor<T>(read: () => Promise<T>, check: (value: T) => boolean, ms = pageWaitMs): Promise<T> {
   const deadline = Date.now() + ms;

@@ -1,7 +1,7 @@
 // What a reader of a failed run needs to find the cause without running it again: where the
 // page was, what the player and its audio were doing, what the page complained of, and a
 // picture of the window, taken the moment a wait gave up or a case failed.
-import { mkdirSync } from "node:fs";
+import { mkdirSync, mkdtempSync } from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import type { TarvelloClient } from "./client.ts";
@@ -9,6 +9,18 @@ import { withTimeout } from "./processes.ts";
 
 /** Where the pictures of failures go: $TARVELLO_E2E_FAILURES, else a folder in the temp folder. */
 export const failureShots = path.resolve(process.env.TARVELLO_E2E_FAILURES ?? path.join(os.tmpdir(), "tarvello-e2e-failures"));
+
+/**
+ * Where a test file's screenshots go: $TARVELLO_SHOTS when set, else a new folder of this run's
+ * own in the temp folder. Runs side by side must not share one: a picture read back while
+ * another run writes over it reads as a broken PNG.
+ */
+export function shotsFolder(name: string): string {
+  const chosen = process.env.TARVELLO_SHOTS;
+  if (!chosen) return mkdtempSync(path.join(os.tmpdir(), `tarvello-${name}-`));
+  mkdirSync(chosen, { recursive: true });
+  return chosen;
+}
 
 // Each read of a report is short: a page that hangs must not hold the report up for the
 // control socket's whole limit, and it says so in the report instead.

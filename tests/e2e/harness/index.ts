@@ -19,7 +19,7 @@ export { imageStats, meanLuminance } from "./png.ts";
 export { click, drag, hold, press, pressInNewestWindow, type, wheel } from "./input.ts";
 export { clickIn, fillIn, goTo, inPage, messageShown, pageWaitMs, pollPage, reloadPage, runInPage, setWindowSize, until, untilInPage } from "./page.ts";
 export { accounts, recordedSockets, serviceCall, serviceToken, signedInShell, signIn, signOut, socketFault, type Account, type RecordedSocket } from "./accounts.ts";
-export { clientReport, failureShots } from "./diagnostics.ts";
+export { clientReport, failureShots, shotsFolder } from "./diagnostics.ts";
 export { clickTrayMenu, hasDbusmock, startTrayWatcher, type TrayWatcher } from "./tray.ts";
 
 export interface E2eEnvironment {
