@@ -55,6 +55,21 @@ describe("recording analysis", () => {
     });
   }
 
+  it("bridges a song's gap only where the recorder missed it", () => {
+    // [case, dropouts, holes, the middle song's spans]
+    const cases: [string, [number, number][], [number, number][], [number, number][]][] = [
+      ["a stretch missed inside the song", [[1500, 1520]], [], [[1200, 2200]]],
+      ["a silence of 500 ms with a stretch missed inside it", [[1500, 1520]], [[1300, 1800]], [[1200, 1300], [1800, 2200]]],
+    ];
+    for (const [name, dropouts, holes, expected] of cases) {
+      const spans = joinsOf(recorded([1000, 1000], undefined, dropouts, holes), songs, 0.15).spans[1];
+      assert.equal(spans.length, expected.length, `${name}: ${JSON.stringify(spans)}`);
+      spans.forEach((span, i) => {
+        assert.ok(Math.abs(span.startMs - expected[i][0]) <= 30 && Math.abs(span.endMs - expected[i][1]) <= 30, `${name}: ${JSON.stringify(spans)}`);
+      });
+    }
+  });
+
   it("finds a song that sounds outside its turn, and reads the level of a steady tone", () => {
     const recording = recorded([1000, 1000]);
     const { spans } = joinsOf(recording, songs, 0.15);

@@ -48,7 +48,8 @@ describe("song changes as heard", () => {
     });
   /**
    * Starts a log of what the player and its two elements did, read by `traceOf`: each entry is
-   * [ms since the start, what, the element's song, its time (s), the store's status, progress].
+   * [ms since the start, what, the element's song, its time (s), the store's status, progress],
+   * and for an element's event how far it has received its song (s) and its network state.
    * A failed case's report carries it, for a wait or a join a loaded machine got wrong.
    */
   const startTrace = () =>
@@ -60,10 +61,11 @@ describe("song changes as heard", () => {
        window.__traceUndo = () => undo.forEach((u) => u());
        const add = (what, audio) => {
          const s = store.getState();
-         if (log.length < 400) log.push([Math.round(performance.now() - t0), what, audio ? audio.src.split("/").pop() : s.nowPlaying?.id ?? null, audio ? Math.round(audio.currentTime * 1000) / 1000 : null, s.status, s.progress]);
+         const received = audio && audio.buffered.length > 0 ? Math.round(audio.buffered.end(audio.buffered.length - 1) * 1000) / 1000 : null;
+         if (log.length < 400) log.push([Math.round(performance.now() - t0), what, audio ? audio.src.split("/").pop() : s.nowPlaying?.id ?? null, audio ? Math.round(audio.currentTime * 1000) / 1000 : null, s.status, s.progress, ...(audio ? [received, audio.networkState] : [])]);
        };
        for (const audio of [e.getActiveAudio(), e.getInactiveAudio()])
-         for (const name of ["loadstart", "play", "playing", "waiting", "stalled", "pause", "seeking", "seeked", "ended", "error", "emptied"]) {
+         for (const name of ["loadstart", "play", "playing", "waiting", "stalled", "suspend", "pause", "seeking", "seeked", "ended", "error", "emptied"]) {
            const listener = () => add(name, audio);
            audio.addEventListener(name, listener);
            undo.push(() => audio.removeEventListener(name, listener));
@@ -454,7 +456,12 @@ describe("song changes as heard", () => {
         run = silent ? run + 1 : 0;
         if (run > longest.ms) longest = { at: s - run + 1, ms: run };
       }
-      const report = JSON.stringify({ state, fadeStart, fadeEnd, longest, dropouts: recording.dropouts, trace: await traceOf() });
+      // Both songs' levels (of their full level) every 250 ms from just before the fade: a silence
+      // reported then shows whether the song after stopped sounding or was never heard.
+      const levels: [number, number, number][] = [];
+      for (let s = Math.max(0, fadeStart - 500); s < outNow.length && levels.length < 80; s += 250)
+        levels.push([s, Math.round((outNow[s] / amplitude) * 100) / 100, Math.round((intoNow[s] / amplitude) * 100) / 100]);
+      const report = JSON.stringify({ state, fadeStart, fadeEnd, longest, dropouts: recording.dropouts, levels, trace: await traceOf() });
       assert.deepEqual(state, { error: 'Skipped "trk-16": it would not play.', index: 2 }, report);
       // The first song fades out over the whole crossfade as the one after the missing one fades in.
       assert.ok(fadeStart > 1000 && Math.abs(fadeEnd - fadeStart - 5000 * (1 - 2 * 0.0638)) < 400, `a 5 s fade: ${report}`);

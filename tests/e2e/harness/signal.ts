@@ -180,12 +180,30 @@ function missed(recording: Recording, fromMs: number, toMs: number): boolean {
   return recording.dropouts.some(([start, end]) => start - dropoutReach <= toMs && end + dropoutReach >= fromMs);
 }
 
-/** Joins neighbouring spans whose gap the recorder missed: the song may well have sounded there. */
+/** How much of [fromMs, toMs] the recorder did not miss: the stretches it missed, with their reach, left out. */
+function unmissedMs(recording: Recording, fromMs: number, toMs: number): number {
+  const reached = recording.dropouts
+    .map(([start, end]) => [Math.max(fromMs, start - dropoutReach), Math.min(toMs, end + dropoutReach)] as const)
+    .filter(([start, end]) => end > start)
+    .sort((a, b) => a[0] - b[0]);
+  let left = toMs - fromMs;
+  let covered = fromMs;
+  for (const [start, end] of reached) {
+    left -= Math.max(0, end - Math.max(start, covered));
+    covered = Math.max(covered, end);
+  }
+  return left;
+}
+
+/**
+ * Joins neighbouring spans whose gap the recorder missed, all but a hiccup of it: the song may
+ * well have sounded there. A long silence with a missed stretch inside it stays a silence.
+ */
 function bridgeDropouts(spans: Span[], recording: Recording): Span[] {
   const out: Span[] = [];
   for (const span of spans) {
     const last = out.at(-1);
-    if (last && missed(recording, last.endMs, span.startMs)) last.endMs = span.endMs;
+    if (last && missed(recording, last.endMs, span.startMs) && unmissedMs(recording, last.endMs, span.startMs) < hiccupMs) last.endMs = span.endMs;
     else out.push({ ...span });
   }
   return out;
