@@ -321,7 +321,12 @@ describeWithClients("realtime links between two clients in the host", [{ launch:
        window.__tarvelloPlayer.getState().playTrack(queue[0], { contextTracks: queue, context: { type: "queue", id: null, label: null } });
        return null;`,
     );
-    return Promise.all([inStep(ada, "Ada's client in step"), inStep(ben, "Ben's client in step")]);
+    const inStepAt = await Promise.all([inStep(ada, "Ada's client in step"), inStep(ben, "Ben's client in step")]);
+    // The host's play of the first song joined the session's queue at its end, so the session
+    // stops after that one song (12 s, which the waits above may well have used up on a loaded
+    // machine) unless the rest of the queue follows it.
+    await inPage(ada, `window.__tarvelloPlayer.getState().enqueueTracks(${JSON.stringify(jamQueue.slice(1))}); return null;`);
+    return inStepAt;
   };
 
   it("keeps two members of a running jam in step, pulls back one pushed off the beat, and beats on with the window hidden", async () => {
@@ -376,11 +381,9 @@ describeWithClients("realtime links between two clients in the host", [{ launch:
   // session's time runs each song to its end and waits there, then seeks back again and again).
   it("keeps a member whose wall clock steps ahead and back in step with the session", async () => {
     const [ada, ben] = suite.clients;
-    // A jam of its own: the one before has played its songs out. The host's play of the first
-    // song joins the session's queue at its end: the rest follow it, and last the two phases
-    // below from the second song on (the first settles where the host's start landed).
+    // A jam of its own: the one before has played its songs out. The two phases below last
+    // from the second song on (the first settles where the host's start landed).
     await jamInStep();
-    await inPage(ada, `window.__tarvelloPlayer.getState().enqueueTracks(${JSON.stringify(jamQueue.slice(1))}); return null;`);
     // What Ben last showed, told if the wait ends unmet.
     let seen: unknown = null;
     await until(
