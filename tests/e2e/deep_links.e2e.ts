@@ -32,11 +32,15 @@ describeWithClient("deep links", {}, (suite) => {
   it("keeps a link that arrives while the page reloads for the new page", async () => {
     await reloadPage(suite.client);
     assert.equal(await suite.client.secondStart(["tarvello://artist/meanwhile"]), 0);
-    // A page that installs its own bridge may have taken the path already and gone there;
-    // signed out, its gate then moves on to the sign-in screen with the path as "next".
-    const outcome = await suite.client.evalInPage(`
-      const waiting = await window.__TARVELLO_IPC__.invoke("deep_link_ready");
-      return waiting ?? new URLSearchParams(location.search).get("next") ?? location.pathname;`);
+    // The host hands the path over when asked, or, to a page that installed its own bridge
+    // first, sends it as an event; the page then goes there once the event reaches it, and,
+    // signed out, its gate moves on to the sign-in screen with the path as "next".
+    await suite.client.evalInPage(`window.__waitingLink = await window.__TARVELLO_IPC__.invoke("deep_link_ready"); return null;`);
+    const outcome = await untilInPage(
+      suite.client,
+      `(() => { const at = window.__waitingLink ?? new URLSearchParams(location.search).get("next") ?? location.pathname; return (window.__waitingLink || at === "/artist/meanwhile") && at; })()`,
+      "the link's path in the reloaded page",
+    );
     assert.equal(outcome, "/artist/meanwhile");
   });
 });
