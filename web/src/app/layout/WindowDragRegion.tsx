@@ -34,8 +34,11 @@ export const windowDragHandlers = {
   onPointerUp() {
     pressedAt = null;
   },
-  onDoubleClick(event: MouseEvent<HTMLElement>) {
-    if (event.button !== 0 || isOnControl(event.target)) return;
+  // Every second click of a run maximises or restores, as on a system title bar. The web view
+  // counts clicks on from a double-click (3, 4, …) when the next ones come soon after, and sends
+  // "dblclick" only with the second: a quick double-click back would otherwise be lost.
+  onClick(event: MouseEvent<HTMLElement>) {
+    if (event.button !== 0 || event.detail < 2 || event.detail % 2 !== 0 || isOnControl(event.target)) return;
     toggleMaximizeWindow().catch(ignore);
   },
 };

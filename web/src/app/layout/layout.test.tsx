@@ -211,15 +211,17 @@ describe("window chrome", () => {
     expect(screen.getByRole("button", { name: "Maximize" })).toBeInTheDocument();
   });
 
-  it("a drag region moves the window only once the pressed pointer moves, never from a control; a double-click maximises", async () => {
+  it("a drag region moves the window only once the pressed pointer moves, never from a control; each double-click maximises or restores", async () => {
     const bridge = createFakeBridge({
       "plugin:window|start_dragging": () => null,
       "plugin:window|toggle_maximize": () => null,
       "plugin:window|is_maximized": () => false,
+      "plugin:window|minimize": () => null,
     });
     const { container } = render(<WindowDragRegion />);
     const region = container.querySelector("[data-drag-region]") as HTMLElement;
     const drags = () => bridge.calls.filter((c) => c.cmd === "plugin:window|start_dragging").length;
+    const toggles = () => bridge.calls.filter((c) => c.cmd === "plugin:window|toggle_maximize").length;
 
     fireEvent.pointerDown(region, { button: 0, buttons: 1, clientX: 10, clientY: 10, pointerId: 1 });
     fireEvent.pointerMove(region, { buttons: 1, clientX: 10, clientY: 10, pointerId: 1 });
@@ -236,13 +238,17 @@ describe("window chrome", () => {
     const minimize = screen.getByRole("button", { name: "Minimize" });
     fireEvent.pointerDown(minimize, { button: 0, buttons: 1, clientX: 10, clientY: 10, pointerId: 1 });
     fireEvent.pointerMove(minimize, { buttons: 1, clientX: 40, clientY: 10, pointerId: 1 });
-    fireEvent.doubleClick(minimize);
+    for (const detail of [1, 2]) fireEvent.click(minimize, { button: 0, detail });
     await act(() => Promise.resolve());
     expect(drags()).toBe(1);
-    expect(bridge.calls.some((c) => c.cmd === "plugin:window|toggle_maximize")).toBe(false);
+    expect(toggles()).toBe(0);
 
-    fireEvent.doubleClick(region);
-    await vi.waitFor(() => expect(bridge.calls.filter((c) => c.cmd === "plugin:window|toggle_maximize")).toHaveLength(1));
+    // A double-click, then another soon after, which the web view counts on as clicks 3 and 4:
+    // each toggles the window, as on a system title bar.
+    for (const [detail, expected] of [[1, 0], [2, 1], [3, 1], [4, 2]]) {
+      fireEvent.click(region, { button: 0, detail });
+      await vi.waitFor(() => expect(toggles()).toBe(expected));
+    }
   });
 });
 
