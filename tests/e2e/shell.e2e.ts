@@ -148,13 +148,21 @@ describe("the signed-in shell in the host", { skip: !hasXdotool && "xdotool is n
     assert.equal(moved.maximized, false);
     await delay(300);
 
+    // What the page made of the presses, for a double-click the window did not answer.
+    await client.evalInPage(`
+      window.__presses = [];
+      for (const type of ["pointerdown", "click", "dblclick"]) {
+        document.addEventListener(type, (e) => window.__presses.push([type, Math.round(e.timeStamp), e.detail, e.clientX, e.clientY, e.target?.closest?.("[data-drag-region]") ? "drag region" : e.target?.tagName]), true);
+      }
+      return null;`);
+    const presses = async () => JSON.stringify(await client.evalInPage("return window.__presses"));
     await clickAt(display, [moved.x + 300, moved.y + 32], 2);
-    assert.equal((await waitFor(state, (s) => s.maximized)).maximized, true, "a double-click maximises");
-    const maximized = await state();
+    const maximized = await waitFor(state, (s) => s.maximized);
+    if (!maximized.maximized) assert.fail(`a double-click maximises; the page saw ${await presses()}`);
     await pageFits(maximized);
     await clickAt(display, [maximized.x + 300, maximized.y + 32], 2);
     const restored = await waitFor(state, (s) => !s.maximized);
-    assert.equal(restored.maximized, false, "a second double-click restores");
+    if (restored.maximized) assert.fail(`a second double-click restores; the window ${JSON.stringify(restored)}; the page saw ${await presses()}`);
     await pageFits(restored);
   });
 

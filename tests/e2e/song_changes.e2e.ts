@@ -375,8 +375,11 @@ describe("song changes as heard", () => {
         assert.ok(heard >= 11_000 - 10 - 300, `the song heard ${heard} ms of its 11 s: ${report}`);
         // Loaded again where its sound stopped, not where the position shown stood (which trails
         // what is heard by more than a second, all of it heard twice), nor where the element's
-        // clock was last reported (a few hundred ms short of what it had fed the graph).
-        assert.ok(heard <= 11_000 + 60, `the song heard ${heard} ms of its 11 s: ${report}`);
+        // clock was last reported (a few hundred ms short of what it had fed the graph). One that
+        // goes on by itself is the web view's own: it plays on from its own clock, which may stand
+        // up to a tenth of a second short of what it had fed the graph, and that is heard twice.
+        const twiceMs = resumeMs === undefined ? 60 : 150;
+        assert.ok(heard <= 11_000 + twiceMs, `the song heard ${heard} ms of its 11 s: ${report}`);
       } finally {
         await player("s.pause()");
         await clearFaults();
