@@ -16,6 +16,7 @@ export interface FakeAudio {
   playbackRate: number;
   error: { code: number } | null;
   buffered: { length: number; end(i: number): number };
+  networkState: number;
   load(): void;
   addEventListener(name: string, fn: () => void): void;
   removeEventListener(name: string, fn: () => void): void;
@@ -35,6 +36,7 @@ export function fakeAudio(): FakeAudio {
     playbackRate: 1,
     error: null,
     buffered: { length: 0, end: () => 0 },
+    networkState: HTMLMediaElement.NETWORK_IDLE,
     load: vi.fn(),
     addEventListener(name, fn) {
       const set = listeners.get(name) ?? new Set();

@@ -154,12 +154,16 @@ describe("the next song readied", () => {
 });
 
 describe("a next song whose stream stops sending as it is readied", () => {
-  // Each second the readied element has received this far (s) of its 36 s song.
+  // Each second the readied element has received this far (s) of its 36 s song, and calls
+  // itself loading or not.
+  const loading = HTMLMediaElement.NETWORK_LOADING;
+  const idle = HTMLMediaElement.NETWORK_IDLE;
   it.each([
-    { how: "stops sending after 3 s", received: () => 3, readiedAgain: true },
-    { how: "goes on sending", received: (second: number) => 3 + second, readiedAgain: false },
-    { how: "has sent the whole song", received: () => 36, readiedAgain: false },
-  ])("is readied afresh only when it $how", async ({ received, readiedAgain }) => {
+    { how: "stops sending after 3 s", received: () => 3, networkState: loading, readiedAgain: true },
+    { how: "goes on sending", received: (second: number) => 3 + second, networkState: loading, readiedAgain: false },
+    { how: "has sent the whole song", received: () => 36, networkState: idle, readiedAgain: false },
+    { how: "claims the whole song yet still calls itself loading", received: () => 36, networkState: loading, readiedAgain: true },
+  ])("is readied afresh only when it $how", async ({ received, networkState, readiedAgain }) => {
     await playingFirstOf("a", "b");
     const readied = engine.idle;
     expect(readied.src).toBe(streamOf("b"));
@@ -167,6 +171,7 @@ describe("a next song whose stream stops sending as it is readied", () => {
     const preloads = engine.preloadUrl.mock.calls.length;
     for (let second = 0; second < 8; second += 1) {
       readied.buffered = { length: 1, end: () => received(second) };
+      readied.networkState = networkState;
       await act(async () => vi.advanceTimersByTimeAsync(1000));
     }
     await settle();

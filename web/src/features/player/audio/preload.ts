@@ -122,7 +122,11 @@ export function startPreload(ctx: SessionContext, blobs: BlobUrls, urls: StreamU
     const url = given;
     if (watched?.url !== url) watched = { url, received: -1, still: 0, refreshes: 0 };
     const received = receivedSeconds(audio);
-    const whole = audio.duration > 0 && received >= audio.duration - preloadCheckMs / 1000;
+    // Whole once it has let go of its stream. One that claims the whole song yet still calls
+    // itself loading (and in time reports "stalled") has been seen to stand at its turn where it
+    // began, silent, until the clock watch loaded it again: it is readied afresh like one that
+    // stopped.
+    const whole = audio.duration > 0 && received >= audio.duration - preloadCheckMs / 1000 && audio.networkState !== HTMLMediaElement.NETWORK_LOADING;
     if (whole || received > watched.received) {
       watched.received = received;
       watched.still = 0;
