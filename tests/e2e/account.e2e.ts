@@ -6,7 +6,7 @@ import assert from "node:assert/strict";
 import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { it } from "node:test";
-import { accounts, click, describeWithClient, drag, imageStats, pollPage, press, reloadPage, signIn, type } from "./harness/index.ts";
+import { accounts, click, describeWithClient, drag, imageStats, openPage, pollPage, press, reloadPage, signIn, type } from "./harness/index.ts";
 import { delay } from "./harness/processes.ts";
 
 const newcomer = { email: "newcomer@tarvello.test", password: "Newcomer-Pass-2024" };
@@ -71,7 +71,7 @@ describeWithClient("onboarding and the account screen", { launch: { keyring: tru
 
   /** Opens a tab of the account screen, going to the screen unless the case before left it open. */
   async function openTab(label: string) {
-    if ((await evaluate<string>(`return location.pathname`)) !== "/account") await evaluate(`location.assign("/account"); return null;`);
+    if ((await evaluate<string>(`return location.pathname`)) !== "/account") await openPage(suite.client, "/account");
     await pressButton(label);
     await waitFor(`the ${label} tab did not open`, `return document.querySelector('[role="tab"][aria-selected="true"]')?.textContent === ${JSON.stringify(label)}`);
   }
@@ -154,7 +154,7 @@ describeWithClient("onboarding and the account screen", { launch: { keyring: tru
 
   it("saves the profile and the username, keeping the bio the screen did not load", async () => {
     await asTheListener();
-    await evaluate(`location.assign("/account"); return null;`);
+    await openPage(suite.client, "/account");
     await waitFor("the profile tab did not open", `return document.querySelector('input[name="displayName"]') !== null`);
     await setField('input[name="displayName"]', "Listener Two");
     // The username is typed on the keyboard, as the user would, with an "@" and capitals.
@@ -245,7 +245,7 @@ describeWithClient("onboarding and the account screen", { launch: { keyring: tru
     await asTheListener();
     // Blocked elsewhere (the client has no block button of its own yet); the screen is opened afresh.
     await service("/api/v1/social/block", { method: "POST", body: JSON.stringify({ targetUserId: ada }) });
-    await evaluate(`location.assign("/account?tab=privacy"); return null;`);
+    await openPage(suite.client, "/account?tab=privacy");
     await waitFor("Ada was not listed as blocked", `return document.body.textContent.includes("@ada_friend")`);
     await screenshot("account-privacy-light");
     await pressButton("Unblock");
@@ -256,7 +256,7 @@ describeWithClient("onboarding and the account screen", { launch: { keyring: tru
   it("keeps every change after a reload and after a restart", async () => {
     for (const again of [() => reloadPage(suite.client), () => suite.client.relaunch()]) {
       await again();
-      await evaluate(`location.assign("/account?tab=personalize"); return null;`);
+      await openPage(suite.client, "/account?tab=personalize");
       await waitFor("the personalize tab did not open", `return document.querySelector("#appearance-heading") !== null`);
       const shown = await rootAppearance();
       assert.deepEqual([shown.theme, shown.accent, shown.stored?.value?.mode, shown.stored?.value?.accent], ["light", violetShown, "light", "violet"]);

@@ -9,7 +9,7 @@ import { promisify } from "node:util";
 import path from "node:path";
 import { before, it } from "node:test";
 import { installTestBrowser, waitForOpenedUrl } from "./harness/browser.ts";
-import { describeWithClient, imageStats, pressInNewestWindow, pollPage as waitFor } from "./harness/index.ts";
+import { describeWithClient, imageStats, openPage, pressInNewestWindow, pollPage as waitFor } from "./harness/index.ts";
 import { delay } from "./harness/processes.ts";
 
 const listener = { email: "listener@tarvello.test", password: "Listener-Pass-2024" };
@@ -44,9 +44,7 @@ describeWithClient("linked accounts, import and security", { launch: { keyring: 
   const toasts = () => suite.client.evalInPage("return window.__toasts") as Promise<string[]>;
 
   async function open(address: string, ready: string) {
-    // The old document is marked so that the wait below reads the new one, not the page being left.
-    await suite.client.evalInPage(`window.__leaving = true; location.assign(${JSON.stringify(address)}); return null;`);
-    await waitInPage(`${address} did not load`, `return !window.__leaving`);
+    await openPage(suite.client, address);
     await waitForButton(ready);
     await recordToasts();
   }

@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { it } from "node:test";
-import { describeWithClient, drag, imageStats, pollPage, wheel } from "./harness/index.ts";
+import { describeWithClient, drag, imageStats, openPage, pollPage, wheel } from "./harness/index.ts";
 
 const canvas = 'canvas[aria-label^="Your genres over time"]';
 
@@ -27,8 +27,8 @@ describeWithClient("the Music DNA landscape", { launch: { keyring: true } }, (su
     await client.evalInPage(`
       for (let i = 0; i < 100 && !window.__TARVELLO_IPC__; i++) await new Promise((r) => setTimeout(r, 100));
       await window.__TARVELLO_IPC__.invoke("auth_login", { email: "listener@tarvello.test", password: "Listener-Pass-2024" });
-      location.assign("/dna");
       return null;`);
+    await openPage(client, "/dna");
     const first = await pollPage(client, "the landscape was not drawn", canvasPixels);
     await drag(client, canvas, 160, 40);
     const turned = await changedFrom(first, "the landscape did not turn on a drag");

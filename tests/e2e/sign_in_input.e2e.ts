@@ -4,7 +4,7 @@ import assert from "node:assert/strict";
 import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { it } from "node:test";
-import { click, describeWithClient, imageStats, meanLuminance, press, type, pollPage as waitFor } from "./harness/index.ts";
+import { click, describeWithClient, imageStats, meanLuminance, openPage, press, type, pollPage as waitFor } from "./harness/index.ts";
 
 const shots = process.env.TARVELLO_SHOTS ?? path.resolve(import.meta.dirname, "../../build/e2e-screenshots");
 
@@ -55,7 +55,8 @@ describeWithClient("signing in with the keyboard and the pointer", { launch: { k
 
   it("shows the service's sentence for a wrong password typed and sent with the Enter key", async () => {
     const { client } = suite;
-    await client.evalInPage('await window.__TARVELLO_IPC__.invoke("auth_logout", {}); location.assign("/login"); return null;');
+    await client.evalInPage('await window.__TARVELLO_IPC__.invoke("auth_logout", {}); return null;');
+    await openPage(client, "/login");
     await waitInPage("the sign-in form did not come back", formReady);
     await typeInto("email", listener.email);
     await typeInto("password", "not-the-password");
@@ -70,7 +71,8 @@ describeWithClient("signing in with the keyboard and the pointer", { launch: { k
     const { client } = suite;
     // Signed out as the case before leaves the client, or here when it did not get so far.
     if ((await client.evalInPage(formReady)) !== true) {
-      await client.evalInPage('await window.__TARVELLO_IPC__.invoke("auth_logout", {}); location.assign("/login"); return null;');
+      await client.evalInPage('await window.__TARVELLO_IPC__.invoke("auth_logout", {}); return null;');
+      await openPage(client, "/login");
     }
     await client.evalInPage(`await window.__TARVELLO_IPC__.invoke("plugin:window|maximize"); return null;`);
     await waitInPage("the window did not fill the screen", `return innerWidth >= 1900 && innerHeight >= 1000`);

@@ -17,7 +17,7 @@ import { servicePort, startTestService, type TestService } from "./service.ts";
 export type { LaunchOptions, TarvelloClient, WindowState } from "./client.ts";
 export { imageStats, meanLuminance } from "./png.ts";
 export { click, drag, hold, press, pressInNewestWindow, type, wheel } from "./input.ts";
-export { clickIn, fillIn, goTo, inPage, messageShown, pageWaitMs, pollPage, reloadPage, runInPage, setWindowSize, until, untilInPage } from "./page.ts";
+export { clickIn, fillIn, goTo, inPage, messageShown, openPage, pageWaitMs, pollPage, reloadPage, runInPage, setWindowSize, until, untilInPage } from "./page.ts";
 export { accounts, recordedSockets, serviceCall, serviceToken, signedInShell, signIn, signOut, socketFault, type Account, type RecordedSocket } from "./accounts.ts";
 export { clientReport, failureShots, shotsFolder } from "./diagnostics.ts";
 export { clickTrayMenu, hasDbusmock, startTrayWatcher, type TrayWatcher } from "./tray.ts";

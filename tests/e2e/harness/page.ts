@@ -18,7 +18,18 @@ export async function inPage<T>(client: TarvelloClient, body: string): Promise<T
 
 /** Reloads the page and waits, from outside, until the new page answers. */
 export async function reloadPage(client: TarvelloClient, ms = pageWaitMs): Promise<void> {
-  await inPage(client, "window.__oldPage = true; setTimeout(() => location.reload(), 0); return null;");
+  await replacePage(client, "location.reload()", "reload", ms);
+}
+
+/** Loads `address` in place of the page and waits, from outside, until the new page answers. */
+export async function openPage(client: TarvelloClient, address: string, ms = pageWaitMs): Promise<void> {
+  await replacePage(client, `location.assign(${JSON.stringify(address)})`, `open ${address}`, ms);
+}
+
+async function replacePage(client: TarvelloClient, navigation: string, what: string, ms: number): Promise<void> {
+  // The page leaves once the call is answered: a page that goes within the call may take the
+  // answer with it, and the call then waits out the control socket's limit.
+  await inPage(client, `window.__oldPage = true; setTimeout(() => ${navigation}, 0); return null;`);
   const deadline = Date.now() + ms;
   while (Date.now() < deadline) {
     // Calls in flight while the old page goes away are refused; the new page answers.
@@ -26,7 +37,7 @@ export async function reloadPage(client: TarvelloClient, ms = pageWaitMs): Promi
     if (fresh) return;
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
-  throw new Error(`the page did not reload within ${ms} ms\n${await clientReport(client, "the page did not reload")}`);
+  throw new Error(`the page did not ${what} within ${ms} ms\n${await clientReport(client, `the page did not ${what}`)}`);
 }
 
 /**
