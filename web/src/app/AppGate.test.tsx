@@ -1,9 +1,10 @@
 import { QueryClientProvider } from "@tanstack/react-query";
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { useEffect, type ReactNode } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { MemoryRouter, useLocation } from "react-router";
 import { createQueryClient, meQueryKey, startupCacheKey } from "@/api";
-import { AuthProvider, notifyAuthChanged, rememberNextPath } from "@/features/auth";
+import { AuthProvider, notifyAuthChanged, rememberNextPath, useAuth } from "@/features/auth";
 import type { AuthStatus, SessionUser } from "@/features/auth";
 import { createFakeBridge, type FakeCommandHandler } from "@/testing/bridge";
 import { startupCommands } from "@/testing/renderApp";
@@ -38,7 +39,7 @@ function LocationProbe() {
   return null;
 }
 
-function renderGate(path: string, commands: Record<string, FakeCommandHandler>) {
+function renderGate(path: string, commands: Record<string, FakeCommandHandler>, beside?: ReactNode) {
   // Without a token in the status, the page asks the host for one; this host has none.
   const bridge = createFakeBridge({ ...startupCommands, auth_access_token: () => null, ...commands });
   const view = render(
@@ -47,6 +48,7 @@ function renderGate(path: string, commands: Record<string, FakeCommandHandler>) 
         <AuthProvider>
           <AppGate />
           <LocationProbe />
+          {beside}
         </AuthProvider>
       </MemoryRouter>
     </QueryClientProvider>,
@@ -138,6 +140,26 @@ describe("authentication gate", () => {
     expect(await screen.findByRole("heading", { name: "Log in to Tarvello" })).toBeInTheDocument();
     expect(location).toBe("/login?next=%2Falbum%2Fx");
     expect(localStorage.getItem(startupCacheKey)).toBeNull();
+  });
+
+  it("keeps a link that arrives just after the host's answer is drawn: sign-in gets the link's path", async () => {
+    // The host's event comes in the moment after the page drew the answer, before any effect of
+    // the page's own ran on it.
+    function LinkRightAfterTheAnswer() {
+      const { status } = useAuth();
+      useEffect(() => {
+        if (status === "signedOut") window.__TARVELLO_TEST_BRIDGE__?.emit("tarvello://navigate", { path: "/artist/meanwhile" });
+      }, [status]);
+      return null;
+    }
+    const status = deferred<AuthStatus>();
+    const { bridge } = renderGate("/album/last", { auth_status: () => status.promise }, <LinkRightAfterTheAnswer />);
+    await vi.waitFor(() => expect(bridge.calls.some((c) => c.cmd === "deep_link_ready")).toBe(true), { timeout: slowMachineMs });
+
+    await act(async () => status.resolve(signedOut));
+
+    expect(await screen.findByRole("heading", { name: "Log in to Tarvello" })).toBeInTheDocument();
+    expect(location).toBe("/login?next=%2Fartist%2Fmeanwhile");
   });
 
   it("stays loading without a stored refresh token, even with a cached user", async () => {

@@ -1,5 +1,5 @@
-import type { ComponentType } from "react";
-import { Navigate, Route } from "react-router";
+import { useLayoutEffect, type ComponentType } from "react";
+import { Route, useNavigate } from "react-router";
 import { homePath, loginPath } from "@/config/routes";
 import { routeTableOf, type FeatureRoute, type RouteAccess, type ScreenLoader } from "@/design";
 import { accountRoutes } from "@/features/account";
@@ -32,6 +32,19 @@ export const appRouteTable = routeTableOf(appRoutes);
 /** True when the path is exactly one of the routes (by the router's own matching). */
 export const isKnownRoutePath = appRouteTable.isKnownPath;
 
+/**
+ * Replaces the path it was drawn for with `to`, within the commit that drew it. The router's own
+ * `Navigate` waits for the passive effects, a moment in which a navigation can come in (a deep
+ * link's event); it would then replace the new path with one chosen for the old.
+ */
+function Redirect({ to }: { to: string }) {
+  const navigate = useNavigate();
+  useLayoutEffect(() => {
+    void navigate(to, { replace: true });
+  }, [navigate, to]);
+  return null;
+}
+
 function routeElements(access: RouteAccess) {
   return appRoutes
     .filter((route) => route.access === access)
@@ -41,19 +54,19 @@ function routeElements(access: RouteAccess) {
 export const signedInRouteElements = (
   <>
     {routeElements("signedIn")}
-    <Route path="*" element={<Navigate to={homePath} replace />} />
+    <Route path="*" element={<Redirect to={homePath} />} />
   </>
 );
 
 export const signedOutRouteElements = (
   <>
     {routeElements("signedOut")}
-    <Route path="*" element={<Navigate to={loginPath} replace />} />
+    <Route path="*" element={<Redirect to={loginPath} />} />
   </>
 );
 
 function NoOnboarding() {
-  return <Navigate to={homePath} replace />;
+  return <Redirect to={homePath} />;
 }
 
 /** The screen of the onboarding path and any path below it, drawn without the layout. */

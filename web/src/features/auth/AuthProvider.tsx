@@ -1,5 +1,5 @@
 import { useQueryClient } from "@tanstack/react-query";
-import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { createContext, useCallback, useContext, useEffect, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { useLocation, useNavigate } from "react-router";
 import { persistStartupCache, restoreStartupCache } from "@/api";
 import { loginPath } from "@/config/routes";
@@ -113,7 +113,10 @@ export function AuthProvider({ children }: { children: ReactNode }) {
     };
   }, [waitingForUser, reload]);
 
-  useEffect(() => {
+  // Within the commit that drew the path, not after it: a passive effect runs a moment later,
+  // and a navigation in between (a deep link's event) would be replaced by the redirect chosen
+  // for the path before it.
+  useLayoutEffect(() => {
     const target = authRedirectFor(session.status, session.user, pathname);
     if (target !== null) latest.current.navigate(target, { replace: true });
   }, [session.status, session.user, pathname]);
