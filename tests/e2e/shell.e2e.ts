@@ -15,6 +15,7 @@ import {
   hasDbusmock,
   pageWaitMs,
   recoverAfterFailedCases,
+  reloadPage,
   shotsFolder,
   signedInShell,
   signIn,
@@ -213,8 +214,8 @@ describe("the signed-in shell in the host", { skip: !hasXdotool && "xdotool is n
       const stored = JSON.parse(localStorage.getItem("tarvello:appearance") ?? "null");
       const value = { ...(stored?.value ?? {}), mode: "light" };
       localStorage.setItem("tarvello:appearance", JSON.stringify({ value, updatedAt: Date.now() + 60_000 }));
-      location.reload();
-      return null`).catch(() => null);
+      return null`);
+    await reloadPage(client);
     assert.equal(await waitFor(() => client.evalInPage(`return document.documentElement.dataset.theme ?? null`), (t) => t === "light"), "light");
     await waitFor(() => client.evalInPage(heading), (h) => typeof h === "string" && /^Good /.test(h));
     await shot("shell-light");
@@ -224,8 +225,8 @@ describe("the signed-in shell in the host", { skip: !hasXdotool && "xdotool is n
       await window.__TARVELLO_IPC__.invoke("plugin:window|unmaximize");
       await window.__TARVELLO_IPC__.invoke("plugin:window|set_min_size", { size: null });
       await window.__TARVELLO_IPC__.invoke("plugin:window|set_size", { size: { width: 700, height: 820 } });
-      location.reload();
-      return null`).catch(() => null);
+      return null`);
+    await reloadPage(client);
     assert.equal((await waitFor(state, (s) => s.width === 700)).width, 700);
     await waitFor(() => client.evalInPage(`return document.documentElement.dataset.theme ?? null`), (t) => t === "dark");
     await waitFor(() => client.evalInPage(heading), (h) => typeof h === "string" && /^Good /.test(h));
