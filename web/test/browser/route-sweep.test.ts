@@ -149,13 +149,52 @@ const settleMs = 30_000;
 // every step of a variant many times over, so a step that hangs fails as itself, by name.
 const stepMs = 120_000;
 
-/** Runs a step of a variant's sweep; what fails names the variant and where it was. */
-async function step<T>(variant: Variant, where: string, body: () => Promise<T>): Promise<T> {
+// How long the report of a failed step may take: the page may be the reason it failed.
+const reportMs = 10_000;
+
+/** What the page showed when a step failed: its path, open dialogs and menus, the focus, a screenshot. */
+async function pageReport(page: Page, variant: Variant, where: string): Promise<string> {
+  const shown = await page
+    .evaluate(() => {
+      const named = (element: Element) =>
+        element.getAttribute("aria-label") ??
+        (element.getAttribute("aria-labelledby") ?? "")
+          .split(" ")
+          .map((id) => document.getElementById(id)?.textContent ?? "")
+          .join(" ");
+      const focused = document.activeElement;
+      return JSON.stringify({
+        path: location.pathname + location.search,
+        dialogs: Array.from(document.querySelectorAll('[role="dialog"], [role="alertdialog"]')).map(named),
+        menus: Array.from(document.querySelectorAll('[role="menu"]')).map((menu) =>
+          Array.from(menu.querySelectorAll('[role="menuitem"]')).map((item) => item.textContent?.trim() ?? ""),
+        ),
+        focus:
+          !focused || focused === document.body
+            ? "body"
+            : `${focused.tagName.toLowerCase()} ${focused.getAttribute("role") ?? ""} ${named(focused) || (focused.textContent ?? "").trim().slice(0, 60)}`.trim(),
+      });
+    })
+    .catch((error: unknown) => `not read (${error instanceof Error ? error.message.split("\n")[0] : String(error)})`);
+  const file = path.join(shotsDir, variantName(variant), `failed-${where.replace(/[^a-z0-9]+/gi, "-")}.jpg`);
+  const shot = await page
+    .screenshot({ path: file, type: "jpeg", quality: 85, timeout: reportMs })
+    .then(() => file)
+    .catch(() => "none");
+  return `the page showed ${shown}; screenshot ${shot}`;
+}
+
+/** Runs a step of a variant's sweep; what fails names the variant, where it was and what the page showed. */
+async function step<T>(page: Page | null, variant: Variant, where: string, body: () => Promise<T>): Promise<T> {
   try {
     return await body();
   } catch (error) {
     const message = error instanceof Error ? error.message : String(error);
-    throw new Error(`${variantName(variant)}, ${where}: ${message}`, { cause: error });
+    // A page still opening has nothing to show.
+    const report = page
+      ? await Promise.race([pageReport(page, variant, where), new Promise<string>((resolve) => setTimeout(() => resolve("the page was not read"), 2 * reportMs))])
+      : null;
+    throw new Error(`${variantName(variant)}, ${where}: ${message}${report ? `\n${report}` : ""}`, { cause: error });
   }
 }
 
@@ -239,7 +278,7 @@ async function sweepRoutes(page: Page, variant: Variant, list: RouteRow[]): Prom
   const findings: SweptFinding[] = [];
   await injectAxe(page, axeSource);
   for (const route of list) {
-    await step(variant, route.path, async () => {
+    await step(page, variant, route.path, async () => {
       await navigate(page, pathFor(route));
       await settle(page);
       findings.push(...(await inspectScreen(page, variant, route.path)));
@@ -303,9 +342,9 @@ async function sweepOffline(page: Page, variant: Variant, list: string[], state:
   const conditions = { latency: 0, downloadThroughput: -1, uploadThroughput: -1 };
   await network.send("Network.emulateNetworkConditions", { offline: true, ...conditions });
   try {
-    await step(variant, `${state}: the tab going offline`, () => page.waitForFunction(() => !navigator.onLine));
+    await step(page, variant, `${state}: the tab going offline`, () => page.waitForFunction(() => !navigator.onLine));
     for (const routePath of list) {
-      await step(variant, `${routePath} (${state})`, async () => {
+      await step(page, variant, `${routePath} (${state})`, async () => {
         await navigate(page, pathFor({ path: routePath, access: "signedIn" }));
         await settle(page, { reads: false });
         findings.push(...(await inspectScreen(page, variant, routePath, state)));
@@ -327,14 +366,14 @@ async function sweepOffline(page: Page, variant: Variant, list: string[], state:
 async function sweepStates(page: Page, variant: Variant, token: string): Promise<SweptFinding[]> {
   const findings: SweptFinding[] = [];
   const routeOf = (routePath: string) => ({ path: routePath, access: "signedIn" as const });
-  await step(variant, "a song in the player", () => playSomething(page, token));
+  await step(page, variant, "a song in the player", () => playSomething(page, token));
   for (const routePath of ["/home", "/playlist/:id"]) {
     await navigate(page, pathFor(routeOf(routePath)));
     for (const [state, panels] of [
       ["queue panel", { queue: true, nowPlaying: false }],
       ["now playing panel", { queue: false, nowPlaying: true }],
     ] as const) {
-      await step(variant, `${routePath} (${state})`, async () => {
+      await step(page, variant, `${routePath} (${state})`, async () => {
         await setPanels(page, panels);
         await settle(page);
         findings.push(...(await inspectScreen(page, variant, routePath, state)));
@@ -342,7 +381,7 @@ async function sweepStates(page: Page, variant: Variant, token: string): Promise
     }
     await setPanels(page, { queue: false, nowPlaying: false });
   }
-  await step(variant, "/home (full-screen player)", async () => {
+  await step(page, variant, "/home (full-screen player)", async () => {
     await page.evaluate(() => (window as unknown as { __tarvelloPlayer: PlayerHook }).__tarvelloPlayer.setState({ isFullScreen: true }));
     await page.getByRole("dialog", { name: "Now playing" }).waitFor();
     await settle(page);
@@ -355,7 +394,7 @@ async function sweepStates(page: Page, variant: Variant, token: string): Promise
     ["Moods", "Delete folder?"],
     ["Night Drive", "Delete from Your Library?"],
   ] as const) {
-    await step(variant, `/playlist/:id (dialog ${name})`, async () => {
+    await step(page, variant, `/playlist/:id (dialog ${name})`, async () => {
       await page.getByTestId("library-sidebar").getByRole("link", { name: new RegExp(`^${entry}`) }).first().click({ button: "right" });
       await page.getByRole("menuitem", { name: "Delete", exact: true }).click();
       await page.getByRole("dialog", { name }).waitFor();
@@ -371,7 +410,7 @@ async function sweepStates(page: Page, variant: Variant, token: string): Promise
   // can be longer ago than that, so each screen is read again just before.
   if (variant.states.includes("offline")) {
     for (const routePath of stateRoutes) {
-      await step(variant, `${routePath} (read before going offline)`, async () => {
+      await step(page, variant, `${routePath} (read before going offline)`, async () => {
         await navigate(page, pathFor(routeOf(routePath)));
         await settle(page);
       });
@@ -384,10 +423,10 @@ async function sweepStates(page: Page, variant: Variant, token: string): Promise
     const held: Route[] = [];
     let holding = true;
     const hold = (route: Route) => (holding && isServiceRead(route.request()) ? void held.push(route) : route.fallback());
-    await step(variant, "the loading state (forgetting what was read)", () => forgetScreens(page));
+    await step(page, variant, "the loading state (forgetting what was read)", () => forgetScreens(page));
     await page.route(isServiceUrl, hold);
     for (const routePath of stateRoutes) {
-      await step(variant, `${routePath} (loading)`, async () => {
+      await step(page, variant, `${routePath} (loading)`, async () => {
         await navigate(page, pathFor(routeOf(routePath)));
         await page.waitForFunction(() => document.querySelector('[aria-busy="true"][data-skeleton], [aria-label="Loading"]') !== null);
         await quiet(page);
@@ -403,10 +442,10 @@ async function sweepStates(page: Page, variant: Variant, token: string): Promise
   if (variant.states.includes("error")) {
     const fail = (route: Route) =>
       isServiceRead(route.request()) ? route.fallback({ headers: { ...route.request().headers(), "x-test-fault": "server-error" } }) : route.fallback();
-    await step(variant, "the error state (forgetting what was read)", () => forgetScreens(page));
+    await step(page, variant, "the error state (forgetting what was read)", () => forgetScreens(page));
     await page.route(isServiceUrl, fail);
     for (const routePath of stateRoutes) {
-      await step(variant, `${routePath} (error)`, async () => {
+      await step(page, variant, `${routePath} (error)`, async () => {
         await navigate(page, pathFor(routeOf(routePath)));
         await settle(page);
         findings.push(...(await inspectScreen(page, variant, routePath, "error")));
@@ -415,7 +454,7 @@ async function sweepStates(page: Page, variant: Variant, token: string): Promise
     await page.unroute(isServiceUrl, fail);
   }
   if (variant.states.includes("offline, not read before")) {
-    await step(variant, "the offline state (forgetting what was read)", () => forgetScreens(page));
+    await step(page, variant, "the offline state (forgetting what was read)", () => forgetScreens(page));
     findings.push(...(await sweepOffline(page, variant, ["/home", "/artist/:id"], "offline, not read before")));
   }
   return findings;
@@ -450,7 +489,7 @@ function sessionOf(user: TestUser): ReturnType<typeof signedInReplies> {
 }
 
 async function openAt(variant: Variant, user: TestUser | null, route: string): Promise<{ page: Page; token: string }> {
-  return step(variant, `opening ${route}`, async () => {
+  return step(null, variant, `opening ${route}`, async () => {
     const replies = user ? await sessionOf(user) : signedOutReplies;
     const { page } = await world.session.open(route, replies, async (fresh) => {
       fresh.setDefaultTimeout(stepMs);
@@ -485,7 +524,7 @@ async function openSignedIn(expect: ExpectStatic, variant: Variant): Promise<{ p
   const opened = await openAt(variant, testListener, "/home");
   // The four variants load the page at the same moment, beside another file's browser: on two
   // cores that took 8 to 13 s alone and over 20 s with the other file.
-  await step(variant, "/home (the signed-in shell in its theme)", async () => {
+  await step(opened.page, variant, "/home (the signed-in shell in its theme)", async () => {
     await opened.page.getByTestId("app-layout").waitFor();
     await expect.poll(() => opened.page.evaluate(() => document.documentElement.dataset.theme), { timeout: stepMs }).toBe(variant.theme);
   });
