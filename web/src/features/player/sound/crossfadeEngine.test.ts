@@ -1255,6 +1255,25 @@ describe("the heard position while the song waits for data", () => {
     expect(r.engine.heardUntilMs(element)).toBe(heardUntil);
   });
 
+  // On a loaded machine the web view may stand silent for seconds as it waits, then play on from
+  // where it stood: those seconds were not heard, so a later wait's sound stops that much earlier.
+  it("places where a later wait's sound stopped by what was heard, not counting a silent wait before it", async () => {
+    const { r, audio, wait } = await stalledRig();
+    // Heard to 5 s, then 6 s of silence, then on from 5 s to 6.5 s.
+    wait();
+    audio.dispatchEvent(new Event("playing"));
+    for (const clock of [5.25, 5.5, 6, 6.5]) audio.tick(clock);
+    // It waits again; the graph plays out 0.3 s more of what the element had fed it.
+    r.ctx!.taps.get(audio)!.soundUntil = r.ctx!.currentTime + 0.3;
+    audio.currentTime = 0.094;
+    audio.dispatchEvent(new Event("waiting"));
+    for (let i = 0; i < 10; i += 1) {
+      r.ctx!.currentTime += 0.1;
+      await vi.advanceTimersByTimeAsync(100);
+    }
+    expect(r.engine.heardUntilMs(audio as unknown as HTMLAudioElement)).toBeCloseTo(6800, -1);
+  });
+
   it("lets go of the held place for a seek made while the song waits", async () => {
     const { r, heard, wait } = await stalledRig();
     wait();

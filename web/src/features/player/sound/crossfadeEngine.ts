@@ -297,7 +297,16 @@ export class CrossfadeEngine {
       node.clockSeen = audio.currentTime;
       // Played on past where it stood: its clock is what is heard again, also were it put back
       // by other means than `seek`, and the held place is done with.
-      if (stall && audio.currentTime > stall.position) node.stall = undefined;
+      if (stall && audio.currentTime > stall.position) {
+        node.stall = undefined;
+        // The heard clock ran on through the wait, also while the graph had nothing left to play:
+        // ahead of the element's clock now, it runs on from there, or where a later wait's sound
+        // stops would be placed as much further on as this wait was silent.
+        const heard = node.heard;
+        if (this.ctx && heard && heard.since !== null && heard.position + this.ctx.currentTime - heard.since > audio.currentTime) {
+          node.heard = { position: audio.currentTime, since: this.ctx.currentTime };
+        }
+      }
     });
     audio.addEventListener("pause", () => {
       node.heard = { position: this.heardPosition(node), since: null };
