@@ -308,6 +308,7 @@ describe("song changes as heard", () => {
       );
     try {
       await keepWaiting(true);
+      await startTrace();
       await startRecording(client);
       await play([{ track }], 6000);
       await until("the song to play", `s.nowPlaying?.id === "trk-07" && s.status === "playing" && s.progress > 1000`);
@@ -318,7 +319,7 @@ describe("song changes as heard", () => {
       const state = await inPage<{ status: string; error: unknown }>(client, `const s = window.__tarvelloPlayer.getState(); return { status: s.status, error: s.error };`);
       const spans = spansAbove(toneEnvelope(recording, hz), amplitude, 0.5, 150);
       const sentMs = Math.max(0, sentBytes - wavHeaderBytes) / bytesPerMs;
-      const report = JSON.stringify({ state, sentMs, spans, dropouts: recording.dropouts });
+      const report = JSON.stringify({ state, sentMs, spans, dropouts: recording.dropouts, trace: await traceOf() });
       // The song played while its stream still sent, and the stream stopped short of its end.
       assert.ok(sentMs < durationMs - 2000, `cut before its end: ${report}`);
       // It played out rather than stopping with a failure.
