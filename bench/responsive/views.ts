@@ -37,11 +37,16 @@ const ticksIn3s = `
   });
   return count;`;
 
-// Records the first frame in which the view stands in place (its top at the window's top).
+// Records when the click reaches the page, the first frame that holds the view, and the first in
+// which it stands in place (its top at the window's top).
 const shownWatch = `
   window.__shownAt = null;
+  window.__clickAt = null;
+  window.__drawnAt = null;
+  document.querySelector(${JSON.stringify(openButton)}).addEventListener("click", () => { window.__clickAt = Date.now(); }, { capture: true, once: true });
   const check = () => {
     const box = document.querySelector(${JSON.stringify(view)})?.getBoundingClientRect();
+    if (box && window.__drawnAt === null) window.__drawnAt = Date.now();
     if (box && Math.abs(box.top) < 1) { window.__shownAt = Date.now(); return; }
     requestAnimationFrame(check);
   };
@@ -56,6 +61,8 @@ async function openFullScreen(client: TarvelloClient): Promise<{ stallMs: number
   const clicked = Date.now();
   await click(client, openButton);
   const shownAt = await untilInPage<number>(client, "window.__shownAt", "the full-screen view in place", 20_000);
+  const [clickAt, drawnAt] = await inPage<[number, number]>(client, "return [window.__clickAt, window.__drawnAt];");
+  console.log(`  the click reached the page ${clickAt - clicked} ms after it was asked for; its first frame with the view ${drawnAt - clickAt} ms later, the view in place ${shownAt - drawnAt} ms after that`);
   await delay(1500);
   const stallMs = await inPage<number>(client, "return window.__stall.read();");
   await inPage(client, "window.__stall.stop(); return null;");
