@@ -11,6 +11,7 @@ import { accounts, click, goTo, hold, inPage, press, signIn, startE2eEnvironment
 import { childProcesses, delay } from "../../tests/e2e/harness/processes.ts";
 import { treeMemory } from "../startup/memory.ts";
 import { median } from "../stats.ts";
+import { measureViews, type ViewFigures } from "./views.ts";
 
 const windowMs = 4000;
 const tickMs = 20;
@@ -156,6 +157,7 @@ interface Figures {
   coldMs: number;
   preloadedMs: number;
   pssMiB: number;
+  views: ViewFigures | null;
 }
 
 const playerState = `JSON.stringify({ title: ${player}.nowPlaying?.title, isPlaying: ${player}.isPlaying, status: ${player}.status, repeat: ${player}.repeatMode, progress: ${player}.progress })`;
@@ -297,7 +299,8 @@ async function measure(label: string, env: NodeJS.ProcessEnv): Promise<Figures> 
     await playingState(client, true);
 
     if (process.env.BENCH_PROBE) await probe(label, client);
-    if (process.env.BENCH_PROBE === "only") return { pages: new Map(), keyMs: 0, keyPausedMs: 0, keysInOrder: true, coldMs: 0, preloadedMs: 0, pssMiB: 0 };
+    if (process.env.BENCH_PROBE === "only") return { pages: new Map(), keyMs: 0, keyPausedMs: 0, keysInOrder: true, coldMs: 0, preloadedMs: 0, pssMiB: 0, views: null };
+    if (process.env.BENCH_VIEWS === "only") return { pages: new Map(), keyMs: 0, keyPausedMs: 0, keysInOrder: true, coldMs: 0, preloadedMs: 0, pssMiB: 0, views: await measureViews(label, client) };
 
     const figures = new Map<string, PageFigures>();
     for (const page of pages) {
@@ -335,7 +338,8 @@ async function measure(label: string, env: NodeJS.ProcessEnv): Promise<Figures> 
     const keysPlaying = await typeIntoSearch(`${label} playing:`, client);
 
     const pssMiB = treeMemory(client.pid).pssKiB / 1024;
-    return { pages: figures, keyMs: keysPlaying.keyMs, keyPausedMs: keysPaused.keyMs, keysInOrder: keysPlaying.inOrder && keysPaused.inOrder, coldMs, preloadedMs, pssMiB };
+    const views = process.env.BENCH_VIEWS === "off" ? null : await measureViews(label, client);
+    return { pages: figures, keyMs: keysPlaying.keyMs, keyPausedMs: keysPaused.keyMs, keysInOrder: keysPlaying.inOrder && keysPaused.inOrder, coldMs, preloadedMs, pssMiB, views };
   } finally {
     await environment.stop();
   }
@@ -352,6 +356,17 @@ for (let run = 1; run <= runs; run += 1) {
 }
 
 const mark = (met: boolean) => (met ? "met" : "not met");
+for (const subject of subjects) {
+  const all = results.get(subject.label)!.flatMap((figures) => (figures.views ? [figures.views] : []));
+  if (all.length === 0) continue;
+  const first = all.map((v) => v.openings[0]!);
+  const later = all.map((v) => v.openings[1]!);
+  console.log(`\n${subject.label}, medians of ${all.length} run(s):`);
+  console.log(`  full-screen view, first opening: longest stall ${median(first.map((o) => o.stallMs)).toFixed(0)} ms, click to in place ${median(first.map((o) => o.shownMs)).toFixed(0)} ms, ${median(first.map((o) => o.ticksOpen)).toFixed(0)} / 150 ticks open`);
+  console.log(`  full-screen view, later opening: longest stall ${median(later.map((o) => o.stallMs)).toFixed(0)} ms, click to in place ${median(later.map((o) => o.shownMs)).toFixed(0)} ms, ${median(later.map((o) => o.ticksOpen)).toFixed(0)} / 150 ticks open`);
+  console.log(`  500-song Queue screen: longest stall at a song change ${median(all.flatMap((v) => v.changeStallsMs)).toFixed(0)} ms (median), ${Math.max(...all.flatMap((v) => v.changeStallsMs)).toFixed(0)} ms (worst)`);
+  console.log(`  keyboard reorder, keys 250 ms apart: right in ${all.filter((v) => v.reorder.right).length} of ${all.length}; drop to the store ${median(all.map((v) => v.reorder.dropMs)).toFixed(0)} ms`);
+}
 console.log(`\nmedians of ${runs} run(s); ticks of a ${tickMs} ms timer in ${windowMs / 1000} s, playing / paused (aim: at least ${aims.ticks}x)`);
 for (const subject of subjects) {
   const all = results.get(subject.label)!.filter((figures) => figures.pages.size > 0);

@@ -89,6 +89,9 @@ export function apiFailure(
 
 const fail = (failure: ApiFailure) => ({ ok: false, failure }) as const;
 
+/** What the page says of an answer refused for its size, wherever it was asked for. */
+export const tooLargeMessage = "The answer is too large.";
+
 const failures = {
   aborted: () => apiFailure("aborted", "Request cancelled."),
   timedOut: () => apiFailure("network", "Request timed out."),
@@ -98,7 +101,7 @@ const failures = {
   sessionExpired: () => apiFailure("unauthenticated", "Your session expired. Sign in again.", 401),
   malformed: () => apiFailure("invalid_response", "Malformed response."),
   mismatch: () => apiFailure("contract_mismatch", "The server returned an unexpected shape."),
-  tooLarge: () => apiFailure("too_large", "The answer is too large."),
+  tooLarge: () => apiFailure("too_large", tooLargeMessage),
 };
 
 export function buildApiUrl(base: string, path: string, query?: QueryRecord): string {

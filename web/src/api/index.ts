@@ -6,6 +6,7 @@ export {
   createApiClient,
   defaultTimeoutMs,
   readJson,
+  tooLargeMessage,
   type ApiClient,
   type ApiClientOptions,
   type ApiFailure,

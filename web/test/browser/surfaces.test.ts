@@ -222,6 +222,24 @@ describe("marks on the artwork's colour", { timeout: 120_000 }, () => {
 });
 
 describe("room on the screen", { timeout: 120_000 }, () => {
+  // Taller than the smallest window, the menu scrolled inside and hid "Log out" below its edge.
+  it.each<[number, number]>([
+    [940, 600],
+    [1920, 1080],
+  ])("the account menu shows every item, Log out too, without scrolling at %ix%i", async (width, height) => {
+    const page = await open("/home", { theme: "dark", width, height });
+    await page.getByRole("button", { name: "Account menu" }).click();
+    const menu = page.getByRole("menu", { name: "Account" });
+    await expect.poll(() => menu.evaluate((element) => getComputedStyle(element).opacity)).toBe("1");
+    const room = await menu.evaluate((element) => ({ content: element.scrollHeight, shown: element.clientHeight, bottom: element.getBoundingClientRect().bottom }));
+    expect(room.content, `the menu's content against its ${room.shown} px`).toBeLessThanOrEqual(room.shown + 1);
+    expect(room.bottom).toBeLessThanOrEqual(height);
+    const logOut = (await menu.getByRole("menuitem", { name: "Log out" }).boundingBox())!;
+    expect(logOut.y + logOut.height).toBeLessThanOrEqual(room.bottom);
+    await page.screenshot({ path: shot(`account-menu-${width}`), animations: "disabled" });
+    await page.close();
+  });
+
   it("the Security tab has the width of the screen at the smallest window", async () => {
     const page = await open("/account?tab=security", { theme: "dark", width: 940, height: 600 });
     const panel = page.getByRole("tabpanel", { name: "Security" });

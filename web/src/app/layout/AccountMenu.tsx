@@ -46,8 +46,10 @@ export function nextMenuIndex(current: number, count: number, key: "ArrowDown" |
   return key === "ArrowDown" ? (current + 1) % count : (current - 1 + count) % count;
 }
 
+// In a short window (down to 600 px high) the items draw closer (the max-height variants), so
+// that the whole menu, "Log out" at its foot, fits under the title bar rather than scrolling inside.
 const itemClass =
-  "focus-ring flex w-full items-center gap-3 rounded-[10px] px-3 py-2 text-left text-[14px] font-medium text-textBase/90 outline-none transition-colors hover:bg-white/8 focus-visible:bg-white/8";
+  "focus-ring flex w-full items-center gap-3 rounded-[10px] px-3 py-2 [@media(max-height:720px)]:py-1 text-left text-[14px] font-medium text-textBase/90 outline-none transition-colors hover:bg-white/8 focus-visible:bg-white/8";
 
 export function UserMenuLink({ link, onClose }: { link: MenuLink; onClose: () => void }) {
   const Icon = link.icon;
@@ -69,7 +71,7 @@ function Avatar({ displayName, avatarUrl, size }: { displayName: string; avatarU
 
 function MenuGroup({ title, children }: { title: string; children: ReactNode }) {
   return (
-    <div role="group" aria-label={title} className="flex flex-col gap-0.5 py-1.5">
+    <div role="group" aria-label={title} className="flex flex-col gap-0.5 py-1.5 [@media(max-height:720px)]:py-1">
       <p className="px-3 pb-1 text-[11px] font-bold tracking-wider text-textMuted uppercase">{title}</p>
       {children}
     </div>
@@ -143,7 +145,7 @@ export function AccountMenu({ displayName, handle, avatarUrl }: AccountMenuProps
             style={{ maxHeight: "calc(100vh - 88px)", width: "min(19rem, calc(100vw - 24px))" }}
             className="liquid-chrome absolute top-full right-0 z-[250] mt-2 flex origin-top-right flex-col overflow-y-auto rounded-[18px] p-2 shadow-2xl"
           >
-            <AppLink href={profileHref} role="menuitem" onClick={close} className={cn(itemClass, "gap-3 py-2.5")}>
+            <AppLink href={profileHref} role="menuitem" onClick={close} className={cn(itemClass, "gap-3 py-2.5 [@media(max-height:720px)]:py-1.5")}>
               <Avatar displayName={displayName} avatarUrl={avatarUrl} size="h-11 w-11 text-lg" />
               <span className="flex min-w-0 flex-col">
                 <span className="truncate font-bold">{displayName}</span>

@@ -1,10 +1,10 @@
 import { MotionConfig } from "framer-motion";
 import { createContext, useContext, useRef, type ReactNode, type RefObject } from "react";
 import { Group, Panel, Separator } from "react-resizable-panels";
-import { ArtworkFallbackListener, mainContentId, useScrollToTopOnNavigation } from "@/design";
+import { ArtworkFallbackListener, cn, mainContentId, useScrollToTopOnNavigation } from "@/design";
 import { LibrarySidebar, SidebarNav, useLibraryStore } from "@/features/library";
 import { ToastViewport, useWebPush } from "@/features/notify";
-import { NowPlayingPanel, NowPlayingView, QueuePanel } from "@/features/nowplaying";
+import { NowPlayingPanel, NowPlayingView, QueuePanel, useFullScreenViewInPlace } from "@/features/nowplaying";
 import { PlayerBar, usePlayerStore } from "@/features/player";
 import { ConnectProvider, JamBanner, type JamBannerProps } from "@/features/social";
 import { AppearanceHydrator, type AppearanceServerCopy } from "./AppearanceHydrator";
@@ -56,6 +56,9 @@ export function AppLayout({ children, jam, appearance, titleBar }: AppLayoutProp
   const sizes = sidebarPanelSizes[mode];
   useSidePanelRoom();
   const covered = usePlayerStore((state) => state.isFullScreen);
+  // Once the full-screen view stands over the whole window, what it covers is not painted at all.
+  const hidden = useFullScreenViewInPlace();
+  const under = hidden ? { "data-covered": true, className: "contents invisible" } : { className: "contents" };
   return (
     <MotionConfig reducedMotion="user">
       <ConnectProvider>
@@ -64,11 +67,13 @@ export function AppLayout({ children, jam, appearance, titleBar }: AppLayoutProp
           <div data-testid="app-layout" className="liquid-shell relative flex h-dvh flex-col overflow-clip text-textBase">
             <SkipToContent />
             <AppearanceHydrator serverCopy={appearance} />
-            <LiquidBackdrop />
-            {titleBar}
+            <div {...under}>
+              <LiquidBackdrop />
+              {titleBar}
+            </div>
             {/* Under the full-screen player its animations stand still (a playing row's bars
                 repainted the player over them many times a second). */}
-            <div data-covered={covered || undefined} className="relative flex min-h-0 flex-1 md:gap-2 md:px-2 md:pb-2">
+            <div data-covered={covered || undefined} className={cn("relative flex min-h-0 flex-1 md:gap-2 md:px-2 md:pb-2", hidden && "invisible")}>
               {/* Below the md breakpoint the sidebar panel leaves the flow and the main panel, the only one left to grow, covers the area. */}
               <Group id="tarvello-layout" orientation="horizontal" className="relative min-w-0 flex-1 max-md:[&>[data-sidebar-mode]]:hidden! max-md:[&>[data-panel]]:grow!">
                 <Panel
@@ -106,9 +111,11 @@ export function AppLayout({ children, jam, appearance, titleBar }: AppLayoutProp
               <NowPlayingPanel />
             </div>
             <NowPlayingView />
-            <SidebarNav />
-            {jam && <JamBanner {...jam} />}
-            <PlayerBar />
+            <div {...under}>
+              <SidebarNav />
+              {jam && <JamBanner {...jam} />}
+              <PlayerBar />
+            </div>
             <ToastViewport />
           </div>
         </MainScrollContext.Provider>

@@ -3,5 +3,6 @@
 // put together.
 export { NowPlayingPanel } from "./components/NowPlayingPanel";
 export { NowPlayingView } from "./components/NowPlayingView";
+export { useFullScreenViewInPlace } from "./components/fullScreenCover";
 export { QueuePanel } from "./components/QueuePanel";
 export { nowPlayingRoutes } from "./routes";

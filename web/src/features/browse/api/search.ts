@@ -21,12 +21,15 @@ export const emptySearchResults: SearchResponse = {
 export class SearchRequestError extends Error {
   readonly status: number;
   readonly retryAfterSeconds: number | null;
+  /** The answer came but was refused for its size. */
+  readonly tooLarge: boolean;
 
-  constructor(status: number, retryAfterSeconds: number | null) {
+  constructor(status: number, retryAfterSeconds: number | null, { tooLarge = false }: { tooLarge?: boolean } = {}) {
     super(`search_failed_${status}`);
     this.name = "SearchRequestError";
     this.status = status;
     this.retryAfterSeconds = retryAfterSeconds;
+    this.tooLarge = tooLarge;
   }
 }
 
@@ -95,7 +98,7 @@ async function fetchSearch(query: string): Promise<SearchResponse> {
     throw new SearchRequestError(response.status, retryAfterOf(response));
   }
   const body = await readJson(response, browseMaxBytes);
-  if (!body.ok) throw new SearchRequestError(502, null);
+  if (!body.ok) throw new SearchRequestError(502, null, { tooLarge: body.tooLarge === true });
   const parsed = SearchResponse.safeParse(body.value);
   if (!parsed.success) throw new SearchRequestError(502, null);
   return parsed.data;

@@ -6,7 +6,7 @@ import type { SearchHit } from "@/api/contracts";
 import { AppLink, focusMainContent } from "@/design";
 import { boundQuery, maxQueryLength, requestSearch } from "../api/search";
 import { usePlayTrackById } from "@/features/songs";
-import { answersText, minimumQueryLength, searchDebounceMs, unavailableMessage, useSearchMachine } from "../hooks/useSearch";
+import { answersText, minimumQueryLength, searchDebounceMs, searchErrorMessage, useSearchMachine } from "../hooks/useSearch";
 import { useInAppPath } from "../links";
 import { hitSubtitle, quickSearchEntries, type QuickSearchEntry } from "../quickSearch";
 import { searchHistoryStore } from "../searchHistoryStore";
@@ -73,7 +73,7 @@ export function SearchBox() {
   // Leaving the box drops the search it was waiting for; coming back asks for the text again.
   const [attempt, setAttempt] = useState(0);
   const dropped = useRef(false);
-  const { response, status, cancel } = useSearchMachine(text, { debounceMs: searchDebounceMs, clearOnError: true, attempt });
+  const { response, status, error, cancel } = useSearchMachine(text, { debounceMs: searchDebounceMs, clearOnError: true, attempt });
   const [navigating, startNavigation] = useTransition();
   const navigate = useNavigate();
   const location = useLocation();
@@ -318,7 +318,7 @@ export function SearchBox() {
               ))}
             </div>
           )}
-          {mode === "suggestions" && entries.length === 0 && status === "error" && <p className="px-4 pb-4 text-sm text-textMuted">{unavailableMessage}</p>}
+          {mode === "suggestions" && entries.length === 0 && status === "error" && <p className="px-4 pb-4 text-sm text-textMuted">{searchErrorMessage(error)}</p>}
           {mode === "suggestions" && current && status === "ready" && entries.length <= 1 && (
             <div className="px-4 pb-4 text-sm">
               <p className="font-semibold">No results for “{trimmed}”</p>

@@ -22,6 +22,8 @@ function serve(reply: FetchAnswer) {
   vi.stubGlobal("fetch", recorder.fetchImpl);
 }
 
+/** A search answer past what the page reads of one (1 MiB). */
+const oversized = () => jsonResponse(answer("big", { tracks: [hit("track", "s1", { title: "x".repeat(1_100_000) })] }));
 const queryOf = (request: RecordedRequest) => new URL(request.url).searchParams.get("q");
 const songs = (q: string) =>
   answer(q, {
@@ -305,12 +307,14 @@ describe("SearchBox", () => {
 
   it("says when the service has nothing, and when it fails", async () => {
     vi.useFakeTimers();
-    serve((request) => (queryOf(request) === "zzz" ? jsonResponse(answer("zzz")) : jsonResponse({}, 500)));
+    serve((request) => (queryOf(request) === "zzz" ? jsonResponse(answer("zzz")) : queryOf(request) === "big" ? oversized() : jsonResponse({}, 500)));
     renderBrowse(<SearchBox />);
     await typeAndWait("zzz");
     expect(screen.getByText("No results for “zzz”")).toBeInTheDocument();
     await typeAndWait("yyy");
     expect(screen.getByText("Search is temporarily unavailable.")).toBeInTheDocument();
+    await typeAndWait("big");
+    expect(screen.getByText("The answer is too large.")).toBeInTheDocument();
   });
 });
 
@@ -319,6 +323,12 @@ describe("SearchScreen", () => {
     renderBrowse(<SearchScreen />, `/search?q=${"b".repeat(100_000)}`);
     await screen.findByRole("heading", { name: `Search results for ${"b".repeat(200)}` });
     expect(requests.map(queryOf)).toEqual(["b".repeat(200)]);
+  });
+
+  it("says an answer refused for its size is too large, as the home does", async () => {
+    serve(oversized);
+    renderBrowse(<SearchScreen />, "/search?q=blue");
+    expect(await screen.findByRole("alert")).toHaveTextContent("The answer is too large.");
   });
 
   it("shows the throttling message with the retry delay", async () => {

@@ -1,7 +1,7 @@
 // The search state of one box or screen: a pause after typing, then the shared request.
 // Each instance has its own generation counter, so an answer that arrives after a newer
 // request started is dropped; unmounting aborts only this instance's wait.
-import { getConnectivityMonitor } from "@/api";
+import { getConnectivityMonitor, tooLargeMessage } from "@/api";
 import type { SearchResponse } from "@/api/contracts";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { emptySearchResults, isAbortError, normaliseQuery, peekSearchCache, requestSearch, SearchRequestError } from "../api/search";
@@ -118,7 +118,9 @@ export interface UseSearchResult {
 }
 
 export function searchErrorMessage(error: unknown): string {
-  return error instanceof SearchRequestError && error.status === 429 ? throttledMessage : unavailableMessage;
+  if (!(error instanceof SearchRequestError)) return unavailableMessage;
+  if (error.tooLarge) return tooLargeMessage;
+  return error.status === 429 ? throttledMessage : unavailableMessage;
 }
 
 /** The wait before a failed search asks again: the service's Retry-After, else a growing pause. */

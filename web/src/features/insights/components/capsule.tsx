@@ -41,12 +41,27 @@ export function dailyScale(days: readonly { minutes: number }[], average: number
   return Math.max(...days.map((d) => d.minutes), 2 * average, 10);
 }
 
-export function CapsuleDailyChart({ dailyData, dailyAverage }: { dailyData: CapsulePayload["dailyData"]; dailyAverage: number }) {
+/**
+ * The month's minutes a day: the total over the chart's days (the service's whole-minute figure
+ * said 0 for a month of 12 minutes), its own figure when there are no days.
+ */
+export function dailyAverageMinutes(minutes: number, days: number, reported: number): number {
+  return days > 0 ? minutes / days : reported;
+}
+
+/** Whole minutes in the user's locale, as the screen gives the total; "<1" for a little under a minute. */
+export function averageMinutesText(average: number): string {
+  return average > 0 && average < 0.5 ? "<1" : formatCount(Math.round(average));
+}
+
+export function CapsuleDailyChart({ dailyData, dailyAverage: reported, minutes }: { dailyData: CapsulePayload["dailyData"]; dailyAverage: number; minutes: number }) {
+  const dailyAverage = dailyAverageMinutes(minutes, dailyData.length, reported);
+  const average = averageMinutesText(dailyAverage);
   const scale = dailyScale(dailyData, dailyAverage);
   const peak = useMemo(() => Math.max(0, ...dailyData.map((d) => d.minutes)), [dailyData]);
   return (
-    <figure className="flex flex-col gap-2" aria-label={`Daily average: ${dailyAverage}min`}>
-      <figcaption className="text-caption text-textMuted">Daily average: {dailyAverage}min</figcaption>
+    <figure className="flex flex-col gap-2" aria-label={`Daily average: ${average}min`}>
+      <figcaption className="text-caption text-textMuted">Daily average: {average}min</figcaption>
       <div className="relative h-48">
         {[1, 0.5].map((f) => (
           // Each label hangs below its grid line, so the top one stays inside the chart, clear of the caption above it.
@@ -55,7 +70,7 @@ export function CapsuleDailyChart({ dailyData, dailyAverage }: { dailyData: Caps
           </div>
         ))}
         <div className="absolute inset-x-0 z-10 border-t border-white text-[10px] text-white" style={{ bottom: `${(dailyAverage / scale) * 100}%` }}>
-          {dailyAverage}
+          {average}
         </div>
         <div className="absolute inset-0 flex items-end gap-[2px]">
           {dailyData.map((d, i) => (

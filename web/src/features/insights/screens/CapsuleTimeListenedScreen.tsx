@@ -8,7 +8,7 @@ export function CapsuleTimeListenedScreen() {
       {(payload) => (
         <>
           <h1 className="text-section md:text-[2.25rem] md:leading-tight font-extrabold text-textBright">You listened to music for {countNoun(payload.minutes, "minute")} this month.</h1>
-          <CapsuleDailyChart dailyData={payload.dailyData} dailyAverage={payload.dailyAverage} />
+          <CapsuleDailyChart dailyData={payload.dailyData} dailyAverage={payload.dailyAverage} minutes={payload.minutes} />
           <CapsuleComparison {...payload} />
         </>
       )}

@@ -80,6 +80,18 @@ describe("Sound Capsule", () => {
     expect(screen.getAllByTestId("capsule-day")).toHaveLength(30);
   });
 
+  // The service's own figure is whole minutes: 0 for a quiet month.
+  it.each([
+    ["12 minutes over 30 days", 12, 0, "Daily average: <1min"],
+    ["45 minutes over 30 days", 45, 2, "Daily average: 2min"],
+    ["321 minutes over 30 days", 321, 11, "Daily average: 11min"],
+    ["nothing played", 0, 0, "Daily average: 0min"],
+  ])("writes the daily average of %s", async (_, minutes, dailyAverage, text) => {
+    installFakeService({ "GET /api/v1/capsule/2026-11": () => readyCapsule("2026-11", capsulePayload({ minutes, dailyAverage })) });
+    renderInsight("/capsule/:periodKey/time-listened", <CapsuleTimeListenedScreen />, "/capsule/2026-11/time-listened");
+    expect(await screen.findByText(text)).toBeInTheDocument();
+  });
+
   it("sends the artists of a month still being prepared back to /capsule", async () => {
     installFakeService({ "GET /api/v1/capsule/2026-11": () => generatingCapsule("2026-11") });
     renderInsight("/capsule/:periodKey/artists", <CapsuleArtistsScreen />, "/capsule/2026-11/artists");

@@ -26,12 +26,15 @@ import {
 import { ArtistAbout } from "./ArtistAbout";
 import { realArtistImage, useArtistDetail } from "./artistImages";
 import { layerAbove, trapTab } from "./focusTrap";
+import { setFullScreenViewInPlace } from "./fullScreenCover";
 import { QueuePanel } from "./QueuePanel";
 import { artistNames, useNextQueueItem } from "./queueTracks";
 
 type StageMode = "artwork" | "artist";
 
-const slideSpring = { type: "spring", stiffness: 300, damping: 30 } as const;
+// A short slide: a spring took about a second to settle, each of its frames a repaint of the whole
+// window in software.
+const slide = { type: "tween", duration: 0.24, ease: [0.32, 0.72, 0, 1] } as const;
 
 function HeaderButton({ label, tooltip, pressed, disabled, onClick, className, children }: {
   label: string;
@@ -172,8 +175,11 @@ export function NowPlayingView() {
   const toggleQueue = () => useSidePanelStore.getState().toggleQueuePanel();
 
   // Body scroll, focus and the queue panel follow the view's open state.
+  useEffect(() => () => setFullScreenViewInPlace(false), []);
+
   useEffect(() => {
     if (!open) {
+      setFullScreenViewInPlace(false);
       document.body.style.overflow = "";
       useSidePanelStore.getState().closeQueuePanel();
       return;
@@ -261,7 +267,8 @@ export function NowPlayingView() {
             initial={{ y: "100%" }}
             animate={{ y: 0 }}
             exit={{ y: "100%" }}
-            transition={slideSpring}
+            transition={slide}
+            onAnimationComplete={() => setFullScreenViewInPlace(usePlayerStore.getState().isFullScreen)}
             // Drawn over the artwork and its colour, so it keeps the dark palette in the light theme too.
             // Its own ground is opaque: the layout's see-through surface let the page show through a
             // song with neither artwork nor colour. Muted text is lighter than elsewhere: it stands

@@ -1,21 +1,19 @@
 // The queue as a page: what plays now and what comes next, with the library's song rows; the
-// upcoming rows are reordered by dragging.
+// upcoming rows are reordered by dragging or from the keyboard.
 import { Music } from "lucide-react";
-import type { CSSProperties, MouseEvent } from "react";
+import { useCallback, type CSSProperties, type MouseEvent } from "react";
 import { ContextMenu, EmptyState, useContextMenu, type ContextMenuItem } from "@/design";
-import { TrackListHeader, trackNumberWidth, TrackRow, type TrackRowContext } from "@/features/songs";
+import { TrackListHeader, trackNumberWidth, TrackRow } from "@/features/songs";
 import { usePlayerStore } from "@/features/player";
+import { queueContext, UpcomingRows } from "../components/UpcomingRows";
 import { useUpcomingItems } from "../components/queueTracks";
-import { SortableQueue } from "../components/SortableQueue";
-
-const queueContext: TrackRowContext = { type: "queue", id: null, label: "Queue" };
 
 export function QueueScreen() {
   const nowPlaying = usePlayerStore((s) => s.nowPlaying);
-  const queueIndex = usePlayerStore((s) => s.queueIndex);
   const upcoming = useUpcomingItems();
   const menu = useContextMenu();
-  const openMenu = (event: MouseEvent, items: ContextMenuItem[]) => menu.open(event, items);
+  const { open } = menu;
+  const openMenu = useCallback((event: MouseEvent, items: ContextMenuItem[]) => open(event, items), [open]);
 
   // The screen keeps its heading when empty, so the page still opens with what it is.
   if (!nowPlaying && upcoming.length === 0) {
@@ -27,7 +25,6 @@ export function QueueScreen() {
     );
   }
 
-  const upcomingTracks = upcoming.map((item) => item.track);
   return (
     <div className="mx-auto w-full max-w-[72rem] px-4 py-6 md:px-8">
       <header className="mb-6 flex items-center justify-between gap-4">
@@ -62,22 +59,7 @@ export function QueueScreen() {
         {upcoming.length > 0 && (
           <section aria-label="Next in queue" className="mt-8">
             <h2 className="mb-2 px-4 text-lg font-bold">Next in queue</h2>
-            <SortableQueue items={upcoming} label="Next in queue" list={(rows) => <div role="rowgroup">{rows}</div>}>
-              {(item, position, handle) => (
-                <div ref={handle.ref} style={handle.style} {...handle.dragProps} className="outline-none focus-visible:ring-2 focus-visible:ring-brandBright">
-                  <TrackRow
-                    index={position + 1}
-                    track={item.track}
-                    variant="queue"
-                    albumTitle={item.track.albumTitle}
-                    contextTracks={upcomingTracks}
-                    playbackContext={queueContext}
-                    onPlay={() => usePlayerStore.getState().jumpToQueueIndex(queueIndex + 1 + position)}
-                    onRequestMenu={openMenu}
-                  />
-                </div>
-              )}
-            </SortableQueue>
+            <UpcomingRows items={upcoming} onRequestMenu={openMenu} />
           </section>
         )}
       </div>

@@ -13,6 +13,8 @@ const lyricsPath = "GET /api/v1/tracks/a/lyrics/lines";
 
 let service: FakeService;
 let scrolls: { top: number; behavior: string }[];
+/** Where the region stands after every write, the line list's own included. */
+let scrollTop: number;
 
 function serve(answer: () => unknown) {
   service = installFakeService({ [lyricsPath]: answer });
@@ -26,13 +28,16 @@ beforeEach(() => {
   clearDedupedReads();
   playingQueue(["a"], 0);
   scrolls = [];
+  scrollTop = 0;
   // jsdom lays nothing out: "Line n" sits at n × 100 px in a region 300 px high.
   vi.spyOn(HTMLElement.prototype, "offsetTop", "get").mockImplementation(function (this: HTMLElement) {
     return Number(/Line (\d+)/.exec(this.textContent ?? "")?.[1] ?? 0) * 100;
   });
   vi.spyOn(HTMLElement.prototype, "clientHeight", "get").mockReturnValue(300);
+  vi.spyOn(HTMLElement.prototype, "scrollTop", "get").mockImplementation(() => scrollTop);
   HTMLElement.prototype.scrollTo = function (options?: ScrollToOptions | number) {
     const { top = 0, behavior } = options as ScrollToOptions;
+    scrollTop = top;
     // The line list writes back the place it holds, asking no behaviour: not a scroll of the view.
     if (behavior === undefined) return;
     scrolls.push({ top, behavior });
@@ -78,13 +83,29 @@ describe("synced lyrics", () => {
     expect(scrolls.at(-1)).toEqual({ top: 100, behavior: "smooth" });
   });
 
-  it("before the first line nothing is active and the view is at the top", async () => {
+  it("before the first line nothing is active and the first line waits where the sung line will stand", async () => {
     serve(() => ({ synced: true, lines: [line(2000, "Line 3"), line(4000, "Line 4")] }));
     usePlayerStore.setState({ progress: 1000 });
     render(<LyricsView trackId="a" />);
     await screen.findByRole("region", { name: "Lyrics" });
     expect(current()).toBeNull();
-    expect(scrolls).toEqual([{ top: 0, behavior: "auto" }]);
+    expect(scrolls).toEqual([{ top: 200, behavior: "auto" }]);
+  });
+
+  // The lines start 30 % of the window down, below a region as small as the full-screen view's
+  // card: the view had to be scrolled to them as it was first drawn, not at the next line only.
+  it.each([
+    ["a paused song on its first line", 0, "Line 4"],
+    ["a song past its last line", 60_000, "Line 7"],
+    ["a song before its first line", 0, "Line 4", [line(3000, "Line 4"), line(6000, "Line 5")]],
+  ])("%s shows its line as the view first draws", async (_, progress, shown, lines = [line(0, "Line 4"), line(5000, "Line 5"), line(6000, "Line 6"), line(7000, "Line 7")]) => {
+    serve(() => ({ synced: true, lines }));
+    usePlayerStore.setState({ progress, isPlaying: false });
+    render(<LyricsView trackId="a" />);
+    await screen.findByRole("region", { name: "Lyrics" });
+    const top = Number(/Line (\d+)/.exec(shown)![1]) * 100;
+    expect(scrollTop).toBeLessThanOrEqual(top);
+    expect(scrollTop + 300).toBeGreaterThan(top + 33);
   });
 
   it("the user's scrolling holds the view for 3 s after the last movement, then it catches up", async () => {

@@ -86,6 +86,7 @@ export function LyricsView({ trackId, onAvailability }: { trackId: string; onAva
   const lineRefs = useRef<(HTMLElement | null)[]>([]);
   const focusedLine = useRef<number | null>(null);
   const scrolledBefore = useRef(false);
+  const scrolledFor = useRef<{ active: number; resumeCount: number } | null>(null);
   const pausedUntil = useRef(0);
   const resumeTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   const [resumeCount, setResumeCount] = useState(0);
@@ -125,21 +126,33 @@ export function LyricsView({ trackId, onAvailability }: { trackId: string; onAva
 
   useEffect(() => {
     scrolledBefore.current = false;
+    scrolledFor.current = null;
   }, [trackId]);
 
   useEffect(() => () => clearTimeout(resumeTimer.current), []);
 
+  // Keeps the sung line a third of the way down; before the first line, the first line waits
+  // there. It runs once the line list holds the region (that first writes back the place it holds,
+  // the top, which left a small region such as the full-screen view's card showing only its
+  // padding until the next line), on every change of line and whenever the region's height
+  // changes, so the region never stands without its line in view.
+  const regionHeight = virtualizer.scrollRect?.height ?? 0;
   useLayoutEffect(() => {
-    const container = containerRef.current;
-    if (!synced || !container || Date.now() < pausedUntil.current) return;
-    const line = active >= 0 ? lineRefs.current[active] : null;
-    const lineTop = line ? line.offsetTop : active >= 0 ? (virtualizer.measurementsCache[active]?.start ?? 0) : 0;
-    const top = active >= 0 ? Math.max(0, lineTop - container.clientHeight / 3) : 0;
+    if (!synced || !container || lines.length === 0 || Date.now() < pausedUntil.current) return;
+    const target = Math.max(active, 0);
+    const line = lineRefs.current[target];
+    const lineTop = line ? line.offsetTop : (virtualizer.measurementsCache[target]?.start ?? 0);
+    const top = Math.max(0, lineTop - container.clientHeight / 3);
+    // Asked again for the same line, the region is left alone while it shows the line.
+    const placed = scrolledFor.current;
+    scrolledFor.current = { active, resumeCount };
+    const inView = lineTop >= container.scrollTop && lineTop + (line?.offsetHeight ?? lineEstimatePx) <= container.scrollTop + container.clientHeight;
+    if (placed?.active === active && placed.resumeCount === resumeCount && inView) return;
     const behavior: ScrollBehavior = !scrolledBefore.current || reduceMotion ? "auto" : "smooth";
     scrolledBefore.current = true;
     if (typeof container.scrollTo === "function") container.scrollTo({ top, behavior });
     else container.scrollTop = top;
-  }, [active, synced, reduceMotion, resumeCount, virtualizer]);
+  }, [active, synced, lines.length, reduceMotion, resumeCount, virtualizer, container, regionHeight]);
 
   const pauseAutoScroll = useCallback(() => {
     pausedUntil.current = Date.now() + lyricScrollPauseMs;

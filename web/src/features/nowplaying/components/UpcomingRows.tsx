@@ -1,0 +1,86 @@
+// The Queue screen's upcoming songs: only the rows in view are drawn (a queue of hundreds drawn
+// whole, and drawn again at every song change, held the page for seconds), each row drawn
+// again only when its own song, place or state changes. Rows are dragged with the pointer or
+// moved from the keyboard (Space, the arrows, Space).
+import { closestCenter, DndContext, PointerSensor, useSensor, useSensors, type DragEndEvent } from "@dnd-kit/core";
+import { SortableContext, useSortable, verticalListSortingStrategy } from "@dnd-kit/sortable";
+import { CSS } from "@dnd-kit/utilities";
+import { memo, useCallback, useMemo, useRef, type MouseEvent } from "react";
+import { cn, type ContextMenuItem } from "@/design";
+import { usePlayerStore, type QueueItem } from "@/features/player";
+import { TrackRow, VirtualTrackRows, type TrackRowContext } from "@/features/songs";
+import { reorderInstructions, useKeyboardReorder } from "./keyboardReorder";
+import { reorderUpcoming } from "./SortableQueue";
+
+export const queueContext: TrackRowContext = { type: "queue", id: null, label: "Queue" };
+
+type RequestMenu = (event: MouseEvent, items: ContextMenuItem[]) => void;
+
+const UpcomingRow = memo(function UpcomingRow({ item, position, lifted, onRequestMenu }: { item: QueueItem; position: number; lifted: boolean; onRequestMenu: RequestMenu }) {
+  const { listeners, setNodeRef, transform, transition, isDragging } = useSortable({ id: item.uid });
+  // Played by its place in the queue when asked, not by the place it was drawn at.
+  const play = useCallback(() => {
+    const player = usePlayerStore.getState();
+    const at = player.queue.findIndex((entry) => entry.uid === item.uid);
+    if (at >= 0) player.jumpToQueueIndex(at);
+  }, [item.uid]);
+  return (
+    <div
+      ref={setNodeRef}
+      data-queue-uid={item.uid}
+      data-lifted={lifted || undefined}
+      style={{ transform: CSS.Transform.toString(transform), transition, zIndex: isDragging ? 1 : undefined }}
+      {...listeners}
+      className={cn("rounded-md", lifted && "bg-white/10 ring-2 ring-brandBright")}
+    >
+      <TrackRow index={position + 1} track={item.track} variant="queue" albumTitle={item.track.albumTitle} playbackContext={queueContext} onPlay={play} onRequestMenu={onRequestMenu} />
+    </div>
+  );
+});
+
+export function UpcomingRows({ items, onRequestMenu }: { items: readonly QueueItem[]; onRequestMenu: RequestMenu }) {
+  const listRef = useRef<HTMLDivElement>(null);
+  const sensors = useSensors(useSensor(PointerSensor, { activationConstraint: { distance: 4 } }));
+  const onDragEnd = ({ active, over }: DragEndEvent) => {
+    if (over) reorderUpcoming(String(active.id), String(over.id));
+  };
+
+  const titles = useRef(new Map<string, string>());
+  titles.current = new Map(items.map((item) => [item.uid, item.track.title]));
+  const focusRow = useCallback((position: number) => {
+    const row = listRef.current?.querySelector<HTMLElement>(`[data-row-position="${position}"] [role="row"]`);
+    if (!row) return;
+    if (document.activeElement !== row) row.focus({ preventScroll: true });
+    row.scrollIntoView?.({ block: "nearest" });
+  }, []);
+  const reorder = useKeyboardReorder({
+    uidAt: (target) => target.closest<HTMLElement>("[data-queue-uid]")?.dataset.queueUid ?? null,
+    titleOf: (uid) => titles.current.get(uid) ?? "",
+    focusRow,
+  });
+
+  const ids = useMemo(() => items.map((item) => item.uid), [items]);
+  const { lifted } = reorder;
+  const renderRow = useCallback(
+    (position: number) => {
+      const item = items[position]!;
+      return <UpcomingRow item={item} position={position} lifted={item.uid === lifted} onRequestMenu={onRequestMenu} />;
+    },
+    [items, lifted, onRequestMenu],
+  );
+  const rowKey = useCallback((position: number) => items[position]?.uid ?? String(position), [items]);
+
+  return (
+    <div ref={listRef} onKeyDownCapture={reorder.onKeyDownCapture}>
+      <p className="sr-only">{reorderInstructions}</p>
+      <p aria-live="assertive" className="sr-only">
+        {reorder.announcement}
+      </p>
+      <DndContext sensors={sensors} collisionDetection={closestCenter} onDragEnd={onDragEnd}>
+        <SortableContext items={ids} strategy={verticalListSortingStrategy}>
+          <VirtualTrackRows count={items.length} renderRow={renderRow} rowKey={rowKey} />
+        </SortableContext>
+      </DndContext>
+    </div>
+  );
+}
