@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { CrossfadeEngine, equalPowerCurve, getCrossfadeEngine, seekRefeedMs, startLeadMs, unreadiedLeadMs, type EngineChain } from "./crossfadeEngine";
+import { CrossfadeEngine, equalPowerCurve, getCrossfadeEngine, primeHearWaitMs, seekRefeedMs, startLeadMs, unreadiedLeadMs, type EngineChain } from "./crossfadeEngine";
 
 /** An audio element stand-in: plays are promises the test settles. */
 class FakeAudio extends EventTarget {
@@ -122,10 +122,14 @@ class FakeGain extends FakeNode {
   gain = new FakeParam(1);
 }
 
-/** An element's tap: it hears its element's sound up to `soundUntil` (audio clock), silence after. */
+/**
+ * An element's tap: it hears its element's sound up to `soundUntil` (audio clock), silence after,
+ * and the sound of each of `buffers` ([from, until] by the audio clock).
+ */
 class FakeAnalyser extends FakeNode {
   fftSize = 2048;
   soundUntil: number | null = null;
+  buffers: [number, number][] = [];
   constructor(private readonly ctx: FakeContext) {
     super();
   }
@@ -133,7 +137,8 @@ class FakeAnalyser extends FakeNode {
     const { currentTime, sampleRate } = this.ctx;
     for (let i = 0; i < frames.length; i += 1) {
       const at = currentTime - (frames.length - 1 - i) / sampleRate;
-      frames[i] = this.soundUntil !== null && at <= this.soundUntil ? 0.5 : 0;
+      const sounds = (this.soundUntil !== null && at <= this.soundUntil) || this.buffers.some(([from, until]) => at >= from && at <= until);
+      frames[i] = sounds ? 0.5 : 0;
     }
   }
 }
@@ -243,6 +248,23 @@ function rig({ withContext = true, primeNewSources = false } = {}): Rig {
 }
 
 const flush = () => vi.advanceTimersByTimeAsync(0);
+
+/** Runs the page's timers and the audio clock together for `ms`, 10 ms at a time; `step` looks after each. */
+async function runFor(r: Rig, ms: number, step: () => void = () => {}) {
+  for (let t = 0; t < ms; t += 10) {
+    r.ctx!.currentTime += 0.01;
+    await vi.advanceTimersByTimeAsync(10);
+    step();
+  }
+}
+
+/** The element's new source can play and feeds its first buffer (95 ms of its song) into the graph at once. */
+async function readied(r: Rig, audio: FakeAudio) {
+  audio.dispatchEvent(new Event("canplay"));
+  const now = r.ctx!.currentTime;
+  r.ctx!.taps.get(audio)!.buffers.push([now, now + 0.095]);
+  await runFor(r, 200);
+}
 const names = (events: [string, unknown][]) => events.map(([name]) => name);
 
 /** Plays "blob:0", then a track whose play() the web view refuses; the first element still sounds. */
@@ -811,10 +833,7 @@ describe("crossfade engine: fades", () => {
     // The session asks to play while the change is under way; the change plays the song itself.
     await r.engine.play();
     expect([first.paused, r.gainOf(first).last()]).toEqual([true, 0]);
-    first.dispatchEvent(new Event("canplay"));
-    await vi.advanceTimersByTimeAsync(149);
-    expect(first.paused).toBe(true);
-    await vi.advanceTimersByTimeAsync(1);
+    await readied(r, first);
     await call;
     expect([first.paused, r.gainOf(first).last()]).toEqual([false, 0.8]);
     r.engine.preloadUrl("blob:2");
@@ -825,8 +844,7 @@ describe("crossfade engine: fades", () => {
     await flush();
     const third = r.active();
     r.engine.pause();
-    third.dispatchEvent(new Event("canplay"));
-    await vi.advanceTimersByTimeAsync(150);
+    await readied(r, third);
     await paused;
     expect([third.src, third.paused]).toEqual(["blob:3", true]);
     await r.engine.play();
@@ -837,6 +855,41 @@ describe("crossfade engine: fades", () => {
     r.active().dispatchEvent(new Event("error"));
     await failing;
     expect([r.active().src, r.active().paused, names(r.events).filter((name) => name === "error")]).toEqual(["blob:bad", true, ["error"]]);
+  });
+
+  // The web view feeds a new source's first buffer (some 95 ms of its song) into the graph once
+  // as it readies it and again as it plays it: the first time must sound through the silent gain,
+  // whenever it comes. Times are ms from when the page handles "canplay".
+  it.each([
+    { how: "soon after its \"canplay\"", buffers: [[30, 125]], raisedBy: 175 },
+    { how: "late, as on a loaded machine", buffers: [[200, 295]], raisedBy: 345 },
+    { how: "before the page handled its \"canplay\"", buffers: [[-60, 35]], raisedBy: 85 },
+    { how: "at its new place after a seek, one fed from its start before it", buffers: [[-95, -15], [200, 295]], seekAt: 0, raisedBy: 345 },
+    { how: "never (a song that starts in silence): it is raised all the same", buffers: [], raisedBy: primeHearWaitMs + 30 },
+  ])("raises a readied source once its first buffer has sounded through its silent gain: fed $how", async ({ buffers, seekAt, raisedBy }) => {
+    const r = rig({ primeNewSources: true });
+    const call = r.engine.playUrl("blob:1", 0);
+    await flush();
+    const audio = r.active();
+    const gain = r.gainOf(audio);
+    const tap = r.ctx!.taps.get(audio)!;
+    // The page handles "canplay" 100 ms on; a seek, as the song's start is known, comes with it.
+    const canplay = r.ctx!.currentTime + 0.1;
+    tap.buffers = buffers.map(([from, until]) => [canplay + from / 1000, canplay + until / 1000]);
+    const at = () => Math.round((r.ctx!.currentTime - canplay) * 1000);
+    const heardAtLevel: number[] = [];
+    let raisedAt: number | null = null;
+    await runFor(r, 100);
+    if (seekAt === 0) audio.dispatchEvent(new Event("seeking"));
+    audio.dispatchEvent(new Event("canplay"));
+    await runFor(r, primeHearWaitMs + 100, () => {
+      if (tap.buffers.some(([from, until]) => r.ctx!.currentTime >= from && r.ctx!.currentTime <= until) && gain.last() > 0) heardAtLevel.push(at());
+      if (raisedAt === null && !audio.paused) raisedAt = at();
+    });
+    await call;
+    expect({ heardAtLevel, gain: gain.last() }).toEqual({ heardAtLevel: [], gain: 0.8 });
+    expect(raisedAt).not.toBeNull();
+    expect(raisedAt!).toBeLessThanOrEqual(raisedBy);
   });
 
   it("starts a preloaded URL without loading it again", async () => {
@@ -1000,24 +1053,22 @@ describe("crossfade engine: asked for while a song is readied", () => {
     const started = r.engine.playUrl("blob:1", 6000);
     await flush();
     const first = r.active();
-    first.dispatchEvent(new Event("canplay"));
-    await vi.advanceTimersByTimeAsync(150);
+    await readied(r, first);
     await started;
     const change = r.engine.playUrl("blob:2", 6000);
     await flush();
     return { r, first, second: r.active(), change };
   }
 
-  async function ready(second: FakeAudio, change: Promise<void>) {
-    second.dispatchEvent(new Event("canplay"));
-    await vi.advanceTimersByTimeAsync(150);
+  async function ready(r: Rig, second: FakeAudio, change: Promise<void>) {
+    await readied(r, second);
     await change;
   }
 
   it("is heard at the user's volume when resumed after a pause asked during the readying", async () => {
     const { r, first, second, change } = await readying();
     r.engine.pause();
-    await ready(second, change);
+    await ready(r, second, change);
     expect([first.paused, second.paused]).toEqual([true, true]);
     await r.engine.play();
     expect([second.paused, r.gainOf(second).last()]).toEqual([false, 0.8]);
@@ -1028,7 +1079,7 @@ describe("crossfade engine: asked for while a song is readied", () => {
     // As the retry of a failed song does: the session seeks once the new element knows its length.
     second.metadata(200);
     r.engine.seek(150_000);
-    await ready(second, change);
+    await ready(r, second, change);
     expect(second.currentTime).toBe(150);
     second.tick(193.8);
     expect(names(r.events)).not.toContain("crossfadeTrigger");

@@ -108,13 +108,17 @@ export const startEarlyMs = 3;
 /** The longest a new source is readied silently before it plays; see `prime`. */
 export const primeWaitMs = 5000;
 /**
- * How long the first buffer a readied source feeds into the graph (about 95 ms of its song) takes
- * to sound through, from when the page handles its "canplay". Not from when the element raised
- * that event, however late a busy page gets to it: on a loaded machine the buffer reaches the
- * graph up to some 70 ms after it, and counted from there the rest of it would still sound as
- * the song starts: its first moments heard twice.
+ * The longest a readied source's first buffer (about 95 ms of its song) is listened for, from
+ * when the page handles its "canplay", before the source is raised all the same: a song that
+ * starts in silence shows nothing on its tap. The buffer reaches the graph when the web view
+ * gets to it, not at a set time after "canplay": on a loaded machine well over 150 ms later,
+ * and a source raised before it has sounded through is heard with its first moments twice.
  */
-export const primeDrainMs = 150;
+export const primeHearWaitMs = 1000;
+/** How often (ms) a readied source's tap is looked at for its first buffer. */
+export const primeLookMs = 20;
+/** Silence on the tap this long (s) after the first buffer's sound: the buffer has sounded through. */
+export const primeQuietSeconds = 0.02;
 /**
  * How long after "seeked" the new place of a song sought while it plays is heard: the web view
  * still plays out what it had fed the graph (likely the new place's first buffer, once as it
@@ -766,10 +770,13 @@ export class CrossfadeEngine {
    * buffer into the graph once as it readies the song and again as it plays it, so a song
    * started straight away would be heard with its first moments twice (some 90 ms), and that
    * much longer than it lasts. Waits until the source can play (or `primeWaitMs` has passed)
-   * and the first buffer has sounded through the silent gain; false when the source failed,
-   * which its element has already reported.
+   * and its first buffer has sounded through the silent gain, as heard on its tap (or
+   * `primeHearWaitMs` has passed); false when the source failed, which its element has already
+   * reported.
    */
-  private async prime(audio: HTMLAudioElement): Promise<boolean> {
+  private async prime(node: EngineNode): Promise<boolean> {
+    const { audio } = node;
+    const heard = this.listenForFirstBuffer(node);
     const ready = await new Promise<boolean>((resolve) => {
       const done = (event?: Event) => {
         clearTimeout(timer);
@@ -781,8 +788,56 @@ export class CrossfadeEngine {
       audio.addEventListener("canplay", done);
       audio.addEventListener("error", done);
     });
-    if (ready) await new Promise((resolve) => setTimeout(resolve, primeDrainMs));
+    await heard.until(ready);
     return ready;
+  }
+
+  /**
+   * Listens on the element's tap, from now on, for the sound of the first buffer its new source
+   * feeds into the graph. `until` resolves once that sound has been followed by
+   * `primeQuietSeconds` of silence, or `primeHearWaitMs` after it is called; at once for a
+   * source that cannot play. Sound heard before the call (the element's song before) is not its,
+   * nor is sound heard before a seek (a start further on, or the listener's seek while it readies):
+   * the web view feeds the new place's first buffer then.
+   */
+  private listenForFirstBuffer(node: EngineNode): { until: (ready: boolean) => Promise<void> } {
+    const { ctx } = this;
+    const tap = node.tap;
+    let heardTo: number | null = null;
+    let look: ReturnType<typeof setInterval> | undefined;
+    let over = () => {};
+    const quiet = () => !!ctx && heardTo !== null && ctx.currentTime - heardTo >= primeQuietSeconds;
+    let since = ctx?.currentTime ?? 0;
+    const sought = () => {
+      since = ctx?.currentTime ?? 0;
+      heardTo = null;
+    };
+    if (ctx && tap) {
+      const frames = new Float32Array(tap.fftSize);
+      const listen = () => {
+        tap.getFloatTimeDomainData(frames);
+        let last = frames.length - 1;
+        while (last >= 0 && Math.abs(frames[last]) < silentLevel) last -= 1;
+        const at = ctx.currentTime - (frames.length - 1 - last) / ctx.sampleRate;
+        if (last >= 0 && at > since) heardTo = at;
+        if (quiet()) over();
+      };
+      look = setInterval(listen, primeLookMs);
+      node.audio.addEventListener("seeking", sought);
+    }
+    return {
+      until: (ready) =>
+        new Promise<void>((resolve) => {
+          const timer = ready ? setTimeout(() => over(), primeHearWaitMs) : undefined;
+          over = () => {
+            clearTimeout(timer);
+            clearInterval(look);
+            node.audio.removeEventListener("seeking", sought);
+            resolve();
+          };
+          if (!ready || quiet()) over();
+        }),
+    };
   }
 
   /** Plays `url` from `startMs`, crossfading from what played before. */
@@ -847,7 +902,7 @@ export class CrossfadeEngine {
     if (outgoing.audio.paused && !outgoing.tailTimer) this.setGainNow(outgoing, 0);
     this.startAt(incoming.audio, startMs, current);
     if (primes && incoming.gain) {
-      const ready = await this.prime(incoming.audio);
+      const ready = await this.prime(incoming);
       if (!current() || !ready) return;
       if (!fadesIn) incoming.gain.gain.value = this.targetGain();
       if (this.pauseAsked) {
