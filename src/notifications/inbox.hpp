@@ -21,10 +21,9 @@
 
 namespace tarvello::notifications {
 
+// Earlier versions kept one "notifications.json" beside this folder for whichever account was
+// signed in. Whose cursor and ids it holds cannot be told, so it is left where it is, unread.
 inline constexpr std::string_view kStateFolderName = "notifications";
-// The single file of earlier versions, kept for whichever account was signed in. Whose cursor and
-// ids it holds cannot be told, so it is left where it is and never read.
-inline constexpr std::string_view kSharedStateFileName = "notifications.json";
 // How many ids of shown notifications are remembered, newest kept.
 inline constexpr std::size_t kShownLimit = 200;
 // The poll asks from this many positions below the cursor, so that items the service files
