@@ -213,15 +213,44 @@ boost::asio::awaitable<AuthStatus> AuthState::fetch_me()
     auto user = parse_me_response(*me);
     if (!user)
         co_return co_await fallback_status();
+    co_await remember_user(**token, *user, *me);
     auto guard = co_await m_session_lock.lock();
-    m_session.user = *user;
-    m_session.me = std::move(*me);
     co_return AuthStatus {
         .signed_in = true,
         .user = std::move(*user),
-        .me = m_session.me,
+        .me = std::move(*me),
         .access_token = m_session.access_token,
     };
+}
+
+boost::asio::awaitable<void> AuthState::remember_user(const std::string& access_token, const SessionUser& user, const Json& me)
+{
+    auto guard = co_await m_session_lock.lock();
+    if (m_session.access_token != access_token)
+        co_return;
+    m_session.user = user;
+    m_session.me = me;
+}
+
+boost::asio::awaitable<std::optional<AccountToken>> AuthState::account_token()
+{
+    auto token = co_await valid_access_token();
+    if (!token || !*token)
+        co_return std::nullopt;
+    {
+        // A refresh keeps the user along with the session; a sign-in drops it with the old token.
+        auto guard = co_await m_session_lock.lock();
+        if (m_session.access_token == **token && m_session.user && !m_session.user->id.empty())
+            co_return AccountToken { **token, m_session.user->id };
+    }
+    auto me = co_await request_me(*this, **token);
+    if (!me)
+        co_return std::nullopt;
+    auto user = parse_me_response(*me);
+    if (!user || user->id.empty())
+        co_return std::nullopt;
+    co_await remember_user(**token, *user, *me);
+    co_return AccountToken { std::move(**token), std::move(user->id) };
 }
 
 boost::asio::awaitable<AuthStatus> AuthState::startup_status()

@@ -55,6 +55,12 @@ enum class SessionSource {
 
 using MaybeToken = std::optional<std::string>;
 
+// A usable access token and the id of the account the service issued it to.
+struct AccountToken {
+    std::string access_token;
+    std::string account_id;
+};
+
 class AuthState {
 public:
     explicit AuthState(AuthStateSetup setup);
@@ -88,6 +94,11 @@ public:
     boost::asio::awaitable<void> clear_session();
     // A usable access token (refreshed when needed); absent when signed out.
     boost::asio::awaitable<AuthResult<MaybeToken>> valid_access_token();
+    // For what the host keeps per account: the token with its account, which is the user the
+    // service named in answer to that very token (asked for when the session does not know it
+    // yet), never one left from an earlier session. Absent when signed out or when the service
+    // did not say.
+    boost::asio::awaitable<std::optional<AccountToken>> account_token();
     // Single-flight: callers that queue behind a refresh receive the token it stored.
     boost::asio::awaitable<AuthResult<MaybeToken>> refresh_session();
     // Loads the user; when that fails, falls back to what is known locally. Never fails.
@@ -108,6 +119,9 @@ private:
     };
 
     boost::asio::awaitable<MaybeToken> usable_cached_token();
+    // Keeps the user that the service named for `access_token`, when that token is still the
+    // session's: a sign-in meanwhile has a user of its own.
+    boost::asio::awaitable<void> remember_user(const std::string& access_token, const SessionUser& user, const Json& me);
     boost::asio::awaitable<AuthStatus> fallback_status();
     bool usable(const Session& session) const;
 

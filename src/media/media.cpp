@@ -320,9 +320,9 @@ Result<void> media_update(shell::AppHandle& app, MediaState& state, const NowPla
 Result<void> media_clear(shell::AppHandle& app, MediaState& state)
 {
     tell_listeners(app, state, nullptr);
-    return with_controls(state, [](platform::MediaControls& controls) {
-        return controls.set_playback(platform::PlaybackStatus::Stopped, 0);
-    });
+    // Nothing of the last track stays on show: a desktop widget or the lock screen would tell
+    // whoever sits at the computer next what was played.
+    return with_controls(state, [](platform::MediaControls& controls) { return controls.clear(); });
 }
 
 }

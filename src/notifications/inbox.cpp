@@ -1,6 +1,9 @@
 #include "notifications/inbox.hpp"
 
+#include <openssl/sha.h>
+
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <fcntl.h>
 #include <fstream>
@@ -149,6 +152,20 @@ Result<Progress> parse_inbox_progress(std::string_view text)
         progress.shown.push_back(id.get<std::string>());
     }
     return progress;
+}
+
+std::string inbox_state_name(std::string_view account_id)
+{
+    std::array<unsigned char, SHA256_DIGEST_LENGTH> digest {};
+    SHA256(reinterpret_cast<const unsigned char*>(account_id.data()), account_id.size(), digest.data());
+    static constexpr std::string_view kDigits = "0123456789abcdef";
+    std::string name;
+    name.reserve(digest.size() * 2 + 5);
+    for (unsigned char byte : digest) {
+        name += kDigits[byte >> 4];
+        name += kDigits[byte & 0x0f];
+    }
+    return name + ".json";
 }
 
 Progress load_inbox_progress(const std::optional<std::filesystem::path>& path)

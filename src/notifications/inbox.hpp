@@ -1,7 +1,8 @@
 #pragma once
 
 // The service's push inbox as the poller reads it: one answer (`Page`), one notification
-// (`Delivered`), and how far the poller has read (`Progress`, kept in "notifications.json").
+// (`Delivered`), and how far the poller has read (`Progress`, kept for each account in a file of
+// the "notifications" folder).
 //
 // Every record is read strictly: a listed key of the wrong type, or given twice in one object,
 // makes the record invalid; keys that are not listed are ignored.
@@ -20,7 +21,9 @@
 
 namespace tarvello::notifications {
 
-inline constexpr std::string_view kStateFileName = "notifications.json";
+// Earlier versions kept one "notifications.json" beside this folder for whichever account was
+// signed in. Whose cursor and ids it holds cannot be told, so it is left where it is, unread.
+inline constexpr std::string_view kStateFolderName = "notifications";
 // How many ids of shown notifications are remembered, newest kept.
 inline constexpr std::size_t kShownLimit = 200;
 // The poll asks from this many positions below the cursor, so that items the service files
@@ -61,6 +64,10 @@ Result<Page> parse_inbox_page(std::string_view body);
 // "{"cursor":<integer or null>,"shown":[...]}", no white space.
 std::string serialize_inbox_progress(const Progress& progress);
 Result<Progress> parse_inbox_progress(std::string_view text);
+
+// The name of an account's progress file: the SHA-256 of its id in hexadecimal, then ".json".
+// Whatever the id holds, the name is a plain file name, and no two ids share one.
+std::string inbox_state_name(std::string_view account_id);
 
 // The empty Progress when there is no path or the file is missing, unreadable or damaged.
 Progress load_inbox_progress(const std::optional<std::filesystem::path>& path);

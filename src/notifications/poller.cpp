@@ -61,26 +61,32 @@ boost::asio::awaitable<void> wait_for(std::chrono::milliseconds delay)
 
 }
 
-std::optional<std::filesystem::path> inbox_state_file(const shell::AppHandle& app)
+std::optional<std::filesystem::path> inbox_state_file(const shell::AppHandle& app, std::string_view account_id)
 {
     auto folder = app.app_local_data_dir();
     if (folder.empty())
         return std::nullopt;
-    return folder / kStateFileName;
+    return folder / kStateFolderName / inbox_state_name(account_id);
 }
 
-boost::asio::awaitable<CycleOutcome> poll_inbox_once(shell::AppHandle& app, Progress& progress,
-    const std::optional<std::filesystem::path>& state_file, const std::shared_ptr<platform::Notifier>& notifier)
+boost::asio::awaitable<CycleOutcome> poll_inbox_once(shell::AppHandle& app, std::optional<AccountProgress>& held,
+    const std::shared_ptr<platform::Notifier>& notifier)
 {
     auto& auth = app.state<auth::AuthState>();
-    auto token = co_await auth.valid_access_token();
-    if (!token || !*token)
+    auto account = co_await auth.account_token();
+    if (!account)
         co_return CycleOutcome::Failed;
-    auto page = co_await fetch_page(auth, **token, inbox_after(progress));
+    if (!held || held->account_id != account->account_id) {
+        // Another account signed in: its own progress, never the last account's cursor.
+        auto file = inbox_state_file(app, account->account_id);
+        auto progress = co_await app.runtime().run_blocking([&] { return load_inbox_progress(file); });
+        held = AccountProgress { account->account_id, std::move(progress), std::move(file) };
+    }
+    auto page = co_await fetch_page(auth, account->access_token, inbox_after(held->progress));
     if (!page)
         co_return CycleOutcome::Failed;
-    hand_to_toasts(app, notifier, select_new_notifications(progress, *page));
-    co_await app.runtime().run_blocking([&] { save_inbox_progress(progress, state_file); });
+    hand_to_toasts(app, notifier, select_new_notifications(held->progress, *page));
+    co_await app.runtime().run_blocking([&] { save_inbox_progress(held->progress, held->file); });
     co_return CycleOutcome::Processed;
 }
 
@@ -88,10 +94,9 @@ boost::asio::awaitable<void> run_inbox_poller(shell::AppHandle& app, PollerSetti
 {
     if (!settings.notifier)
         settings.notifier = platform::create_desktop_notifier({ app.context().product_name });
-    const auto state_file = inbox_state_file(app);
-    auto progress = co_await app.runtime().run_blocking([&] { return load_inbox_progress(state_file); });
+    std::optional<AccountProgress> held;
     for (;;) {
-        auto outcome = co_await poll_inbox_once(app, progress, state_file, settings.notifier);
+        auto outcome = co_await poll_inbox_once(app, held, settings.notifier);
         if (settings.keep_going && !settings.keep_going(outcome))
             co_return;
         co_await wait_for(outcome == CycleOutcome::Processed ? settings.after_processed : settings.after_failed);

@@ -2,9 +2,9 @@
 
 // The notification poller: started once by the start-up hook as a detached task of the task
 // runtime, it reads the service's push inbox with the session's token, shows what is new as
-// desktop toasts and remembers how far it has read in "notifications.json". It lives for the
-// whole run and reports nothing, not even its failures. Tests drive it through `PollerSettings`,
-// which stop the loop and shorten its waits.
+// desktop toasts and remembers how far it has read, for each account on its own (the inbox is
+// the account's). It lives for the whole run and reports nothing, not even its failures. Tests
+// drive it through `PollerSettings`, which stop the loop and shorten its waits.
 
 #include "notifications/inbox.hpp"
 #include "platform/notifier.hpp"
@@ -16,6 +16,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
 
 namespace tarvello::shell {
 class AppHandle;
@@ -40,16 +42,25 @@ struct PollerSettings {
     std::function<bool(CycleOutcome)> keep_going;
 };
 
-// The state file in the application's data folder; none when that folder is unknown.
-std::optional<std::filesystem::path> inbox_state_file(const shell::AppHandle& app);
+// How far one account has read its inbox, and where that is kept.
+struct AccountProgress {
+    std::string account_id;
+    Progress progress;
+    std::optional<std::filesystem::path> file;
+};
 
-// One poll: asks the inbox for what lies past the progress, hands each new notification to
-// `notifier` on the main thread and saves the progress.
-boost::asio::awaitable<CycleOutcome> poll_inbox_once(shell::AppHandle& app, Progress& progress,
-    const std::optional<std::filesystem::path>& state_file, const std::shared_ptr<platform::Notifier>& notifier);
+// The account's state file, in the "notifications" folder of the application's data folder;
+// none when that folder is unknown.
+std::optional<std::filesystem::path> inbox_state_file(const shell::AppHandle& app, std::string_view account_id);
 
-// Loads the progress, polls at once, then again after each wait (15 s after a processed cycle,
-// 60 s after a failed one, unless `settings` say otherwise).
+// One poll for the account the session belongs to now: loads that account's progress into
+// `held` when it holds another's (or none), asks the inbox for what lies past it, hands each new
+// notification to `notifier` on the main thread and saves the progress.
+boost::asio::awaitable<CycleOutcome> poll_inbox_once(shell::AppHandle& app, std::optional<AccountProgress>& held,
+    const std::shared_ptr<platform::Notifier>& notifier);
+
+// Polls at once, then again after each wait (15 s after a processed cycle, 60 s after a failed
+// one, unless `settings` say otherwise).
 boost::asio::awaitable<void> run_inbox_poller(shell::AppHandle& app, PollerSettings settings);
 
 // The start-up hook's task: `run_inbox_poller` with the defaults, for as long as the process runs.

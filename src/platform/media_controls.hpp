@@ -69,6 +69,9 @@ public:
     // Replaces everything shown of the track: what `metadata` leaves out is shown as absent.
     virtual Result<void> set_metadata(const MediaMetadata& metadata) = 0;
     virtual Result<void> set_playback(PlaybackStatus status, uint64_t position_ms) = 0;
+    // Shows no track at all: nothing of the last one (its metadata, its position), stopped, and
+    // none of the buttons that need a track, until the next set_metadata.
+    virtual Result<void> clear() = 0;
     // Both at once, so that the desktop hears of one change.
     virtual Result<void> set_now_playing(const MediaMetadata& metadata, PlaybackStatus status, uint64_t position_ms)
     {

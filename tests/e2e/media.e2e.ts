@@ -2,7 +2,8 @@ import assert from "node:assert/strict";
 import { execFile } from "node:child_process";
 import { promisify } from "node:util";
 import { it } from "node:test";
-import { type TarvelloClient, describeWithClient, untilInPage } from "./harness/index.ts";
+import { toneSong } from "./harness/audio.ts";
+import { type TarvelloClient, accounts, clickIn, describeWithClient, inPage, signIn, until, untilInPage } from "./harness/index.ts";
 
 const run = promisify(execFile);
 
@@ -10,6 +11,18 @@ const run = promisify(execFile);
 async function playerctl(client: TarvelloClient, ...args: string[]): Promise<string> {
   const { stdout } = await run("playerctl", args, { env: client.env, timeout: 10_000 });
   return stdout.trim();
+}
+
+// The player's Metadata as a desktop peer reads it: each key with its value. (playerctl answers
+// nothing at all for a player without a track.)
+async function mprisMetadata(client: TarvelloClient): Promise<Record<string, unknown>> {
+  const { stdout } = await run(
+    "busctl",
+    ["--user", "--json=short", "get-property", "org.mpris.MediaPlayer2.tarvello", "/org/mpris/MediaPlayer2", "org.mpris.MediaPlayer2.Player", "Metadata"],
+    { env: client.env, timeout: 10_000 },
+  );
+  const entries = (JSON.parse(stdout) as { data: Record<string, { data: unknown }> }).data;
+  return Object.fromEntries(Object.entries(entries).map(([key, value]) => [key, value.data]));
 }
 
 describeWithClient("system media controls", {}, (suite) => {
@@ -51,5 +64,36 @@ describeWithClient("system media controls", {}, (suite) => {
     assert.equal(playing, true);
     const players = (await playerctl(suite.client, "-l")).split("\n").filter(Boolean);
     assert.deepEqual(players, ["tarvello"]);
+  });
+
+  // Whoever sits at the computer next sees the system's controls (a desktop widget, the lock
+  // screen): nothing of the account that logged out may stay there.
+  it("shows nothing of the last account's song after the account menu's Log out", async () => {
+    const client = suite.client;
+    await signIn(client, accounts.listener);
+    const song = toneSong(3);
+    await inPage(
+      client,
+      `window.__tarvelloPlayer.getState().playTrack(${JSON.stringify(song)}, { contextTracks: [${JSON.stringify(song)}], context: { type: "queue", id: null, label: null } });
+       return null;`,
+    );
+    await until("the song on the system's controls", async () => {
+      const shown = await mprisMetadata(client);
+      return shown["xesam:title"] === "Tone 3" && JSON.stringify(shown["xesam:artist"]) === '["Test Tones"]';
+    });
+
+    await clickIn(client, 'button[aria-label="Account menu"]');
+    await untilInPage(
+      client,
+      `(() => { const item = [...document.querySelectorAll('[role="menuitem"]')].find((e) => e.textContent.trim() === "Log out"); item?.click(); return !!item; })()`,
+      "the account menu's Log out",
+    );
+    await untilInPage(client, `!!document.querySelector('input[name="email"]')`, "the sign-in form");
+    const forgotten = (shown: Record<string, unknown>) => Object.keys(shown).every((key) => key === "mpris:trackid");
+    await until("the system's controls to forget the song", async () => forgotten(await mprisMetadata(client))).catch(async (error: Error) =>
+      assert.fail(`${error.message}; they show ${JSON.stringify(await mprisMetadata(client))}`),
+    );
+    assert.equal((await mprisMetadata(client))["mpris:trackid"], "/org/mpris/MediaPlayer2/TrackList/NoTrack");
+    assert.equal(await playerctl(client, "-p", "tarvello", "status"), "Stopped");
   });
 });

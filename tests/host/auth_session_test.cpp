@@ -1,4 +1,6 @@
 #include "auth_fakes.hpp"
+#include "lib/headers.hpp"
+#include "patience.hpp"
 #include "platform/linux/secret_service_store.hpp"
 
 #include <gtest/gtest.h>
@@ -211,6 +213,68 @@ TEST(AuthSession, a_new_sign_in_forgets_the_previous_user_but_a_refresh_keeps_it
     EXPECT_TRUE(status.signed_in);
     EXPECT_EQ(status.user, std::nullopt);
     EXPECT_EQ(status.me, std::nullopt);
+}
+
+std::optional<std::pair<std::string, std::string>> account_token(AuthFixture& f)
+{
+    auto account = run(f.runtime, f.state.account_token());
+    if (!account)
+        return std::nullopt;
+    return std::pair { account->access_token, account->account_id };
+}
+
+TEST(AuthSession, a_token_belongs_to_the_account_the_service_named_for_it)
+{
+    using Account = std::optional<std::pair<std::string, std::string>>;
+    AuthFixture f;
+    EXPECT_EQ(account_token(f), Account {});
+    f.transport->on(kMe, [](const net::HttpRequest& request) {
+        auto bearer = find_header(request.headers, "authorization").value_or("");
+        return answer(200, me_answer("u-" + bearer.substr(std::string("Bearer at-").size()), "a@tarvello.test"));
+    });
+    sign_in(f, "at-1", 3'600'000);
+    EXPECT_EQ(account_token(f), (Account { { "at-1", "u-1" } }));
+    // Known from then on, through a refresh of the same session too; a sign-in asks again.
+    EXPECT_EQ(account_token(f), (Account { { "at-1", "u-1" } }));
+    sign_in(f, "at-1b", 3'600'000, "rt-1b", SessionSource::Refresh);
+    EXPECT_EQ(account_token(f), (Account { { "at-1b", "u-1" } }));
+    EXPECT_EQ(f.transport->count(kMe), 1);
+    sign_in(f, "at-2", 3'600'000, "rt-2");
+    EXPECT_EQ(account_token(f), (Account { { "at-2", "u-2" } }));
+    EXPECT_EQ(f.transport->count(kMe), 2);
+    // Without the service's word there is no account to keep anything for.
+    sign_in(f, "at-3", 3'600'000, "rt-3");
+    f.transport->on(kMe, [](const net::HttpRequest&) { return answer(500, error_body("Oops.")); });
+    EXPECT_EQ(account_token(f), Account {});
+}
+
+TEST(AuthSession, an_answer_about_the_previous_session_is_not_kept_for_the_next)
+{
+    AuthFixture f;
+    sign_in(f, "at-1", 3'600'000);
+    std::promise<void> asked;
+    std::promise<void> signed_in_again;
+    auto go_on = signed_in_again.get_future().share();
+    f.transport->on(kMe, [&asked, go_on](const net::HttpRequest& request) {
+        if (find_header(request.headers, "authorization") == "Bearer at-1") {
+            asked.set_value();
+            go_on.wait_for(kPatience);
+            return answer(200, me_answer("u1", "a@tarvello.test"));
+        }
+        return answer(200, me_answer("u2", "b@tarvello.test"));
+    });
+    // The first account's status is asked for; another account signs in before the answer.
+    auto status = start(f.runtime, f.state.fetch_me());
+    ASSERT_EQ(asked.get_future().wait_for(kPatience), std::future_status::ready) << "the service was not asked who signed in";
+    sign_in(f, "at-2", 3'600'000, "rt-2");
+    signed_in_again.set_value();
+    ASSERT_EQ(status.wait_for(kPatience), std::future_status::ready) << "no status for the first account";
+    EXPECT_EQ(status.get().user->id, "u1");
+
+    auto account = run(f.runtime, f.state.account_token());
+    ASSERT_TRUE(account);
+    EXPECT_EQ(account->access_token, "at-2");
+    EXPECT_EQ(account->account_id, "u2");
 }
 
 TEST(AuthSession, credential_store_failures_on_saving)

@@ -349,6 +349,43 @@ TEST_F(MprisIntegration, each_update_is_one_properties_change_and_a_jump_is_anno
                                 }));
 }
 
+TEST_F(MprisIntegration, a_clear_leaves_nothing_of_the_track_and_no_button_that_needs_one)
+{
+    SignalRecorder recorder;
+    ASSERT_TRUE(media::media_update(app, *state, { "Tone 3", "Test Tones", "Tones", "https://img.example/t.jpg", true, 5000, 9000 }));
+    ASSERT_TRUE(media::media_clear(app, *state));
+    ASSERT_TRUE(iterate_until([&] { return recorder.signals.size() >= 2; })) << "no signal for the clear";
+    // One change for the clear, naming everything it took away.
+    EXPECT_EQ(recorder.signals[1], "PropertiesChanged CanGoNext CanGoPrevious CanPause CanPlay CanSeek Metadata PlaybackStatus");
+
+    struct Case {
+        const char* property;
+        const char* cleared;
+        const char* playing;
+    };
+    const Case cases[] = {
+        { "Metadata", "a{sv} 1 \"mpris:trackid\" o \"/org/mpris/MediaPlayer2/TrackList/NoTrack\"", nullptr },
+        { "PlaybackStatus", "s \"Stopped\"", "s \"Paused\"" },
+        { "Position", "x 0", "x 2000000" },
+        { "CanGoNext", "b false", "b true" },
+        { "CanGoPrevious", "b false", "b true" },
+        { "CanPlay", "b false", "b true" },
+        { "CanPause", "b false", "b true" },
+        { "CanSeek", "b false", "b true" },
+        { "CanControl", "b true", "b true" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(busctl_get("org.mpris.MediaPlayer2.Player", c.property), c.cleared) << c.property;
+
+    // The next track the page reports brings the buttons back.
+    ASSERT_TRUE(media::media_update(app, *state, { "Tone 4", "Test Tones", std::nullopt, std::nullopt, false, 2000, 9000 }));
+    for (const auto& c : cases) {
+        if (c.playing)
+            EXPECT_EQ(busctl_get("org.mpris.MediaPlayer2.Player", c.property), c.playing) << c.property;
+    }
+    EXPECT_EQ(run({ "playerctl", "-p", "tarvello", "metadata", "--format", "{{title}}|{{artist}}" }), "Tone 4|Test Tones");
+}
+
 // A StatusNotifier watcher as a desktop panel runs it, on its own bus connection.
 class TestWatcher {
 public:

@@ -223,9 +223,9 @@ TEST_F(MediaCommands, the_thumbnail_buttons_are_refreshed_only_when_the_playing_
     EXPECT_EQ(tray_icon->entry("media:track").text, "Nothing playing");
     EXPECT_EQ(tray_icon->entry("media:toggle").text, "Play");
     EXPECT_FALSE(tray_icon->entry("media:toggle").enabled);
-    EXPECT_EQ(controls->playback.back(), (FakeMediaControls::Playback { PlaybackStatus::Stopped, 0 }));
-    EXPECT_EQ(controls->playback[controls->playback.size() - 2], controls->playback.back());
-    // Clearing keeps the last metadata.
+    // Each clear takes the whole track off the controls, not only its play state.
+    EXPECT_EQ(controls->clears, 2u);
+    EXPECT_EQ(controls->playback.size(), 2u);
     EXPECT_EQ(controls->metadata.size(), 2u);
 }
 

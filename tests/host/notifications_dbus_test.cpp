@@ -253,10 +253,12 @@ TEST_F(NotificationsIntegration, an_inbox_item_becomes_one_escaped_toast_and_its
     ASSERT_TRUE(pair);
     ASSERT_TRUE(run(app.runtime(), auth->store_session(*pair, auth::SessionSource::SignIn)));
 
-    // A poller that has read before, so the item counts as new.
+    // A poller that has read this account's inbox before, so the item counts as new.
     char pattern[] = "/tmp/tarvello-notifications-XXXXXX";
     app.data_dir = ::mkdtemp(pattern);
-    write_file(app.data_dir / "notifications.json", R"({"cursor":0,"shown":[]})");
+    auto account = run(app.runtime(), auth->account_token());
+    ASSERT_TRUE(account) << "the service did not name the account";
+    write_file(*notifications::inbox_state_file(app, account->account_id), R"({"cursor":0,"shown":[]})");
     Json item { { "id", "n-1" }, { "title", "Tom & Jerry <b>live</b>" }, { "body", "<a href=\"https://x.example\">join</a> now" },
         { "path", "track/trk-01" } };
     auto filed = run(app.runtime(), net::shared_http_client().send({ "POST", service.url("/__test/push/inbox"),

@@ -34,8 +34,17 @@ public:
         return {};
     }
 
+    Result<void> clear() override
+    {
+        if (throw_on_playback)
+            throw std::runtime_error("controls broke");
+        ++clears;
+        return {};
+    }
+
     std::vector<MediaMetadata> metadata;
     std::vector<Playback> playback;
+    size_t clears { 0 };
     bool fail_metadata { false };
     bool throw_on_playback { false };
 };

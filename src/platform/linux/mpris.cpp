@@ -85,6 +85,10 @@ struct Player {
     gint64 reported_at { 0 };
     // The last volume set through the controls; the page does not report its own.
     double volume { 1.0 };
+    // Off once the page cleared its track (at a sign-out, or with an empty queue): nothing can be
+    // played, paused, skipped or sought until it reports one again. Before the first report they
+    // stay on: the page that loads may restore a track, and presses are held for it meanwhile.
+    bool track_buttons { true };
 
     std::optional<int64_t> length_us() const
     {
@@ -211,6 +215,9 @@ GVariant* root_property(const Player& player, std::string_view name)
     return nullptr;
 }
 
+// The player's abilities that need a track; CanControl is the player's own and never changes.
+constexpr const char* kTrackButtons[] = { "CanGoNext", "CanGoPrevious", "CanPlay", "CanPause", "CanSeek" };
+
 GVariant* player_property(const Player& player, std::string_view name)
 {
     if (name == "PlaybackStatus")
@@ -223,9 +230,12 @@ GVariant* player_property(const Player& player, std::string_view name)
         return g_variant_new_double(1.0);
     if (name == "Volume")
         return g_variant_new_double(player.volume);
-    if (name == "CanGoNext" || name == "CanGoPrevious" || name == "CanPlay" || name == "CanPause" || name == "CanSeek"
-        || name == "CanControl")
+    if (name == "CanControl")
         return g_variant_new_boolean(true);
+    for (const char* button : kTrackButtons) {
+        if (name == button)
+            return g_variant_new_boolean(player.track_buttons);
+    }
     return nullptr;
 }
 
@@ -336,6 +346,15 @@ public:
         return {};
     }
 
+    Result<void> clear() override
+    {
+        Changes changes;
+        write_metadata(std::nullopt, changes);
+        write_playback(PlaybackStatus::Stopped, 0, changes);
+        emit(changes);
+        return {};
+    }
+
 private:
     // What one update changed: properties for a single PropertiesChanged, and a jump for Seeked.
     struct Changes {
@@ -344,11 +363,14 @@ private:
         std::optional<int64_t> jumped_to;
     };
 
-    void write_metadata(const MediaMetadata& metadata, Changes& changes)
+    // No metadata: no track at all.
+    void write_metadata(const std::optional<MediaMetadata>& metadata, Changes& changes)
     {
         Player& player = *m_player;
         GVariantPtr before(g_variant_ref_sink(player.metadata_variant()));
-        if (!player.metadata || !same_track(*player.metadata, metadata)) {
+        if (!metadata) {
+            player.track_id = kNoTrack;
+        } else if (!player.metadata || !same_track(*player.metadata, *metadata)) {
             player.track_id = kTrackPathPrefix + std::to_string(++player.tracks);
             changes.new_track = true;
         }
@@ -356,6 +378,17 @@ private:
         GVariantPtr after(g_variant_ref_sink(player.metadata_variant()));
         if (!g_variant_equal(before.get(), after.get()))
             changes.properties.emplace_back("Metadata", std::move(after));
+        write_track_buttons(metadata.has_value(), changes);
+    }
+
+    void write_track_buttons(bool available, Changes& changes)
+    {
+        Player& player = *m_player;
+        if (player.track_buttons == available)
+            return;
+        player.track_buttons = available;
+        for (const char* button : kTrackButtons)
+            changes.properties.emplace_back(button, GVariantPtr(g_variant_ref_sink(g_variant_new_boolean(available))));
     }
 
     void write_playback(PlaybackStatus status, uint64_t position_ms, Changes& changes)
