@@ -85,6 +85,12 @@ boost::asio::awaitable<CycleOutcome> poll_inbox_once(shell::AppHandle& app, std:
     auto page = co_await fetch_page(auth, account->access_token, inbox_after(held->progress));
     if (!page)
         co_return CycleOutcome::Failed;
+    // An answer that arrives after a sign-out or another account's sign-in is the last account's:
+    // none of it is shown to whoever is at the computer now, and its progress stays as it was, so
+    // that account is shown the same notifications at its return.
+    auto still = co_await auth.account_token();
+    if (!still || still->account_id != held->account_id)
+        co_return CycleOutcome::Failed;
     hand_to_toasts(app, notifier, select_new_notifications(held->progress, *page));
     co_await app.runtime().run_blocking([&] { save_inbox_progress(held->progress, held->file); });
     co_return CycleOutcome::Processed;

@@ -271,6 +271,29 @@ TEST_F(NotificationsPoller, each_account_reads_on_from_its_own_progress_across_s
     EXPECT_EQ(state_text("u1"), R"({"cursor":100002,"shown":["a","b","c"]})");
 }
 
+TEST_F(NotificationsPoller, an_answer_that_arrives_after_another_account_signed_in_is_not_shown)
+{
+    std::optional<notifications::AccountProgress> held;
+    answer_inbox({ inbox_answer({ inbox_item("a") }, 100000) });
+    EXPECT_EQ(poll_once(held), CycleOutcome::Processed);
+    const std::string before = state_text("u1");
+
+    // The second account signs in while the first account's inbox answer is on its way.
+    handler = [this](const net::HttpRequest&) {
+        sign_in("2");
+        return inbox_answer({ inbox_item("a"), inbox_item("b", "For u1") }, 100001);
+    };
+    EXPECT_EQ(poll_once(held), CycleOutcome::Failed);
+    EXPECT_TRUE(toast_titles().empty());
+    EXPECT_EQ(state_text("u1"), before);
+
+    // Back to the first account: what it was not shown is shown now.
+    sign_in("1");
+    answer_inbox({ inbox_answer({ inbox_item("b", "For u1") }, 100001) });
+    EXPECT_EQ(poll_once(held), CycleOutcome::Processed);
+    EXPECT_EQ(toast_titles(), std::vector<std::string> { "For u1" });
+}
+
 TEST_F(NotificationsPoller, the_single_file_of_earlier_versions_is_neither_read_nor_changed)
 {
     // Whose it is cannot be told: a cursor and ids of another account must not reach this one.
