@@ -496,7 +496,11 @@ describeWithClients("realtime links between two clients in the host", [{ launch:
         const recording = await stopRecording(client);
         // The wall clock at the recording's ms `ms`, by the audio clock that stamps its buffers.
         const wallAt = (ms: number) => clock.wallMs + ((clock.next - clock.length) / recording.sampleRate) * 1000 + ms - clock.contextMs;
-        return { rungs: heardRungs(recording, ladder), dropouts: recording.dropouts, wallAt };
+        // Before the first ladder starts, the tone song plays, and the song the page resumed as it
+        // signed in: no ladder, though a tone near a rung reads as one.
+        const rungs = heardRungs(recording, ladder);
+        const first = rungs.findIndex((r) => r.song === 0 && r.rung === 0);
+        return { rungs: rungs.slice(Math.max(0, first)), dropouts: recording.dropouts, wallAt };
       }),
     );
     const faults: string[] = [];
@@ -514,8 +518,8 @@ describeWithClients("realtime links between two clients in the host", [{ launch:
         const short = r.soundMs < ladder.rungMs - skipMs && !missed(r);
         if (short || r.soundMs > ladder.rungMs + skipMs) faults.push(`${who}: ${name(r)} ${short ? "cut short" : "heard too long"}`);
       });
-      for (let song = 0; song < ladder.songs; song++) {
-        if (!rungs.some((r) => r.song === song && r.rung === ladder.rungs - 1)) faults.push(`${who}: ladder ${song + 1} never reached its last rung`);
+      for (let index = 0; index < ladder.songs; index++) {
+        if (!rungs.some((r) => r.song === index && r.rung === ladder.rungs - 1)) faults.push(`${who}: ladder ${index + 1} never reached its last rung`);
       }
       starts.push(begun);
     });
