@@ -467,70 +467,68 @@ describeWithClients("realtime links between two clients in the host", [{ launch:
   // Ada hosts, Ben joins; after a tone song that settles the start, three ladder songs whose
   // pitch tells the place in the song, recorded at both graphs' outputs. Each output plays every
   // rung of every ladder in order for its length: nothing skipped or heard again over 0.3 s, no
-  // song ended early; and where a rung starts, the guest is within the jam's drift allowance of
-  // the host from a second into each song on.
+  // song ended early; and, read while they play, the guest is within the jam's drift allowance
+  // of the host from a second into each song on.
   it("plays each song of a jam whole and in step at the host's and the guest's outputs", async () => {
     const [ada, ben] = suite.clients;
     const ladders = [1, 2, 3].map((n) => ({ ...song(7), id: `ladder-${n}`, title: `Ladder ${n}`, durationMs: ladder.rungs * ladder.rungMs }));
+    // Both windows shown: a case before may have left one in the tray, where the page's timers run late.
+    for (const client of [ada, ben]) {
+      await client.evalInPage(`await window.__TARVELLO_IPC__.invoke("plugin:window|unminimize").catch(() => null);
+        await window.__TARVELLO_IPC__.invoke("plugin:window|show"); return null`);
+      await until("the window to show", async () => (await client.windowState()).visible);
+    }
     // The ladders follow the tone song once each, so that the jam ends with the last.
     await jamInStep([song(7), ...ladders], [song(7)], async (clients) => {
       for (const client of clients) assert.equal(await installRecorder(client), "running");
       await Promise.all(clients.map((client) => startRecording(client)));
     });
     const last = ladders.at(-1)!.id;
-    // Both have played the last ladder out.
-    for (const [client, who] of [
-      [ada, "Ada"],
-      [ben, "Ben"],
-    ] as const) {
-      // Its end is reported once the graph has played it out.
-      await playerUntil(client, `s.nowPlaying?.id === "${last}" && !s.isPlaying`, `${who} to reach the last ladder's end`);
-    }
+    // Until both have played the last ladder out (each end is reported once the graph has played
+    // it), where each hears its song against the session, in pairs of reads close together.
+    const apart: string[] = [];
+    let pairs = 0;
+    await until(
+      "both to play the last ladder out",
+      async () => {
+        const [host, guest] = await Promise.all([ada, ben].map((client) => inPage<JamSample | null>(client, jamSample)));
+        if (host && guest && host.trackId === guest.trackId && host.trackId.startsWith("ladder-") && Math.min(host.target, guest.target) >= 1000) {
+          pairs += 1;
+          if (Math.abs(guest.delta - host.delta) >= inStepMs) apart.push(`${guest.trackId} at ${Math.round(host.target)} ms: ${Math.round(guest.delta - host.delta)} ms`);
+        }
+        const ended = await Promise.all([ada, ben].map((client) => inPage<boolean>(client, `const s = window.__tarvelloPlayer.getState(); return s.nowPlaying?.id === "${last}" && !s.isPlaying;`)));
+        return ended.every(Boolean);
+      },
+      120_000,
+    );
     const heard = await Promise.all(
       [ada, ben].map(async (client) => {
-        const clock = await inPage<{ next: number; length: number; contextMs: number; wallMs: number }>(
-          client,
-          `const r = window.__recorder; const t = window.__crossfadeEngine.ctx.getOutputTimestamp();
-           return { next: r.next, length: r.length, contextMs: t.contextTime * 1000, wallMs: performance.timeOrigin + t.performanceTime };`,
-        );
         const recording = await stopRecording(client);
-        // The wall clock at the recording's ms `ms`, by the audio clock that stamps its buffers.
-        const wallAt = (ms: number) => clock.wallMs + ((clock.next - clock.length) / recording.sampleRate) * 1000 + ms - clock.contextMs;
         // Before the first ladder starts, the tone song plays, and the song the page resumed as it
         // signed in: no ladder, though a tone near a rung reads as one.
         const rungs = heardRungs(recording, ladder);
         const first = rungs.findIndex((r) => r.song === 0 && r.rung === 0);
-        return { rungs: rungs.slice(Math.max(0, first)), dropouts: recording.dropouts, wallAt };
+        return { rungs: rungs.slice(Math.max(0, first)), dropouts: recording.dropouts };
       }),
     );
     const faults: string[] = [];
-    const starts: Map<string, number>[] = [];
-    heard.forEach(({ rungs, dropouts, wallAt }, i) => {
+    heard.forEach(({ rungs, dropouts }, i) => {
       const who = ["Ada", "Ben"][i];
       const missed = (r: HeardRung) => dropouts.some(([from, to]) => from < r.endMs && to > r.startMs);
       const name = (r: HeardRung) => `ladder ${r.song + 1} rung ${r.rung} at ${r.startMs} ms (${r.soundMs} ms)`;
-      const begun = new Map<string, number>();
       rungs.forEach((r, n) => {
         const before = rungs[n - 1];
         const follows = before ? (before.song === r.song && before.rung === r.rung - 1) || (before.song === r.song - 1 && before.rung === ladder.rungs - 1 && r.rung === 0) : r.song === 0 && r.rung === 0;
         if (!follows) faults.push(`${who}: ${before ? name(before) : "the start"}, then ${name(r)}`);
-        else if (r.rung > 0) begun.set(`${r.song}:${r.rung}`, wallAt(r.startMs));
         const short = r.soundMs < ladder.rungMs - skipMs && !missed(r);
         if (short || r.soundMs > ladder.rungMs + skipMs) faults.push(`${who}: ${name(r)} ${short ? "cut short" : "heard too long"}`);
       });
       for (let index = 0; index < ladder.songs; index++) {
         if (!rungs.some((r) => r.song === index && r.rung === ladder.rungs - 1)) faults.push(`${who}: ladder ${index + 1} never reached its last rung`);
       }
-      starts.push(begun);
-    });
-    const [host, guest] = starts;
-    const apart = [...host].flatMap(([key, at]) => {
-      const other = guest.get(key);
-      const rung = Number(key.split(":")[1]);
-      return other !== undefined && rung * ladder.rungMs >= 1000 && Math.abs(other - at) >= inStepMs ? [`${key}: ${Math.round(other - at)} ms`] : [];
     });
     assert.deepEqual(faults, [], "each output plays every rung in order for its length");
-    assert.deepEqual(apart, [], "the guest within the drift allowance of the host (song:rung, guest minus host)");
-    assert.ok(host.size > ladder.songs * (ladder.rungs - 3) && guest.size > ladder.songs * (ladder.rungs - 3), `rung starts heard: host ${host.size}, guest ${guest.size}`);
+    assert.deepEqual(apart, [], "the guest within the drift allowance of the host (guest minus host)");
+    assert.ok(pairs >= 10, `pairs of reads of both on one ladder: ${pairs}`);
   });
 });
