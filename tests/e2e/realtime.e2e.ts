@@ -7,7 +7,8 @@
 // steps stays in step.
 import assert from "node:assert/strict";
 import { it } from "node:test";
-import { installTap, pitch, pitchOf, sounds, toneSong } from "./harness/audio.ts";
+import { installRecorder, installTap, pitch, pitchOf, sounds, startRecording, stopRecording, toneSong } from "./harness/audio.ts";
+import { heardRungs, type HeardRung, type Ladder } from "./harness/signal.ts";
 import {
   accounts,
   clickIn,
@@ -32,6 +33,11 @@ import { delay } from "./harness/processes.ts";
 const shots = process.env.TARVELLO_SHOTS;
 
 const song = toneSong;
+
+/** The test service's ladder songs: 24 rungs of 500 ms, 60 Hz apart, from 400 Hz up. */
+const ladder: Ladder = { baseHz: 400, stepHz: 60, rungMs: 500, rungs: 24, songs: 3 };
+/** What skips or repeats by more than this is heard as a fault. */
+const skipMs = 300;
 
 interface PlayerView {
   id: string | null;
@@ -99,7 +105,7 @@ const jamSample = `
   const target = b.positionMsAtAnchor + (Date.now() + s.clockOffsetMs - b.anchorServerTimeMs);
   return { trackId: b.trackId, delta: window.__crossfadeEngine.heardPositionMs(audio) - target, target, duration: s.duration };`;
 
-// Off by less than this, a client follows the session by its playback rate; further off, it seeks.
+// Off by less than this, a client plays on as it is (the jam's drift allowance); further off, it seeks.
 const inStepMs = 1500;
 
 /** Waits until `client` plays the session's song within `inStepMs` of it, away from the song's ends. */
@@ -302,8 +308,11 @@ describeWithClients("realtime links between two clients in the host", [{ launch:
   // The jam's songs: the longest of the catalogue, all 12 s.
   const jamQueue = [7, 14, 21, 28, 35, 42].map(song);
 
-  /** Signs Ada and Ben in as the two members of a jam that plays Ada's queue; answers once both play in step. */
-  const jamInStep = async () => {
+  /**
+   * Signs Ada and Ben in as the two members of a jam that plays Ada's queue (`queue`, or the
+   * tone songs, after the first one played with `context`); answers once both play in step.
+   */
+  const jamInStep = async (queue = jamQueue, context = queue, signedIn?: (clients: TarvelloClient[]) => Promise<void>) => {
     const [ada, ben] = suite.clients;
     // Signed out, each page loads afresh, so the next account starts a page of its own.
     await Promise.all(
@@ -314,10 +323,11 @@ describeWithClients("realtime links between two clients in the host", [{ launch:
     );
     await serviceCall(null, "POST", "/__test/reset");
     await Promise.all([signIn(ada, accounts.ada), signIn(ben, accounts.ben)]);
+    await signedIn?.([ada, ben]);
     // Ada, the host, plays the queue; the session takes it over.
     await inPage(
       ada,
-      `const queue = ${JSON.stringify(jamQueue)};
+      `const queue = ${JSON.stringify(context)};
        window.__tarvelloPlayer.getState().playTrack(queue[0], { contextTracks: queue, context: { type: "queue", id: null, label: null } });
        return null;`,
     );
@@ -325,7 +335,7 @@ describeWithClients("realtime links between two clients in the host", [{ launch:
     // The host's play of the first song joined the session's queue at its end, so the session
     // stops after that one song (12 s, which the waits above may well have used up on a loaded
     // machine) unless the rest of the queue follows it.
-    await inPage(ada, `window.__tarvelloPlayer.getState().enqueueTracks(${JSON.stringify(jamQueue.slice(1))}); return null;`);
+    await inPage(ada, `window.__tarvelloPlayer.getState().enqueueTracks(${JSON.stringify(queue.slice(1))}); return null;`);
     return inStepAt;
   };
 
@@ -452,5 +462,73 @@ describeWithClients("realtime links between two clients in the host", [{ launch:
       // A song's start may take one to land on a loaded machine.
       assert.ok(seeks <= 2, `no seek loop: ${report}`);
     });
+  });
+
+  // Ada hosts, Ben joins; after a tone song that settles the start, three ladder songs whose
+  // pitch tells the place in the song, recorded at both graphs' outputs. Each output plays every
+  // rung of every ladder in order for its length: nothing skipped or heard again over 0.3 s, no
+  // song ended early; and, read while they play, the guest is within the jam's drift allowance
+  // of the host from a second into each song on.
+  it("plays each song of a jam whole and in step at the host's and the guest's outputs", async () => {
+    const [ada, ben] = suite.clients;
+    const ladders = [1, 2, 3].map((n) => ({ ...song(7), id: `ladder-${n}`, title: `Ladder ${n}`, durationMs: ladder.rungs * ladder.rungMs }));
+    // Both windows shown: a case before may have left one in the tray, where the page's timers run late.
+    for (const client of [ada, ben]) {
+      await client.evalInPage(`await window.__TARVELLO_IPC__.invoke("plugin:window|unminimize").catch(() => null);
+        await window.__TARVELLO_IPC__.invoke("plugin:window|show"); return null`);
+      await until("the window to show", async () => (await client.windowState()).visible);
+    }
+    // The ladders follow the tone song once each, so that the jam ends with the last.
+    await jamInStep([song(7), ...ladders], [song(7)], async (clients) => {
+      for (const client of clients) assert.equal(await installRecorder(client), "running");
+      await Promise.all(clients.map((client) => startRecording(client)));
+    });
+    const last = ladders.at(-1)!.id;
+    // Until both have played the last ladder out (each end is reported once the graph has played
+    // it), where each hears its song against the session, in pairs of reads close together.
+    const apart: string[] = [];
+    let pairs = 0;
+    await until(
+      "both to play the last ladder out",
+      async () => {
+        const [host, guest] = await Promise.all([ada, ben].map((client) => inPage<JamSample | null>(client, jamSample)));
+        if (host && guest && host.trackId === guest.trackId && host.trackId.startsWith("ladder-") && Math.min(host.target, guest.target) >= 1000) {
+          pairs += 1;
+          if (Math.abs(guest.delta - host.delta) >= inStepMs) apart.push(`${guest.trackId} at ${Math.round(host.target)} ms: ${Math.round(guest.delta - host.delta)} ms`);
+        }
+        const ended = await Promise.all([ada, ben].map((client) => inPage<boolean>(client, `const s = window.__tarvelloPlayer.getState(); return s.nowPlaying?.id === "${last}" && !s.isPlaying;`)));
+        return ended.every(Boolean);
+      },
+      120_000,
+    );
+    const heard = await Promise.all(
+      [ada, ben].map(async (client) => {
+        const recording = await stopRecording(client);
+        // Before the first ladder starts, the tone song plays, and the song the page resumed as it
+        // signed in: no ladder, though a tone near a rung reads as one.
+        const rungs = heardRungs(recording, ladder);
+        const first = rungs.findIndex((r) => r.song === 0 && r.rung === 0);
+        return { rungs: rungs.slice(Math.max(0, first)), dropouts: recording.dropouts };
+      }),
+    );
+    const faults: string[] = [];
+    heard.forEach(({ rungs, dropouts }, i) => {
+      const who = ["Ada", "Ben"][i];
+      const missed = (r: HeardRung) => dropouts.some(([from, to]) => from < r.endMs && to > r.startMs);
+      const name = (r: HeardRung) => `ladder ${r.song + 1} rung ${r.rung} at ${r.startMs} ms (${r.soundMs} ms)`;
+      rungs.forEach((r, n) => {
+        const before = rungs[n - 1];
+        const follows = before ? (before.song === r.song && before.rung === r.rung - 1) || (before.song === r.song - 1 && before.rung === ladder.rungs - 1 && r.rung === 0) : r.song === 0 && r.rung === 0;
+        if (!follows) faults.push(`${who}: ${before ? name(before) : "the start"}, then ${name(r)}`);
+        const short = r.soundMs < ladder.rungMs - skipMs && !missed(r);
+        if (short || r.soundMs > ladder.rungMs + skipMs) faults.push(`${who}: ${name(r)} ${short ? "cut short" : "heard too long"}`);
+      });
+      for (let index = 0; index < ladder.songs; index++) {
+        if (!rungs.some((r) => r.song === index && r.rung === ladder.rungs - 1)) faults.push(`${who}: ladder ${index + 1} never reached its last rung`);
+      }
+    });
+    assert.deepEqual(faults, [], "each output plays every rung in order for its length");
+    assert.deepEqual(apart, [], "the guest within the drift allowance of the host (guest minus host)");
+    assert.ok(pairs >= 10, `pairs of reads of both on one ladder: ${pairs}`);
   });
 });

@@ -245,3 +245,66 @@ export function decodeSamples(base64: string): Float32Array {
   for (let i = 0; i < out.length; i++) out[i] = bytes.readInt16LE(i * 2) / 32768;
   return out;
 }
+
+/** Songs whose tone rises a step every rung (the test service's "ladder-n"): song `song`, rung `rung` sounds at `baseHz` + (song · `rungs` + rung) · `stepHz`. */
+export interface Ladder {
+  baseHz: number;
+  stepHz: number;
+  rungMs: number;
+  rungs: number;
+  songs: number;
+}
+
+/** One rung heard: which song (from 0) and rung, from the first to the last ms it sounds, and how long it sounds in all. */
+export interface HeardRung {
+  song: number;
+  rung: number;
+  startMs: number;
+  endMs: number;
+  soundMs: number;
+}
+
+/** Blips of another rung shorter than this (where two rungs meet, in the reading window) are no rung heard. */
+const rungBlipMs = 30;
+
+/**
+ * What a recording of ladder songs plays, rung by rung: each ms the loudest rung, when it sounds
+ * above half the steady amplitude; runs of one rung, blips dropped, joined across the silence or
+ * blips between them.
+ */
+export function heardRungs(recording: Recording, ladder: Ladder): HeardRung[] {
+  const count = ladder.songs * ladder.rungs;
+  const envelopes = Array.from({ length: count }, (_, i) => toneEnvelope(recording, ladder.baseHz + i * ladder.stepHz));
+  const steps = envelopes[0]?.length ?? 0;
+  const loudest = new Float32Array(steps);
+  const which = new Int32Array(steps).fill(-1);
+  for (let s = 0; s < steps; s++) {
+    for (let i = 0; i < count; i++) {
+      if (envelopes[i][s] > loudest[s]) {
+        loudest[s] = envelopes[i][s];
+        which[s] = i;
+      }
+    }
+  }
+  const limit = steadyAmplitude(loudest) / 2;
+  const runs: { index: number; start: number; end: number }[] = [];
+  for (let s = 0; s < steps; s++) {
+    const index = loudest[s] >= limit ? which[s] : -1;
+    const last = runs.at(-1);
+    if (index < 0) continue;
+    if (last && last.index === index && last.end === s) last.end = s + 1;
+    else runs.push({ index, start: s, end: s + 1 });
+  }
+  const heard: HeardRung[] = [];
+  for (const run of runs.filter((r) => r.end - r.start >= rungBlipMs)) {
+    const last = heard.at(-1);
+    const sound = (run.end - run.start) * stepMs;
+    if (last && last.song * ladder.rungs + last.rung === run.index) {
+      last.endMs = run.end * stepMs;
+      last.soundMs += sound;
+    } else {
+      heard.push({ song: Math.floor(run.index / ladder.rungs), rung: run.index % ladder.rungs, startMs: run.start * stepMs, endMs: run.end * stepMs, soundMs: sound });
+    }
+  }
+  return heard;
+}

@@ -9,8 +9,11 @@ const fadeSamples = Math.round(sampleRate * 0.01);
 const audioCache = new Map<string, Buffer>();
 const imageCache = new Map<string, Buffer>();
 
-/** A mono 16-bit WAV of a sine tone, faded in and out so it starts and stops without a click. */
-export function toneWav(key: string, frequencyHz: number, durationMs: number): Buffer {
+/**
+ * A mono 16-bit WAV of a sine tone, faded in and out so it starts and stops without a click; a
+ * ladder rises by `stepHz` every `rungMs`, its phase running on through each step.
+ */
+export function toneWav(key: string, frequencyHz: number, durationMs: number, ladder?: { stepHz: number; rungMs: number }): Buffer {
   const cached = audioCache.get(key);
   if (cached) return cached;
   const samples = Math.round((sampleRate * durationMs) / 1000);
@@ -27,9 +30,13 @@ export function toneWav(key: string, frequencyHz: number, durationMs: number): B
   wav.writeUInt16LE(16, 34); // bits per sample
   wav.write("data", 36, "ascii");
   wav.writeUInt32LE(samples * 2, 40);
+  const rungSamples = ladder ? Math.round((sampleRate * ladder.rungMs) / 1000) : Infinity;
+  let phase = 0;
   for (let i = 0; i < samples; i++) {
     const envelope = Math.min(1, i / fadeSamples, (samples - 1 - i) / fadeSamples);
-    const value = Math.sin((2 * Math.PI * frequencyHz * i) / sampleRate) * 0.3 * envelope;
+    const hz = frequencyHz + (ladder ? Math.floor(i / rungSamples) * ladder.stepHz : 0);
+    const value = Math.sin(phase) * 0.3 * envelope;
+    phase = (phase + (2 * Math.PI * hz) / sampleRate) % (2 * Math.PI);
     wav.writeInt16LE(Math.round(value * 32767), 44 + i * 2);
   }
   audioCache.set(key, wav);

@@ -102,6 +102,7 @@ const cases: Case[] = [
   { name: "genres", path: () => "/api/v1/genres", schema: C.GenresResponse },
   { name: "genre feed", path: () => "/api/v1/genres/synthwave?page=1", schema: C.GenreFeedResponse },
   { name: "track detail", path: () => `/api/v1/tracks/${encodeURIComponent("tarvello:track:trk-06")}`, schema: C.TrackDetail },
+  { name: "a test tone's track detail", path: () => "/api/v1/tracks/ladder-1", schema: C.TrackDetail },
   { name: "track lyrics", path: () => "/api/v1/tracks/trk-06/lyrics", schema: C.TrackLyrics },
   { name: "synced lyrics", path: () => "/api/v1/tracks/trk-06/lyrics/lines", schema: C.SyncedLyrics },
   { name: "album detail", path: () => "/api/v1/albums/alb-02", schema: C.AlbumDetail },

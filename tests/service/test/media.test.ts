@@ -33,6 +33,20 @@ describe("audio streams", () => {
     assert.ok(Math.abs(frequencyOf(two.body) - 440) < 5); // twelve semitones up
   });
 
+  it("serves a ladder whose pitch rises a step every rung, each ladder on from the one before", async () => {
+    const rungs = await Promise.all(
+      [1, 2].map(async (n) => {
+        const wav = (await rawGet(`${service().url}/media/audio/ladder-${n}.wav`)).body;
+        const rate = wav.readUInt32LE(24);
+        const rungBytes = (rate / 2) * 2;
+        assert.equal((wav.length - 44) / 2 / rate, 12);
+        // The first, second and last rungs of 500 ms.
+        return [0, 1, 23].map((rung) => Math.round(frequencyOf(Buffer.concat([wav.subarray(0, 44), wav.subarray(44 + rung * rungBytes, 44 + (rung + 1) * rungBytes)]))));
+      }),
+    );
+    for (const [heard, expected] of rungs.flat().map((hz, i) => [hz, [400, 460, 1780, 1840, 1900, 3220][i]])) assert.ok(Math.abs(heard - expected) <= 4, `${heard} Hz, not ${expected}`);
+  });
+
   it("answers byte ranges", async () => {
     const whole = await rawGet(`${service().url}/media/audio/trk-02.wav`);
     const size = whole.body.length;

@@ -23,7 +23,7 @@ import {
   trackView,
 } from "../views.ts";
 import { bareId, type World } from "../world.ts";
-import { albums, artists, genres, lyricLines, tracks, type TrackSeed } from "../world/seed.ts";
+import { albums, artists, genres, lyricLines, testTones, tracks, type TrackSeed } from "../world/seed.ts";
 
 // Catalogue, search, playback sources, home and discovery, lyrics, plays and presence.
 
@@ -303,6 +303,18 @@ export const catalogRoutes: Route[] = [
     method: "GET",
     path: "/api/v1/tracks/:id",
     handle: ({ world, params }) => {
+      // A test tone, by itself: a jam guest resolves the songs its host plays through here.
+      const tone = world.track(params.id) ? undefined : testTones.find((t) => t.id === bareId(params.id));
+      if (tone) {
+        const artist = { id: "art-tone", name: "Test Tones" };
+        return json({
+          track: { id: tone.id, title: tone.title, artists: [artist], albumId: null, albumTitle: null, artworkUrl: null, durationMs: tone.durationMs, isExplicit: false, encodedTrack: null, isrc: null },
+          artists: [{ ...artist, imageUrl: null }],
+          album: null,
+          siblings: [],
+          downloadUrl: audioUrl(world, tone.id),
+        } satisfies C.TrackDetail);
+      }
       const t = findTrack(world, params.id);
       const album = albumOf(t);
       return json({

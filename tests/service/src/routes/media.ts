@@ -41,7 +41,7 @@ export const mediaRoutes: Route[] = [
       const id = ctx.params.file.replace(/\.wav$/, "");
       const track = ctx.world.playable(id);
       if (!track || !ctx.params.file.endsWith(".wav")) return notFound("The song");
-      return bytesReply(ctx, toneWav(track.id, track.frequencyHz, track.durationMs), "audio/wav");
+      return bytesReply(ctx, toneWav(track.id, track.frequencyHz, track.durationMs, track.ladder), "audio/wav");
     },
   },
   {

@@ -141,14 +141,23 @@ export interface ToneSeed {
   title: string;
   durationMs: number;
   frequencyHz: number;
+  /** A ladder: the tone rises by `stepHz` every `rungMs`, so the pitch heard tells the place in the song. */
+  ladder?: { stepHz: number; rungMs: number };
 }
+
+const ladderBaseHz = 400;
+const ladderStepHz = 60;
+const ladderRungMs = 500;
+const ladderRungs = 24;
 
 /**
  * Tones for the sound tests. "long-n" last 36 s, room for crossfades of several seconds on
  * both ends; "join-nn" last 3 s, 100 Hz apart from 500 Hz up, so that at a join each is told
  * from its neighbours (and from the catalogue's semitone grid) within a few milliseconds;
  * "join-long-n" are joined as the "join-nn" are, but last as long as songs do (2 to 2¾ minutes,
- * each 15 s longer than the one before), 100 Hz apart from 2000 Hz up.
+ * each 15 s longer than the one before), 100 Hz apart from 2000 Hz up. "ladder-n" last 12 s,
+ * a rung of 500 ms each 60 Hz above the one before, from 400 Hz up for the first and each ladder
+ * on from where the one before ends: what sounds tells which song and where in it.
  */
 export const testTones: ToneSeed[] = [
   ...[350, 450, 560, 700].map((frequencyHz, i) => ({ id: `long-${i + 1}`, title: `Long Tone ${i + 1}`, durationMs: 36_000, frequencyHz })),
@@ -163,6 +172,13 @@ export const testTones: ToneSeed[] = [
     title: `Long Join Tone ${i + 1}`,
     durationMs: 120_000 + i * 15_000,
     frequencyHz: 2000 + i * 100,
+  })),
+  ...Array.from({ length: 3 }, (_, i) => ({
+    id: `ladder-${i + 1}`,
+    title: `Ladder ${i + 1}`,
+    durationMs: ladderRungs * ladderRungMs,
+    frequencyHz: ladderBaseHz + i * ladderRungs * ladderStepHz,
+    ladder: { stepHz: ladderStepHz, rungMs: ladderRungMs },
   })),
 ];
 

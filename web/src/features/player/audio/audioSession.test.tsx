@@ -285,18 +285,29 @@ describe("what is heard, not the element's clock", () => {
     expect(player().nowPlaying?.id).toBe(id);
   });
 
-  // The session's positions are what each listener hears: a guest follows with what it hears.
+  // The session's positions are what each listener hears: a guest follows with what it hears,
+  // 1.1 s behind its element's clock. Its playback rate is never changed: the web view answers a
+  // change by flushing the element's pipeline (the sound the graph had still to play is lost, the
+  // clock jumps, the song often waits). A song that waits for data (its clock dropped to near 0,
+  // the player "stalled") or seeks is not measured: sought then, it would be put back again
+  // once its sound goes on.
   it.each([
-    { name: "in step with what it hears is left alone", aheadOfHeardMs: 0, rate: 1 },
-    { name: "behind the session by 600 ms plays faster", aheadOfHeardMs: 600, rate: 1.03 },
-  ])("a jam guest $name", async ({ aheadOfHeardMs, rate }) => {
+    { name: "in step with what it hears is left alone", elementSeconds: 31.1, aheadOfHeardMs: 0, seeks: [] },
+    { name: "behind the session by 600 ms is left alone", elementSeconds: 31.1, aheadOfHeardMs: 600, seeks: [] },
+    { name: "waiting for data, its clock dropped, is left alone", elementSeconds: 0.09, aheadOfHeardMs: 0, stalled: true, seeks: [] },
+    { name: "seeking is left alone", elementSeconds: 0.09, aheadOfHeardMs: 0, seeking: true, seeks: [] },
+    { name: "2 s behind the session is sought to it", elementSeconds: 31.1, aheadOfHeardMs: 2000, seeks: [32_000] },
+  ])("a jam guest $name", async ({ elementSeconds, aheadOfHeardMs, stalled, seeking, seeks }) => {
     await playingQueueOf(["a"], 0);
     engine.active.readyState = 4;
     act(() => engine.tick(31.1));
+    act(() => engine.tick(elementSeconds));
+    engine.active.seeking = seeking ?? false;
+    if (stalled) act(() => player().reportStatus("stalled"));
     act(() => player().bindJam(binding({ trackId: "a", isPlaying: true, positionMsAtAnchor: 30_000 + aheadOfHeardMs, anchorServerTimeMs: clock })));
     await act(async () => vi.advanceTimersByTimeAsync(jamDriftCheckMs));
-    expect(engine.active.playbackRate).toBe(rate);
-    expect(engine.seek).not.toHaveBeenCalled();
+    expect(engine.active.playbackRate).toBe(1);
+    expect(engine.seek.mock.calls.map(([ms]) => ms)).toEqual(seeks);
   });
 
   // The wall clock steps while the monotonic clock runs on (a correction, a wake from sleep).

@@ -65,13 +65,14 @@ const state = (sequence: number, extra: Record<string, unknown> = {}) => ({
 const event = (sequence: number, payload: Record<string, unknown> = { state: { isPlaying: false, positionMsAtAnchor: 4000, anchorServerTimeMs: 2000 } }) => ({ type: "JAM_EVENT", sequence, payload });
 
 describe("joining and the session's state", () => {
-  it("sends JAM_JOIN first, SYNC after HELLO, and turns JAM_STATE into a connected binding", async () => {
+  it("sends JAM_JOIN first, SYNC and a heartbeat after HELLO, and turns JAM_STATE into a connected binding", async () => {
     const { open, applied, offsets } = setup();
     const socket = await open();
     socket.receive({ type: "HELLO", serverTimeMs: Date.now() + 500 });
     expect(socket.frames).toMatchObject([
       { type: "JAM_JOIN", jamSessionId: "s1", lastAppliedSequence: 0 },
       { type: "SYNC", jamSessionId: "s1", lastAppliedSequence: 0 },
+      { type: "HEARTBEAT" },
     ]);
     expect(socket.frames[0].cid).toMatch(/^c[0-9a-z]+$/);
     expect(offsets).toEqual([500]);
@@ -255,6 +256,23 @@ describe("clock samples", () => {
     expect(offsets).toHaveLength(1);
     expect(offsets[0]).toBeCloseTo(10_000, -2);
   });
+
+  // The service is 500 ms ahead; the page, busy starting up, reads its greeting 3.2 s late.
+  it("takes a greeting read late for the offset only until a heartbeat's answer measures it", async () => {
+    const { open, offsets } = setup();
+    const socket = await open();
+    socket.receive({ type: "HELLO", serverTimeMs: Date.now() + 500 - 3200 });
+    expect(offsets).toEqual([-2700]);
+    const ping = socket.frames.at(-1)!;
+    expect(ping).toEqual({ type: "HEARTBEAT", cid: expect.stringMatching(/^hb/) });
+    await vi.advanceTimersByTimeAsync(40);
+    socket.receive({ type: "PONG", cid: ping.cid, serverTimeMs: Date.now() - 20 + 500 });
+    expect(offsets.at(-1)).toBe(500);
+    // Later answers join the measured samples; the greeting is none of them.
+    await vi.advanceTimersByTimeAsync(jamHeartbeatMs);
+    socket.receive({ type: "PONG", cid: socket.frames.at(-1)!.cid, serverTimeMs: Date.now() + 500 });
+    expect(offsets.at(-1)).toBe(500);
+  });
 });
 
 // The guest's wall clock steps (set by hand, an NTP correction, a wake from sleep) while the
@@ -272,14 +290,19 @@ describe("a step of the wall clock", () => {
     return { ...setup_, socket, answer: () => socket.receive({ type: "PONG", cid: socket.frames.at(-1)!.cid, serverTimeMs: Date.now() + 500 }) };
   }
 
+  // The samples before the step, moved by it, still measure the service's time: a first answer
+  // after it that the page read late (its one-way delay taken for half a round trip) is one
+  // sample among them, not the offset.
   it.each([
     { name: "20 s ahead", stepMs: 20_000 },
     { name: "20 s back", stepMs: -20_000 },
-  ])("$name: the next heartbeat's answer alone sets the offset", async ({ stepMs }) => {
-    const { offsets, answer } = await inStep();
+  ])("$name: the offset moves by the step, and the next answer joins the samples before it", async ({ stepMs }) => {
+    const { offsets, socket } = await inStep();
     wallStepMs = stepMs;
     await vi.advanceTimersByTimeAsync(jamHeartbeatMs);
-    answer();
+    const ping = socket.frames.at(-1)!;
+    await vi.advanceTimersByTimeAsync(2330);
+    socket.receive({ type: "PONG", cid: ping.cid, serverTimeMs: Date.now() - 2330 + 500 });
     expect(offsets.at(-1)).toBe(500 - stepMs);
   });
 
@@ -306,13 +329,13 @@ describe("a step of the wall clock", () => {
     expect(socket.frames.length).toBe(sent + 1);
   });
 
-  it("gives no sample from a ping sent before the step and answered after it", async () => {
+  it("takes a ping sent before the step and answered after it as a sample of the service's time", async () => {
     const { offsets, socket } = await inStep();
     await vi.advanceTimersByTimeAsync(jamHeartbeatMs);
     const ping = socket.frames.at(-1)!;
     const told = offsets.length;
     wallStepMs = 20_000;
     socket.receive({ type: "PONG", cid: ping.cid, serverTimeMs: Date.now() + 500 });
-    expect(offsets.slice(told)).toEqual([-19_500]);
+    expect(offsets.slice(told)).toEqual([-19_500, -19_500]);
   });
 });

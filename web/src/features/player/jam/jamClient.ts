@@ -149,6 +149,16 @@ export function createJamClient(options: JamClientOptions): JamClient {
     handlers.setClockOffset(clockOffsetMs);
   };
 
+  // The greeting's sample: the service's time as it sent "HELLO", read whenever the page got to
+  // it (on a page still busy starting up, seconds later, and its offset that far behind), so it
+  // says nothing of the transit. It gives the offset only until a heartbeat's answer measures one.
+  const greet = (sample: ClockSample) => {
+    if (samples.length > 0) return;
+    clockOffsetMs = estimateClockOffset([sample]);
+    offsetKnown = true;
+    handlers.setClockOffset(clockOffsetMs);
+  };
+
   const sync = () => send({ type: "SYNC", jamSessionId: options.jamSessionId, lastAppliedSequence: lastApplied });
 
   const heartbeat = () => {
@@ -160,16 +170,21 @@ export function createJamClient(options: JamClientOptions): JamClient {
     write(JSON.stringify({ type: "HEARTBEAT", cid: id }));
   };
 
-  // The wall clock stepped (set by hand, corrected at once, or the computer woke from sleep):
-  // the service time runs on by the monotonic clock until a fresh sample says where it is. The
-  // samples and the pings sent before the step read the old clock, so none of them counts.
+  // The wall clock stepped (set by hand, corrected at once, or the computer woke from sleep) by
+  // what the monotonic clock tells exactly: the samples and the pings sent before the step read
+  // the old clock, and moved onto the new one they measure the service's time as well as they
+  // did. The offset moves by the step at once, and a fresh sample joins them.
   const checkClock = (): boolean => {
     const base = now() - monotonicNow();
     const step = clockBase === null ? 0 : base - clockBase;
     clockBase = base;
     if (Math.abs(step) < clockStepMs) return false;
-    samples = [];
-    pendingPings.clear();
+    samples = samples.map((sample) => ({
+      ...sample,
+      requestSentAtMs: sample.requestSentAtMs + step,
+      responseReceivedAtMs: sample.responseReceivedAtMs + step,
+    }));
+    for (const [id, sentAt] of pendingPings) pendingPings.set(id, sentAt + step);
     if (offsetKnown) {
       clockOffsetMs -= step;
       handlers.setClockOffset(clockOffsetMs);
@@ -248,8 +263,10 @@ export function createJamClient(options: JamClientOptions): JamClient {
     switch (frame.type) {
       case "HELLO": {
         const at = now();
-        addSample({ requestSentAtMs: at, serverTimeMs: typeof frame.serverTimeMs === "number" ? frame.serverTimeMs : at, responseReceivedAtMs: at });
+        greet({ requestSentAtMs: at, serverTimeMs: typeof frame.serverTimeMs === "number" ? frame.serverTimeMs : at, responseReceivedAtMs: at });
         sync();
+        // A first measured sample now, not a heartbeat's length later.
+        heartbeat();
         return;
       }
       case "PONG": {

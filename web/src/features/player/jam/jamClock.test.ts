@@ -47,9 +47,9 @@ describe("driftCorrection", () => {
     ["paused within 120 ms holds", 1000, 1120, false, { kind: "hold" }],
     ["paused beyond 120 ms seeks", 1000, 1121, false, { kind: "seek", positionMs: 1121 }],
     ["playing at 249 ms holds", 1000, 1249, true, { kind: "hold" }],
-    ["playing behind by 250 ms speeds up", 1000, 1250, true, { kind: "rate", playbackRate: 1.03 }],
-    ["playing ahead by 250 ms slows down", 1250, 1000, true, { kind: "rate", playbackRate: 0.97 }],
-    ["playing 1499 ms behind still adjusts the rate", 0, 1499, true, { kind: "rate", playbackRate: 1.03 }],
+    ["playing behind by 250 ms holds", 1000, 1250, true, { kind: "hold" }],
+    ["playing ahead by 250 ms holds", 1250, 1000, true, { kind: "hold" }],
+    ["playing 1499 ms behind holds", 0, 1499, true, { kind: "hold" }],
     ["playing 1500 ms away seeks", 0, 1500, true, { kind: "seek", positionMs: 1500 }],
     ["playing 1500 ms ahead seeks back", 3000, 1500, true, { kind: "seek", positionMs: 1500 }],
   ] as const)("%s", (_name, local, target, playing, correction) => {

@@ -50,22 +50,20 @@ export function extrapolatePosition(
   return durationMs > 0 ? Math.min(floored, durationMs) : floored;
 }
 
-export type DriftCorrection =
-  | { kind: "hold" }
-  | { kind: "seek"; positionMs: number }
-  | { kind: "rate"; playbackRate: number };
+export type DriftCorrection = { kind: "hold" } | { kind: "seek"; positionMs: number };
 
 export const pausedToleranceMs = 120;
 export const playingToleranceMs = 250;
-const seekBeyondMs = 1500;
-const maxRateChange = 0.03;
+/** How far a playing member may be off the session before it is sought back into step. */
+export const jamDriftAllowanceMs = 1500;
 
+/**
+ * A playing member within the allowance is left alone: no change of its playback rate plays a
+ * drift away, as the web view answers one by flushing the element's pipeline, which drops the
+ * second of sound the graph had still to play, jumps the element's clock and often makes it wait.
+ */
 export function driftCorrection(localMs: number, targetMs: number, isPlaying: boolean): DriftCorrection {
-  const delta = targetMs - localMs;
-  const distance = Math.abs(delta);
+  const distance = Math.abs(targetMs - localMs);
   if (!isPlaying) return distance > pausedToleranceMs ? { kind: "seek", positionMs: targetMs } : { kind: "hold" };
-  if (distance >= seekBeyondMs) return { kind: "seek", positionMs: targetMs };
-  if (distance < playingToleranceMs) return { kind: "hold" };
-  const change = Math.min(maxRateChange, Math.max(-maxRateChange, delta / 4000));
-  return { kind: "rate", playbackRate: Math.round((1 + change) * 10_000) / 10_000 };
+  return distance >= jamDriftAllowanceMs ? { kind: "seek", positionMs: targetMs } : { kind: "hold" };
 }

@@ -104,7 +104,7 @@ describe("the jam link against the service", () => {
     ada.client.send({ type: "PAUSE", jamSessionId: adaSession, positionMs: 3000 });
     await until(() => expect(ada.bound()).toMatchObject({ connected: true, isPlaying: false, sequence: 8 }));
     const [, second] = await sockets();
-    expect(second.received.map((f) => f.type)).toEqual(["JAM_JOIN", "PAUSE", "SYNC"]);
+    expect(second.received.map((f) => f.type)).toEqual(["JAM_JOIN", "PAUSE", "SYNC", "HEARTBEAT"]);
   });
 
   it("keeps the offset of the HELLO sample while PONG is withheld", async () => {
@@ -114,7 +114,8 @@ describe("the jam link against the service", () => {
     const ada = jam(await opener("ada"));
     await until(() => expect(ada.offsets).toHaveLength(1));
     vi.advanceTimersByTime(jamHeartbeatMs * 3);
-    await until(async () => expect((await sockets())[0].received.filter((f) => f.type === "HEARTBEAT")).toHaveLength(3));
+    // The beats, and the ping sent with the greeting.
+    await until(async () => expect((await sockets())[0].received.filter((f) => f.type === "HEARTBEAT")).toHaveLength(4));
     expect(ada.offsets).toHaveLength(1);
     expect(Math.abs(ada.offsets[0] - 60_000)).toBeLessThan(5_000);
   });
