@@ -365,6 +365,7 @@ for (const subject of subjects) {
   console.log(`  full-screen view, first opening: longest stall ${median(first.map((o) => o.stallMs)).toFixed(0)} ms, click to in place ${median(first.map((o) => o.shownMs)).toFixed(0)} ms, ${median(first.map((o) => o.ticksOpen)).toFixed(0)} / 150 ticks open`);
   console.log(`  full-screen view, later opening: longest stall ${median(later.map((o) => o.stallMs)).toFixed(0)} ms, click to in place ${median(later.map((o) => o.shownMs)).toFixed(0)} ms, ${median(later.map((o) => o.ticksOpen)).toFixed(0)} / 150 ticks open`);
   console.log(`  500-song Queue screen: longest stall at a song change ${median(all.flatMap((v) => v.changeStallsMs)).toFixed(0)} ms (median), ${Math.max(...all.flatMap((v) => v.changeStallsMs)).toFixed(0)} ms (worst)`);
+  console.log(`  500-song queue panel: longest stall at a song change ${median(all.flatMap((v) => v.panelChangeStallsMs)).toFixed(0)} ms (median), ${Math.max(...all.flatMap((v) => v.panelChangeStallsMs)).toFixed(0)} ms (worst)`);
   console.log(`  keyboard reorder, keys 250 ms apart: right in ${all.filter((v) => v.reorder.right).length} of ${all.length}; drop to the store ${median(all.map((v) => v.reorder.dropMs)).toFixed(0)} ms`);
 }
 console.log(`\nmedians of ${runs} run(s); ticks of a ${tickMs} ms timer in ${windowMs / 1000} s, playing / paused (aim: at least ${aims.ticks}x)`);

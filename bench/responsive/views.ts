@@ -1,8 +1,9 @@
 // The two heavy views of the page while a song plays: the full-screen now-playing view as it
 // opens (a 20 ms timer's longest stall from the click on, the click to the view standing in
-// place, its ticks in 3 s once open), and the Queue screen holding 500 songs (a 100 ms timer's
+// place, its ticks in 3 s once open), the Queue screen holding 500 songs (a 100 ms timer's
 // longest stall at each song change, and a keyboard reorder with keys 250 ms apart: where the
-// lifted song lands and how long the drop takes to reach the store).
+// lifted song lands and how long the drop takes to reach the store), and the same song changes
+// with the queue panel open beside the home page.
 import { toneSong } from "../../tests/e2e/harness/audio.ts";
 import { click, goTo, inPage, press, untilInPage, type TarvelloClient } from "../../tests/e2e/harness/index.ts";
 import { delay } from "../../tests/e2e/harness/processes.ts";
@@ -16,6 +17,8 @@ export interface ViewFigures {
   openings: { stallMs: number; shownMs: number; ticksOpen: number }[];
   /** The longest stall of a 100 ms timer at each song change with the 500-song Queue screen open. */
   changeStallsMs: number[];
+  /** The same with the queue panel open beside the home page. */
+  panelChangeStallsMs: number[];
   /** A keyboard reorder, keys 250 ms apart: whether the song landed right, and the drop to the store's new order. */
   reorder: { right: boolean; dropMs: number };
 }
@@ -76,12 +79,22 @@ async function openFullScreen(client: TarvelloClient): Promise<{ stallMs: number
 /** The service's tones 1 to 12 over and over, 500 queue items. */
 const longQueue = JSON.stringify(Array.from({ length: 500 }, (_, i) => toneSong((i % 12) + 1)));
 
-async function queueChanges(client: TarvelloClient, changes: number): Promise<number[]> {
-  // The screen first, then the queue: a route drawn with 500 rows while the progress ticks may
+// The upcoming rows: the Queue screen's and the panel's rows, or the panel's list items as it
+// drew them before.
+const upcomingRows = `document.querySelectorAll('[aria-label="Next in queue"] [role="row"], [aria-label="Next in queue"] li')`;
+
+async function queueChanges(client: TarvelloClient, changes: number, where: "screen" | "panel"): Promise<number[]> {
+  // The view first, then the queue: a view drawn with 500 rows while the progress ticks may
   // never be shown, as every tick restarts its drawing.
   await inPage(client, `${player}.pause(); return null;`);
-  await goTo(client, "/queue");
-  await untilInPage(client, `location.pathname === "/queue" && !!document.querySelector("main h1")`, "the Queue screen", 30_000);
+  if (where === "screen") {
+    await goTo(client, "/queue");
+    await untilInPage(client, `location.pathname === "/queue" && !!document.querySelector("main h1")`, "the Queue screen", 30_000);
+  } else {
+    await goTo(client, "/home");
+    await inPage(client, "window.__tarvelloSidePanels.getState().openQueuePanel(); return null;");
+    await untilInPage(client, `!!document.querySelector('aside[aria-label="Queue"]')`, "the queue panel", 30_000);
+  }
   await inPage(
     client,
     `const s = ${player}; const queue = ${longQueue};
@@ -89,7 +102,7 @@ async function queueChanges(client: TarvelloClient, changes: number): Promise<nu
      s.playTrack(queue[0], { contextTracks: queue, context: { type: "queue", id: null, label: null } });
      return null;`,
   );
-  await untilInPage(client, `document.querySelectorAll('[aria-label="Next in queue"] [role="row"]').length > 0 && ${player}.isPlaying`, "the Queue screen with 500 songs, playing", 60_000);
+  await untilInPage(client, `${upcomingRows}.length > 0 && ${player}.isPlaying`, `the queue ${where} with 500 songs, playing`, 60_000);
   await delay(2000);
   await inPage(client, stallWatch(100));
   const stalls: number[] = [];
@@ -103,6 +116,7 @@ async function queueChanges(client: TarvelloClient, changes: number): Promise<nu
     stalls.push(await inPage<number>(client, "return window.__stall.read();"));
   }
   await inPage(client, "window.__stall.stop(); return null;");
+  if (where === "panel") await inPage(client, "window.__tarvelloSidePanels.getState().closeQueuePanel(); return null;");
   return stalls;
 }
 
@@ -139,9 +153,11 @@ export async function measureViews(label: string, client: TarvelloClient): Promi
     console.log(`${label} full-screen view, opening ${opening + 1}: longest stall of a 20 ms timer ${figures.stallMs} ms, click to in place ${figures.shownMs} ms, ${figures.ticksOpen} of 150 ticks in 3 s open`);
     openings.push(figures);
   }
-  const changeStallsMs = await queueChanges(client, 5);
+  const changeStallsMs = await queueChanges(client, 5, "screen");
   console.log(`${label} 500-song Queue screen, longest stall of a 100 ms timer at each song change: ${changeStallsMs.join(", ")} ms`);
   const reorder = await keyboardReorder(client);
   console.log(`${label} keyboard reorder, keys 250 ms apart: ${reorder.right ? "the right song moved" : "the wrong songs moved"}; drop to the store ${reorder.dropMs} ms`);
-  return { openings, changeStallsMs, reorder };
+  const panelChangeStallsMs = await queueChanges(client, 5, "panel");
+  console.log(`${label} 500-song queue panel beside the home page, longest stall of a 100 ms timer at each song change: ${panelChangeStallsMs.join(", ")} ms`);
+  return { openings, changeStallsMs, panelChangeStallsMs, reorder };
 }

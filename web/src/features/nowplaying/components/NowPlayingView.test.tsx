@@ -84,6 +84,18 @@ describe("opening and closing", () => {
     await waitFor(() => expect(usePlayerStore.getState().isFullScreen).toBe(false));
   });
 
+  it("with a song of the queue panel lifted, Escape puts the song back and keeps the panel", () => {
+    openView();
+    act(() => void playingQueue(["a", "b", "c", "d"], 0));
+    act(() => useSidePanelStore.getState().openQueuePanel());
+    within(view()).getByRole("row", { name: "Song b" }).focus();
+    for (const name of [" ", "ArrowDown", "Escape"]) key(name);
+    expect(usePlayerStore.getState().queue.map((item) => item.track.id)).toEqual(["a", "b", "c", "d"]);
+    expect(useSidePanelStore.getState().queuePanelOpen).toBe(true);
+    key("Escape");
+    expect(useSidePanelStore.getState().queuePanelOpen).toBe(false);
+  });
+
   it("closing the view closes the queue panel", async () => {
     openView();
     act(() => useSidePanelStore.getState().openQueuePanel());

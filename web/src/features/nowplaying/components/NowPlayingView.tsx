@@ -200,6 +200,8 @@ export function NowPlayingView() {
       if (!view || keyState.current.menuOpen || keyState.current.soundOpen) return;
       // A pop-up of the view (the device menu) is open: its own handler takes the key.
       if (view.querySelector("[aria-haspopup][aria-expanded='true']")) return;
+      // A song of the queue panel is lifted from the keyboard: Escape puts it back.
+      if (event.key === "Escape" && view.querySelector("[data-lifted]")) return;
       // A menu or dialog drawn outside the view (a queue row's or a similar song's menu, the
       // shortcuts dialog) is on top of it: the key is that layer's.
       if (layerAbove(view)) return;

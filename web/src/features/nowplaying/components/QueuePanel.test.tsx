@@ -7,14 +7,14 @@ import { usePlayerStore } from "@/features/player";
 import { jsonResponse } from "@/testing/fetch";
 import { playingQueue, queueIds, track } from "@/testing/player";
 import { QueuePanel } from "./QueuePanel";
-import { reorderUpcoming } from "./SortableQueue";
+import { reorderUpcoming } from "./keyboardReorder";
 import { renderInShell, serveMusic } from "@/testing/nowPlaying";
 import { useSidePanelStore } from "@/design";
 
 const upcomingTitles = () =>
-  within(screen.getByRole("list", { name: "Next in queue" }))
-    .getAllByRole("listitem")
-    .map((row) => row.querySelector(".truncate")?.textContent);
+  within(screen.getByRole("grid", { name: "Next in queue" }))
+    .getAllByRole("row")
+    .map((row) => row.getAttribute("aria-label"));
 
 beforeEach(() => {
   act(() => useSidePanelStore.getState().openQueuePanel());

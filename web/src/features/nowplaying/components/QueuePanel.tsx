@@ -1,14 +1,15 @@
-// The queue beside the main content: what plays now and what comes next, reordered by
-// dragging, each upcoming item with play, remove and a menu.
+// The queue beside the main content and in the full-screen view: what plays now and what
+// comes next, reordered by dragging or from the keyboard, each upcoming item with play, remove
+// and a menu; only the upcoming rows in view are drawn.
 import { Music, Play, Trash2, X } from "lucide-react";
-import type { MouseEvent } from "react";
+import { memo, useCallback, type MouseEvent } from "react";
 import { resolveArtworkUrl } from "@/api";
-import { cn, ContextMenu, useAppNavigate, useContextMenu, useSidePanelStore } from "@/design";
-import { formatDuration, usePlayerStore, type QueueItem, type Track } from "@/features/player";
+import { ContextMenu, useAppNavigate, useContextMenu, useSidePanelStore } from "@/design";
+import { formatDuration, usePlayerStore, type Track } from "@/features/player";
 import { artistNames, useUpcomingItems } from "./queueTracks";
 import { SidePanel } from "./SidePanel";
-import { SortableQueue, type SortableHandle } from "./SortableQueue";
 import { queueMenuItems } from "./trackActions";
+import { playUpcoming, UpcomingRows, type UpcomingRowProps } from "./UpcomingRows";
 
 export const queuePanelWidth = 320;
 
@@ -27,57 +28,48 @@ function Artwork({ track, children }: { track: Track; children?: React.ReactNode
   );
 }
 
-export function QueueItemRow({
-  entry,
-  isActive,
-  index,
-  handle,
-  onMenu,
-}: {
-  entry: QueueItem;
-  isActive: boolean;
-  index: number;
-  handle?: SortableHandle;
-  onMenu?: (event: MouseEvent, track: Track) => void;
-}) {
-  const { track } = entry;
+type PanelMenu = (event: MouseEvent, track: Track) => void;
+
+const QueueItemRow = memo(function QueueItemRow({ item, onMenu }: UpcomingRowProps<PanelMenu>) {
+  const { track } = item;
   return (
-    <li
-      ref={handle?.ref}
-      style={handle?.style}
-      {...handle?.dragProps}
-      onContextMenu={(event) => onMenu?.(event, track)}
-      className={cn(
-        "group flex cursor-grab items-center gap-3 rounded-lg px-2 py-1.5 outline-none hover:bg-white/8 focus-visible:ring-2 focus-visible:ring-brandBright active:cursor-grabbing",
-        handle?.isDragging && "bg-white/10 shadow-lg",
-      )}
+    <div
+      role="row"
+      tabIndex={0}
+      aria-label={track.title}
+      onContextMenu={(event) => onMenu(event, track)}
+      className="group flex cursor-grab items-center gap-3 rounded-lg px-2 py-1.5 outline-none hover:bg-white/8 focus-visible:ring-2 focus-visible:ring-brandBright active:cursor-grabbing"
     >
-      <Artwork track={track}>
+      <span role="gridcell">
+        <Artwork track={track}>
+          <button
+            type="button"
+            aria-label={`Play ${track.title}`}
+            onClick={() => playUpcoming(item.uid)}
+            className="focus-ring absolute inset-0 grid place-items-center bg-black/60 opacity-0 transition-opacity focus-visible:opacity-100 group-hover:opacity-100"
+          >
+            <Play size={16} aria-hidden="true" className="fill-current" />
+          </button>
+        </Artwork>
+      </span>
+      <span role="gridcell" className="min-w-0 flex-1">
+        <span className="block truncate text-sm font-semibold">{track.title}</span>
+        <span className="block truncate text-xs text-textMuted">{artistNames(track, "Unknown artist")}</span>
+      </span>
+      <span role="gridcell" className="flex items-center">
+        <span className="text-xs tabular-nums text-textMuted group-focus-within:hidden group-hover:hidden">{formatDuration(track.durationMs)}</span>
         <button
           type="button"
-          aria-label={`Play ${track.title}`}
-          onClick={() => usePlayerStore.getState().jumpToQueueIndex(index)}
-          className="focus-ring absolute inset-0 grid place-items-center bg-black/60 opacity-0 transition-opacity focus-visible:opacity-100 group-hover:opacity-100"
+          aria-label={`Remove ${track.title} from queue`}
+          onClick={() => usePlayerStore.getState().removeFromQueue(item.uid)}
+          className="focus-ring hidden rounded-full p-1 text-textMuted hover:text-textBase group-focus-within:block group-hover:block"
         >
-          <Play size={16} aria-hidden="true" className="fill-current" />
+          <X size={16} aria-hidden="true" />
         </button>
-      </Artwork>
-      <div className="min-w-0 flex-1">
-        <div className={cn("truncate text-sm font-semibold", isActive && "text-brandBright")}>{track.title}</div>
-        <div className="truncate text-xs text-textMuted">{artistNames(track, "Unknown artist")}</div>
-      </div>
-      <span className="text-xs tabular-nums text-textMuted group-focus-within:hidden group-hover:hidden">{formatDuration(track.durationMs)}</span>
-      <button
-        type="button"
-        aria-label={`Remove ${track.title} from queue`}
-        onClick={() => usePlayerStore.getState().removeFromQueue(entry.uid)}
-        className="focus-ring hidden rounded-full p-1 text-textMuted hover:text-textBase group-focus-within:block group-hover:block"
-      >
-        <X size={16} aria-hidden="true" />
-      </button>
-    </li>
+      </span>
+    </div>
   );
-}
+});
 
 function NowPlayingEntry({ track }: { track: Track }) {
   return (
@@ -108,12 +100,12 @@ export function QueueEmptyState() {
 export function QueuePanel() {
   const open = useSidePanelStore((s) => s.queuePanelOpen);
   const nowPlaying = usePlayerStore((s) => s.nowPlaying);
-  const queueIndex = usePlayerStore((s) => s.queueIndex);
   const hasItems = usePlayerStore((s) => s.queue.length > 0);
   const upcoming = useUpcomingItems();
-  const navigate = useAppNavigate();
+  const { push } = useAppNavigate();
   const menu = useContextMenu();
-  const openMenu = (event: MouseEvent, track: Track) => menu.open(event, queueMenuItems(track, navigate.push));
+  const { open: openContextMenu } = menu;
+  const openMenu = useCallback((event: MouseEvent, track: Track) => openContextMenu(event, queueMenuItems(track, push)), [openContextMenu, push]);
 
   return (
     <SidePanel
@@ -141,11 +133,9 @@ export function QueuePanel() {
         {upcoming.length > 0 && (
           <section aria-label="Next in queue" className="mt-4 flex flex-col gap-2">
             <h3 className="px-2 text-sm font-bold">Next in queue</h3>
-            <SortableQueue items={upcoming} label="Next in queue">
-              {(item, position, handle) => (
-                <QueueItemRow entry={item} isActive={false} index={queueIndex + 1 + position} handle={handle} onMenu={openMenu} />
-              )}
-            </SortableQueue>
+            <div role="grid" aria-label="Next in queue">
+              <UpcomingRows items={upcoming} Row={QueueItemRow} onMenu={openMenu} />
+            </div>
           </section>
         )}
         {!nowPlaying && upcoming.length === 0 && <QueueEmptyState />}

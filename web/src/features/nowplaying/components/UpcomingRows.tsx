@@ -1,29 +1,36 @@
-// The Queue screen's upcoming songs: only the rows in view are drawn (a queue of hundreds drawn
-// whole, and drawn again at every song change, held the page for seconds), each row drawn
-// again only when its own song, place or state changes. Rows are dragged with the pointer or
-// moved from the keyboard (Space, the arrows, Space).
+// The upcoming songs of the Queue screen and the queue panel: only the rows in view are drawn (a
+// queue of hundreds drawn whole, and drawn again at every song change, held the page for
+// seconds), each row drawn again only when its own song, place or state changes. Rows are
+// dragged with the pointer or moved from the keyboard (Space, the arrows, Space).
 import { closestCenter, DndContext, PointerSensor, useSensor, useSensors, type DragEndEvent } from "@dnd-kit/core";
 import { SortableContext, useSortable, verticalListSortingStrategy } from "@dnd-kit/sortable";
 import { CSS } from "@dnd-kit/utilities";
-import { memo, useCallback, useMemo, useRef, type MouseEvent } from "react";
+import { memo, useCallback, useMemo, useRef, type ComponentType, type MouseEvent } from "react";
 import { cn, type ContextMenuItem } from "@/design";
 import { usePlayerStore, type QueueItem } from "@/features/player";
 import { TrackRow, VirtualTrackRows, type TrackRowContext } from "@/features/songs";
-import { reorderInstructions, useKeyboardReorder } from "./keyboardReorder";
-import { reorderUpcoming } from "./SortableQueue";
+import { reorderInstructions, reorderUpcoming, useKeyboardReorder } from "./keyboardReorder";
 
 export const queueContext: TrackRowContext = { type: "queue", id: null, label: "Queue" };
 
-type RequestMenu = (event: MouseEvent, items: ContextMenuItem[]) => void;
+export type RequestMenu = (event: MouseEvent, items: ContextMenuItem[]) => void;
 
-const UpcomingRow = memo(function UpcomingRow({ item, position, lifted, onRequestMenu }: { item: QueueItem; position: number; lifted: boolean; onRequestMenu: RequestMenu }) {
+/** Plays an upcoming song by its place in the queue when asked, not by the place it was drawn at. */
+export function playUpcoming(uid: string): void {
+  const player = usePlayerStore.getState();
+  const at = player.queue.findIndex((entry) => entry.uid === uid);
+  if (at >= 0) player.jumpToQueueIndex(at);
+}
+
+/** What a list's row is drawn from; its element with role "row" takes the focus. */
+export interface UpcomingRowProps<Menu> {
+  item: QueueItem;
+  position: number;
+  onMenu: Menu;
+}
+
+function SortableRow<Menu>({ item, position, lifted, onMenu, Row }: UpcomingRowProps<Menu> & { lifted: boolean; Row: ComponentType<UpcomingRowProps<Menu>> }) {
   const { listeners, setNodeRef, transform, transition, isDragging } = useSortable({ id: item.uid });
-  // Played by its place in the queue when asked, not by the place it was drawn at.
-  const play = useCallback(() => {
-    const player = usePlayerStore.getState();
-    const at = player.queue.findIndex((entry) => entry.uid === item.uid);
-    if (at >= 0) player.jumpToQueueIndex(at);
-  }, [item.uid]);
   return (
     <div
       ref={setNodeRef}
@@ -33,12 +40,20 @@ const UpcomingRow = memo(function UpcomingRow({ item, position, lifted, onReques
       {...listeners}
       className={cn("rounded-md", lifted && "bg-white/10 ring-2 ring-brandBright")}
     >
-      <TrackRow index={position + 1} track={item.track} variant="queue" albumTitle={item.track.albumTitle} playbackContext={queueContext} onPlay={play} onRequestMenu={onRequestMenu} />
+      <Row item={item} position={position} onMenu={onMenu} />
     </div>
   );
+}
+const MemoSortableRow = memo(SortableRow) as typeof SortableRow;
+
+/** The Queue screen's row: the library's song row. */
+export const UpcomingTrackRow = memo(function UpcomingTrackRow({ item, position, onMenu }: UpcomingRowProps<RequestMenu>) {
+  const play = useCallback(() => playUpcoming(item.uid), [item.uid]);
+  return <TrackRow index={position + 1} track={item.track} variant="queue" albumTitle={item.track.albumTitle} playbackContext={queueContext} onPlay={play} onRequestMenu={onMenu} />;
 });
 
-export function UpcomingRows({ items, onRequestMenu }: { items: readonly QueueItem[]; onRequestMenu: RequestMenu }) {
+/** `Row` draws one song (a component that stays the same between renders); `onMenu` goes to every row. */
+export function UpcomingRows<Menu>({ items, Row, onMenu }: { items: readonly QueueItem[]; Row: ComponentType<UpcomingRowProps<Menu>>; onMenu: Menu }) {
   const listRef = useRef<HTMLDivElement>(null);
   const sensors = useSensors(useSensor(PointerSensor, { activationConstraint: { distance: 4 } }));
   const onDragEnd = ({ active, over }: DragEndEvent) => {
@@ -64,9 +79,9 @@ export function UpcomingRows({ items, onRequestMenu }: { items: readonly QueueIt
   const renderRow = useCallback(
     (position: number) => {
       const item = items[position]!;
-      return <UpcomingRow item={item} position={position} lifted={item.uid === lifted} onRequestMenu={onRequestMenu} />;
+      return <MemoSortableRow item={item} position={position} lifted={item.uid === lifted} onMenu={onMenu} Row={Row} />;
     },
-    [items, lifted, onRequestMenu],
+    [items, lifted, onMenu, Row],
   );
   const rowKey = useCallback((position: number) => items[position]?.uid ?? String(position), [items]);
 

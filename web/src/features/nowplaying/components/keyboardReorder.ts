@@ -3,8 +3,18 @@
 // moves the song from where the queue holds it at that moment, so keys that come faster than
 // the list is drawn still move the lifted song, one place each.
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
+import { arrayMove } from "@dnd-kit/sortable";
 import { usePlayerStore } from "@/features/player";
-import { reorderUpcoming } from "./SortableQueue";
+
+/** Moves the upcoming item `activeUid` to where `overUid` is and hands the new order to the store. */
+export function reorderUpcoming(activeUid: string, overUid: string): void {
+  const player = usePlayerStore.getState();
+  const upcoming = player.queue.slice(player.queueIndex + 1);
+  const from = upcoming.findIndex((item) => item.uid === activeUid);
+  const to = upcoming.findIndex((item) => item.uid === overUid);
+  if (from < 0 || to < 0 || from === to) return;
+  player.setUpcomingQueue(arrayMove(upcoming, from, to));
+}
 
 /** The upcoming items' uids, as the store holds them now. */
 function upcomingUids(): string[] {

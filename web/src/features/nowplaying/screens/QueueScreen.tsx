@@ -5,7 +5,7 @@ import { useCallback, type CSSProperties, type MouseEvent } from "react";
 import { ContextMenu, EmptyState, useContextMenu, type ContextMenuItem } from "@/design";
 import { TrackListHeader, trackNumberWidth, TrackRow } from "@/features/songs";
 import { usePlayerStore } from "@/features/player";
-import { queueContext, UpcomingRows } from "../components/UpcomingRows";
+import { queueContext, UpcomingRows, UpcomingTrackRow } from "../components/UpcomingRows";
 import { useUpcomingItems } from "../components/queueTracks";
 
 export function QueueScreen() {
@@ -59,7 +59,7 @@ export function QueueScreen() {
         {upcoming.length > 0 && (
           <section aria-label="Next in queue" className="mt-8">
             <h2 className="mb-2 px-4 text-lg font-bold">Next in queue</h2>
-            <UpcomingRows items={upcoming} onRequestMenu={openMenu} />
+            <UpcomingRows items={upcoming} Row={UpcomingTrackRow} onMenu={openMenu} />
           </section>
         )}
       </div>
