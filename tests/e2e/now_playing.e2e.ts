@@ -88,7 +88,8 @@ describe("the now-playing views in the real host", () => {
       `const queue = ${JSON.stringify(queued)};
        const store = window.__tarvelloPlayer;
        store.getState().playTrack(queue.find((t) => t.id === ${JSON.stringify(songId)}), { contextTracks: queue, context: { type: "album", id: "alb-02", label: "Harbor Lights" } });
-       while (store.getState().repeatMode !== "track") store.getState().cycleRepeatMode();
+       for (let turn = 0; turn < 3 && store.getState().repeatMode !== "track"; turn += 1) store.getState().cycleRepeatMode();
+       if (store.getState().repeatMode !== "track") throw new Error("the repeat button's turns never reached repeating the song: " + store.getState().repeatMode);
        return null;`,
     );
     await untilInPage(target, `(() => { const s = window.__tarvelloPlayer.getState(); return s.nowPlaying?.id === ${JSON.stringify(songId)} && s.status === "playing" && s.progress > 0; })()`, "the song to play");

@@ -206,13 +206,15 @@ describe("content that does not fit", () => {
     const { page } = await world.session.open("/home", await signedInReplies(world.service.url));
     await page.setViewportSize({ width: 940, height: 600 });
     await page.getByTestId("library-sidebar").waitFor();
-    await page.evaluate((text) => {
-      const ui = (window as unknown as { __tarvelloUI: { getState(): { showError(message: string): void } } }).__tarvelloUI;
-      ui.getState().showError(text);
+    // Set in the store with no timer: an error toast goes by itself after five seconds, which a
+    // loaded machine can spend before the close button is reached.
+    await page.evaluate((message) => {
+      const ui = (window as unknown as { __tarvelloUI: { setState(state: object): void } }).__tarvelloUI;
+      ui.setState({ toast: { id: 1_000, message, variant: "error" } });
     }, "The service could not finish that change. ".repeat(60));
     const toast = page.getByRole("alert");
-    await toast.waitFor();
-    await page.waitForTimeout(400);
+    // Its entrance over.
+    await expect.poll(() => toast.evaluate((element) => getComputedStyle(element).opacity)).toBe("1");
     const box = (await toast.boundingBox())!;
     expect(box.y).toBeGreaterThanOrEqual(0);
     expect(box.y + box.height).toBeLessThanOrEqual(600);

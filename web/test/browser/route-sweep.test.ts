@@ -203,34 +203,31 @@ async function step<T>(page: Page | null, variant: Variant, where: string, body:
  * (`reads: false`) it does not wait for reads, which wait for the connection. The screen is
  * looked at again after the quiet moment: right after a move the page may still show the screen
  * before, fully loaded, and the new one's skeleton can then stand still while its code arrives.
+ * A screen that has not finished loading by `settleMs` is checked as it is, with a warning that
+ * says what it still waited for: its screenshot shows it.
  */
 async function settle(page: Page, { reads = true } = {}): Promise<void> {
   const deadline = Date.now() + settleMs;
-  for (;;) {
+  while (Date.now() < deadline) {
     const loaded = await page
       .waitForFunction(screenLoaded, reads, { timeout: Math.max(1, deadline - Date.now()), polling: 50 })
       .then(
         () => true,
         () => false,
       );
-    if (!loaded) {
-      // Checked as it is: a screen that never finishes loading shows in its screenshot.
-      console.warn(
-        `the route sweep checked ${page.url()} before it had finished loading: ${await page.evaluate(() => {
-          const client = (window as unknown as { __tarvelloQueryClient?: { getQueryCache(): { getAll(): { queryKey: unknown; state: { fetchStatus: string } }[] } } })
-            .__tarvelloQueryClient;
-          const fetching = (client?.getQueryCache().getAll() ?? []).filter((query) => query.state.fetchStatus === "fetching").map((query) => JSON.stringify(query.queryKey));
-          const loading = document.querySelectorAll('[aria-busy="true"][data-skeleton], [aria-label="Loading"]').length;
-          const images = Array.from(document.images).filter((image) => !image.complete).map((image) => image.src.slice(-40));
-          return `reads ${fetching.join(", ") || "none"}; ${loading} loading; images ${images.join(", ") || "none"}`;
-        })}`,
-      );
-      await quiet(page);
-      return;
-    }
     await quiet(page);
-    if (await page.evaluate(screenLoaded, reads)) return;
+    if (loaded && (await page.evaluate(screenLoaded, reads))) return;
   }
+  console.warn(
+    `the route sweep checked ${page.url()} before it had finished loading: ${await page.evaluate(() => {
+      const client = (window as unknown as { __tarvelloQueryClient?: { getQueryCache(): { getAll(): { queryKey: unknown; state: { fetchStatus: string } }[] } } })
+        .__tarvelloQueryClient;
+      const fetching = (client?.getQueryCache().getAll() ?? []).filter((query) => query.state.fetchStatus === "fetching").map((query) => JSON.stringify(query.queryKey));
+      const loading = document.querySelectorAll('[aria-busy="true"][data-skeleton], [aria-label="Loading"]').length;
+      const images = Array.from(document.images).filter((image) => !image.complete).map((image) => image.src.slice(-40));
+      return `reads ${fetching.join(", ") || "none"}; ${loading} loading; images ${images.join(", ") || "none"}`;
+    })}`,
+  );
 }
 
 /** Waits for a moment without changes to the document. */
@@ -387,6 +384,9 @@ async function sweepStates(page: Page, variant: Variant, token: string): Promise
     await settle(page);
     findings.push(...(await inspectScreen(page, variant, "/home", "full-screen player")));
     await page.evaluate(() => (window as unknown as { __tarvelloPlayer: PlayerHook }).__tarvelloPlayer.setState({ isFullScreen: false }));
+    // It slides away before it is gone: until then it lies over the side bar the next step
+    // right-clicks, and takes the click.
+    await page.getByRole("dialog", { name: "Now playing" }).waitFor({ state: "detached" });
   });
 
   // The delete dialogs, opened from the side bar over the song list: cards of their own.

@@ -1,6 +1,7 @@
 // What the screens paint, read back from Chromium's own pixels: text that must stand out from
 // the surface under it in either theme, and boxes that must have room at the smallest and a
 // large window.
+import { writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import type { Locator, Page } from "playwright-core";
@@ -26,6 +27,27 @@ const recordCanvasText = `
 
 let lastToken = "";
 
+// The page's timers and animation frames, held while `__holdTimers(true)` is in force: what
+// comes due meanwhile runs once they are let go. Playwright's own clock would do it too, but it
+// is installed for the whole browser, where it carries one page's paused time into the next.
+const holdTimers = `
+  let held = false;
+  const due = [];
+  const later = (callback) => function (...args) {
+    if (held) due.push(() => callback.apply(this, args));
+    else callback.apply(this, args);
+  };
+  for (const name of ["setTimeout", "setInterval", "requestAnimationFrame"]) {
+    const original = window[name].bind(window);
+    window[name] = (callback, ...rest) => original(typeof callback === "function" ? later(callback) : callback, ...rest);
+  }
+  window.__holdTimers = (hold) => {
+    held = hold;
+    if (!hold) for (const run of due.splice(0)) run();
+  };
+`;
+
+/** Opens the route signed in as the test listener, in the theme and window size. */
 async function open(route: string, { theme, width, height }: { theme: Theme; width: number; height: number }): Promise<Page> {
   const replies = await signedInReplies(world.service.url);
   lastToken = String((replies.auth_access_token as { value: unknown }).value);
@@ -33,6 +55,7 @@ async function open(route: string, { theme, width, height }: { theme: Theme; wid
     await fresh.setViewportSize({ width, height });
     await fresh.emulateMedia({ reducedMotion: "reduce", colorScheme: theme });
     await fresh.addInitScript({ content: recordCanvasText });
+    await fresh.addInitScript({ content: holdTimers });
     // The account's appearance, newer than anything the page keeps: the theme asked for wins.
     await fresh.route("**/api/v1/account/personalization", (route) =>
       route.request().method() === "GET"
@@ -332,39 +355,70 @@ async function textBoxes(root: Locator): Promise<{ text: string; x: number; y: n
   });
 }
 
+// How many times the probe below takes its shots before it gives up on a surface that will not
+// hold still, and says what it saw.
+const probeTries = 4;
+
+type Box = { x: number; y: number; width: number; height: number };
+
 /**
  * The inside of a surface, drawn once over a page made all black and once over a page made all
  * white (every element but the surface and what it holds): an opaque surface looks the same.
- * Answers the largest difference of a colour channel between the two. Taken again when the
- * surface moved meanwhile (a menu that opens upwards grows from its foot as its rows arrive).
+ * Answers the largest difference of a colour channel between the two. The page's timers are
+ * held for the shots (`holdTimers`), so nothing the page times (a clock, a list refreshed every
+ * second, a scripted fade) draws anew between them; they are taken again when the surface moved
+ * or changed meanwhile (a menu that opens upwards grows from its foot as its rows arrive), at
+ * most `probeTries` times.
  */
-async function showsThrough(page: Page, surface: Locator): Promise<number> {
+async function showsThrough(page: Page, surface: Locator, name: string): Promise<number> {
   await surface.evaluate((element) => element.setAttribute("data-probed-surface", ""));
-  const drawnOver = async (colour: string, inside: { x: number; y: number; width: number; height: number }) => {
+  const drawnOver = async (colour: string, inside: Box) => {
     const style = await page.addStyleTag({ content: `body, body *:not([data-probed-surface], [data-probed-surface] *) { background: ${colour} !important; }` });
-    const { data } = PNG.sync.read(await page.screenshot({ clip: inside, animations: "disabled" }));
+    const png = await page.screenshot({ clip: inside, animations: "disabled" });
     await style.evaluate((element) => element.parentNode?.removeChild(element));
-    return data;
+    return png;
   };
-  const mostApart = (one: Buffer, other: Buffer) => {
+  /** The largest difference of a colour channel, and where the first pixel that differs lies. */
+  const apart = (one: Buffer, other: Buffer) => {
+    const [{ data: a, width }, { data: b }] = [PNG.sync.read(one), PNG.sync.read(other)];
     let most = 0;
-    for (let i = 0; i < one.length; i += 4) {
-      for (let channel = 0; channel < 3; channel += 1) most = Math.max(most, Math.abs(one[i + channel]! - other[i + channel]!));
+    let first = -1;
+    for (let i = 0; i < a.length; i += 4) {
+      for (let channel = 0; channel < 3; channel += 1) {
+        const difference = Math.abs(a[i + channel]! - b[i + channel]!);
+        if (difference > 1 && first < 0) first = i / 4;
+        most = Math.max(most, difference);
+      }
     }
-    return most;
+    return { most, at: first < 0 ? null : { x: first % width, y: Math.floor(first / width) } };
   };
-  for (;;) {
-    const box = await boxOf(surface);
-    const inside = { x: box.x + 12, y: box.y + 12, width: box.width - 24, height: box.height - 24 };
-    const overBlack = await drawnOver("#000", inside);
-    const overWhite = await drawnOver("#fff", inside);
-    // A surface that moved, or changed what it shows (a list that came in, a clock that
-    // ticked), between the shots says nothing of what shows through it: look again.
-    if (JSON.stringify(await boxOf(surface)) !== JSON.stringify(box)) continue;
-    if (mostApart(overBlack, await drawnOver("#000", inside)) > 1) continue;
-    await surface.evaluate((element) => element.removeAttribute("data-probed-surface"));
-    return mostApart(overBlack, overWhite);
+  const seen: string[] = [];
+  for (let attempt = 1; attempt <= probeTries; attempt += 1) {
+    await page.evaluate(() => (window as unknown as { __holdTimers(hold: boolean): void }).__holdTimers(true));
+    try {
+      const box = await boxOf(surface);
+      const inside = { x: box.x + 12, y: box.y + 12, width: box.width - 24, height: box.height - 24 };
+      const overBlack = await drawnOver("#000", inside);
+      const overWhite = await drawnOver("#fff", inside);
+      const boxAfter = await boxOf(surface);
+      if (JSON.stringify(boxAfter) !== JSON.stringify(box)) {
+        seen.push(`it moved from ${JSON.stringify(box)} to ${JSON.stringify(boxAfter)}`);
+        continue;
+      }
+      const again = apart(overBlack, await drawnOver("#000", inside));
+      if (again.at) {
+        const file = shot(`unsteady-${name.replace(/\W+/g, "-")}-${attempt}`);
+        await writeFile(file, overBlack);
+        seen.push(`two shots over black differed by ${again.most} at (${again.at.x}, ${again.at.y}) of its inside ${JSON.stringify(inside)} (the first: ${file})`);
+        continue;
+      }
+      await surface.evaluate((element) => element.removeAttribute("data-probed-surface"));
+      return apart(overBlack, overWhite).most;
+    } finally {
+      await page.evaluate(() => (window as unknown as { __holdTimers(hold: boolean): void }).__holdTimers(false));
+    }
   }
+  throw new Error(`${name} did not hold still for its shots in ${probeTries} tries: ${seen.join("; ")}`);
 }
 
 type UIHook = { setState(state: object): void };
@@ -394,7 +448,7 @@ describe("surfaces over the page", { timeout: 300_000 }, () => {
       for (const { text, ...box } of texts) {
         expect.soft(await paintedContrast(page, box), `"${text}" in "${name}"`).toBeGreaterThanOrEqual(4.5);
       }
-      expect.soft(await showsThrough(page, dialog), `the dialog "${name}"`).toBeLessThanOrEqual(1);
+      expect.soft(await showsThrough(page, dialog, `the dialog "${name}"`), `the dialog "${name}"`).toBeLessThanOrEqual(1);
       await page.screenshot({ path: shot(`dialog-${name.replace(/\W+/g, "-")}-${theme}`), animations: "disabled" });
       await page.keyboard.press("Escape");
       await expect.poll(() => dialog.count()).toBe(0);
@@ -432,17 +486,24 @@ describe("surfaces over the page", { timeout: 300_000 }, () => {
         "the device picker",
         async () => {
           await page.getByRole("button", { name: "Connect to a device" }).first().click();
-          return page.getByRole("menu", { name: "Devices" });
+          const menu = page.getByRole("menu", { name: "Devices" });
+          await expect.poll(() => menu.evaluate((element) => getComputedStyle(element).opacity)).toBe("1");
+          return menu;
         },
         () => page.keyboard.press("Escape"),
       ],
       [
         "a toast",
         async () => {
-          // Set in the store with no timer to take it away while it is looked at.
-          await page.evaluate(() =>
-            (window as unknown as { __tarvelloUI: UIHook }).__tarvelloUI.setState({ toast: { id: 1_000, message: "Added to Liked Songs, a toast long enough to test", variant: "success" } }),
-          );
+          // Set in the store with no timer to take it away while it is looked at, its message
+          // ticking ten times a second as a clock does: the probe holds it still for its shots.
+          await page.evaluate(() => {
+            const ui = (window as unknown as { __tarvelloUI: UIHook }).__tarvelloUI;
+            let tick = 0;
+            const show = () => ui.setState({ toast: { id: 1_000, message: `Added to Liked Songs, a toast long enough to test (${(tick += 1)})`, variant: "success" } });
+            show();
+            window.setInterval(show, 100);
+          });
           const toast = page.getByRole("status").filter({ hasText: "Added to Liked Songs" });
           await expect.poll(() => toast.evaluate((element) => getComputedStyle(element).opacity)).toBe("1");
           return toast;
@@ -453,7 +514,7 @@ describe("surfaces over the page", { timeout: 300_000 }, () => {
     for (const [name, show, hide] of surfaces) {
       const surface = await show();
       await surface.waitFor();
-      expect.soft(await showsThrough(page, surface), name).toBeLessThanOrEqual(1);
+      expect.soft(await showsThrough(page, surface, name), name).toBeLessThanOrEqual(1);
       for (const { text, ...box } of await textBoxes(surface)) {
         expect.soft(await paintedContrast(page, box), `"${text}" in ${name}`).toBeGreaterThanOrEqual(4.5);
       }
