@@ -32,7 +32,9 @@ const shots = shotsFolder("now-playing");
 const bar = 'footer[aria-label="Playback controls"]';
 const view = '[role="dialog"][aria-label="Now playing"]';
 const lyricLines = `${view} [role="region"][aria-label="Lyrics"] button`;
-const upcomingRows = `${view} aside[aria-label="Queue"] ul[aria-label="Next in queue"] > li`;
+const upcomingRows = `${view} aside[aria-label="Queue"] [role="grid"][aria-label="Next in queue"] [role="row"]`;
+/** The upcoming song at `position` (from 0) of the queue panel's list, which draws only the rows near its view. */
+const upcomingRow = (position: number) => `${view} aside[aria-label="Queue"] [role="grid"][aria-label="Next in queue"] [data-row-position="${position}"] [role="row"]`;
 const sidePanel = 'aside[aria-label="Now Playing View"]';
 
 interface TrackView {
@@ -136,7 +138,7 @@ describe("the now-playing views in the real host", () => {
    * would move it from the same place again.
    */
   const dragKey = async (key: string) => {
-    const said = `[...document.querySelectorAll('[id^="DndLiveRegion"]')].map((region) => region.textContent).join("|")`;
+    const said = `document.querySelector(${JSON.stringify(`${queuePanel} [aria-live="assertive"]`)})?.textContent ?? ""`;
     const before = await inPage<string>(client, `return ${said};`);
     await press(client, key);
     await untilInPage(client, `${said} !== ${JSON.stringify(before)}`, `the drag to take ${key}`);
@@ -224,14 +226,14 @@ describe("the now-playing views in the real host", () => {
     const start = await upcomingIds();
 
     // By keys: Space lifts the focused third item, the arrows move it to the top, Space drops it.
-    await inPage(client, `document.querySelector(${JSON.stringify(`${upcomingRows}:nth-child(3)`)}).focus(); return null;`);
+    await inPage(client, `document.querySelector(${JSON.stringify(upcomingRow(2))}).focus(); return null;`);
     for (const key of ["space", "Up", "Up", "space"]) await dragKey(key);
     await pollPage(client, "the item moved by keys to come next", `const s = window.__tarvelloPlayer.getState(); return s.queue[s.queueIndex + 1]?.track.id === ${JSON.stringify(start[2])};`);
     assert.deepEqual(await upcomingIds(), [start[2], start[0], start[1], ...start.slice(3)]);
 
     // Removing an item keeps the song playing.
     const removed = queued.find((track) => track.id === start[1])!;
-    await inPage(client, `document.querySelector(${JSON.stringify(`${upcomingRows}:nth-child(3)`)}).focus(); return null;`);
+    await inPage(client, `document.querySelector(${JSON.stringify(upcomingRow(2))}).focus(); return null;`);
     await click(client, `${view} aside[aria-label="Queue"] button[aria-label=${JSON.stringify(`Remove ${removed.title} from queue`)}]`);
     await pollPage(client, "the removal", `return !window.__tarvelloPlayer.getState().queue.some((item) => item.track.id === ${JSON.stringify(start[1])});`);
     assert.deepEqual(await upcomingIds(), [start[2], start[0], ...start.slice(3)]);
@@ -240,7 +242,7 @@ describe("the now-playing views in the real host", () => {
 
     // Playing an upcoming item plays it now.
     const chosen = queued.find((track) => track.id === start[2])!;
-    await inPage(client, `document.querySelector(${JSON.stringify(`${upcomingRows}:nth-child(1)`)}).focus(); return null;`);
+    await inPage(client, `document.querySelector(${JSON.stringify(upcomingRow(0))}).focus(); return null;`);
     await click(client, `${view} aside[aria-label="Queue"] button[aria-label=${JSON.stringify(`Play ${chosen.title}`)}]`);
     const playing = (await pollPage(
       client,
