@@ -107,8 +107,13 @@ export { activeJamQuery } from "./queries";
 export {
   accountRecordKeys,
   computerRecordKeys,
+  hasKeptRecords,
   isAccountRecord,
-  onAccountRecordsRemoved,
+  keptAccountsKey,
+  localAccountKey,
+  nextAccountKey,
+  openAccountRecords,
   perAccountRecordKeys,
-  removeAccountRecords,
+  requestAccountRecords,
+  switchAccountRecords,
 } from "./keptRecords";

@@ -1,8 +1,8 @@
 import { beforeAll, describe, expect, it, vi } from "vitest";
-import { libraryCacheKey, startupCacheKey } from "@/api";
+import { hasKeptRecords, libraryCacheKey, openAccountRecords, requestAccountRecords, startupCacheKey } from "@/api";
 import { appearanceStorageKey } from "@/design/appearance";
 import { applyLocalAccount, localAccountKey } from "@/features/auth";
-import { searchHistoryKey, searchHistoryStore } from "@/features/browse/searchHistoryStore";
+import { searchHistoryKey } from "@/features/browse/searchHistoryStore";
 import { offlineIndexKey, otherAccountsIndexKey } from "@/features/offline/offlineIndex";
 import { audioEffectsStorageKey } from "@/features/player/audioEffectsStore";
 import { miniWindowKey } from "@/features/player/miniPlayerState";
@@ -11,7 +11,7 @@ import { installationIdKey } from "@/features/player/realtime/connection";
 import { desktopDeviceKey } from "./deviceId";
 
 // Every record the page keeps in local storage, by the key its owner writes it under, and
-// whether it stays on this computer when another account signs in after the listener.
+// whether the next account sees it when another account signs in after the listener.
 const records: [record: string, key: string, staysForAda: boolean][] = [
   ["appearance", appearanceStorageKey, false],
   ["audio effects", audioEffectsStorageKey, false],
@@ -33,27 +33,52 @@ const records: [record: string, key: string, staysForAda: boolean][] = [
   ["other accounts' offline indexes", otherAccountsIndexKey, true],
 ];
 
-describe("another account signing in on this computer", () => {
-  // The page's storage as Ada finds it; each case empties the real storage after it runs.
-  const left = new Map<string, string | null>();
-  let recentSearches: string[] = [];
+// The switch as the page makes it: the sign-in of another account asks for it and reloads, and
+// the page load after makes it before any store reads a record.
+function signInAfterReload(account: string) {
+  const reload = vi.fn();
+  applyLocalAccount(account, localStorage, reload);
+  expect(reload).toHaveBeenCalledTimes(1);
+  openAccountRecords(localStorage);
+}
 
-  beforeAll(() => {
+const snapshot = () => new Map(records.map(([, key]) => [key, localStorage.getItem(key)]));
+
+describe("another account signing in on this computer", () => {
+  // The page's storage as Ada finds it, then as the listener finds it again after Ada.
+  let forAda = new Map<string, string | null>();
+  let backForTheListener = new Map<string, string | null>();
+  let owners = {};
+
+  beforeAll(async () => {
+    localStorage.clear();
     for (const [, key] of records) localStorage.setItem(key, JSON.stringify({ of: "listener" }));
     localStorage.setItem(localAccountKey, "listener");
-    searchHistoryStore.getState().addRecent("Harbor secret");
-    searchHistoryStore.getState().addRecent("Juniper");
-    applyLocalAccount("ada", localStorage, vi.fn());
-    for (const key of [...records.map(([, key]) => key), localAccountKey]) left.set(key, localStorage.getItem(key));
-    recentSearches = searchHistoryStore.getState().recent;
+    signInAfterReload("ada");
+    forAda = snapshot();
+    localStorage.setItem(queueKey, JSON.stringify({ of: "ada" }));
+    // Ada's Log out, and the listener's sign-in on the sign-in screen it leaves.
+    requestAccountRecords(null, localStorage);
+    openAccountRecords(localStorage);
+    vi.resetModules();
+    const fresh = await import("@/features/auth");
+    const reload = vi.fn();
+    fresh.applyLocalAccount("listener", localStorage, reload);
+    expect(reload).toHaveBeenCalledTimes(1);
+    openAccountRecords(localStorage);
+    backForTheListener = snapshot();
+    owners = { recorded: localStorage.getItem(localAccountKey), ada: hasKeptRecords("ada", localStorage), listener: hasKeptRecords("listener", localStorage) };
   });
 
-  it.each(records)("%s (%s): kept %s", (_, key, staysForAda) => {
-    expect(left.get(key) !== null).toBe(staysForAda);
+  it.each(records)("%s (%s): seen by Ada %s", (_, key, staysForAda) => {
+    expect(forAda.get(key) !== null).toBe(staysForAda);
   });
 
-  it("records the new account and leaves no recent search of the previous one in memory either", () => {
-    expect(left.get(localAccountKey)).toBe("ada");
-    expect(recentSearches).toEqual([]);
+  it.each(records.filter(([, , staysForAda]) => !staysForAda))("%s (%s): the listener's again at its next sign-in", (_, key) => {
+    expect(backForTheListener.get(key)).toBe(JSON.stringify({ of: "listener" }));
+  });
+
+  it("records whose the records are, and keeps Ada's own for her next sign-in", () => {
+    expect(owners).toEqual({ recorded: "listener", ada: true, listener: false });
   });
 });
