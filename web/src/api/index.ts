@@ -117,3 +117,4 @@ export {
   requestAccountRecords,
   switchAccountRecords,
 } from "./keptRecords";
+export { sendChange, settleChanges, takeUnansweredChanges, unansweredChangesMessage, unansweredChangesKey } from "./pageChanges";

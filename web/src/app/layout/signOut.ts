@@ -1,8 +1,15 @@
-import { requestAccountRecords } from "@/api";
+import { defaultTimeoutMs, requestAccountRecords, settleChanges } from "@/api";
 import { loginPath } from "@/config/routes";
 import { authLogout, notifyAuthChanged } from "@/features/auth";
 import { unsubscribeWebPush } from "@/features/notify";
 import { clearPresence } from "@/features/social";
+
+/**
+ * The longest a Log out waits for the user's changes to be answered: as long as the page waits
+ * for any answer. One still unanswered then stays noted in the account's records, and is told at
+ * the account's next sign-in.
+ */
+export const logOutChangesWaitMs = defaultTimeoutMs;
 
 /** Ends the session on the host; the authentication provider then shows the sign-in screens. */
 export async function signOut(): Promise<void> {
@@ -22,12 +29,21 @@ function leaveForSignIn(): void {
 }
 
 /**
- * The account menu's "Log out": presence and push are withdrawn, then the session ends and the
- * page starts again on the sign-in screen, holding nothing of the account.
+ * The Log out before the page leaves: the user's changes on their way are answered first (for a
+ * while), then presence and push are withdrawn and the session ends.
  */
-export async function logOut(): Promise<void> {
+export async function endSession(): Promise<void> {
+  await settleChanges(logOutChangesWaitMs);
   await clearPresence();
   await unsubscribeWebPush().catch(() => undefined);
   await signOut();
+}
+
+/**
+ * The account menu's "Log out": the session ends, then the page starts again on the sign-in
+ * screen, holding nothing of the account.
+ */
+export async function logOut(): Promise<void> {
+  await endSession();
   leaveForSignIn();
 }
