@@ -36,7 +36,20 @@ export const computerRecordKeys: ReadonlySet<string> = new Set([
  * Records that keep each account's part apart themselves, so that a part waits for its own
  * account's next sign-in (the offline index and the other accounts' indexes beside it).
  */
-export const perAccountRecordKeys: ReadonlySet<string> = new Set(["tarvello:offline:v1", "tarvello:offline:v1:accounts"]);
+export const perAccountRecordKeys: ReadonlySet<string> = new Set(["tarvello:offline:v1", "tarvello:offline:v1:accounts", "tarvello:offline:v1:unowned"]);
+
+// The offline index keeps each account's index apart by the id stored in it; one stored before
+// indexes had owners is the account's whose records stand beside it, and is marked as its own
+// before another account's records take their place.
+function markUnownedIndex(owner: string, storage: Storage): void {
+  try {
+    const stored: unknown = JSON.parse(storage.getItem("tarvello:offline:v1") ?? "null");
+    if (typeof stored !== "object" || stored === null || Array.isArray(stored) || "account" in stored) return;
+    storage.setItem("tarvello:offline:v1", JSON.stringify({ ...stored, account: owner }));
+  } catch {
+    // Not JSON: nobody's index.
+  }
+}
 
 /** Whether the record under `key` belongs to the account that wrote it. */
 export function isAccountRecord(key: string): boolean {
@@ -85,6 +98,7 @@ export function hasKeptRecords(account: string, storage: Storage): boolean {
 export function switchAccountRecords(account: string | null, storage: Storage): void {
   const kept = keptAccounts(storage);
   const owner = storage.getItem(localAccountKey);
+  if (owner !== null && owner !== account) markUnownedIndex(owner, storage);
   const leaving = Object.create(null) as Record<string, string>;
   for (const key of accountRecordKeys(storage)) {
     const value = storage.getItem(key);

@@ -3,7 +3,7 @@ import { hasKeptRecords, libraryCacheKey, openAccountRecords, requestAccountReco
 import { appearanceStorageKey } from "@/design/appearance";
 import { applyLocalAccount, localAccountKey } from "@/features/auth";
 import { searchHistoryKey } from "@/features/browse/searchHistoryStore";
-import { offlineIndexKey, otherAccountsIndexKey } from "@/features/offline/offlineIndex";
+import { normalizeOfflineIndex, offlineIndexKey, otherAccountsIndexKey, readOfflineIndex, unownedIndexKey } from "@/features/offline/offlineIndex";
 import { audioEffectsStorageKey } from "@/features/player/audioEffectsStore";
 import { miniWindowKey } from "@/features/player/miniPlayerState";
 import { progressKey, queueIndexKey, queueKey } from "@/features/player/playerTransitions";
@@ -31,6 +31,7 @@ const records: [record: string, key: string, staysForAda: boolean][] = [
   // at the listener's next sign-in.
   ["offline index", offlineIndexKey, true],
   ["other accounts' offline indexes", otherAccountsIndexKey, true],
+  ["an offline index waiting for an owner", unownedIndexKey, true],
 ];
 
 // The switch as the page makes it: the sign-in of another account asks for it and reloads, and
@@ -80,5 +81,22 @@ describe("another account signing in on this computer", () => {
 
   it("records whose the records are, and keeps Ada's own for her next sign-in", () => {
     expect(owners).toEqual({ recorded: "listener", ada: true, listener: false });
+  });
+});
+
+describe("an offline index stored without its account, at another account's sign-in", () => {
+  it("stays the account's whose records stood beside it, not the one recorded as the next page loads", async () => {
+    localStorage.clear();
+    const track = { id: "harbor", title: "Harbor", durationMs: 1000, artists: [], isExplicit: false };
+    localStorage.setItem(offlineIndexKey, JSON.stringify({ version: 1, tracks: { harbor: { track, state: "done", pins: ["track"] } }, collections: {} }));
+    localStorage.setItem(localAccountKey, "listener");
+    vi.resetModules();
+    const fresh = await import("@/features/auth");
+    fresh.applyLocalAccount("ada", localStorage, vi.fn());
+    openAccountRecords(localStorage);
+    // The account recorded as Ada's page loads is hers; the index still is not.
+    const recorded = localStorage.getItem(localAccountKey);
+    const songs = (account: string) => Object.keys(normalizeOfflineIndex(readOfflineIndex(account, recorded)).tracks);
+    expect({ ada: songs("ada"), listener: songs("listener") }).toEqual({ ada: [], listener: ["harbor"] });
   });
 });
