@@ -1,6 +1,6 @@
 import { defaultTimeoutMs, requestAccountRecords, settleChanges } from "@/api";
 import { loginPath } from "@/config/routes";
-import { authLogout, notifyAuthChanged } from "@/features/auth";
+import { authLogout } from "@/features/auth";
 import { unsubscribeWebPush } from "@/features/notify";
 import { clearPresence } from "@/features/social";
 
@@ -10,12 +10,6 @@ import { clearPresence } from "@/features/social";
  * the account's next sign-in.
  */
 export const logOutChangesWaitMs = defaultTimeoutMs;
-
-/** Ends the session on the host; the authentication provider then shows the sign-in screens. */
-export async function signOut(): Promise<void> {
-  await authLogout().catch(() => undefined);
-  notifyAuthChanged();
-}
 
 function leaveForSignIn(): void {
   // The account's records are set aside as the next page load starts; the reload also leaves
@@ -30,13 +24,14 @@ function leaveForSignIn(): void {
 
 /**
  * The Log out before the page leaves: the user's changes on their way are answered first (for a
- * while), then presence and push are withdrawn and the session ends.
+ * while), then presence and push are withdrawn and the session ends on the host. The page that
+ * follows shows the sign-in screens.
  */
 export async function endSession(): Promise<void> {
   await settleChanges(logOutChangesWaitMs);
   await clearPresence();
   await unsubscribeWebPush().catch(() => undefined);
-  await signOut();
+  await authLogout().catch(() => undefined);
 }
 
 /**
