@@ -41,12 +41,16 @@ describe("applyLocalAccount", () => {
     expect(remaining()).toEqual(allKeys);
     expect(localStorage.getItem(nextAccountKey)).toBe("user-b");
     expect(reload).toHaveBeenCalledTimes(1);
+    // The page saves the queue it holds in memory as it goes: still the previous account's.
+    localStorage.setItem("tarvello:queue", "saved as the page left");
 
     openAccountRecords(localStorage);
     expect(remaining()).toEqual([]);
     expect(localStorage.getItem("tarvello:local-account")).toBe("user-b");
     expect(localStorage.getItem(nextAccountKey)).toBeNull();
-    expect(Object.keys(JSON.parse(localStorage.getItem(keptAccountsKey) ?? "{}") as object)).toEqual(["user-a"]);
+    const kept = JSON.parse(localStorage.getItem(keptAccountsKey) ?? "{}") as Record<string, Record<string, string>>;
+    expect(Object.keys(kept)).toEqual(["user-a"]);
+    expect(kept["user-a"]["tarvello:queue"]).toBe("saved as the page left");
   });
 
   it("reloads into an account's kept records at its sign-in after a Log out", async () => {
