@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { sendChange, unansweredChangesKey } from "@/api";
+import { apiFailure, sendChange, unansweredChangesKey } from "@/api";
 import { createFakeBridge } from "@/testing/bridge";
 import { endSession, logOutChangesWaitMs } from "./signOut";
 
@@ -25,13 +25,22 @@ describe("Log out with the user's changes on their way", () => {
     { name: "nothing on its way: at once", changes: [] as string[], answeredAfterMs: 0, endsAfterMs: 0, left: [] as string[] },
     { name: "a follow and a rename answered 6 s after Save: once they are answered", changes: ["a follow", "a playlist's new name"], answeredAfterMs: 6000, endsAfterMs: 6000, left: [] },
     {
+      // The page's own time-out gives up on the answer as the wait ends: whether it was saved is not known.
+      name: "a follow given up on by the page's time-out: noted for the account",
+      changes: ["a follow"],
+      answeredAfterMs: logOutChangesWaitMs - 1,
+      timesOut: true,
+      endsAfterMs: logOutChangesWaitMs - 1,
+      left: ["a follow"],
+    },
+    {
       name: "a follow and a rename held 25 s: at the end of the wait, noted for the account",
       changes: ["a follow", "a playlist's new name"],
       answeredAfterMs: 25_000,
       endsAfterMs: logOutChangesWaitMs,
       left: ["a follow", "a playlist's new name"],
     },
-  ])("$name", async ({ changes, answeredAfterMs, endsAfterMs, left }) => {
+  ])("$name", async ({ changes, answeredAfterMs, endsAfterMs, left, timesOut = false }) => {
     vi.useFakeTimers();
     const start = Date.now();
     let ended: { afterMs: number; noted: string[] } | null = null;
@@ -41,7 +50,8 @@ describe("Log out with the user's changes on their way", () => {
         return null;
       },
     });
-    for (const what of changes) void sendChange(what, () => new Promise<void>((resolve) => setTimeout(resolve, answeredAfterMs)));
+    const answer = timesOut ? { ok: false, failure: apiFailure("network", "Request timed out.") } : { ok: true, value: null };
+    for (const what of changes) void sendChange(what, () => new Promise((resolve) => setTimeout(() => resolve(answer), answeredAfterMs)));
     const done = endSession();
     await vi.advanceTimersByTimeAsync(30_000);
     await done;
