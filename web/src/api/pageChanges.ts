@@ -54,17 +54,14 @@ function writeNotes(storage: Storage, notes: ChangeNote[]): void {
   }
 }
 
-// Once the page is leaving (a quit hides it first, a Log out waits for the changes), a change
-// whose answer never came (the page's own time-out, a cut connection) may or may not have reached
-// the service: its note stays. Before that, the screen that made the change says it failed.
-let leaving = false;
-if (typeof window !== "undefined") window.addEventListener("pagehide", () => (leaving = true));
-
+// A change whose answer never came (the page's own time-out, a cut connection, a page that left)
+// may or may not have reached the service: its note stays, though the screen that made it may
+// already have said it failed.
 /** Whether `result` is the page's client giving up on an answer (no word from the service). */
 function unanswered(result: unknown): boolean {
   if (typeof result !== "object" || result === null || !("ok" in result) || result.ok !== false || !("failure" in result)) return false;
-  const failure = result.failure as { httpStatus?: unknown } | null;
-  return failure?.httpStatus === null;
+  const failure = result.failure as { code?: unknown } | null;
+  return failure?.code === "network" || failure?.code === "aborted";
 }
 
 /** Sends the change `what` through `send`, noted until it is answered. */
@@ -80,7 +77,7 @@ export async function sendChange<T>(what: string, send: () => Promise<T>, storag
     return result;
   } finally {
     running.delete(id);
-    if (storage && (answer || !leaving)) writeNotes(storage, readNotes(storage).filter((note) => note.id !== id));
+    if (storage && answer) writeNotes(storage, readNotes(storage).filter((note) => note.id !== id));
     for (const listener of [...settledListeners]) listener();
   }
 }
@@ -90,7 +87,6 @@ export async function sendChange<T>(what: string, send: () => Promise<T>, storag
  * what is still unanswered then (its notes stay for the account's next sign-in).
  */
 export function settleChanges(limitMs: number): Promise<string[]> {
-  leaving = true;
   return new Promise((resolve) => {
     const finish = () => {
       clearTimeout(timer);
