@@ -7,6 +7,7 @@ import { mkdir } from "node:fs/promises";
 import path from "node:path";
 import { it } from "node:test";
 import { accounts, click, describeWithClient, drag, imageStats, openPage, pollPage, press, reloadPage, signIn, type } from "./harness/index.ts";
+import { toneSong } from "./harness/audio.ts";
 import { delay } from "./harness/processes.ts";
 
 const newcomer = { email: "newcomer@tarvello.test", password: "Newcomer-Pass-2024" };
@@ -150,6 +151,63 @@ describeWithClient("onboarding and the account screen", { launch: { keyring: tru
     await evaluate(`[...document.querySelectorAll('[role="menuitem"]')].find((item) => item.textContent.trim() === "Log out").click(); return null;`);
     await signInThroughTheForm(listener);
     await waitFor("the listener did not reach the home screen", atHome);
+  });
+
+  it("keeps each account's things its own along the account menu's Log out and the sign-in form, and hands them back", async () => {
+    await asTheListener();
+    // The listener's recent searches and a sort, as their stores keep them, read as the page loads.
+    await evaluate(`
+      localStorage.setItem("tarvello-search-history", JSON.stringify({ state: { recent: ["Harbor secret"] }, version: 0 }));
+      localStorage.setItem("liked-sort", JSON.stringify("title"));
+      return null;`);
+    await reloadPage(suite.client);
+    await waitFor("the listener's shell did not come back", `return !!window.__tarvelloPlayer && document.querySelector('button[aria-label="Account menu"]') !== null`);
+    const queue = [toneSong(1), toneSong(2), toneSong(3)];
+    await evaluate(`
+      const queue = ${JSON.stringify(queue)};
+      window.__tarvelloPlayer.getState().playTrack(queue[1], { contextTracks: queue, context: { type: "queue", id: null, label: null } });
+      window.__tarvelloPlayer.getState().pause();
+      window.__tarvelloPlayer.setState({ progress: 3000 });
+      return null;`);
+    const kept = ["tarvello:queue", "tarvello:queueIndex", "tarvello-search-history", "liked-sort"];
+    const records = `return Object.fromEntries(${JSON.stringify(kept)}.map((key) => [key, localStorage.getItem(key)]))`;
+    const player = `const s = window.__tarvelloPlayer?.getState(); return s ? { queue: s.queue.map((item) => item.track.id), index: s.queueIndex, playing: s.nowPlaying?.id ?? null } : null`;
+    // Nothing of the listener in the page: its player, the records under their own keys, its cached answers.
+    const traces = `
+      const s = window.__tarvelloPlayer.getState();
+      const cached = JSON.stringify(window.__tarvelloQueryClient.getQueryCache().getAll().map((query) => query.state.data) ?? []);
+      return {
+        player: s.queue.length + (s.nowPlaying ? 1 : 0),
+        records: ${JSON.stringify(kept)}.filter((key) => localStorage.getItem(key) !== null),
+        cachedListener: cached.includes("listener@tarvello.test"),
+      };`;
+    // The Log out starts the page again on the sign-in screen; the form is filled in that page.
+    const logOut = async () => {
+      await evaluate(`window.__beforeLogOut = true; return null;`);
+      await pressButton("Account menu");
+      await evaluate(`[...document.querySelectorAll('[role="menuitem"]')].find((item) => item.textContent.trim() === "Log out").click(); return null;`);
+      await waitFor("the Log out did not start the page again on the sign-in screen", `return !window.__beforeLogOut && location.pathname === "/login" && document.querySelector('input[name="email"]') !== null`);
+    };
+    const signedInAs = (email: string) =>
+      waitFor(`${email} did not reach the signed-in shell`, `return !!window.__tarvelloPlayer && document.querySelector('button[aria-label="Account menu"]') !== null && window.__tarvelloQueryClient.getQueryData(["account", "me"])?.user?.email === ${JSON.stringify(email)}`);
+
+    await logOut();
+    await signInThroughTheForm(accounts.ada);
+    await signedInAs(accounts.ada.email);
+    assert.deepEqual(await evaluate(traces), { player: 0, records: [], cachedListener: false });
+    // The page's own reloads (and a save as the page is hidden) bring none of it back either.
+    await evaluate(`window.dispatchEvent(new Event("pagehide")); return null;`);
+    assert.deepEqual(await evaluate(traces), { player: 0, records: [], cachedListener: false });
+
+    await logOut();
+    await signInThroughTheForm(listener);
+    await signedInAs(listener.email);
+    await waitFor("the listener's queue did not come back", `return (window.__tarvelloPlayer.getState().queue.length ?? 0) === 3`);
+    assert.deepEqual(await evaluate(player), { queue: ["trk-01", "trk-02", "trk-03"], index: 1, playing: "trk-02" });
+    const back = await evaluate<Record<string, string | null>>(records);
+    assert.equal(back["tarvello-search-history"], JSON.stringify({ state: { recent: ["Harbor secret"] }, version: 0 }));
+    assert.equal(back["liked-sort"], JSON.stringify("title"));
+    assert.equal(back["tarvello:queueIndex"], "1");
   });
 
   it("saves the profile and the username, keeping the bio the screen did not load", async () => {

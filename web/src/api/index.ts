@@ -108,8 +108,14 @@ export { activeJamQuery } from "./queries";
 export {
   accountRecordKeys,
   computerRecordKeys,
+  hasKeptRecords,
   isAccountRecord,
-  onAccountRecordsRemoved,
+  keptAccountsKey,
+  localAccountKey,
+  nextAccountKey,
+  openAccountRecords,
   perAccountRecordKeys,
-  removeAccountRecords,
+  requestAccountRecords,
+  switchAccountRecords,
 } from "./keptRecords";
+export { sendChange, settleChanges, takeUnansweredChanges, unansweredChangesMessage, unansweredChangesKey } from "./pageChanges";

@@ -120,7 +120,7 @@ function SignedInScreens() {
       </div>
       {/* The layout draws the toasts itself; while it is hidden they need a viewport of their own. */}
       {miniPlayerActive && <ToastViewport />}
-      <RecoveryNotice />
+      <RecoveryNotice account={user?.id ?? null} />
       <ShortcutsDialog />
     </AudioProvider>
   );

@@ -56,12 +56,12 @@ export const logoutEverywhere = () => call("/api/v1/auth/logout-all", OkResponse
 export const fetchOnboardingOptions = () => call("/api/v1/onboarding/options", OnboardingOptions);
 
 export const saveTaste = (taste: SaveTasteBody) =>
-  call("/api/v1/onboarding/taste", OnboardingDone, { method: "POST", body: taste });
+  call("/api/v1/onboarding/taste", OnboardingDone, { method: "POST", body: taste, change: "your music taste" });
 
 export const fetchPersonalization = () => call("/api/v1/account/personalization", PersonalizationResponse);
 
 export const savePersonalization = (patch: PersonalizationPatch) =>
-  call("/api/v1/account/personalization", PersonalizationSaved, { method: "PUT", body: patch });
+  call("/api/v1/account/personalization", PersonalizationSaved, { method: "PUT", body: patch, change: "your personalisation" });
 
 // Account
 
@@ -71,7 +71,7 @@ export const changePassword = (form: ChangePasswordBody) =>
   call("/api/v1/account/password", PasswordChanged, { method: "POST", body: form });
 
 export const updateAccountProfile = (profile: UpdateProfileBody) =>
-  call("/api/v1/account/profile", AccountProfile, { method: "PATCH", body: profile });
+  call("/api/v1/account/profile", AccountProfile, { method: "PATCH", body: profile, change: "your profile" });
 
 export const checkHandleAvailability = (handle: string) =>
   call("/api/v1/account/handle", HandleAvailability, { query: { handle } });
@@ -79,23 +79,23 @@ export const checkHandleAvailability = (handle: string) =>
 export const fetchAccountTaste = () => call("/api/v1/account/taste", AccountTaste);
 
 export const updateTaste = (taste: UpdateTasteBody) =>
-  call("/api/v1/account/taste", OkResponse, { method: "PATCH", body: taste });
+  call("/api/v1/account/taste", OkResponse, { method: "PATCH", body: taste, change: "your music taste" });
 
 export const deleteAccount = (confirmation: DeleteAccountBody) =>
   call("/api/v1/account", OkResponse, { method: "DELETE", body: confirmation });
 
 export const updateUserPreferences = (patch: PlaybackPreferencesPatch) =>
-  call("/api/v1/me", OkResponse, { method: "PATCH", body: patch });
+  call("/api/v1/me", OkResponse, { method: "PATCH", body: patch, change: "your playback settings" });
 
 export const fetchNotificationPreferences = () => call("/api/v1/account/notifications", NotificationPreferences);
 
 export const updateNotificationPreference = (preference: { type: NotificationKind; enabled: boolean }) =>
-  call("/api/v1/account/notifications", NotificationPreferences, { method: "PUT", body: preference });
+  call("/api/v1/account/notifications", NotificationPreferences, { method: "PUT", body: preference, change: "your notification settings" });
 
 export const fetchListeningPrivacy = () => call("/api/v1/me/listening-privacy", ListeningPrivacy);
 
 export const updateListeningPrivacy = (patch: ListeningPrivacyPatch) =>
-  call("/api/v1/me/listening-privacy", ListeningPrivacy, { method: "PATCH", body: patch });
+  call("/api/v1/me/listening-privacy", ListeningPrivacy, { method: "PATCH", body: patch, change: "your listening privacy" });
 
 /** The four places a user can put an uploaded image. */
 export const MediaSlot = z.enum(["avatar", "banner", "cover", "background"]);
@@ -108,17 +108,17 @@ function mediaPath(slot: string): string | null {
 }
 
 export const uploadMedia = (slot: MediaSlot, form: FormData) =>
-  call(mediaPath(slot), MediaUploadResponse, { method: "POST", body: form, timeoutMs: uploadMediaTimeoutMs });
+  call(mediaPath(slot), MediaUploadResponse, { method: "POST", body: form, timeoutMs: uploadMediaTimeoutMs, change: "a new picture" });
 
 export const deleteMedia = (slot: MediaSlot, playlistId?: string | null) =>
-  call(mediaPath(slot), MediaUploadResponse, { method: "DELETE", query: { playlistId: playlistId ?? undefined } });
+  call(mediaPath(slot), MediaUploadResponse, { method: "DELETE", query: { playlistId: playlistId ?? undefined }, change: "a removed picture" });
 
 // Linked accounts and import
 
 export const fetchDiscordSettings = () => call("/api/v1/me/discord", DiscordSettings);
 
 export const updateDiscordSharing = (enabled: boolean) =>
-  call("/api/v1/me/discord", DiscordSharing, { method: "PATCH", body: { enabled } });
+  call("/api/v1/me/discord", DiscordSharing, { method: "PATCH", body: { enabled }, change: "your Discord sharing" });
 
 export const disconnectDiscord = () => call("/api/v1/me/discord", OkResponse, { method: "DELETE" });
 

@@ -5,6 +5,7 @@
 import type { z } from "zod";
 import { apiClient } from "../apiClient";
 import { apiFailure, type ApiFailure, type ApiResult, type RequestOptions } from "../client";
+import { sendChange } from "../pageChanges";
 
 export const invalidRequestFailure = (): ApiFailure => apiFailure("invalid_request", "That request is not valid.");
 
@@ -24,7 +25,14 @@ export function queryPart(value: string | number): string {
   return encodeURIComponent(String(value));
 }
 
-export type CallOptions = Omit<RequestOptions<undefined>, "path" | "schema">;
+export type CallOptions = Omit<RequestOptions<undefined>, "path" | "schema"> & {
+  /**
+   * What the request changes for the user, as a notice would name it ("a follow"): a change of
+   * the user's own is noted until it is answered (see the page's changes). Requests the page
+   * makes on its own name none.
+   */
+  change?: string;
+};
 
 /** One request of the page's client; an unsafe path fails without sending anything. */
 export function call<S extends z.ZodTypeAny>(
@@ -33,5 +41,7 @@ export function call<S extends z.ZodTypeAny>(
   options: CallOptions = {},
 ): Promise<ApiResult<z.output<S>>> {
   if (path === null) return Promise.resolve({ ok: false, failure: invalidRequestFailure() });
-  return apiClient().request({ ...options, path, schema });
+  const { change, ...request } = options;
+  const send = () => apiClient().request({ ...request, path, schema });
+  return change === undefined ? send() : sendChange(change, send);
 }

@@ -86,7 +86,7 @@ export const fetchTrackRecommendations = (id: string, limit: number) =>
 export const fetchRecommendationPrefs = () => call("/api/v1/me/recommendation-prefs", RecommendationPrefs);
 
 export const updateRecommendationPrefs = (patch: RecommendationPrefsPatch) =>
-  call("/api/v1/me/recommendation-prefs", RecommendationPrefs, { method: "PATCH", body: patch });
+  call("/api/v1/me/recommendation-prefs", RecommendationPrefs, { method: "PATCH", body: patch, change: "your recommendation settings" });
 
 export const startRadioStation = (seedType: RadioSeedType, seedId: string, tune?: RadioTune) =>
   call("/api/v1/radio", RadioStationTracks, {
@@ -102,8 +102,8 @@ export const fetchRadioNext = (id: string, exclude: readonly string[], limit: nu
   });
 
 export const retuneRadioStation = (id: string, tune: RadioTune) =>
-  call(apiPath`/api/v1/radio/${id}`, RetunedStation, { method: "PATCH", body: tune });
+  call(apiPath`/api/v1/radio/${id}`, RetunedStation, { method: "PATCH", body: tune, change: "a radio station's tuning" });
 
 export const fetchRadioStations = () => call("/api/v1/radio", RadioStationsResponse);
 
-export const deleteRadioStation = (id: string) => call(apiPath`/api/v1/radio/${id}`, StationDeleted, { method: "DELETE" });
+export const deleteRadioStation = (id: string) => call(apiPath`/api/v1/radio/${id}`, StationDeleted, { method: "DELETE", change: "a deleted radio station" });

@@ -50,17 +50,17 @@ export const requestJamTicket = () => call("/api/v1/jam/ticket", JamTicket, { me
 
 export const fetchBlends = () => call("/api/v1/blend", BlendsResponse);
 
-export const createBlend = () => call("/api/v1/blend", CreatedBlend, { method: "POST" });
+export const createBlend = () => call("/api/v1/blend", CreatedBlend, { method: "POST", change: "a new blend" });
 
 export const joinBlend = (inviteCode: string) =>
-  call("/api/v1/blend/join", JoinedBlend, { method: "POST", body: { inviteCode } });
+  call("/api/v1/blend/join", JoinedBlend, { method: "POST", body: { inviteCode }, change: "a blend you joined" });
 
 export const fetchBlendInvite = (code: string) => call("/api/v1/blend/invite", BlendInvite, { query: { code } });
 
 export const resolveBlendPlaylist = (id: string) =>
   call(apiPath`/api/v1/blend/${id}/playlist`, BlendPlaylistRef, { method: "POST" });
 
-export const removeBlend = (id: string) => call(apiPath`/api/v1/blend/${id}`, OkResponse, { method: "DELETE" });
+export const removeBlend = (id: string) => call(apiPath`/api/v1/blend/${id}`, OkResponse, { method: "DELETE", change: "a removed blend" });
 
 export const defaultFriendsActivityLimit = 40;
 
@@ -72,13 +72,17 @@ export const fetchFriendsListening = () => call("/api/v1/friends/listening", Fri
 export const fetchProfile = (handle: string) => call(apiPath`/api/v1/profiles/${handle}`, UserProfile);
 
 export const toggleFollow = (targetUserId: string) =>
-  call("/api/v1/social/follow", FollowResult, { method: "POST", body: { targetUserId } });
+  call("/api/v1/social/follow", FollowResult, { method: "POST", body: { targetUserId }, change: "a follow" });
 
 export const fetchBlockedUsers = () => call("/api/v1/social/block", BlockedUsersResponse);
 
 /** Blocking and unblocking share the path and body; only the method differs. */
 export const setUserBlocked = (targetUserId: string, blocked: boolean) =>
-  call("/api/v1/social/block", BlockState, { method: blocked ? "POST" : "DELETE", body: { targetUserId } });
+  call("/api/v1/social/block", BlockState, {
+    method: blocked ? "POST" : "DELETE",
+    body: { targetUserId },
+    change: blocked ? "a blocked account" : "an unblocked account",
+  });
 
 export const forgetConnectDevice = (id: string) =>
-  call(apiPath`/api/v1/connect/devices/${id}`, DeviceForgotten, { method: "DELETE" });
+  call(apiPath`/api/v1/connect/devices/${id}`, DeviceForgotten, { method: "DELETE", change: "a forgotten device" });

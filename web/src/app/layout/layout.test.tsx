@@ -3,7 +3,7 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { MemoryRouter } from "react-router";
-import { createQueryClient } from "@/api";
+import { createQueryClient, nextAccountKey } from "@/api";
 import { RouteTableProvider } from "@/design";
 import { useAppearanceStore } from "@/design/appearance";
 import { authChangedEvent } from "@/features/auth";
@@ -127,7 +127,7 @@ describe("account menu", () => {
     await vi.waitFor(() => expect(screen.queryByRole("menu")).not.toBeInTheDocument());
   });
 
-  it("Log out clears presence, then push, then the host session, then tells the page", async () => {
+  it("Log out clears presence, then push, then the host session, then starts the page again for nobody", async () => {
     order.length = 0;
     const bridge = createFakeBridge({
       auth_logout: () => {
@@ -141,8 +141,10 @@ describe("account menu", () => {
     renderWithRouter(<AccountMenu displayName="Ada" handle="ada" avatarUrl={null} />);
     await user.click(screen.getByRole("button", { name: "Account menu" }));
     await user.click(screen.getByRole("menuitem", { name: "Log out" }));
-    await vi.waitFor(() => expect(order).toEqual(["presence", "push", "auth_logout", "auth-changed"]));
+    await vi.waitFor(() => expect(order).toEqual(["presence", "push", "auth_logout"]));
     expect(bridge.calls.filter((c) => c.cmd === "auth_logout")).toHaveLength(1);
+    // The account's records are set aside as that page starts.
+    await vi.waitFor(() => expect(localStorage.getItem(nextAccountKey)).toBe(""));
     window.removeEventListener(authChangedEvent, changed);
   });
 });

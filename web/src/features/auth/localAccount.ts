@@ -1,16 +1,15 @@
 // A different account on this computer must not inherit anything of the previous one: its
-// appearance, audio effects, remembered queue, recent searches, sorts or cached screens. The id
-// of the last account signed in here is kept in local storage; when another one signs in, every
-// record of the previous account is removed (the records of this computer, and those that keep
-// each account's part apart themselves, stay: see the api's kept records).
-import { removeAccountRecords } from "@/api";
+// appearance, audio effects, remembered queue, recent searches, sorts or cached screens, nor
+// what the page holds of them in memory. Each account's records wait for its next sign-in (see
+// the api's kept records); the switch happens as a page load starts, so a sign-in of another
+// account than the recorded one, like a Log out, reloads the page.
+import { hasKeptRecords, localAccountKey, requestAccountRecords } from "@/api";
 
-export const localAccountKey = "tarvello:local-account";
+export { localAccountKey };
 export const accountSettingsKeys = ["tarvello:appearance", "tarvello:audio-effects"] as const;
 export const accountStateKeys = [...accountSettingsKeys, "tarvello:queue", "tarvello:queueIndex", "tarvello:progress"] as const;
 
-// The account applied in this page load. A page load never switches accounts in place:
-// the stores have already read the old account's records, so a switch reloads the page.
+// The account applied in this page load.
 let appliedAccountId: string | null = null;
 
 function pageStorage(): Storage | null {
@@ -31,22 +30,26 @@ export function applyLocalAccount(userId: string, storage: Storage | null = page
   appliedAccountId = userId;
   try {
     const recorded = storage.getItem(localAccountKey);
-    if (recorded !== userId) {
-      // The first account on this computer starts from the service's copies of its synced
-      // settings; a different, recorded account's records all go.
-      if (recorded) removeAccountRecords(storage);
-      else for (const key of accountSettingsKeys) storage.removeItem(key);
+    if (recorded === userId && !switchedInThisLoad) return;
+    if (recorded === null && !hasKeptRecords(userId, storage)) {
+      // The first account on this computer (or one new to it after a Log out) takes the page as
+      // it is, starting from the service's copies of its synced settings.
+      for (const key of accountSettingsKeys) storage.removeItem(key);
       storage.setItem(localAccountKey, userId);
+      if (switchedInThisLoad) reload();
+      return;
     }
+    requestAccountRecords(userId, storage);
   } catch {
-    // Storage disabled or full: the reset is simply not recorded.
+    // Storage disabled or full: nothing is kept for anyone to switch.
+    if (!switchedInThisLoad) return;
   }
-  if (switchedInThisLoad) reload();
+  reload();
 }
 
 /**
- * Applies the signed-in account while the signed-in shell renders, so the removal happens
- * before any store below it reads its local record.
+ * Applies the signed-in account while the signed-in shell renders, so that a switch reloads the
+ * page before the shell below it shows or saves anything.
  */
 export function LocalAccountGuard({ id }: { id: string | null | undefined }) {
   if (typeof id === "string" && id !== "") applyLocalAccount(id);

@@ -1,7 +1,6 @@
 // The recent searches of the title bar's box, kept in local storage: newest first, no
 // duplicates, at most ten. They are the signed-in account's: another account starts without them.
 import { create } from "zustand";
-import { onAccountRecordsRemoved } from "@/api";
 import { createJSONStorage, persist } from "zustand/middleware";
 import { boundQuery } from "./api/search";
 
@@ -43,9 +42,5 @@ export const searchHistoryStore = create<SearchHistoryState>()(
     },
   ),
 );
-
-// The store read its record as its module loaded, which may be before the account that signs in
-// now had the previous account's records removed: its copy goes with them.
-onAccountRecordsRemoved(() => searchHistoryStore.setState({ recent: [] }));
 
 export const useSearchHistory = searchHistoryStore;

@@ -11,6 +11,7 @@ import {
   normalizeOfflineIndex,
   otherAccountsIndexKey,
   readOfflineIndex,
+  unownedIndexKey,
   toDownloadError,
   totalDownloadedBytes,
   writeOfflineIndex,
@@ -102,16 +103,18 @@ describe("each account's own index", () => {
   });
 
   it.each([
-    ["the account signed in here before", "listener", [], ["harbor"]],
-    ["the first account to open it, when none was", null, ["harbor"], []],
-  ])("gives an index saved without an owner to %s", (_, before, adaSees, listenerSeesAfter) => {
+    ["the account whose records stood beside it", "listener", ["harbor"]],
+    // Not known for certain: it waits, read by nobody, and is not written over either.
+    ["nobody, with no account recorded", null, []],
+  ])("gives an index saved without an owner to %s", (_, before, listenerSeesAfter) => {
     localStorage.setItem("tarvello:offline:v1", JSON.stringify({ ...indexOf("harbor"), account: undefined }));
-    const unownedBy = (account: string) => before ?? account;
-    // Ada signs in first and saves, which sets an index that is not hers aside for its owner.
-    const adas = readOfflineIndex("ada", unownedBy("ada"));
-    expect(songsOf(adas)).toEqual(adaSees);
-    writeOfflineIndex(normalizeOfflineIndex(adas), "ada", unownedBy("ada"));
-    expect(songsOf(readOfflineIndex("listener", unownedBy("listener")))).toEqual(listenerSeesAfter);
+    // Ada signs in first and saves, which sets an index that is not hers aside.
+    const adas = readOfflineIndex("ada", before);
+    expect(songsOf(adas)).toEqual([]);
+    writeOfflineIndex(normalizeOfflineIndex(adas), "ada", before);
+    expect(songsOf(readOfflineIndex("listener", before))).toEqual(listenerSeesAfter);
+    expect(songsOf(readOfflineIndex("ada", before))).toEqual([]);
+    expect(localStorage.getItem(unownedIndexKey) !== null).toBe(before === null);
   });
 
   it("an account id from the service is an ordinary key", () => {

@@ -108,17 +108,22 @@ export function normalizeOfflineIndex(stored: unknown): OfflineIndex {
 // Each account on this computer has an index of its own. The signed-in account's is kept under
 // the index's key with the account's id beside it; the others wait, whole, under a second key
 // (a map from account id to index) for their account's next sign-in. An index stored without an
-// account id was written before indexes had owners: it is `unownedBy`'s.
+// account id was written before indexes had owners: it is `unownedBy`'s when that is known for
+// certain (the account whose records stood beside it), and nobody's while it is not: then it
+// waits under a third key, its songs kept, and no account reads it.
 
 /** The indexes of the accounts not signed in, each kept for its account's next sign-in. */
 export const otherAccountsIndexKey = "tarvello:offline:v1:accounts";
+
+/** An index stored without its account, while nobody is known to own it. */
+export const unownedIndexKey = "tarvello:offline:v1:unowned";
 
 function readJson(key: string): unknown {
   const text = window.localStorage.getItem(key);
   return text === null ? null : (JSON.parse(text) as unknown);
 }
 
-function ownerOf(stored: Record<string, unknown>, unownedBy: string): string {
+function ownerOf(stored: Record<string, unknown>, unownedBy: string | null): string | null {
   return typeof stored.account === "string" ? stored.account : unownedBy;
 }
 
@@ -132,7 +137,7 @@ function otherAccountsIndexes(): IdRecord<unknown> {
 }
 
 /** The stored index of `account`, or null when it has none or storage cannot be read. */
-export function readOfflineIndex(account: string, unownedBy: string = account): unknown {
+export function readOfflineIndex(account: string, unownedBy: string | null = account): unknown {
   try {
     const stored = readJson(offlineIndexKey);
     if (isObject(stored) && ownerOf(stored, unownedBy) === account) return stored;
@@ -150,9 +155,16 @@ export function readOfflineIndex(account: string, unownedBy: string = account): 
 export function filesOfOtherAccounts(account: string): Set<string> {
   const files = new Set<string>();
   const others = otherAccountsIndexes();
-  for (const owner of Object.keys(others)) {
-    if (owner === account) continue;
-    for (const [trackId, entry] of Object.entries(normalizeOfflineIndex(others[owner]).tracks)) {
+  let waiting: unknown = null;
+  try {
+    waiting = readJson(unownedIndexKey);
+  } catch {
+    // Not JSON: no songs to keep for it.
+  }
+  const indexes = [...Object.keys(others).filter((owner) => owner !== account).map((owner) => others[owner]), waiting];
+  for (const index of indexes) {
+    if (index === null) continue;
+    for (const [trackId, entry] of Object.entries(normalizeOfflineIndex(index).tracks)) {
       if (entry.state !== "done") continue;
       if (typeof entry.fileName === "string") files.add(entry.fileName);
       if (entry.track.artworkUrl) files.add(artworkFileName(trackId));
@@ -165,7 +177,7 @@ export function filesOfOtherAccounts(account: string): Set<string> {
  * Saves the index of `account`. The index that stood under the key for another account is set
  * aside for that account first, so that switching accounts loses neither.
  */
-export function writeOfflineIndex(index: OfflineIndex, account: string, unownedBy: string = account): void {
+export function writeOfflineIndex(index: OfflineIndex, account: string, unownedBy: string | null = account): void {
   try {
     const others = otherAccountsIndexes();
     let previous: unknown = null;
@@ -176,7 +188,8 @@ export function writeOfflineIndex(index: OfflineIndex, account: string, unownedB
     }
     if (isObject(previous)) {
       const previousOwner = ownerOf(previous, unownedBy);
-      if (previousOwner !== account) others[previousOwner] = { ...previous, account: previousOwner };
+      if (previousOwner === null) window.localStorage.setItem(unownedIndexKey, JSON.stringify(previous));
+      else if (previousOwner !== account) others[previousOwner] = { ...previous, account: previousOwner };
     }
     delete others[account];
     if (Object.keys(others).length > 0) window.localStorage.setItem(otherAccountsIndexKey, JSON.stringify(others));

@@ -76,6 +76,8 @@ describe("startOfflineStore", () => {
       "tarvello:offline:v1",
       JSON.stringify({ version: 1, tracks: { a: stored("a", {}), evil: stored("evil", { fileName: "../x.audio" }) } }),
     );
+    // Stored before indexes had owners, beside the listener's records.
+    localStorage.setItem("tarvello:local-account", "listener");
     const bridge = createFakeBridge({
       offline_directory: () => folder,
       offline_verify: () => true,

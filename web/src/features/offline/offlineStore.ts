@@ -19,9 +19,9 @@ let openedAccount: string | null = null;
 
 const keptElsewhere = (fileName: string) => openedAccount !== null && filesOfOtherAccounts(openedAccount).has(fileName);
 
-// An index saved before indexes had owners belongs to the account signed in here last before
-// this page loaded, as read while the module loads (the sign-in in this page load records its
-// own account later); on a computer without one, to the first account that opens it.
+// An index saved before indexes had owners belongs to the account whose records stand beside it
+// as this page starts (the sign-in of another account reloads the page into that account's
+// records first). With none recorded its owner is not known, and it is nobody's: it waits.
 function accountSignedInBefore(): string | null {
   try {
     return window.localStorage.getItem(localAccountKey);
@@ -36,8 +36,8 @@ export function getDownloadManager(): DownloadManager {
     files: offlineFilesAdapter,
     resolveUrl: resolveDownloadUrl,
     connection: () => (navigator.onLine ? "ok" : "offline"),
-    readIndex: (account) => readOfflineIndex(account, unownedIndexOwner ?? account),
-    writeIndex: (index, account) => writeOfflineIndex(index, account, unownedIndexOwner ?? account),
+    readIndex: (account) => readOfflineIndex(account, unownedIndexOwner),
+    writeIndex: (index, account) => writeOfflineIndex(index, account, unownedIndexOwner),
     keptElsewhere,
   });
   return manager;
