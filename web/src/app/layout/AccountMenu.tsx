@@ -1,6 +1,7 @@
 import { AnimatePresence, motion } from "framer-motion";
 import { BarChart3, Clock, Dna, Download, History, LogOut, Radio, Settings, Sparkles, Users, type LucideIcon } from "lucide-react";
 import { useEffect, useRef, useState, type ReactNode } from "react";
+import { useFormStatus } from "react-dom";
 import { AppLink, cn } from "@/design";
 import { logOut } from "./signOut";
 
@@ -166,14 +167,33 @@ export function AccountMenu({ displayName, handle, avatarUrl }: AccountMenuProps
             </MenuGroup>
             <div role="separator" className="my-1 h-px bg-white/10" />
             <form action={logOut}>
-              <button type="submit" role="menuitem" className={itemClass}>
-                <LogOut size={16} aria-hidden="true" className="shrink-0 text-textMuted" />
-                Log out
-              </button>
+              <LogOutItem />
             </form>
           </motion.div>
         )}
       </AnimatePresence>
     </div>
+  );
+}
+
+/**
+ * "Log out" says that it is under way: the user's changes still on their way are answered before
+ * the session ends, which on a slow network takes a while. A second press meanwhile does nothing.
+ */
+function LogOutItem() {
+  const { pending } = useFormStatus();
+  return (
+    <button
+      type="submit"
+      role="menuitem"
+      aria-disabled={pending || undefined}
+      onClick={(event) => {
+        if (pending) event.preventDefault();
+      }}
+      className={cn(itemClass, "aria-disabled:cursor-wait aria-disabled:opacity-70")}
+    >
+      <LogOut size={16} aria-hidden="true" className="shrink-0 text-textMuted" />
+      {pending ? "Logging out…" : "Log out"}
+    </button>
   );
 }

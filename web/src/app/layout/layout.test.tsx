@@ -147,6 +147,24 @@ describe("account menu", () => {
     await vi.waitFor(() => expect(localStorage.getItem(nextAccountKey)).toBe(""));
     window.removeEventListener(authChangedEvent, changed);
   });
+
+  it("says Log out is under way while the session ends, and a second press starts no second one", async () => {
+    let finish = () => {};
+    const bridge = createFakeBridge({
+      auth_logout: () => new Promise<null>((resolve) => (finish = () => resolve(null))),
+    });
+    const user = userEvent.setup();
+    renderWithRouter(<AccountMenu displayName="Ada" handle="ada" avatarUrl={null} />);
+    await user.click(screen.getByRole("button", { name: "Account menu" }));
+    await user.click(screen.getByRole("menuitem", { name: "Log out" }));
+    const item = await screen.findByRole("menuitem", { name: "Logging out…" });
+    expect(item).toHaveAttribute("aria-disabled", "true");
+    await vi.waitFor(() => expect(bridge.calls.filter((c) => c.cmd === "auth_logout")).toHaveLength(1));
+    await user.click(item);
+    finish();
+    await vi.waitFor(() => expect(localStorage.getItem(nextAccountKey)).toBe(""));
+    expect(bridge.calls.filter((c) => c.cmd === "auth_logout")).toHaveLength(1);
+  });
 });
 
 describe("skip to content", () => {
