@@ -102,9 +102,11 @@ void GtkShell::Impl::on_scheme_request(WebKitURISchemeRequest* request, gpointer
     // Held until the handler answers, and released on the main thread wherever the last
     // responder is dropped.
     auto held = std::make_shared<MainThreadObjectPtr<WebKitURISchemeRequest>>(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)));
-    // A write counts as running until its answer has been handed to the page and its handler
-    // has let go of it (or dropped it unanswered), whichever comes last.
-    auto write = is_write_method(parsed.method) ? entry->shell->m_writes_in_flight.hold() : nullptr;
+    // A change of the user's own counts as running until its answer has been handed to the page
+    // and its handler has let go of it (or dropped it unanswered), whichever comes last. Its mark
+    // is the page's word to the host alone: it is taken off before any handler sees the request.
+    bool change = take_user_change_mark(parsed.method, parsed.headers);
+    auto write = change ? entry->shell->m_writes_in_flight.hold() : nullptr;
     SchemeResponder responder([held, write](SchemeResponse response) {
         invoke_on_main([held, write, response = std::move(response)] { finish_scheme_request(held->get(), response); });
     });

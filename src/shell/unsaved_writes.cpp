@@ -1,5 +1,7 @@
 #include "shell/unsaved_writes.hpp"
 
+#include "lib/ascii.hpp"
+
 #include <array>
 #include <fstream>
 #include <system_error>
@@ -20,6 +22,20 @@ bool is_write_method(std::string_view method)
             return false;
     }
     return true;
+}
+
+bool take_user_change_mark(std::string_view method, Headers& headers)
+{
+    int marks = 0;
+    bool well_formed = true;
+    std::erase_if(headers, [&](const HeaderField& field) {
+        if (!ascii_iequals(field.name, kUserChangeHeader))
+            return false;
+        ++marks;
+        well_formed = well_formed && field.value == kUserChangeValue;
+        return true;
+    });
+    return marks == 1 && well_formed && is_write_method(method);
 }
 
 WritesInFlight::Hold::Hold(std::shared_ptr<std::atomic<int>> count)

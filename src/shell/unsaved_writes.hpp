@@ -1,12 +1,16 @@
 #pragma once
 
-// Writes the page sends through the host's schemes (to the service: a rename, a like) while the
-// program quits. Ending the process cuts such a request off, and the service may then never see
-// it, so the quit waits for the writes that run, for a while; one it could not wait for is noted
-// in the data folder, and the next start tells the page (a flag in its start address), which
-// tells the user that the change may not have been saved.
+// The user's own changes the page sends through the host's schemes (to the service: a rename, a
+// like) while the program quits. Ending the process cuts such a request off, and the service may
+// then never see it, so the quit waits for the changes that run, for a while; one it could not
+// wait for is noted in the data folder, and the next start tells the page (a flag in its start
+// address), which tells the user that the change may not have been saved. The page marks its
+// user's changes with a request header; what it sends on its own (presence, play logs, lookups
+// sent as POST) carries no mark and does not hold a quit.
 //
 // `WritesInFlight` may be used from any thread; the rest runs on the main thread.
+
+#include "lib/headers.hpp"
 
 #include <atomic>
 #include <filesystem>
@@ -21,6 +25,15 @@ inline constexpr std::string_view kUnsavedFlag = "unsaved";
 
 // Whether a request of this method may change something (anything but GET, HEAD and OPTIONS).
 bool is_write_method(std::string_view method);
+
+// The request header by which the page marks a change of the user's own, and its one value.
+inline constexpr std::string_view kUserChangeHeader = "x-tarvello-change";
+inline constexpr std::string_view kUserChangeValue = "1";
+
+// Takes every field of the change mark out of `headers`, so that no handler sees or forwards it,
+// and says whether the request is a change of the user's own: a write with exactly one mark
+// whose value is exactly "1". A request without the mark, or with any other, is none.
+bool take_user_change_mark(std::string_view method, Headers& headers);
 
 class WritesInFlight {
 public:

@@ -78,6 +78,8 @@ TEST_F(ApiProxyTest, ForwardsOnlyTheFourRequestHeadersWithTheirFirstValues)
             { "Referer", "app://localhost/" },
             { "Content-Type", "application/json" },
             { "Authorization", "Bearer page-token" },
+            // The page's mark of a change is for the host alone.
+            { "X-Tarvello-Change", "1" },
         },
         R"({"name":"n"})" });
     ASSERT_EQ(transport.sent.size(), 1u);

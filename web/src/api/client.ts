@@ -52,7 +52,16 @@ export interface RequestOptions<S extends z.ZodTypeAny | undefined = undefined> 
    * (`defaultMaxBytes`); reads whose answers are drawn whole name a smaller one.
    */
   maxBytes?: number;
+  /**
+   * A change of the user's own (see the page's changes): the request carries the host's mark of
+   * one, and a quit waits for its answer. Nothing else is marked.
+   */
+  userChange?: boolean;
 }
+
+/** The header, and its one value, by which the host tells the user's own changes from the page's other writes. */
+export const userChangeHeader = "x-tarvello-change";
+export const userChangeMark = "1";
 
 export type ResultOf<S> = S extends z.ZodTypeAny ? z.output<S> : undefined;
 
@@ -208,6 +217,7 @@ export function createApiClient(options: ApiClientOptions): ApiClient {
     if (body !== undefined && !(body instanceof FormData)) headers["content-type"] = "application/json";
     if (token !== null) headers.authorization = `Bearer ${token}`;
     if (clientVersion !== undefined) headers["x-tarvello-client"] = clientVersion;
+    if (request.userChange === true) headers[userChangeHeader] = userChangeMark;
     const init: RequestInit = { method: request.method ?? "GET", headers, signal: controller.signal };
     if (request.cache !== undefined) init.cache = request.cache;
     if (body instanceof FormData) init.body = body;

@@ -3,6 +3,7 @@ import { okResponse, fakeApi } from "@/testing/fakeApi";
 import { jsonResponse } from "@/testing/fetch";
 import { apiEndpoints } from "./endpoints";
 import { logPlay } from "./endpoints/outside";
+import { userChangeHeader } from "./client";
 import { settleChanges, takeUnansweredChanges, unansweredChangesKey } from "./pageChanges";
 
 afterEach(() => localStorage.clear());
@@ -37,12 +38,14 @@ describe("the user's own changes, noted while they are on their way", () => {
       noted: [],
     },
     { name: "a read", route: "GET /api/v1/me", send: () => apiEndpoints.fetchMe(), noted: [] },
-  ])("$name: noted $noted until answered", async ({ route, send, noted }) => {
+  ])("$name: noted $noted until answered, and marked for the host as a change only then", async ({ route, send, noted }) => {
     const { held, arrived, releaseAll } = heldAnswers();
-    fakeApi({ [route]: held(() => (route.includes("likes/batch") ? jsonResponse({ liked: {} }) : okResponse())) });
+    const api = fakeApi({ [route]: held(() => (route.includes("likes/batch") ? jsonResponse({ liked: {} }) : okResponse())) });
     const answered = send();
     await expect.poll(arrived, { timeout: 5000, message: "the request did not reach the service" }).toBe(1);
     expect(notedNow()).toEqual(noted);
+    // The host holds a quit for exactly the requests that carry the mark.
+    expect(api.calls(route).map((request) => request.headers[userChangeHeader])).toEqual([noted.length > 0 ? "1" : undefined]);
     releaseAll();
     await answered;
     expect(notedNow()).toEqual([]);

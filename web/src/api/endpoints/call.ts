@@ -42,6 +42,6 @@ export function call<S extends z.ZodTypeAny>(
 ): Promise<ApiResult<z.output<S>>> {
   if (path === null) return Promise.resolve({ ok: false, failure: invalidRequestFailure() });
   const { change, ...request } = options;
-  const send = () => apiClient().request({ ...request, path, schema });
-  return change === undefined ? send() : sendChange(change, send);
+  if (change === undefined) return apiClient().request({ ...request, path, schema });
+  return sendChange(change, () => apiClient().request({ ...request, path, schema, userChange: true }));
 }

@@ -268,6 +268,17 @@ beforeEach(() => {
   return () => vi.unstubAllGlobals();
 });
 
+// The user's own changes: the host holds a quit for these requests, and for no other.
+const userChanges = new Set([
+  "saveTaste", "savePersonalization", "updateAccountProfile", "updateTaste", "updateUserPreferences", "updateNotificationPreference",
+  "updateListeningPrivacy", "uploadMedia", "deleteMedia", "deleteMedia without a playlist", "updateDiscordSharing",
+  "updateRecommendationPrefs", "retuneRadioStation", "deleteRadioStation", "toggleLike", "toggleArtistFollow", "setArtistPin",
+  "toggleAlbumSave", "createFolder", "updateFolder", "deleteFolder", "addPlaylistToFolder", "removePlaylistFromFolder", "saveSidebarOrder",
+  "autoOrganizeLibrary", "createPlaylist", "updatePlaylist", "deletePlaylist", "addPlaylistTrack", "removePlaylistTrack",
+  "togglePlaylistSave", "copyPlaylist", "fixPlaylistHealth", "savePlaylistSnapshot", "restorePlaylistSnapshot", "createBlend", "joinBlend",
+  "removeBlend", "toggleFollow", "setUserBlocked blocking", "setUserBlocked unblocking", "forgetConnectDevice",
+]);
+
 function bodyText(body: BodyInit | null): string | undefined {
   if (body === null) return undefined;
   if (typeof body === "string") return body;
@@ -280,7 +291,7 @@ describe("the endpoint catalogue", () => {
     expect(Object.keys(api).filter((name) => !named.has(name))).toEqual([]);
   });
 
-  it.each(cases)("$name", async ({ run, method, path, body, public: isPublic, timeoutMs }) => {
+  it.each(cases)("$name", async ({ name, run, method, path, body, public: isPublic, timeoutMs }) => {
     await run();
     expect(requests).toHaveLength(1);
     const [request] = requests as [RecordedRequest];
@@ -293,6 +304,7 @@ describe("the endpoint catalogue", () => {
       accept: "application/json",
       "x-tarvello-client": "tarvello-desktop/1.13.1",
       ...(isPublic ? {} : { authorization: "Bearer tok" }),
+      ...(userChanges.has(name) ? { "x-tarvello-change": "1" } : {}),
     });
     if (request.body instanceof Uint8Array) {
       expect(contentType).toMatch(/^multipart\/form-data; boundary=/);

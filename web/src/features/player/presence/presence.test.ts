@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { fakeApi, okResponse } from "@/testing/fakeApi";
 import { track } from "@/testing/player";
 import {
   clearPresence,
@@ -6,6 +7,7 @@ import {
   nowPlayingDeviceKey,
   presenceDeviceId,
   presenceReport,
+  sendPresence,
   startPresenceReporting,
   type PresenceReport,
   type PresenceState,
@@ -134,5 +136,12 @@ describe("the page's reporter", () => {
     const stop = startPresenceReporting();
     await clearPresence();
     stop();
+  });
+
+  // A report is the page's own, not a change of the user's: a quit does not wait for it.
+  it("sends a report without the mark of a user's change", async () => {
+    const api = fakeApi({ "POST /api/v1/me/now-playing": okResponse });
+    await expect(sendPresence(presenceReport(playing(), "9b2c4f0e-0d1a-4c5e-8f7a-1b2c3d4e5f60"))).resolves.toBe(true);
+    expect(api.calls("POST /api/v1/me/now-playing").map((request) => request.headers["x-tarvello-change"])).toEqual([undefined]);
   });
 });
