@@ -51,6 +51,14 @@ describe("QueuePanel", () => {
     expect(screen.queryByRole("region", { name: "Next in queue" })).not.toBeInTheDocument();
   });
 
+  it("holds nothing but rows in its grid: the reorder's instructions and announcements stand beside it", () => {
+    playingQueue(["a", "b", "c"], 0);
+    renderInShell(<QueuePanel />);
+    const grid = screen.getByRole("grid", { name: "Next in queue" });
+    expect(grid.querySelector("p, [aria-live], [role='status']")).toBeNull();
+    expect(within(screen.getByRole("region", { name: "Next in queue" })).getByText(/Space/).closest("[role='grid']")).toBeNull();
+  });
+
   it("removing an upcoming item keeps the current track", () => {
     playingQueue(["a", "b", "c"], 1);
     renderInShell(<QueuePanel />);

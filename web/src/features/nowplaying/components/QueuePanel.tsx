@@ -133,9 +133,7 @@ export function QueuePanel() {
         {upcoming.length > 0 && (
           <section aria-label="Next in queue" className="mt-4 flex flex-col gap-2">
             <h3 className="px-2 text-sm font-bold">Next in queue</h3>
-            <div role="grid" aria-label="Next in queue">
-              <UpcomingRows items={upcoming} Row={QueueItemRow} onMenu={openMenu} />
-            </div>
+            <UpcomingRows items={upcoming} Row={QueueItemRow} onMenu={openMenu} gridLabel="Next in queue" />
           </section>
         )}
         {!nowPlaying && upcoming.length === 0 && <QueueEmptyState />}

@@ -52,8 +52,23 @@ export const UpcomingTrackRow = memo(function UpcomingTrackRow({ item, position,
   return <TrackRow index={position + 1} track={item.track} variant="queue" albumTitle={item.track.albumTitle} playbackContext={queueContext} onPlay={play} onRequestMenu={onMenu} />;
 });
 
-/** `Row` draws one song (a component that stays the same between renders); `onMenu` goes to every row. */
-export function UpcomingRows<Menu>({ items, Row, onMenu }: { items: readonly QueueItem[]; Row: ComponentType<UpcomingRowProps<Menu>>; onMenu: Menu }) {
+/**
+ * `Row` draws one song (a component that stays the same between renders); `onMenu` goes to every
+ * row. With `gridLabel` the rows are a grid of their own; without it they sit in the caller's.
+ * Either way the reorder's instructions and announcements stand outside the grid, which may hold
+ * rows alone.
+ */
+export function UpcomingRows<Menu>({
+  items,
+  Row,
+  onMenu,
+  gridLabel,
+}: {
+  items: readonly QueueItem[];
+  Row: ComponentType<UpcomingRowProps<Menu>>;
+  onMenu: Menu;
+  gridLabel?: string;
+}) {
   const listRef = useRef<HTMLDivElement>(null);
   const sensors = useSensors(useSensor(PointerSensor, { activationConstraint: { distance: 4 } }));
   const onDragEnd = ({ active, over }: DragEndEvent) => {
@@ -93,7 +108,13 @@ export function UpcomingRows<Menu>({ items, Row, onMenu }: { items: readonly Que
       </p>
       <DndContext sensors={sensors} collisionDetection={closestCenter} onDragEnd={onDragEnd}>
         <SortableContext items={ids} strategy={verticalListSortingStrategy}>
-          <VirtualTrackRows count={items.length} renderRow={renderRow} rowKey={rowKey} />
+          {gridLabel === undefined ? (
+            <VirtualTrackRows count={items.length} renderRow={renderRow} rowKey={rowKey} />
+          ) : (
+            <div role="grid" aria-label={gridLabel}>
+              <VirtualTrackRows count={items.length} renderRow={renderRow} rowKey={rowKey} />
+            </div>
+          )}
         </SortableContext>
       </DndContext>
     </div>
