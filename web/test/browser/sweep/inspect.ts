@@ -97,8 +97,12 @@ async function installDescriber(page: Page): Promise<void> {
   await page.evaluate(`window.__sweepDescribe = ${describeElement.toString()}`);
 }
 
+// axe-core's source, kept to load it again into a page that loaded itself anew.
+let axeSource: string | null = null;
+
 /** Loads axe-core into the page once; it stays across client-side navigation. */
 export async function injectAxe(page: Page, source: string): Promise<void> {
+  axeSource = source;
   // Evaluated rather than added as a script tag: the page's content security policy refuses
   // inline scripts, and the sweep must not loosen it.
   await page.evaluate(source);
@@ -109,6 +113,9 @@ export const axeColourRules = ["color-contrast", "link-in-text-block"];
 
 export async function axeFindings(page: Page, rules: readonly string[] = axeRules): Promise<Finding[]> {
   await installDescriber(page);
+  // A document change takes axe with it: a sign-in of another account than the one this browser
+  // last had loads the page once more, after the sweep loaded axe into it.
+  if (axeSource !== null && !(await page.evaluate(() => "axe" in window))) await page.evaluate(axeSource);
   return page.evaluate(async (rules) => {
     const describe = (window as unknown as { __sweepDescribe: (element: Element | null) => string }).__sweepDescribe;
     const axe = (window as unknown as { axe: { run(context: Document, options: unknown): Promise<AxeResults> } }).axe;
