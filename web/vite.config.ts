@@ -17,11 +17,17 @@ export default defineConfig({
     rolldownOptions: {
       output: {
         codeSplitting: {
-          // The start checks the remembered user against the session's schemas. Left to itself
-          // the bundler puts them in one common chunk with the account's, insights' and social
-          // contracts and endpoints, which the sign-in screen's first load then carries too. The
-          // chunk takes what they import as well (the shared schemas, Zod), which the start needs anyway.
-          groups: [{ name: "session-contracts", test: /src[\\/]api[\\/]contracts[\\/]session\.ts$/ }],
+          groups: [
+            // The start checks the remembered user against the session's schemas. Left to itself
+            // the bundler puts them in one common chunk with the account's, insights' and social
+            // contracts and endpoints, which the sign-in screen's first load then carries too. The
+            // chunk takes what they import as well (the shared schemas, Zod), which the start needs anyway.
+            { name: "session-contracts", test: /src[\\/]api[\\/]contracts[\\/]session\.ts$/ },
+            // The page's first module switches the account's records before anything else is
+            // evaluated. Left to itself the bundler puts them in the offline store's chunk, which
+            // brings the player and the endpoints into the first load.
+            { name: "keptRecords", test: /src[\\/]api[\\/]keptRecords\.ts$/ },
+          ],
         },
       },
     },
