@@ -192,15 +192,28 @@ awaitable<CommandReply> auth_refresh_task(AppHandle& app, const Invoke&)
     co_return co_await auth_reply(auth::auth_refresh(auth_state(app)));
 }
 
+namespace {
+
+// Once an account has signed out, the system's media controls show nothing of what it played,
+// whether or not its page told them so before it left for the sign-in screen.
+void forget_the_accounts_song(AppHandle& app)
+{
+    app.run_on_main([&app] { (void)media::media_clear(app, app.state<media::MediaState>()); });
+}
+
+}
+
 awaitable<CommandReply> auth_logout_task(AppHandle& app, const Invoke&)
 {
     co_await auth::auth_logout(auth_state(app));
+    forget_the_accounts_song(app);
     co_return resolved(nullptr);
 }
 
 awaitable<CommandReply> auth_logout_all_task(AppHandle& app, const Invoke&)
 {
     co_await auth::auth_logout_all(auth_state(app));
+    forget_the_accounts_song(app);
     co_return resolved(nullptr);
 }
 

@@ -4,6 +4,7 @@
 #include "app/commands.hpp"
 #include "app/own_commands.hpp"
 #include "media/media.hpp"
+#include "platform/fake/fake_media_controls.hpp"
 #include "platform/fake/fixed_disk_space.hpp"
 #include "platform/fake/memory_credential_store.hpp"
 
@@ -397,6 +398,18 @@ TEST_F(CommandsTest, MediaPressesWaitUntilTheMainPageSubscribesToThem)
         ASSERT_EQ(window->events().size(), c.delivered);
     }
     EXPECT_EQ(window->events()[0].payload, (Json { { "action", "play" } }));
+}
+
+TEST_F(CommandsTest, SigningOutTakesTheAccountsSongOffTheSystemsControls)
+{
+    for (const char* command : { "auth_logout", "auth_logout_all" }) {
+        SCOPED_TRACE(command);
+        auto controls = std::make_unique<platform::FakeMediaControls>();
+        auto* shown = controls.get();
+        app.state<media::MediaState>().controls = std::move(controls);
+        EXPECT_TRUE(call(command).ok);
+        EXPECT_EQ(shown->clears, 1u);
+    }
 }
 
 TEST_F(CommandsTest, HasSessionReadsOnlyTheCredentialStore)
