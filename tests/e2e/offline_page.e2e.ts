@@ -21,7 +21,6 @@ import {
 // restart of the page, plays from its stored file, and is listed on the downloads screen. What
 // one account leaves on the computer, its waiting downloads among it, is not the next account's.
 
-const listener = { email: "listener@tarvello.test", password: "Listener-Pass-2024" };
 const indexKey = "tarvello:offline:v1";
 const otherAccountsIndexKey = "tarvello:offline:v1:accounts";
 const searchBox = 'input[aria-label="Search"]';
@@ -41,12 +40,11 @@ describe("offline page", () => {
   recoverAfterFailedCases();
 
   it("downloads a waiting song, keeps it across a reload, plays it from the folder and lists it", async () => {
-    const signedIn = await inPage<{ accessToken: string }>(
-      client,
-      `return await window.__TARVELLO_IPC__.invoke("auth_login", ${JSON.stringify(listener)});`,
-    );
+    // Signed in as a person is, so the page has taken the account as its own before the index
+    // below is written: an index whose account the page cannot know waits, read by nobody.
+    const accessToken = await signIn(client, accounts.listener);
     const home = (await (
-      await fetch(`${environment.service.url}/api/v1/home`, { headers: { authorization: `Bearer ${signedIn.accessToken}` } })
+      await fetch(`${environment.service.url}/api/v1/home`, { headers: { authorization: `Bearer ${accessToken}` } })
     ).json()) as { suggested: { id: string; title: string }[] };
     const track = home.suggested[0];
     assert.ok(track, "the service suggests a song");
